@@ -2,9 +2,12 @@
 // machine without a sound server runs it: the driver's own thread calls the client, so the ring
 // tables, the worker's refills, the start of the engine's clock, the mute states and the underrun
 // are those of a real device.
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "main/transport/tests/NullDriverCore.h"
+#include "platform/media/midi/MidiDevices.h"
 
 namespace transporttest {
 namespace {
@@ -200,6 +203,54 @@ TEST_F(NullDriverAudio, TheDeviceSwitchedWhileTheSongPlaysLeavesTheNextRunPlayin
     else EXPECT_LT(frames, 2048u);
   }
   doc.SetTransportMode(0);
+}
+
+// A keyboard played through the thru while the audio set-up lets the client go and makes it again:
+// the input thread echoes every note to the soft synths through the song's client, and must
+// never meet one being deleted. The keyboard is the second loopback, the echo leaves on the first.
+TEST_F(NullDriverAudio, TheThruEchoesWhileTheClientGoesAndComesMeetOnlyALiveClient) {
+  auto& devices = media::MidiDevices::Instance();
+  const int echoOut = devices.FirstLoopback(), keyboardOut = echoOut + 1;
+  const int keyboardIn = devices.InputCount() - media::kLoopbackDevices + 1;
+  ASSERT_EQ(core->SetMidiOutPortCount(keyboardOut + 1), S_OK);
+  ASSERT_EQ(core->OpenMidiOut(echoOut), S_OK);
+  ASSERT_EQ(core->SetMidiInPortCount(keyboardIn + 1), S_OK);
+  ASSERT_EQ(core->OpenMidiIn(keyboardIn), S_OK);
+  std::atomic<int> echoed{0};
+  devices.SetLoopbackObserver([&](const media::MidiInput& in) {
+    if (in.device == echoOut) ++echoed;
+  });
+  const WORD port = AddOutputPort(doc, "Loopback MIDI 1", echoOut);
+  ASSERT_TRUE(Build(doc, {Conductor(), Track(0, {Block(0, Bar(9), {})})}));
+  doc.Tracks().GetAt(doc.Tracks().FindIndex(1))->m_data.port = port;
+  doc.MutableSettings().sync.words[1] = keyboardIn;
+  doc.SetEngine(core);
+  doc.SetCurrentTrack(doc.Tracks().FindIndex(1));
+  CBrevanoDoc::MidiThruSettings thru;
+  thru.mode = 1;
+  thru.value = 16;
+  ASSERT_EQ(doc.SetThruSettings(&thru), 1);
+
+  std::atomic<bool> done{false};
+  std::thread keyboard([&] {
+    for (BYTE key = 0; !done; ++key) {
+      const BYTE on[3] = {0x90, static_cast<BYTE>(48 + key % 24), 100}, off[3] = {0x80, on[1], 0};
+      devices.Send(keyboardOut, on, 3);
+      devices.Send(keyboardOut, off, 3);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(doc.EnableAudioClient(FALSE), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(doc.EnableAudioClient(TRUE), 1);
+    ASSERT_NE(doc.Transport().audio, nullptr);
+  }
+  done = true;
+  keyboard.join();
+  EXPECT_GT(echoed.load(), 0) << "the keyboard was not echoed while the client went and came";
+  devices.SetLoopbackObserver(nullptr);
 }
 
 }  // namespace
