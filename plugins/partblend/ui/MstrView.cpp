@@ -23,7 +23,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr COLORREF kBack = RGB(44, 46, 54), kPanel = RGB(60, 63, 74), kText = RGB(225, 225, 230),
+constexpr COLORREF kBack = RGB(44, 46, 54), kPanel = RGB(60, 63, 74),
                    kNameShadow = RGB(89, 83, 117), kEntryName = RGB(61, 255, 206);
 constexpr UINT kFirstSetCommand = 5500;
 constexpr UINT_PTR kTipTool = 5220;
@@ -327,12 +327,7 @@ void CPartBlendMstrView::DrawMaster(CDC& dc) {
     CRect name = MasterEntryRect(k);
     dc.DrawText(m_knobNames[k], &name, oneLine | DT_NOCLIP);
   }
-  dc.SetTextColor(kText);
-  // MUTE, SOLO and the fader draw themselves; the volume below them.
-  CString text;
-  text.Format("MASTER %d", m_master.masterVolume);
-  r = CRect(0, kFaderTop + kFaderHeight + 8, client.Width(), kFaderTop + kFaderHeight + 22);
-  dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
+  // MUTE, SOLO and the fader draw themselves.
 }
 
 void CPartBlendMstrView::OnPaint() {
