@@ -15,6 +15,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
 #include "plugins/staff/notation/Marks.h"
+#include "plugins/staff/plugin/MasterMarks.h"
 #include "plugins/staff/tests/StaffCanvas.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
@@ -898,6 +899,215 @@ TEST_F(ScoreStreams, TheCopiedStorageSavedToAFileListsTheEventAndScoreStreams) {
   EXPECT_NE(listed.find("Brevano Event Transform/Brevano Event\n"), std::string::npos) << listed;
   EXPECT_NE(listed.find("Score Event Transform0/"), std::string::npos) << listed;
   EXPECT_EQ(listed.find("Score Event Transform1"), std::string::npos) << listed;
+}
+
+// The conductor track's repeat marks (kind, byte 5 key, byte 6, byte 7) as the song keeps them,
+// by time.
+struct ConductorEvent {
+  int time;
+  BYTE kind, key, six, seven;
+  bool operator==(const ConductorEvent&) const = default;
+};
+
+class ConductorMarkEditing : public MarkSelection {
+ protected:
+  POSITION AddConductorMark(int time, BYTE kind, BYTE key, BYTE six, BYTE seven) {
+    return AddMeta(time, {0x7F, SEQSPEC_MAKER_ID, 0x00, 0x02, kind, key, six, seven});
+  }
+  std::vector<ConductorEvent> ConductorEvents() {
+    std::vector<ConductorEvent> out;
+    CDocAccess read(m_staff);
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL ok = m_staff->GetFirstEventEx(m_conductor, m_conductorBlock, &event, &e, &next, MPEVENT_META); ok && event;
+         ok = next ? m_staff->GetNextEventEx(m_conductor, m_conductorBlock, &event, &e, &next, MPEVENT_META) : FALSE) {
+      if (IsMasterMarkEvent(e, 8)) out.push_back({static_cast<int>(e.time), e.data[4], e.data[5], e.data[6], e.data[7]});
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+    std::sort(out.begin(), out.end(), [](const ConductorEvent& a, const ConductorEvent& b) { return a.time < b.time; });
+    return out;
+  }
+  void SelectOnly(POSITION event) {
+    CDocAccess read(m_staff);
+    CDocEdit edit(m_staff, "");
+    m_staff->ClearEventSelection();
+    POSITION handle = event;
+    ASSERT_TRUE(m_staff->MarkEvent(m_conductor, m_conductorBlock, &handle));
+  }
+  bool Selected(POSITION event) {
+    CDocAccess read(m_staff);
+    return m_staff->IsEventSelected(m_conductor, m_conductorBlock, event);
+  }
+  // The drawn conductor mark of a code.
+  CRect MasterBox(int code) {
+    for (POSITION p = m_pane->m_layout.m_masterMarks.m_marks.GetHeadPosition(); p;) {
+      auto* m = static_cast<CMasterMark*>(m_pane->m_layout.m_masterMarks.m_marks.GetNext(p));
+      if (m->m_glyph == code && !m->m_rect.IsRectEmpty()) return m->m_rect;
+    }
+    ADD_FAILURE() << "no conductor mark drawn of code " << code;
+    return CRect();
+  }
+};
+
+// A selected measure repeat or ending stretched at its end spans the measures up to the one its
+// new end reaches into: a measure repeat keeps them less one in byte 6, an ending in byte 7; a
+// one-measure mark is not shortened, none ends before itself, and the counts stop at what their
+// byte holds. One undoable step each; the mark's other bytes stay.
+TEST_F(ConductorMarkEditing, MeasureRepeatsAndEndingsStretchByTheMeasuresTheirEndReaches) {
+  const int bar = m_bar, q = m_q;
+  const struct Case {
+    const char* what;
+    BYTE kind, six, seven;
+    int ticks;
+    BYTE six2, seven2;
+    bool changed;
+  } cases[] = {
+      {"a measure repeat a measure longer", 12, 0, 0, bar, 1, 0, true},
+      {"a one-measure repeat is not shortened", 12, 0, 0, -q, 0, 0, false},
+      {"three measures a measure shorter", 13, 2, 0, -bar, 1, 0, true},
+      {"shortened past its start: one measure", 14, 2, 0, -10 * bar, 0, 0, true},
+      {"an ending's end a beat into the next measure", 15, 1, 2, q, 1, 3, true},
+      {"an ending of no count is one measure", 15, 3, 0, bar, 3, 2, true},
+      {"a one-measure ending is not shortened", 15, 1, 1, -bar, 1, 1, false},
+      {"a repeat of 128 measures stays so", 12, 127, 0, 4 * bar, 127, 0, false},
+      {"an ending of 127 measures stays so", 15, 1, 127, 4 * bar, 1, 127, false},
+      {"a sign has no span", 4, 0, 0, bar, 0, 0, false},
+  };
+  int at = 2 * bar;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each at a measure of its own, far from the others' spans.
+    at += 200 * bar;
+    const POSITION event = AddConductorMark(at, c.kind, 66, c.six, c.seven);
+    ASSERT_NE(event, nullptr);
+    SelectOnly(event);
+    const int undo = m_doc->GetUndoIndex();
+    BOOL stretched = FALSE;
+    {
+      CDocAccess read(m_staff);
+      stretched = m_pane->m_layout.StretchSelectedMarks(c.ticks, 0);
+    }
+    EXPECT_EQ(stretched != FALSE, c.changed);
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + (c.changed ? 1 : 0));
+    EXPECT_EQ(ConductorEvents().back(), (ConductorEvent{at, c.kind, 66, c.six2, c.seven2}));
+  }
+}
+
+// A stretched ending is drawn over the measures it now spans.
+TEST_F(ConductorMarkEditing, AStretchedEndingIsDrawnOverItsNewMeasures) {
+  const int bar = m_bar;
+  const POSITION event = AddConductorMark(2 * bar, 15, 66, 1, 1);
+  SelectOnly(event);
+  {
+    CDocAccess read(m_staff);
+    ASSERT_TRUE(m_pane->m_layout.StretchSelectedMarks(2 * bar, 0));
+    m_pane->m_layout.RebuildTables();
+  }
+  ASSERT_EQ(m_pane->m_layout.m_masterMarks.m_marks.GetCount(), 1);
+  const auto* mark = static_cast<const CMasterMark*>(m_pane->m_layout.m_masterMarks.m_marks.GetHead());
+  EXPECT_EQ(mark->m_glyph, 111);
+  EXPECT_EQ(mark->m_anchorTime, 2 * bar);
+  EXPECT_EQ(mark->m_length, 3 * bar - 1) << "measures 3 to 5";
+}
+
+// A press on a conductor mark selects its event in the song: alone, or Ctrl adds it or takes it
+// out. A repeat bar is hit on the staves of every staff and leaves the current staff; a jump
+// sign below the music makes the last staff current, another sign the first.
+TEST_F(ConductorMarkEditing, APressSelectsTheConductorMarksEventAndItsStaff) {
+  const int bar = m_bar, q = m_q;
+  const POSITION block2 = AddBlock(m_midi2, 0, 8 * bar);
+  ASSERT_NE(block2, nullptr);
+  m_pane->SetShownTracks({m_midi, m_midi2});
+  const POSITION repeat = AddConductorMark(bar, 0, 72, 0, 0);
+  const POSITION dalSegno = AddConductorMark(2 * bar + q, 3, 50, 0, 0);
+  const POSITION segno = AddConductorMark(3 * bar + q, 4, 79, 0, 0);
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  CStaffLayout& l = m_pane->m_layout;
+  const int ls = l.LineSpace();
+  const CRect bar1 = MasterBox(96), below = MasterBox(99), above = MasterBox(100);
+  // On the second staff's staves the repeat bar is hit as well.
+  const int secondStaff = l.StaffTop(1) - l.m_scrollY + 2 * ls;
+  ASSERT_LT(secondStaff, canvas.h);
+  ASSERT_EQ(l.MasterMarkAtPoint(bar1.CenterPoint().x, secondStaff), l.MasterMarkAtPoint(bar1.CenterPoint().x, bar1.top + ls));
+  ASSERT_NE(l.MasterMarkAtPoint(bar1.CenterPoint().x, secondStaff), nullptr);
+  m_pane->SetCurrentRow(0, TRUE);
+  const struct Step {
+    const char* what;
+    CPoint at;
+    bool ctrl;
+    bool repeat, dalSegno, segno;
+    int row;
+  } steps[] = {
+      {"the repeat bar, pressed on the second staff", {bar1.CenterPoint().x, secondStaff}, false, true, false, false, 0},
+      {"Ctrl adds the sign below", below.CenterPoint(), true, true, true, false, 1},
+      {"Ctrl takes the bar out", {bar1.CenterPoint().x, bar1.top + ls}, true, false, true, false, 1},
+      {"the sign above alone", above.CenterPoint(), false, false, false, true, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    Paint(canvas);
+    Click(s.at, s.ctrl);
+    EXPECT_EQ(Selected(repeat), s.repeat);
+    EXPECT_EQ(Selected(dalSegno), s.dalSegno);
+    EXPECT_EQ(Selected(segno), s.segno);
+    EXPECT_EQ(l.m_curRow, s.row);
+  }
+  // Drawn in the selection colour.
+  {
+    CDocAccess read(m_staff);
+    l.SyncSelection();
+  }
+  Paint(canvas);
+  EXPECT_FALSE(canvas.ColourBox(kStaffSelected, MasterBox(100)).IsRectEmpty());
+  EXPECT_TRUE(canvas.ColourBox(kStaffSelected, MasterBox(99)).IsRectEmpty());
+}
+
+// A conductor mark dragged from its left part moves in time, an ending dragged from its right
+// third spans the measures its end is dragged into; a staff mark's drag takes the selected
+// conductor marks along. One undoable step each.
+TEST_F(ConductorMarkEditing, ADragMovesOrStretchesTheConductorMarksWithTheStaffMarks) {
+  const int bar = m_bar;
+  CStaffLayout& l = m_pane->m_layout;
+  auto timeAt = [&](int x) { return l.XToTime(x + l.m_scrollX); };
+  AddMark(kForte, m_bar);
+  AddConductorMark(2 * bar, 4, 79, 0, 0);
+  AddConductorMark(4 * bar, 15, 72, 1, 1);
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  const int measurePixels = l.TimeToX(5 * bar) - l.TimeToX(4 * bar), beatPixels = l.TimeToX(2 * bar + m_q) - l.TimeToX(2 * bar);
+  // The sign a beat later.
+  const CRect sign = MasterBox(100);
+  const CPoint left(sign.left + 1, sign.CenterPoint().y), later(left.x + beatPixels, left.y);
+  int undo = m_doc->GetUndoIndex();
+  Drag(left, later);
+  const int signTime = 2 * bar + timeAt(later.x) - timeAt(left.x);
+  EXPECT_GT(signTime, 2 * bar);
+  EXPECT_EQ(ConductorEvents(), (std::vector<ConductorEvent>{{signTime, 4, 79, 0, 0}, {4 * bar, 15, 72, 1, 1}}));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Event change");
+  // The ending's right third three quarters of a measure on: two measures.
+  Paint(canvas);
+  const CRect ending = MasterBox(111);
+  const CPoint end(ending.right - 2, ending.CenterPoint().y), further(end.x + 3 * measurePixels / 4, end.y);
+  undo = m_doc->GetUndoIndex();
+  Drag(end, further);
+  EXPECT_EQ(ConductorEvents(), (std::vector<ConductorEvent>{{signTime, 4, 79, 0, 0}, {4 * bar, 15, 72, 1, 2}}));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  // The forte joins the selected ending with Ctrl; dragged a beat later, both go.
+  Paint(canvas);
+  Click(MarkBox(kForteCode).CenterPoint(), true);
+  ASSERT_EQ(SelectedCodes(), std::vector<int>{kForteCode});
+  Paint(canvas);
+  const CRect forte = MarkBox(kForteCode);
+  const CPoint from(forte.left + 1, forte.CenterPoint().y), to(from.x + beatPixels, from.y);
+  undo = m_doc->GetUndoIndex();
+  Drag(from, to);
+  const int shift = timeAt(to.x) - timeAt(from.x);
+  EXPECT_EQ(ScoreMarks()[0], (Record{kForte, m_bar + shift, 79, 0}));
+  EXPECT_EQ(ConductorEvents(), (std::vector<ConductorEvent>{{signTime, 4, 79, 0, 0}, {4 * bar + shift, 15, 72, 1, 2}}));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
 }
 
 }  // namespace

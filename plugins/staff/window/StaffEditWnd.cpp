@@ -528,7 +528,8 @@ void CStaffEditWnd::PressHead(CPoint point) {
 BOOL CStaffEditWnd::PressMark(UINT flags, CPoint point) {
   if (!IsCurrentTool(0) && !IsCurrentTool(1)) return FALSE;
   CStaffLayout::MarkItem item;
-  if (m_layout.HeadAt(point.x, point.y) || !m_layout.MarkAtPoint(point.x, point.y, &item)) return FALSE;
+  if (m_layout.HeadAt(point.x, point.y)) return FALSE;
+  if (!m_layout.MarkAtPoint(point.x, point.y, &item)) return PressConductorMark(flags, point);
   m_hitMark = item;
   m_hasHitMark = TRUE;
   SetFocus();
@@ -569,8 +570,53 @@ BOOL CStaffEditWnd::PressMark(UINT flags, CPoint point) {
   return TRUE;
 }
 
-void CStaffEditWnd::DragMarks(const CStaffLayout::MarkItem& item, CPoint press) {
-  const int zone = CStaffLayout::MarkZoneOf(item.box, press.x, item.kind, false);
+BOOL CStaffEditWnd::PressConductorMark(UINT flags, CPoint point) {
+  const CMasterMark* mark = m_layout.MasterMarkAtPoint(point.x, point.y);
+  if (!mark || !mark->m_event) return FALSE;
+  // Its values: the layout that owns it may be made anew by the paints below.
+  CStaffLayout::MarkItem item;
+  item.track = mark->m_track;
+  item.block = mark->m_block;
+  item.kind = mark->m_glyph;
+  item.box = mark->m_rect;
+  const POSITION event = mark->m_event;
+  const bool bar = mark->IsBarMark();
+  SetFocus();
+  BOOL selected = FALSE;
+  {
+    CDocAccess read(m_pDoc);
+    selected = read.IsOpen() && m_pDoc->IsEventSelected(item.track, item.block, event);
+  }
+  const bool ctrl = (flags & MK_CONTROL) != 0;
+  // The mark's event is the song's selection: Ctrl adds it or takes it out, a press alone makes
+  // it the only one unless it is selected already.
+  if (ctrl || !selected) {
+    if (!ctrl) DeselectAll();
+    CDocEdit edit(m_pDoc, "");
+    POSITION handle = event;
+    if (edit.IsOpen()) {
+      if (ctrl && selected) m_pDoc->UnmarkEvent(item.track, item.block, event);
+      else m_pDoc->MarkEvent(item.track, item.block, &handle);
+    }
+  }
+  // The jump signs below the music make the last staff current, the other marks but the bars the
+  // first.
+  if (!bar && !m_layout.m_rows.empty()) {
+    const bool below = item.kind == 99 || item.kind == 101 || item.kind == 103;
+    const int row = below ? static_cast<int>(m_layout.m_rows.size()) - 1 : 0;
+    if (row != m_layout.m_curRow) SetCurrentRow(row, TRUE);
+    m_layout.m_curStave = 0;
+  }
+  InvalidatePane();
+  if (ctrl) return TRUE;
+  UpdateWindow();
+  DragMarks(item, point, true);
+  InvalidatePane();
+  return TRUE;
+}
+
+void CStaffEditWnd::DragMarks(const CStaffLayout::MarkItem& item, CPoint press, bool conductor) {
+  const int zone = CStaffLayout::MarkZoneOf(item.box, press.x, item.kind, conductor);
   // The selected marks' ghosts follow the pointer, moved or stretched as the zone says.
   m_layout.m_ghost = CStaffLayout::Ghost{};
   m_layout.m_ghost.mode = 5;
@@ -1495,19 +1541,6 @@ void CStaffEditWnd::HitTestPointer(int x, int y) {
   m_pointer = m_layout.HitTestPointer(x, y, IsCurrentTool(0) || IsCurrentTool(1));
   // The mark pointed at last is the one Change Text works on.
   m_hasHitMark = !m_pointer.head && m_layout.MarkAtPoint(x, y, &m_hitMark);
-  if (!m_hasHitMark && m_pointer.master && m_pointer.master->m_scoreOwner >= 0) {
-    // A text, tempo or rehearsal mark of the conductor track's score data.
-    const CMasterMark& m = *m_pointer.master;
-    m_hitMark = {};
-    m_hitMark.track = m.m_track;
-    m_hitMark.block = m.m_block;
-    m_hitMark.art = m.m_scoreOwner;
-    m_hitMark.index = static_cast<int>(m.m_scoreIndex);
-    m_hitMark.markClass = 5;
-    m_hitMark.kind = m.m_glyph;
-    m_hitMark.box = m.m_rect;
-    m_hasHitMark = TRUE;
-  }
   // Only the zones are kept: the next layout frees the measures the symbols belong to.
   m_pointer.head = nullptr;
   m_pointer.mark = nullptr;

@@ -78,9 +78,13 @@ class CStaffEditWnd : public CCaretRollWnd {
   // A press of the arrow or the pen on a staff mark selects it (Ctrl adds it, or takes a
   // selected one out); FALSE when the press is no mark's.
   BOOL PressMark(UINT flags, CPoint point);
-  // The selected marks moved (or stretched) by a drag from the pressed one, by the zone of the
-  // press.
-  void DragMarks(const CStaffLayout::MarkItem& item, CPoint press);
+  // A press on a conductor's mark made from an event of the conductor track: the event selected
+  // in the song (Ctrl adds it or takes it out), its staff made current, and without Ctrl the
+  // selection dragged from it. FALSE when the press is no such mark's.
+  BOOL PressConductorMark(UINT flags, CPoint point);
+  // The selected marks (the staves' and the conductor's) moved, or stretched, by a drag from the
+  // pressed one, by the zone of the press; a conductor's mark has its own zones.
+  void DragMarks(const CStaffLayout::MarkItem& item, CPoint press, bool conductor = false);
   // A press on a note of the score data alone (no host event) selects it in the pane's own
   // list: Ctrl takes it out, else it becomes the only selected note; a host note chosen without
   // Ctrl leaves no such note selected.

@@ -568,6 +568,61 @@ BOOL CStaffLayout::MoveMasterMarks(const std::vector<std::pair<POSITION, POSITIO
   return moved;
 }
 
+BOOL CStaffLayout::StretchMasterMarks(const std::vector<std::pair<POSITION, POSITION>>& marks, int ticks) {
+  const POSITION conductor = ConductorTrack();
+  if (!conductor || !ticks) return FALSE;
+  auto start = [&](int measure, int64_t* at) { return m_doc->PositionToTicks(measure, 1, 0, at, MPTIME_TICKS, 0); };
+  BOOL stretched = FALSE;
+  // The last selected first.
+  for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+    const auto& [block, at] = *it;
+    _MPBLOCKINFO b{};
+    const BOOL readBlock = m_doc->GetBlock(conductor, block, &b, 31);
+    CoTaskMemFree(b.name);
+    if (b.attach) b.attach->Release();
+    tagMPEVENT e{};
+    if (!readBlock || !m_doc->GetEventEx(conductor, block, at, &e, 0x203F0FFF) || !IsMasterMarkEvent(e, 8) ||
+        e.data[4] < 12 || e.data[4] > 15) {
+      ClearEventRecord(&e);
+      continue;
+    }
+    // Measure repeats keep their measures less one in byte 6, an ending its measures in byte 7
+    // (none is one). The span starts at the bar line the mark is drawn from: its own measure's,
+    // or the next one's when it lies in the second half.
+    const bool ending = e.data[4] == 15;
+    const int span = ending ? std::max<int>(1, e.data[7]) : e.data[6] + 1;
+    if (ticks <= 0 && span == 1) {
+      ClearEventRecord(&e);
+      continue;
+    }
+    const int64_t time = b.start + e.time;
+    int measure = 1, beat = 1;
+    UINT tick = 0;
+    int64_t s0 = 0, s1 = 0, end = 0;
+    const bool converted = m_doc->TicksToPosition(time, &measure, &beat, &tick, MPTIME_TICKS, 0) &&
+                           start(measure, &s0) && start(measure + 1, &s1);
+    const int first = converted && time + (s1 - s0) / 2 < s1 ? measure : measure + 1;
+    int last = 0;
+    // Its new end, never before the mark; the measures up to the one holding its last tick.
+    if (!converted || !start(first + span, &end) ||
+        !m_doc->TicksToPosition(std::max(time, end + ticks) - 1, &last, &beat, &tick, MPTIME_TICKS, 0)) {
+      // Measures that cannot be had stop the stretch.
+      ClearEventRecord(&e);
+      break;
+    }
+    const int measures = std::clamp(last - first + 1, 1, ending ? 127 : 128);
+    BYTE& stored = ending ? e.data[7] : e.data[6];
+    const BYTE value = static_cast<BYTE>(ending ? measures : measures - 1);
+    if (value != stored) {
+      stored = value;
+      POSITION event = at;
+      if (m_doc->SetEvent(conductor, block, &event, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) stretched = TRUE;
+    }
+    ClearEventRecord(&e);
+  }
+  return stretched;
+}
+
 BOOL CStaffLayout::SetSelectedLengthVelocity(int length, int velocity) {
   if (length <= 0 && velocity <= 0) return FALSE;
   std::vector<std::pair<const Row*, TrackNote>> notes;
@@ -1009,13 +1064,9 @@ CStaffLayout::PointerHit CStaffLayout::HitTestPointer(int x, int y, bool arrowOr
     if (arrowOrPen) hit.cursor = IDC_ARROW;
     return hit;
   }
-  for (POSITION p = m_masterMarks.m_marks.GetHeadPosition(); p;) {
-    auto* m = static_cast<CMasterMark*>(m_masterMarks.m_marks.GetNext(p));
-    if (!m->m_rect.IsRectEmpty() && m->m_rect.PtInRect(CPoint(x, y))) {
-      hit.master = m;
-      markHit(m->m_rect, m->m_glyph, true);
-      return hit;
-    }
+  if (CMasterMark* m = MasterMarkAtPoint(x, y)) {
+    hit.master = m;
+    markHit(m->m_rect, m->m_glyph, true);
   }
   return hit;
 }

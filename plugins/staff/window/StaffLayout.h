@@ -314,6 +314,10 @@ class CStaffLayout {
   // one (all but repeat bars and the jump marks) moved by pitch, kept in 0..127. TRUE when one
   // changed. Inside the caller's edit.
   BOOL MoveMasterMarks(const std::vector<std::pair<POSITION, POSITION>>& marks, int ticks, int pitch);
+  // Of those, the measure repeats and endings stretched by ticks at their end: each then spans
+  // the measures from its first to the one holding its new last tick (at least one), never ending
+  // before the mark itself. TRUE when one changed. Inside the caller's edit.
+  BOOL StretchMasterMarks(const std::vector<std::pair<POSITION, POSITION>>& marks, int ticks);
   // The conductor track, none when it cannot be read.
   POSITION ConductorTrack() const;
   // Inside a read bracket: the selected host notes that sound no score note, with their rows,
@@ -520,8 +524,14 @@ class CStaffLayout {
   void ForEachHeadMark(const std::function<bool(size_t, CSymMark&)>& visit) const;
   // A frame in the selection colour around each selected one of them.
   void DrawSelectedHeadMarks(CDC* dc) const;
-  // The staff mark under a client point with the row whose line holds it; FALSE for none.
+  // The staff mark under a client point with the row whose line holds it, else a conductor's
+  // mark of the score data there; FALSE for none.
   BOOL MarkAtPoint(int x, int y, MarkItem* out) const;
+  // The conductor's mark under a client point: a repeat or double bar along its strokes through
+  // every staff, the others by their drawn box; none for none.
+  CMasterMark* MasterMarkAtPoint(int x, int y) const;
+  // A conductor's mark of the score data as the staff's selection names it.
+  static MarkItem MarkItemOfMaster(const CMasterMark& m);
   bool IsMarkSelected(const MarkItem& item) const;
   // The mark joins the selection (add), or becomes the only selected mark; a note's own mark
   // brings the marks of the other notes drawn in its place (a chord's).
