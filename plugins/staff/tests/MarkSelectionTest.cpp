@@ -1110,5 +1110,52 @@ TEST_F(ConductorMarkEditing, ADragMovesOrStretchesTheConductorMarksWithTheStaffM
   EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
 }
 
+// A note inserted selected into a shown staff (recorded, or entered in another window) takes the
+// caret to its time and step, with its staff current; one inserted unselected leaves the caret.
+TEST_F(MarkSelection, ANoteInsertedSelectedTakesTheCaretToIt) {
+  const int bar = m_bar, q = m_q;
+  const POSITION block2 = AddBlock(m_midi2, 0, 8 * bar);
+  ASSERT_NE(block2, nullptr);
+  m_pane->SetShownTracks({m_midi, m_midi2});
+  m_pane->SetCurrentRow(0, TRUE);
+  m_pane->SetCursor({0, 40, 0});
+  Settle();
+  auto insert = [&](int time, int key, bool selected) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = MPEVENT_NOTE;
+    d.time = time;
+    d.bytes[0] = static_cast<BYTE>(key);
+    d.bytes[1] = 100;
+    d.value = q;
+    EXPECT_TRUE(m_doc->BeginUndo("note"));
+    POSITION event = m_doc->InsertEvent(m_midi2, block2, &d, FALSE, 0);
+    m_doc->EndUndo(TRUE);
+    EXPECT_NE(event, nullptr);
+    if (selected) {
+      CDocAccess read(m_staff);
+      CDocEdit edit(m_staff, "");
+      EXPECT_TRUE(m_staff->MarkEvent(m_midi2, block2, &event));
+    }
+    // The host's notice of the insert, as the view hands it on.
+    tagMPNOTIFY r{};
+    r.kind = MPNOTIFY_EDIT;
+    r.level = 3;
+    r.code = 0x20000;
+    r.first = {m_midi2, block2, nullptr};
+    r.second = {m_midi2, block2, event};
+    m_pane->PaneOnNotify(&r);
+    Settle();
+  };
+  insert(5 * bar + q, 74, false);
+  EXPECT_EQ(m_pane->GetCursor().time, 0) << "unselected: the caret stays";
+  EXPECT_EQ(m_pane->GetCursor().row, 40);
+  EXPECT_EQ(m_pane->GetCurrentRow(), 0);
+  insert(6 * bar + q, 74, true);
+  EXPECT_EQ(m_pane->GetCursor().time, 6 * bar + q);
+  EXPECT_EQ(m_pane->GetCursor().row, 31) << "the D above the treble staff's top space: two steps under its top line";
+  EXPECT_EQ(m_pane->GetCurrentRow(), 1);
+}
+
 }  // namespace
 }  // namespace zep::staff::test

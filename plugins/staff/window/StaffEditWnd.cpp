@@ -423,6 +423,7 @@ void CStaffEditWnd::WorkPending() {
         m_layout.m_curRow = current;
       }
     }
+    if (m_caretNote.time >= 0) MoveCaretToNote();
     InvalidatePane();
   } while (m_passAgain);
   m_inPass = FALSE;

@@ -301,6 +301,17 @@ class CStaffEditWnd : public CCaretRollWnd {
   void ApplyBlockEdit(const tagMPNOTIFY& record);
   void ApplyEventEdit(const tagMPNOTIFY& record);
   void ApplyEventInsert(POSITION track, POSITION block, POSITION event);
+  // Where the pass puts the caret: on a note inserted selected into a shown staff (its row, block,
+  // note number and song time); time -1 for nowhere.
+  struct CaretNote {
+    int row = 0;
+    POSITION block = nullptr;
+    int note = -1;
+    int time = -1;
+  };
+  CaretNote m_caretNote;
+  // The caret to that time and note's step, the staff current and the view scrolled to it.
+  void MoveCaretToNote();
   void ApplyEventChange(const tagMPNOTIFY& record);
   // A block selected or deselected in the song: in Link mode the staves follow the selection.
   void ApplyBlockSelect(const tagMPNOTIFY& record);

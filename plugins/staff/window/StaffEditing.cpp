@@ -48,21 +48,33 @@ int CStaffLayout::StepAtPoint(int x, int y, bool raw) const {
     g -= l * (staveSpace - 2);
   } else {
     g -= l * (staveSpace - 2) * std::clamp(m_curStave, 0, 2);
-    if (s.StaffKind() != 2 && !raw) {
-      DWORD at = 0;
-      WORD clefs = 0;
-      const int time = MeasureStartAt(XToTime(x + m_scrollX));
-      m_tables.ClefAt(m_rows[static_cast<size_t>(m_curRow)].track, static_cast<DWORD>(time), &at, &clefs);
-      const int stave = std::clamp(m_curStave, 0, 2), clef = (clefs >> (4 * stave)) & 0x0F;
-      static const int kShift[3][4] = {{0, 6, 3, 4}, {-6, 0, -3, -2}, {-12, -6, -9, -8}};
-      if (clef <= 3) g += kShift[stave][clef] * l;
-    }
+    if (!raw) g += ClefShift(XToTime(x + m_scrollX)) * l;
   }
   if (g < 0) return 0;
   const int half = l / 2;
   const int q = g / half, r = g - q * half;
   const int u = r < l / 4 ? q - 1 : q;
   return g - half * u > (3 * l) / 4 ? u + 1 : u;
+}
+
+int CStaffLayout::ClefShift(int time) const {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return 0;
+  const CStaffSetting& s = *m_rows[static_cast<size_t>(m_curRow)].setting;
+  if (s.StaffKind() == 2 || s.StaffKind() == 3) return 0;
+  DWORD at = 0;
+  WORD clefs = 0;
+  m_tables.ClefAt(m_rows[static_cast<size_t>(m_curRow)].track, static_cast<DWORD>(MeasureStartAt(time)), &at, &clefs);
+  const int stave = std::clamp(m_curStave, 0, 2), clef = (clefs >> (4 * stave)) & 0x0F;
+  static const int kShift[3][4] = {{0, 6, 3, 4}, {-6, 0, -3, -2}, {-12, -6, -9, -8}};
+  return clef <= 3 ? kShift[stave][clef] : 0;
+}
+
+namespace {
+int StepOfNote(int note);
+}  // namespace
+
+int CStaffLayout::RawStepOfNote(int note, int time) const {
+  return std::max(0, StepOfNote(std::clamp(note, 0, 127)) - 2 * ClefShift(time));
 }
 
 int CStaffLayout::NaturalNoteOfStep(int step) {

@@ -135,6 +135,12 @@ class CStaffLayout {
   // Half line spaces down from 15 line spaces above the current staff's top line (29 is the
   // top line); every clef mapped onto the treble frame unless raw.
   int StepAtPoint(int x, int y, bool raw) const;
+  // The line spaces the current stave's clef in force at a time moves its notes against the
+  // treble frame (none on percussion and tablature staffs).
+  int ClefShift(int time) const;
+  // The raw step (as the caret counts it on the current stave) of a note at a time: its white
+  // key, or the one below for a black key, under the clef in force there.
+  int RawStepOfNote(int note, int time) const;
   // The client y a raw step of the current stave stands for, half a line space above the line
   // or space it names (as StepAtPoint reads a point).
   int StepY(int step) const;
