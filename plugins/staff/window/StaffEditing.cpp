@@ -100,21 +100,29 @@ int CStaffLayout::KeyAccidentalOf(int note, int time) const {
   return 0;
 }
 
+int CStaffLayout::OctaveShiftAt(int time) const {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return 0;
+  const Row& row = m_rows[static_cast<size_t>(m_curRow)];
+  return row.line ? row.line->m_marks.OctaveShiftAt(time, std::clamp(m_curStave, 0, 2)) : 0;
+}
+
 int CStaffLayout::PitchAtPointInKey(int x, int y) const {
   const int n = PitchAtPoint(x, y);
   const int t = XToTime(std::max(0, x + m_scrollX));
-  return Clamp127(n + KeyAccidentalOf(n, t));
+  // Under an octave line a note is written an octave from where it sounds.
+  return Clamp127(Clamp127(n + KeyAccidentalOf(n, t)) - OctaveShiftAt(t));
 }
 
 int CStaffLayout::PenPitchAtPoint(int x, int y, int accidental) const {
   const int p = PitchAtPoint(x, y);
   const int t = XToTime(std::max(0, x + m_scrollX));
   const int a = KeyAccidentalOf(p, t);
+  const int n = Clamp127(p - OctaveShiftAt(t));
   switch (accidental) {
-    case 0: return Clamp127(p + 1 + a);
-    case 1: return p;
-    case 2: return Clamp127(p - 1 + a);
-    default: return Clamp127(p + a);
+    case 0: return Clamp127(n + 1 + a);
+    case 1: return n;
+    case 2: return Clamp127(n - 1 + a);
+    default: return Clamp127(n + a);
   }
 }
 

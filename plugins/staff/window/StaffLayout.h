@@ -149,6 +149,9 @@ class CStaffLayout {
   // +1 when the key in force at the time sharpens the pitch class, -1 when it flattens it.
   int KeyAccidentalOf(int note, int time) const;
   int PitchAtPointInKey(int x, int y) const;
+  // -12 where an octave-up line of the current stave covers the time, +12 under an octave-down
+  // line, else 0 (as the current staff's line was laid out).
+  int OctaveShiftAt(int time) const;
   // The palette's accidental byte: 0 sharp, 1 natural, 2 flat, other the key's.
   int PenPitchAtPoint(int x, int y, int accidental) const;
   // A note of the length entered at the point on the current staff in the current block, as
