@@ -141,6 +141,15 @@ class MarkSelection : public ConnectedStaffTest {
       AfxPumpPending();
     }
   }
+  // The track's notes (the selected ones alone) by time and key, in time order.
+  std::vector<std::pair<int, int>> SongNotes(bool selectedOnly) {
+    std::vector<std::pair<int, int>> out;
+    CDocAccess read(m_staff);
+    for (const TrackNote& n : NotesOf(m_staff, m_midi))
+      if (n.selected || !selectedOnly) out.emplace_back(n.time, n.key);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
 
   int m_bar = 1920;
   POSITION m_block = nullptr;
@@ -1155,6 +1164,101 @@ TEST_F(MarkSelection, ANoteInsertedSelectedTakesTheCaretToIt) {
   EXPECT_EQ(m_pane->GetCursor().time, 6 * bar + q);
   EXPECT_EQ(m_pane->GetCursor().row, 31) << "the D above the treble staff's top space: two steps under its top line";
   EXPECT_EQ(m_pane->GetCurrentRow(), 1);
+}
+
+// The cursor keys' notes: a step takes the first note at the cursor's row that it passes (its
+// time becomes the cursor's), none leaves the step as it is; Up and Down take the note at the
+// cursor's time; each taken note is selected and sounded.
+TEST_F(MarkSelection, ACursorStepTakesTheNoteItPassesAtItsRow) {
+  const int bar = m_bar, q = m_q;
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  CStaffEditWnd& pane = *m_pane;
+  // The notes' rows: G4 on the second line (35), B4 on the third (33), C5 in the space above (32).
+  auto selected = [&] { return SongNotes(true); };
+  const struct Step {
+    const char* what;
+    int cursor;           // the cursor's time before the step
+    int to, row;          // where the step goes
+    BOOL forward;
+    int landed;           // the cursor's time after it
+    std::vector<std::pair<int, int>> notes;
+  } steps[] = {
+      {"a step that passes no note", 0, q, 35, TRUE, q, {}},
+      {"a note at the step's end", 0, bar, 35, TRUE, bar, {{bar, 67}}},
+      {"one passed on its way", q, 2 * bar + q, 33, TRUE, 2 * bar, {{2 * bar, 71}}},
+      {"one at another row is passed over", bar, 2 * bar, 35, TRUE, 2 * bar, {}},
+      {"the note at the cursor itself is not passed", bar, bar + q, 35, TRUE, bar + q, {}},
+      {"backwards from the step's end on", 3 * bar, bar, 35, FALSE, bar, {{bar, 67}}},
+      {"backwards, the note at the cursor is left", 3 * bar, 2 * bar + q, 32, FALSE, 2 * bar + q, {}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    pane.DeselectAll();
+    pane.StopPreviewNotes();
+    pane.SetCursor({s.cursor, s.row, 0});
+    EXPECT_EQ(pane.SelectAtCursorInRange(s.to, s.row, s.forward, FALSE), s.landed);
+    EXPECT_EQ(selected(), s.notes);
+    ASSERT_EQ(pane.m_previewNotes.size(), s.notes.size()) << "the taken note sounds";
+    if (!s.notes.empty()) EXPECT_EQ(pane.m_previewNotes[0].bytes[0], s.notes[0].second);
+  }
+  // Up and Down: the note at the cursor's time on the new row.
+  pane.DeselectAll();
+  pane.SetCursor({3 * bar, 32, 0});
+  pane.SelectAtCursorTime(32);
+  EXPECT_EQ(selected(), (std::vector<std::pair<int, int>>{{3 * bar, 72}}));
+  pane.DeselectAll();
+  pane.SelectAtCursorTime(33);
+  EXPECT_TRUE(selected().empty()) << "no note there on that row";
+}
+
+// With Ctrl the selection goes along with the cursor: by the cursor's time step and by its rows
+// in the key, one undoable step each.
+TEST_F(MarkSelection, TheSelectionMovesWithTheCursor) {
+  const int bar = m_bar, q = m_q;
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  CStaffEditWnd& pane = *m_pane;
+  auto notes = [&] { return SongNotes(false); };
+  pane.SetCursor({0, 35, 0});
+  ASSERT_EQ(pane.SelectAtCursorInRange(bar, 35, TRUE, FALSE), bar);
+  pane.SetCursor({bar + q, 35, 0});
+  int undo = m_doc->GetUndoIndex();
+  pane.MoveSelectionWithCursor(bar, 35);
+  EXPECT_EQ(notes(), (std::vector<std::pair<int, int>>{{0, 67}, {bar + q, 67}, {2 * bar, 71}, {3 * bar, 72}}));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Event change");
+  pane.SetCursor({bar + q, 34, 0});
+  pane.MoveSelectionWithCursor(bar + q, 35);
+  EXPECT_EQ(notes(), (std::vector<std::pair<int, int>>{{0, 67}, {bar + q, 69}, {2 * bar, 71}, {3 * bar, 72}}))
+      << "a row up: the next note of the key";
+  undo = m_doc->GetUndoIndex();
+  pane.MoveSelectionWithCursor(bar + q, 34);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo) << "the cursor did not move: nothing";
+}
+
+// With Shift the range band runs from where the cursor was to where it goes, and what lies
+// under it is selected; a further step stretches the same band.
+TEST_F(MarkSelection, TheRangeBandStretchesToTheCursor) {
+  const int bar = m_bar, q = m_q;
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  CStaffEditWnd& pane = *m_pane;
+  auto selected = [&] {
+    std::vector<int> out;
+    for (const auto& [time, key] : SongNotes(true)) out.push_back(time);
+    return out;
+  };
+  pane.ClearRange();
+  pane.SetCursor({bar + q, 28, 0});
+  pane.ExtendRangeToCursor(2 * bar - q, 36);
+  EXPECT_EQ(selected(), std::vector<int>{}) << "from the cursor's old place back to its new one: no onset inside";
+  pane.SetCursor({3 * bar + q, 28, 0});
+  pane.ExtendRangeToCursor(bar + q, 28);
+  EXPECT_EQ(selected(), (std::vector<int>{2 * bar, 3 * bar})) << "stretched from its first corner over B4 and C5";
+  pane.SetCursor({3 * bar + q, 34, 0});
+  pane.ExtendRangeToCursor(3 * bar + q, 28);
+  EXPECT_EQ(selected(), (std::vector<int>{2 * bar})) << "its top edge brought below C5's head";
 }
 
 }  // namespace

@@ -1393,6 +1393,174 @@ void CStaffEditWnd::MoveSelection(int dx, int dy) {
   EditInOneStep(ChangeName(), [&] { return m_layout.MoveSelectedNotes(ticks, dy) ? 0u : kNoEdit; });
 }
 
+BOOL CStaffEditWnd::GetStaveRange(int* first, int* last, BOOL* twoStep) {
+  const CStaffSetting* s = GetRowSetting(m_layout.m_curRow);
+  if (!s || (s->StaffKind() != 2 && s->StaffKind() != 3)) return FALSE;
+  const std::vector<CStaffLayout::Stave> staves = m_layout.StaveTops(*s, m_layout.StaffTop(m_layout.m_curRow) - m_originY);
+  if (s->StaffKind() == 3) {
+    if (staves.size() < 2) return FALSE;
+    *first = CursorRowAtY(staves[1].top);
+    *last = *first + 2 * (std::max(1, staves[1].lines) - 1);
+    *twoStep = TRUE;
+    return TRUE;
+  }
+  if (staves.empty()) return FALSE;
+  const size_t stave = std::min<size_t>(static_cast<size_t>(std::clamp(m_layout.m_curStave, 0, 2)), staves.size() - 1);
+  const int top = CursorRowAtY(staves[stave].top);
+  *first = std::max(0, top - 4);
+  *last = std::min(74, top + 10);
+  *twoStep = FALSE;
+  return TRUE;
+}
+
+int CStaffEditWnd::CursorRowAtY(int y) {
+  const int ls = std::max(2, m_layout.LineSpace()), row = std::max(0, m_layout.m_curRow);
+  const int from = m_layout.StaffTop(row) - 15 * ls - m_originY;
+  return ((y - from) * 2 + ls / 2) / ls - 1;
+}
+
+int CStaffEditWnd::SelectAtCursor(int row, BOOL forward, const std::function<int(int)>& test) {
+  const int cur = m_layout.m_curRow;
+  if (cur < 0 || cur >= GetRowCount()) return -1;
+  CStaffLine* line = m_layout.m_rows[static_cast<size_t>(cur)].line.get();
+  const POSITION track = m_layout.m_rows[static_cast<size_t>(cur)].track;
+  if (!line) return -1;
+  // test: 1 takes the time, 0 passes it over, -1 ends the measure's walk.
+  const CSymHead* head = nullptr;
+  for (auto& bar : line->m_bars) {
+    if (!bar.built || head) continue;
+    std::vector<const CSymHead*> heads(bar.built->Work().begin(), bar.built->Work().end());
+    std::stable_sort(heads.begin(), heads.end(), [](const CSymHead* a, const CSymHead* b) { return a->m_absTime < b->m_absTime; });
+    if (!forward) std::reverse(heads.begin(), heads.end());
+    for (const CSymHead* h : heads) {
+      if (h->m_rect.IsRectEmpty()) continue;
+      const int verdict = test(h->m_absTime);
+      if (verdict < 0) break;
+      if (verdict > 0 && h->m_stave == m_layout.m_curStave && CursorRowAtY(h->m_rect.CenterPoint().y) == row) {
+        head = h;
+        break;
+      }
+    }
+  }
+  const CMark* mark = nullptr;
+  if (!head) {
+    std::vector<const CMark*> marks;
+    for (POSITION p = line->m_marks.m_marks.GetHeadPosition(); p;)
+      marks.push_back(static_cast<const CMark*>(line->m_marks.m_marks.GetNext(p)));
+    if (!forward) std::reverse(marks.begin(), marks.end());
+    for (const CMark* m : marks) {
+      if (m->m_rect.IsRectEmpty() || (m->m_placement != 5 && m->m_placement != 6)) continue;
+      const int verdict = test(m->m_anchorTime);
+      if (verdict < 0) break;
+      if (verdict > 0 && CursorRowAtY(m->m_rect.CenterPoint().y) == row) {
+        mark = m;
+        break;
+      }
+    }
+  }
+  if (!head && !mark) return -1;
+  StopPreviewNotes();
+  const int time = head ? head->m_absTime : mark->m_anchorTime;
+  const POSITION block = head ? head->m_block : m_layout.MarkItemOf(track, *mark).block;
+  CDocAccess read(m_pDoc);
+  if (!read.IsOpen()) return time;
+  if (!zep::staff::PlainBlock(m_layout.m_doc, track, block)) {
+    // A note of a link block is not taken: its block becomes the current one.
+    MakeBlockCurrent(cur, track, block);
+    return time;
+  }
+  int channel = -1;
+  if (head) {
+    const CStaffLayout::ScoreNoteRef score = CStaffLayout::ScoreNoteOf(*head);
+    if (head->m_event) {
+      {
+        CDocEdit edit(m_pDoc, "");
+        POSITION event = head->m_event;
+        if (edit.IsOpen()) m_pDoc->MarkEvent(track, block, &event);
+      }
+      tagMPEVENT e{};
+      if (m_pDoc->GetEventEx(track, block, head->m_event, &e, 0x203F0FFF)) {
+        channel = static_cast<int>(e.channel);
+        if (e.kind == MPEVENT_NOTE) PlayPreviewNote(e.bytes[0], e.bytes[1], channel, e.bytes[2] ? e.bytes[2] : 64);
+        else if (IsTaggedDataEvent(e) && e.data && e.length > 3) PlayPreviewNote(e.data[1], e.data[2], channel, e.data[3]);
+      }
+      ClearEventRecord(&e);
+    } else if (score.art >= 0) {
+      m_layout.SelectScoreNote(score);
+      SCOREITEMRECORD item{};
+      if (m_layout.m_doc->GetScoreItem(score.art, score.index, &item)) {
+        channel = static_cast<int>(item.channel);
+        PlayPreviewNote(CStaffLayout::SoundingPitch(item), item.velocity, channel, 64);
+      }
+    }
+    if (!m_previewNotes.empty()) StartPreviewTimer();
+  } else {
+    const CStaffLayout::MarkItem item = CStaffLayout::MarkItemOf(track, *mark);
+    m_layout.SelectMark(item, true);
+    SCOREMARKRECORD r{};
+    if (item.markClass == 5 && m_layout.m_doc->GetScoreMark(item.art, item.index, &r)) channel = static_cast<int>(r.channel);
+    CoTaskMemFree(r.text);
+  }
+  if (block != m_layout.m_curBlock) MakeBlockCurrent(cur, track, block);
+  if (channel >= 0) ShowChannelInSection(track, channel);
+  InvalidatePane(FALSE);
+  return time;
+}
+
+int CStaffEditWnd::SelectAtCursorInRange(int time, int row, BOOL forward, BOOL exact) {
+  const int c = m_cursorTime;
+  const int found = SelectAtCursor(row, forward, [&](int t) {
+    if (exact) return t == time ? 1 : t > time ? -1 : 0;
+    if (forward) return t > time ? -1 : t > c ? 1 : 0;
+    return t < time ? -1 : t < c ? 1 : 0;
+  });
+  return found < 0 ? time : found;
+}
+
+void CStaffEditWnd::SelectAtCursorTime(int row) {
+  const int c = m_cursorTime;
+  SelectAtCursor(row, TRUE, [&](int t) { return t == c ? 1 : 0; });
+}
+
+void CStaffEditWnd::MoveSelectionWithCursor(int oldTime, int oldRow) {
+  const int ticks = m_cursorTime - oldTime, steps = m_cursorRow - oldRow;
+  if (!ticks && !steps) return;
+  // The marks' pitch as far as their natural notes of the rows differ.
+  const int pitch = steps ? CStaffLayout::NaturalNoteOfStep(m_cursorRow) - CStaffLayout::NaturalNoteOfStep(oldRow) : 0;
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  if (EditInOneStep(ChangeName(), [&] {
+        CDocAccess read(m_pDoc);
+        const BOOL notes = m_layout.MoveSelectedNotes(ticks, steps);
+        // The conductor's selected marks move with the notes already.
+        const BOOL marks = !m_layout.m_markItems.empty() && m_layout.MoveSelectedMarks(ticks, pitch, false);
+        return notes || marks ? 0u : kNoEdit;
+      }))
+    Relayout();
+}
+
+void CStaffEditWnd::ExtendRangeToCursor(int oldTime, int oldRow) {
+  const int ls = m_layout.LineSpace();
+  auto pointOf = [&](int time, int row) {
+    const int y = m_layout.StaffTop(std::max(0, m_layout.m_curRow)) - 15 * ls + (ls / 2) * (row + 1);
+    return CPoint(m_layout.TimeToX(time), y);
+  };
+  // The band runs from where it was started to the cursor, in layout pixels.
+  const CPoint now = pointOf(m_cursorTime, m_cursorRow);
+  if (m_range.left == -1) m_anchor = pointOf(oldTime, oldRow);
+  m_range.SetRect(std::min<int>(m_anchor.x, now.x), std::min<int>(m_anchor.y, now.y), std::max<int>(m_anchor.x, now.x),
+                  std::max<int>(m_anchor.y, now.y));
+  if (m_range.Width() > 0 && m_range.Height() > 0) {
+    m_layout.m_scrollX = m_originX;
+    m_layout.m_scrollY = m_originY;
+    CDocAccess read(m_pDoc);
+    if (read.IsOpen())
+      m_layout.SelectRange(m_layout.XToTime(m_range.left), m_layout.XToTime(m_range.right), m_range.top, m_range.bottom);
+  }
+  ShowPointerStatus(now.x - m_originX, now.y - m_originY, FALSE);
+  InvalidatePane(FALSE);
+}
+
 void CStaffEditWnd::GetCursorPoint(CPoint* out) {
   const int ls = m_layout.LineSpace();
   out->x = TimeToX(m_cursorTime) - m_originX;

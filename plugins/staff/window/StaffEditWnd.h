@@ -141,6 +141,20 @@ class CStaffEditWnd : public CCaretRollWnd {
   void InvertSelection() override;
   // dx grid steps, dy cursor positions (down positive).
   void MoveSelection(int dx, int dy) override;
+  // On a tablature staff its string lines (in steps of two), on a percussion staff the rows of
+  // the current stave's groups: from two line spaces above its top line to five below.
+  BOOL GetStaveRange(int* first, int* last, BOOL* twoStep) override;
+  int SelectAtCursorInRange(int time, int row, BOOL forward, BOOL exact) override;
+  void SelectAtCursorTime(int row) override;
+  void MoveSelectionWithCursor(int oldTime, int oldRow) override;
+  void ExtendRangeToCursor(int oldTime, int oldRow) override;
+  // The cursor row whose middle is nearest a client y on the current staff.
+  int CursorRowAtY(int y);
+  // The first note, else staff mark, of the current staff at a cursor row whose time the test
+  // takes, in the order of the laid-out measures (their notes backwards when not forward),
+  // selected in the song (a note of the score data alone in the pane's list) and sounded; a
+  // link block's is only made the current block. Its time, or -1 when none qualifies.
+  int SelectAtCursor(int row, BOOL forward, const std::function<int(int)>& test);
   BOOL InsertNoteAtCursor(int length, BOOL sameTime) override;
   void GetCursorPoint(CPoint* out) override;
   // The clipboard and drops: the framework's event streams of the staff's block.

@@ -573,8 +573,9 @@ class CStaffLayout {
   // The selected marks of the score data moved by ticks and by pitch (their key, kept in 0..127),
   // clef changes left in place, none before its block's start, as one undoable edit "Event
   // change"; link blocks left alone. The selection of marks is emptied (the score data makes the
-  // marks anew). FALSE when nothing moved.
-  BOOL MoveSelectedMarks(int ticks, int pitch);
+  // marks anew). FALSE when nothing moved. The song's selected conductor marks move too unless
+  // the caller moves them with the notes.
+  BOOL MoveSelectedMarks(int ticks, int pitch, bool conductor = true);
   // The selected marks that have a length (hairpins, lines, trills, glissandos) lengthened by
   // ticks, to 60 at least; a glissando's end key moved by pitch. One undoable edit "Event change"
   // as for a move.

@@ -424,7 +424,7 @@ BOOL ChangeSelectedMarks(CStaffLayout& layout, const MarkChange& change, const C
 }
 }  // namespace
 
-BOOL CStaffLayout::MoveSelectedMarks(int ticks, int pitch) {
+BOOL CStaffLayout::MoveSelectedMarks(int ticks, int pitch, bool conductor) {
   if (!ticks && !pitch) return FALSE;
   return ChangeSelectedMarks(*this, [&](const MarkItem& m, const SCOREMARKRECORD& r, LONG groupTime, LONG blockStart,
                                         NOTEDATA* request) {
@@ -438,7 +438,9 @@ BOOL CStaffLayout::MoveSelectedMarks(int ticks, int pitch) {
     request->note = static_cast<BYTE>(key);
     if (m.kind == 157) request->secondDelta = pitch;
     return true;
-  }, [&](const std::vector<std::pair<POSITION, POSITION>>& events) { return MoveMasterMarks(events, ticks, pitch); });
+  }, conductor ? ConductorChange([&](const std::vector<std::pair<POSITION, POSITION>>& events) {
+    return MoveMasterMarks(events, ticks, pitch);
+  }) : ConductorChange());
 }
 
 BOOL CStaffLayout::StretchSelectedMarks(int ticks, int pitch) {
