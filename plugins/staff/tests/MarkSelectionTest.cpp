@@ -1261,5 +1261,25 @@ TEST_F(MarkSelection, TheRangeBandStretchesToTheCursor) {
   EXPECT_EQ(selected(), (std::vector<int>{2 * bar})) << "its top edge brought below C5's head";
 }
 
+// A double click on a conductor mark makes its event the song's selection, with the pen as with
+// the arrow (which asks for the event list on it too).
+TEST_F(ConductorMarkEditing, ADoubleClickOnAConductorMarkSelectsItsEvent) {
+  const int bar = m_bar;
+  const POSITION sign = AddConductorMark(2 * bar, 4, 79, 0, 0);
+  const POSITION repeat = AddConductorMark(bar, 0, 72, 0, 0);
+  for (int tool : {1, 0}) {
+    SCOPED_TRACE(tool);
+    SelectOnly(repeat);
+    m_pane->SelectTool(tool);
+    Canvas canvas(1200, 500);
+    Paint(canvas);
+    const CPoint at = MasterBox(100).CenterPoint();
+    m_pane->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    Settle();
+    EXPECT_TRUE(Selected(sign));
+    EXPECT_FALSE(Selected(repeat)) << "the only one";
+  }
+}
+
 }  // namespace
 }  // namespace zep::staff::test

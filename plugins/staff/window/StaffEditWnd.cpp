@@ -996,6 +996,12 @@ void CStaffEditWnd::OnLButtonDblClk(UINT, CPoint point) {
   }
   std::unique_ptr<CRollHit> hit(HitTest(0, point.x, point.y));
   auto* h = dynamic_cast<StaffHit*>(hit.get());
+  // A conductor's mark of the conductor track's events: its event, shown as a staff or not.
+  const CMasterMark* master = h ? nullptr : m_layout.MasterMarkAtPoint(point.x, point.y);
+  if (master && master->m_event) {
+    OpenEventListOn(master->m_track, master->m_block, master->m_event);
+    return;
+  }
   if (!h || (!h->id.event && h->score.art < 0)) return;
   const int row = m_layout.RowAtY(point.y);
   if (row >= 0) m_layout.m_curRow = row;
@@ -1005,16 +1011,23 @@ void CStaffEditWnd::OnLButtonDblClk(UINT, CPoint point) {
     return;
   }
   if (!h->id.event) return;
+  OpenEventListOn(h->id.track, h->id.block, h->id.event);
+}
+
+void CStaffEditWnd::OpenEventListOn(POSITION track, POSITION block, POSITION event) {
+  // Nothing else stays selected: the staff's own items, the song's events and blocks.
+  DeselectAll();
   {
     CDocEdit edit(m_pDoc, "");
     if (!edit.IsOpen()) return;
     m_pDoc->ClearSelection();
-    POSITION block = h->id.block;
-    m_pDoc->MarkBlock(h->id.track, &block);
-    POSITION event = h->id.event;
-    m_pDoc->MarkEvent(h->id.track, h->id.block, &event);
+    POSITION b = block;
+    m_pDoc->MarkBlock(track, &b);
+    POSITION e = event;
+    m_pDoc->MarkEvent(track, block, &e);
   }
-  // With the arrow the event list opens on the note.
+  InvalidatePane(FALSE);
+  // With the arrow the event list opens on it.
   if (!IsCurrentTool(0)) return;
   WCHAR* text = nullptr;
   if (FAILED(StringFromCLSID(kEventListDocument, &text)) || !text) return;
