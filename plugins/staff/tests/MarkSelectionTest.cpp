@@ -17,6 +17,7 @@
 #include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/plugin/MasterMarks.h"
 #include "plugins/staff/tests/StaffCanvas.h"
+#include "plugins/staff/tests/PaneGestures.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
 #include "plugins/staff/window/TrackNotes.h"
@@ -1278,6 +1279,69 @@ TEST_F(ConductorMarkEditing, ADoubleClickOnAConductorMarkSelectsItsEvent) {
     Settle();
     EXPECT_TRUE(Selected(sign));
     EXPECT_FALSE(Selected(repeat)) << "the only one";
+  }
+}
+
+// A note dragged with a staff mark selected beside it takes the mark along: in time by the
+// note's time, in pitch by the natural notes its steps cross. One undoable step.
+TEST_F(MarkSelection, ANoteDraggedTakesTheSelectedMarksAlong) {
+  AddMark(kForte, m_bar);
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  CStaffLayout& l = m_pane->m_layout;
+  // The note at measure 2 and the forte selected together.
+  CStaffLayout::MarkItem forte;
+  ASSERT_TRUE(l.MarkAtPoint(MarkBox(kForteCode).CenterPoint().x, MarkBox(kForteCode).CenterPoint().y, &forte));
+  l.SelectMark(forte, true);
+  auto headAt = [&](int time) {
+    CRect box;
+    for (auto& bar : l.m_rows[0].line->m_bars)
+      if (bar.built)
+        for (const CSymHead* h : bar.built->Work())
+          if (h->m_absTime == time) box = h->m_rect;
+    return box;
+  };
+  {
+    CDocAccess read(m_staff);
+    CDocEdit edit(m_staff, "");
+    for (const TrackNote& n : NotesOf(m_staff, m_midi))
+      if (n.time == m_bar) {
+        POSITION event = n.event;
+        ASSERT_TRUE(m_staff->MarkEvent(m_midi, n.block, &event));
+      }
+  }
+  // One drag after the other, from where the last one left the note.
+  struct Case {
+    const char* what;
+    int from;
+    int dx;  // from the head's middle: the left half moves in time, the right half in pitch
+    int dy;
+    int time, key, forteTime, forteKey;
+  };
+  const int ls = l.LineSpace(), beat = l.TimeToX(m_bar + m_q) - l.TimeToX(m_bar);
+  const Case cases[] = {
+      {"in time", m_bar, -2, 0, m_bar + m_q, 67, m_bar + m_q, 79},
+      {"in pitch, a line space up", m_bar + m_q, 2, -ls, m_bar + m_q, 71, m_bar + m_q, 79 + 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CRect head = headAt(c.from);
+    ASSERT_FALSE(head.IsRectEmpty());
+    const int x = head.CenterPoint().x + c.dx, y = head.CenterPoint().y;
+    const int undo = m_doc->GetUndoIndex();
+    {
+      PaneNoteDrag drag(m_pane.get(), x, y);
+      ASSERT_TRUE(drag.Started());
+      EXPECT_TRUE(m_pane->OnDrop(&drag.data, DROPEFFECT_MOVE, x + (c.dx < 0 ? beat : 0), y + c.dy));
+    }
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    const std::vector<std::pair<int, int>> notes = SongNotes(false);
+    EXPECT_NE(std::find(notes.begin(), notes.end(), std::pair<int, int>{c.time, c.key}), notes.end());
+    EXPECT_EQ(ScoreMarks()[0], (Record{kForte, c.forteTime, c.forteKey, 0}));
+    // The mark is made anew by the score data: selected again for the next drag.
+    Paint(canvas);
+    ASSERT_TRUE(l.MarkAtPoint(MarkBox(kForteCode).CenterPoint().x, MarkBox(kForteCode).CenterPoint().y, &forte));
+    l.SelectMark(forte, true);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/afx/ui/Ole.h"
 #include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/tests/StaffCanvas.h"
+#include "plugins/staff/tests/PaneGestures.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
 
@@ -234,17 +235,12 @@ TEST_F(Pointer, ADragKeepsToTheZoneItWasPressedIn) {
     m_pane->SelectTool(0);
     const CRect head = HeadRect(0);
     const int x = head.CenterPoint().x + (c.leftHalf ? -2 : 2), y = head.CenterPoint().y;
-    std::unique_ptr<CRollHit> hit(m_pane->HitTest(kHitPress, x, y));
-    ASSERT_NE(hit, nullptr);
-    COleDataSource* source = m_pane->CreateDragSource(hit.get());
-    ASSERT_NE(source, nullptr);
-    m_pane->SetDragSource(1);
-    COleDataObject data;
-    data.Attach(source->GetDataObject(), FALSE);
     const int dx = m_pane->m_layout.TimeToX(m_q) - m_pane->m_layout.TimeToX(0);
-    EXPECT_TRUE(m_pane->OnDrop(&data, DROPEFFECT_MOVE, x + dx, y - ls));
-    m_pane->SetDragSource(0);
-    delete source;
+    {
+      PaneNoteDrag drag(m_pane.get(), x, y);
+      ASSERT_TRUE(drag.Started());
+      EXPECT_TRUE(m_pane->OnDrop(&drag.data, DROPEFFECT_MOVE, x + dx, y - ls));
+    }
     EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0), c.notes);
     // The caret went to the drop's grid time and the step the head's middle came to there.
     int step = 0;

@@ -1686,7 +1686,12 @@ BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y
     const int steps = m_dragAxis == 1 ? 0 : m_layout.StepAtPoint(x, y, false) - m_dragStep;
     // With Alt held a note moved to another string keeps its pitch.
     return EditInOneStep(ChangeName(), [&] {
-      if (!m_layout.MoveSelectedNotes(ticks, steps, (GetKeyState(VK_MENU) & 0x8000) != 0)) return kNoEdit;
+      const BOOL notes = m_layout.MoveSelectedNotes(ticks, steps, (GetKeyState(VK_MENU) & 0x8000) != 0);
+      // The selected marks of the score data go along, by the natural notes the steps cross.
+      const int pitch =
+          steps ? CStaffLayout::NaturalNoteOfStep(m_dragStep + steps) - CStaffLayout::NaturalNoteOfStep(m_dragStep) : 0;
+      const BOOL marks = !m_layout.m_markItems.empty() && m_layout.MoveSelectedMarks(ticks, pitch, false);
+      if (!notes && !marks) return kNoEdit;
       // The caret follows to the grid time of the drop and the step the pressed head reached.
       const CStaffLayout::Ghost& g = m_layout.m_ghost;
       const int grab = g.mode == 4 && g.anchor.x >= 0 ? g.press.y - g.anchor.y : 0;
