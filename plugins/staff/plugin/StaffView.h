@@ -48,7 +48,10 @@ class CPianoView : public CScrlPlugView {
   void ShowCursorLine();
   // Runs a view command of the page's table; FALSE when the id is not the view's.
   BOOL RunCommand(UINT id);
-  BOOL MoveCursor(UINT command, BOOL moveSelection);
+  // What follows a cursor step: nothing, the note or mark there selected, the selection moved
+  // along, or the range band stretched to it.
+  enum CursorFollow { kCursorAlone, kSelectAtCursor, kMoveSelection, kExtendRange };
+  BOOL MoveCursor(UINT command, CursorFollow follow);
   void InsertNote(UINT command);
   void MoveSongPosition(UINT command);
   void MeasurePlay();

@@ -1081,19 +1081,26 @@ TEST_F(StaffPage, TheCursorIsOneCaretThatMovesByTheStaveSteps) {
   f = Facts(frame);
   EXPECT_EQ(f.caretShown, 1);
   EXPECT_EQ(f.caret.right - f.caret.left, 10);
-  // Rows count up from the bottom: row 74 is position 0 at the top.
+  // Rows are staff positions counted down from the top (0) to the bottom (74): Up goes to the
+  // row above, which the caret shows higher.
   struct Move {
     int row;
     UINT command;
     int after;
   };
-  const Move moves[] = {{74, ID_CURSOR_UP, 74},          {40, ID_CURSOR_UP, 41},          {0, ID_CURSOR_DOWN, 0},
-                        {69, ID_CURSOR_OCTAVE_UP, 74},   {4, ID_CURSOR_OCTAVE_DOWN, 0},   {74, ID_CURSOR_OCTAVE_UP, 74},
-                        {40, ID_CURSOR_OCTAVE_DOWN, 28}, {0, ID_CURSOR_OCTAVE_DOWN, 0}};
+  const Move moves[] = {{0, ID_CURSOR_UP, 0},           {34, ID_CURSOR_UP, 33},          {74, ID_CURSOR_DOWN, 74},
+                        {34, ID_CURSOR_DOWN, 35},       {5, ID_CURSOR_OCTAVE_UP, 0},     {70, ID_CURSOR_OCTAVE_DOWN, 74},
+                        {0, ID_CURSOR_OCTAVE_UP, 0},    {34, ID_CURSOR_OCTAVE_DOWN, 46}, {74, ID_CURSOR_OCTAVE_DOWN, 74}};
   for (const Move& m : moves) {
     m_cursorFn(frame, 960, m.row, 1);
+    // The caret's place in the pane's whole height (the view may scroll to keep it in sight).
+    const StaffFacts was = Facts(frame);
+    const LONG top = was.caret.top + was.originY;
     Command(frame, m.command);
-    EXPECT_EQ(Facts(frame).cursorRow, m.after) << "row " << m.row << " by " << m.command;
+    const StaffFacts after = Facts(frame);
+    EXPECT_EQ(after.cursorRow, m.after) << "row " << m.row << " by " << m.command;
+    if (m.after < m.row) EXPECT_LT(after.caret.top + after.originY, top) << "the caret goes up with the row";
+    if (m.after > m.row) EXPECT_GT(after.caret.top + after.originY, top) << "the caret goes down with the row";
   }
   // Left and right step the grid (a sixteenth at grid 3 is 120 ticks; 480 per quarter here).
   m_cursorFn(frame, 960, 40, 1);

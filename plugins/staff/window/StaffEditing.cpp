@@ -48,21 +48,33 @@ int CStaffLayout::StepAtPoint(int x, int y, bool raw) const {
     g -= l * (staveSpace - 2);
   } else {
     g -= l * (staveSpace - 2) * std::clamp(m_curStave, 0, 2);
-    if (s.StaffKind() != 2 && !raw) {
-      DWORD at = 0;
-      WORD clefs = 0;
-      const int time = MeasureStartAt(XToTime(x + m_scrollX));
-      m_tables.ClefAt(m_rows[static_cast<size_t>(m_curRow)].track, static_cast<DWORD>(time), &at, &clefs);
-      const int stave = std::clamp(m_curStave, 0, 2), clef = (clefs >> (4 * stave)) & 0x0F;
-      static const int kShift[3][4] = {{0, 6, 3, 4}, {-6, 0, -3, -2}, {-12, -6, -9, -8}};
-      if (clef <= 3) g += kShift[stave][clef] * l;
-    }
+    if (!raw) g += ClefShift(XToTime(x + m_scrollX)) * l;
   }
   if (g < 0) return 0;
   const int half = l / 2;
   const int q = g / half, r = g - q * half;
   const int u = r < l / 4 ? q - 1 : q;
   return g - half * u > (3 * l) / 4 ? u + 1 : u;
+}
+
+int CStaffLayout::ClefShift(int time) const {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return 0;
+  const CStaffSetting& s = *m_rows[static_cast<size_t>(m_curRow)].setting;
+  if (s.StaffKind() == 2 || s.StaffKind() == 3) return 0;
+  DWORD at = 0;
+  WORD clefs = 0;
+  m_tables.ClefAt(m_rows[static_cast<size_t>(m_curRow)].track, static_cast<DWORD>(MeasureStartAt(time)), &at, &clefs);
+  const int stave = std::clamp(m_curStave, 0, 2), clef = (clefs >> (4 * stave)) & 0x0F;
+  static const int kShift[3][4] = {{0, 6, 3, 4}, {-6, 0, -3, -2}, {-12, -6, -9, -8}};
+  return clef <= 3 ? kShift[stave][clef] : 0;
+}
+
+namespace {
+int StepOfNote(int note);
+}  // namespace
+
+int CStaffLayout::RawStepOfNote(int note, int time) const {
+  return std::max(0, StepOfNote(std::clamp(note, 0, 127)) - 2 * ClefShift(time));
 }
 
 int CStaffLayout::NaturalNoteOfStep(int step) {
@@ -88,21 +100,29 @@ int CStaffLayout::KeyAccidentalOf(int note, int time) const {
   return 0;
 }
 
+int CStaffLayout::OctaveShiftAt(int time) const {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return 0;
+  const Row& row = m_rows[static_cast<size_t>(m_curRow)];
+  return row.line ? row.line->m_marks.OctaveShiftAt(time, std::clamp(m_curStave, 0, 2)) : 0;
+}
+
 int CStaffLayout::PitchAtPointInKey(int x, int y) const {
   const int n = PitchAtPoint(x, y);
   const int t = XToTime(std::max(0, x + m_scrollX));
-  return Clamp127(n + KeyAccidentalOf(n, t));
+  // Under an octave line a note is written an octave from where it sounds.
+  return Clamp127(Clamp127(n + KeyAccidentalOf(n, t)) - OctaveShiftAt(t));
 }
 
 int CStaffLayout::PenPitchAtPoint(int x, int y, int accidental) const {
   const int p = PitchAtPoint(x, y);
   const int t = XToTime(std::max(0, x + m_scrollX));
   const int a = KeyAccidentalOf(p, t);
+  const int n = Clamp127(p - OctaveShiftAt(t));
   switch (accidental) {
-    case 0: return Clamp127(p + 1 + a);
-    case 1: return p;
-    case 2: return Clamp127(p - 1 + a);
-    default: return Clamp127(p + a);
+    case 0: return Clamp127(n + 1 + a);
+    case 1: return n;
+    case 2: return Clamp127(n - 1 + a);
+    default: return Clamp127(n + a);
   }
 }
 
@@ -568,6 +588,61 @@ BOOL CStaffLayout::MoveMasterMarks(const std::vector<std::pair<POSITION, POSITIO
   return moved;
 }
 
+BOOL CStaffLayout::StretchMasterMarks(const std::vector<std::pair<POSITION, POSITION>>& marks, int ticks) {
+  const POSITION conductor = ConductorTrack();
+  if (!conductor || !ticks) return FALSE;
+  auto start = [&](int measure, int64_t* at) { return m_doc->PositionToTicks(measure, 1, 0, at, MPTIME_TICKS, 0); };
+  BOOL stretched = FALSE;
+  // The last selected first.
+  for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+    const auto& [block, at] = *it;
+    _MPBLOCKINFO b{};
+    const BOOL readBlock = m_doc->GetBlock(conductor, block, &b, 31);
+    CoTaskMemFree(b.name);
+    if (b.attach) b.attach->Release();
+    tagMPEVENT e{};
+    if (!readBlock || !m_doc->GetEventEx(conductor, block, at, &e, 0x203F0FFF) || !IsMasterMarkEvent(e, 8) ||
+        e.data[4] < 12 || e.data[4] > 15) {
+      ClearEventRecord(&e);
+      continue;
+    }
+    // Measure repeats keep their measures less one in byte 6, an ending its measures in byte 7
+    // (none is one). The span starts at the bar line the mark is drawn from: its own measure's,
+    // or the next one's when it lies in the second half.
+    const bool ending = e.data[4] == 15;
+    const int span = ending ? std::max<int>(1, e.data[7]) : e.data[6] + 1;
+    if (ticks <= 0 && span == 1) {
+      ClearEventRecord(&e);
+      continue;
+    }
+    const int64_t time = b.start + e.time;
+    int measure = 1, beat = 1;
+    UINT tick = 0;
+    int64_t s0 = 0, s1 = 0, end = 0;
+    const bool converted = m_doc->TicksToPosition(time, &measure, &beat, &tick, MPTIME_TICKS, 0) &&
+                           start(measure, &s0) && start(measure + 1, &s1);
+    const int first = converted && time + (s1 - s0) / 2 < s1 ? measure : measure + 1;
+    int last = 0;
+    // Its new end, never before the mark; the measures up to the one holding its last tick.
+    if (!converted || !start(first + span, &end) ||
+        !m_doc->TicksToPosition(std::max(time, end + ticks) - 1, &last, &beat, &tick, MPTIME_TICKS, 0)) {
+      // Measures that cannot be had stop the stretch.
+      ClearEventRecord(&e);
+      break;
+    }
+    const int measures = std::clamp(last - first + 1, 1, ending ? 127 : 128);
+    BYTE& stored = ending ? e.data[7] : e.data[6];
+    const BYTE value = static_cast<BYTE>(ending ? measures : measures - 1);
+    if (value != stored) {
+      stored = value;
+      POSITION event = at;
+      if (m_doc->SetEvent(conductor, block, &event, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) stretched = TRUE;
+    }
+    ClearEventRecord(&e);
+  }
+  return stretched;
+}
+
 BOOL CStaffLayout::SetSelectedLengthVelocity(int length, int velocity) {
   if (length <= 0 && velocity <= 0) return FALSE;
   std::vector<std::pair<const Row*, TrackNote>> notes;
@@ -1009,13 +1084,9 @@ CStaffLayout::PointerHit CStaffLayout::HitTestPointer(int x, int y, bool arrowOr
     if (arrowOrPen) hit.cursor = IDC_ARROW;
     return hit;
   }
-  for (POSITION p = m_masterMarks.m_marks.GetHeadPosition(); p;) {
-    auto* m = static_cast<CMasterMark*>(m_masterMarks.m_marks.GetNext(p));
-    if (!m->m_rect.IsRectEmpty() && m->m_rect.PtInRect(CPoint(x, y))) {
-      hit.master = m;
-      markHit(m->m_rect, m->m_glyph, true);
-      return hit;
-    }
+  if (CMasterMark* m = MasterMarkAtPoint(x, y)) {
+    hit.master = m;
+    markHit(m->m_rect, m->m_glyph, true);
   }
   return hit;
 }
