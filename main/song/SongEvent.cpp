@@ -118,6 +118,11 @@ class EventPool {
       if (committed == m_limit) return nullptr;
       void* slab = reinterpret_cast<void*>(g_slabs.base.load(std::memory_order_relaxed) + committed);
       if (mprotect(slab, kSlabBytes, PROT_READ | PROT_WRITE) != 0) return nullptr;
+      // Its pages made at once rather than one fault each as events fill it (one huge page
+      // where the system gives them; a system without the call faults them in as before).
+#ifdef MADV_POPULATE_WRITE
+      madvise(slab, kSlabBytes, MADV_POPULATE_WRITE);
+#endif
       g_slabs.committed.store(committed + kSlabBytes, std::memory_order_release);
     }
     void* s = reinterpret_cast<void*>(g_slabs.base.load(std::memory_order_relaxed) + m_fresh);
