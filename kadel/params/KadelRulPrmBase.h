@@ -140,6 +140,44 @@ struct Reader {
   }
 };
 
+// A reader's walk over the bytes still to be read that takes none of them: whether they hold
+// the whole record, each text as long as its own length says, where Reader would take them. A
+// load that knows its file holds every record can read straight into the set, since nothing in
+// it can fail.
+struct Measure {
+  struct Span {
+    const BYTE* at;
+    const BYTE* end;
+    bool fits = true;
+  };
+  Span& s;
+  void Take(size_t n) const {
+    if (s.fits && static_cast<size_t>(s.end - s.at) >= n) s.at += n;
+    else s.fits = false;
+  }
+  void operator()(int32_t&) const { Take(sizeof(LONG)); }
+  void operator()(uint32_t&) const { Take(sizeof(DWORD)); }
+  void operator()(int16_t&) const { Take(sizeof(short)); }
+  void operator()(uint16_t&) const { Take(sizeof(WORD)); }
+  void operator()(int8_t&) const { Take(1); }
+  void operator()(uint8_t&) const { Take(1); }
+  void operator()(double&) const { Take(sizeof(double)); }
+  // The archive's text: its length, then its bytes (two a character for a UTF-16 text).
+  void operator()(CString&) const;
+  template <class T, size_t N>
+  void operator()(T (&a)[N]) const {
+    for (T& v : a) (*this)(v);
+  }
+  template <class... T>
+  void All(T&... v) const {
+    ((*this)(v), ...);
+  }
+
+ private:
+  // A text's length field as the archive writes it, or the UTF-16 mark (`wide`, length 0).
+  DWORD Length(bool* wide) const;
+};
+
 // A page value over its reference, 0 for a reference of exactly 0.
 inline double Ratio(double value, double reference) { return reference == 0.0 ? 0.0 : value / reference; }
 // An amount times a ratio, cut toward zero to an int (NaN 0, out of range the nearest limit).
