@@ -187,26 +187,30 @@ TEST(KadelPrmFile, AWideVersionTextReadsAsItsText) {
   }
 }
 
+// A file the set must refuse: the load fails with its notice and leaves every value as it was,
+// the derived values recomputed.
+void ExpectRefused(const Bytes& file, const std::string& what) {
+  CKadelRulPrmSet set;
+  ScriptedConfirm confirm;
+  set.SetConfirm(&confirm);
+  set.choking.pageReference[0] = 7;
+  const Bytes before = File(set);
+  int result = -1;
+  LoadedLeft(file, [&](CArchive& ar) { result = set.Exchange(ar); });
+  ASSERT_EQ(result, 0) << what;
+  EXPECT_EQ(File(set), before) << what;
+  ASSERT_FALSE(confirm.shown.empty()) << what;
+  EXPECT_EQ(confirm.shown.back().text, text::kLoadFailed) << what;
+  EXPECT_DOUBLE_EQ(set.choking.pageReference[0], 0.02) << what;
+}
+
 TEST(KadelPrmFile, ADamagedFileChangesNothing) {
   CKadelRulPrmSet good;
   Change(good);
   const Bytes bytes = File(good);
   // Cut at and inside every record: the version text, the category, each group.
-  for (size_t cut = 0; cut < bytes.size(); ++cut) {
-    CKadelRulPrmSet set;
-    ScriptedConfirm confirm;
-    set.SetConfirm(&confirm);
-    set.choking.pageReference[0] = 7;
-    const Bytes before = File(set);
-    int result = -1;
-    LoadedLeft(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(cut)),
-               [&](CArchive& ar) { result = set.Exchange(ar); });
-    ASSERT_EQ(result, 0) << cut;
-    EXPECT_EQ(File(set), before) << cut;
-    ASSERT_FALSE(confirm.shown.empty()) << cut;
-    EXPECT_EQ(confirm.shown.back().text, text::kLoadFailed) << cut;
-    EXPECT_DOUBLE_EQ(set.choking.pageReference[0], 0.02) << cut;
-  }
+  for (size_t cut = 0; cut < bytes.size(); ++cut)
+    ExpectRefused(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(cut)), "cut at " + std::to_string(cut));
 }
 
 // The texts of a current file decide where every later record lies: a load must take each text
@@ -259,19 +263,7 @@ TEST(KadelPrmFile, ACurrentFilesTextsAreTakenAtTheirLengthsOrTheFileIsRefused) {
     for (size_t cut = 0; cut < file->size(); ++cut)
       refused.push_back({"cut at " + std::to_string(cut) + (file == &narrow ? "" : " (UTF-16 name)"),
                          Bytes(file->begin(), file->begin() + static_cast<long>(cut))});
-  for (const auto& [what, file] : refused) {
-    CKadelRulPrmSet set;
-    ScriptedConfirm confirm;
-    set.SetConfirm(&confirm);
-    set.choking.pageReference[0] = 7;
-    const Bytes before = File(set);
-    int result = -1;
-    LoadedLeft(file, [&](CArchive& ar) { result = set.Exchange(ar); });
-    ASSERT_EQ(result, 0) << what;
-    EXPECT_EQ(File(set), before) << what;
-    ASSERT_FALSE(confirm.shown.empty()) << what;
-    EXPECT_EQ(confirm.shown.back().text, text::kLoadFailed) << what;
-  }
+  for (const auto& [what, file] : refused) ExpectRefused(file, what);
 }
 
 // A file of an older version: the version text, then the records that version holds in its
