@@ -94,17 +94,21 @@ ScoreBytes* MakeScores(std::uintptr_t rel) {
 class EventPool {
  public:
   EventPool() {
-    // The range starts at a slab boundary, so that each slab can be a huge page.
-    const size_t want = kMaxSlabs * kSlabBytes + kSlabBytes;
-    void* p = mmap(nullptr, want, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED) return;  // every event from the heap
-    const auto start = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t base = (start + kSlabBytes - 1) / kSlabBytes * kSlabBytes;
-    madvise(reinterpret_cast<void*>(base), kMaxSlabs * kSlabBytes, MADV_HUGEPAGE);
-    m_limit = kMaxSlabs * kSlabBytes;
-    g_slabs.base.store(base, std::memory_order_relaxed);
+    // The range starts at a slab boundary, so that each slab can be a huge page. A system that
+    // limits a process's address space gets a smaller range.
+    for (size_t slabs = kMaxSlabs; slabs >= 16; slabs /= 2) {
+      void* p = mmap(nullptr, (slabs + 1) * kSlabBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      if (p == MAP_FAILED) continue;
+      const auto start = reinterpret_cast<std::uintptr_t>(p);
+      const std::uintptr_t base = (start + kSlabBytes - 1) / kSlabBytes * kSlabBytes;
+      madvise(reinterpret_cast<void*>(base), slabs * kSlabBytes, MADV_HUGEPAGE);
+      m_limit = slabs * kSlabBytes;
+      g_slabs.base.store(base, std::memory_order_relaxed);
+      return;
+    }
   }
-  // A free slot, or null when the range is used up (or was never had).
+  // A free slot, or null when the range is used up (or was never had): an event is then out of
+  // memory, as a handle is checked against the slabs alone.
   void* Take() {
     std::lock_guard<std::mutex> g(m_lock);
     if (m_free) {
@@ -153,9 +157,9 @@ EventPool& Pool() {
   return *pool;
 }
 
-// The score bytes of events outside the slabs (on the stack, from the heap in builds with
-// address checks or past the slabs' range), by their address, only while they are not the
-// defaults. Reading one takes the lock only while some such event has any.
+// The score bytes of events outside the slabs (on the stack, or from the heap in builds with
+// address checks), by their address, only while they are not the defaults. Reading one takes
+// the lock only while some such event has any.
 class LooseScores {
  public:
   const ScoreBytes& Get(const CSongEvent* ev) {
@@ -191,9 +195,9 @@ bool IsDefaultScore(const ScoreBytes& s) {
 }  // namespace
 
 void* CSongEvent::operator new(size_t size) {
-  if (kPooled && size == sizeof(CSongEvent))
-    if (void* p = Pool().Take()) return p;
-  return ::operator new(size);
+  if (!kPooled || size != sizeof(CSongEvent)) return ::operator new(size);
+  if (void* p = Pool().Take()) return p;
+  throw std::bad_alloc();
 }
 
 bool CSongEvent::SlabsHoldNode(const void* node) {

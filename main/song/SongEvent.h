@@ -123,7 +123,8 @@ namespace zep::song {
 struct EventSlabRange {
   // A slab is one huge page where the system gives them.
   static constexpr size_t kSlabBytes = size_t{2} << 20;
-  // 4 GiB of address space: 64 million events; any beyond come from the heap.
+  // 4 GiB of address space: 64 million events (a smaller range where a process's address space
+  // is limited). An event beyond them is out of memory.
   static constexpr size_t kMaxSlabs = 2048;
   // Slots are as far apart as the event's own alignment asks, not the allocator's 16.
   static constexpr size_t kStride =
