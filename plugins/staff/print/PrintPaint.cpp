@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "framework/doc/PlugSysDoc.h"
 #include "platform/afx/ui/FontResources.h"
@@ -333,8 +334,6 @@ void CStaffPrintWnd::PaintTrackSystem(CDC* dc, CStaffLayout::Row& row, const int
   spec.firstMeasure = first;
   spec.lastMeasure = first + count - 1;
   spec.tpq = static_cast<int>(m_layout.m_tables.m_tpq);
-  const int q = row.setting->m_quantize;
-  spec.quantize = q >= 3 && q <= 7 ? q : 5;
   SignatureSummary key{};
   m_layout.m_tables.SignatureAt(static_cast<DWORD>(std::max<int64_t>(0, MeasureTime(first))), &key);
   if (key.key <= 14) spec.keySig = key.key;
@@ -343,8 +342,17 @@ void CStaffPrintWnd::PaintTrackSystem(CDC* dc, CStaffLayout::Row& row, const int
   m_layout.m_tables.ClefAt(row.track, static_cast<DWORD>(std::max<int64_t>(0, MeasureTime(first))), &clefTime,
                            &clefs);
   spec.clefs = clefs;
-  CStaffLine line;
-  line.Build(spec, &m_layout.m_font);
+  // A measure the track's display quantize cannot write lays the same measures out again at the
+  // finer one the print copy of its setting takes.
+  std::unique_ptr<CStaffLine> built;
+  do {
+    m_bRelayout = FALSE;
+    const int q = row.setting->m_quantize;
+    spec.quantize = q >= 3 && q <= 7 ? q : 5;
+    built = std::make_unique<CStaffLine>();
+    built->Build(spec, &m_layout.m_font);
+  } while (built->m_overflow && OnMeasureOverflow(row.setting.get()));
+  CStaffLine& line = *built;
   if (row.setting->StaffKind() == 2)
     for (CStaffLine::Bar& bar : line.m_bars)
       if (bar.built) PlacePercussionRests(*bar.built, *row.setting);

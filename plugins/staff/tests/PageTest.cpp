@@ -18,6 +18,7 @@
 #include "main/transport/testing/FakeEngineCore.h"
 #include "platform/afx/ui/Caret.h"
 #include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/Print.h"
 #include "platform/afx/ui/PropPage.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/com/Register.h"
@@ -437,6 +438,37 @@ TEST_F(StaffPage, ThePrintItemOpensThePreview) {
   EXPECT_EQ(std::find(listed.begin(), listed.end(), ID_PRINT), listed.end());
   EXPECT_EQ(KeyText(frame, ID_PRINT_PREVIEW), "Ctrl+P");
   for (UINT id : {ID_PRINT, ID_PRINT_PREVIEW}) EXPECT_EQ(State(frame, id).first, 1) << id;
+}
+
+// An open print preview follows the song: longer blocks give it more pages, and taking the
+// change back leaves it one page, the page it showed past the end given up for the last one;
+// the window then closes with its preview open.
+TEST_F(StaffPage, AnOpenPreviewCountsItsPagesAgainWhenTheMeasuresChange) {
+  for (size_t i = 0; i < 2; ++i) m_doc->SelectBlock(m_tracks[i], m_blocks[i]);
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(Facts(frame).rows, 2);
+  Command(frame, ID_PRINT_PREVIEW);
+  Settle();
+  const HWND preview = Windows(frame).preview;
+  ASSERT_NE(preview, nullptr) << "the preview opened";
+  ASSERT_EQ(Facts(frame).previewPages, 1);
+  ASSERT_TRUE(m_doc->BeginUndo("longer"));
+  for (size_t i = 0; i < 2; ++i) ASSERT_TRUE(m_doc->ResizeBlock(m_tracks[i], m_blocks[i], 240 * 1920));
+  m_doc->EndUndo(TRUE);
+  Settle();
+  const StaffFacts longer = Facts(frame);
+  ASSERT_GT(longer.previewPages, 2);
+  ::SendMessage(preview, WM_COMMAND, AFX_ID_PREVIEW_NEXT, 0);
+  ::SendMessage(preview, WM_COMMAND, AFX_ID_PREVIEW_NEXT, 0);
+  ASSERT_EQ(Facts(frame).previewPage, 3);
+  ASSERT_TRUE(m_doc->Undo());
+  Settle();
+  const StaffFacts back = Facts(frame);
+  EXPECT_EQ(back.previewPages, 1);
+  EXPECT_EQ(back.previewPage, 1);
+  // The window closed with its preview open.
+  CloseStaff();
 }
 
 // Edit > Undo and Redo read the menu's "&Undo" and "&Redo" and the step's name.

@@ -796,6 +796,50 @@ TEST_F(Printing, AMeasureNoGridCanWriteIsPrintedEmptyAndTheNextHoldsItsNote) {
   EXPECT_LT(added.right, x[3]);
 }
 
+// A measure a printed track's display quantize cannot write raises the print copy of its setting
+// to the 32nd, then step by step to the 64th, and lays the measures out again; the window's own
+// setting stays, and a meter no value writes ends the page at the 64th.
+TEST_F(Printing, AMeasureTheQuantizeCannotWriteRaisesThePrintedTracksQuantizeOnly) {
+  struct Case {
+    const char* what;
+    BYTE numerator, exponent;  // the second measure's meter, 4/4 again after it
+    int quantize[2], printed[2];
+  };
+  const Case cases[] = {
+      {"6/8", 6, 3, {3, 7}, {6, 7}},
+      {"4/4", 4, 2, {3, 5}, {3, 5}},
+      {"3/128", 3, 7, {6, 3}, {7, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearConductor();
+    AddMeta(m_bar, {0x58, c.numerator, c.exponent, 24, 8});
+    AddMeta(m_bar + ((c.numerator * 4 * m_q) >> c.exponent), {0x58, 4, 2, 24, 8});
+    for (int i = 0; i < 2; ++i) m_pane->GetRowSetting(i)->m_quantize = static_cast<BYTE>(c.quantize[i]);
+    NewPrint();
+    CBitmap page;
+    ASSERT_TRUE(PreviewPage1(&page, 72));
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(m_print->GetStaffTrack(i)->m_quantize, c.printed[i]) << "row " << i;
+      EXPECT_EQ(m_pane->GetRowSetting(i)->m_quantize, c.quantize[i]) << "row " << i << " on screen";
+    }
+    EXPECT_FALSE(m_print->m_bRelayout) << "laid out again";
+  }
+}
+
+// Laid out again, the printing pane keeps only the tracks the window still shows, each with its
+// own print flag, and counts its pages for them.
+TEST_F(Printing, LaidOutAgainThePrintKeepsOnlyTheTracksTheWindowStillShows) {
+  m_print->m_printTrack = {0, 1};
+  ASSERT_TRUE(Paginate());
+  m_pane->SetShownTracks({m_midi2});
+  m_print->RebuildPrintLayout();
+  ASSERT_EQ(m_print->TrackCount(), 1);
+  EXPECT_EQ(m_print->GetStaffTrack(0)->m_track, m_midi2);
+  EXPECT_EQ(m_print->m_printTrack, (std::vector<BYTE>{1}));
+  EXPECT_EQ(m_print->m_nLastMeasure, 8) << "the second track's block alone";
+}
+
 // A head two steps beyond the staff's outer line gets one ledger line on paper, four steps
 // beyond it two, above and below the staff; each ledger line reaches left of its head.
 TEST_F(Printing, HeadsBeyondTheStaffGetOneOrTwoLedgerLines) {

@@ -17,6 +17,7 @@
 #include "plugins/staff/plugin/StaffInput.h"
 #include "plugins/staff/plugin/StaffPane.h"
 #include "plugins/staff/plugin/StaffPropPage.h"
+#include "plugins/staff/plugin/StaffView.h"
 #include "framework/plugins/RepeatCopyDlg.h"
 #include "plugins/staff/dialogs/NotePropPage.h"
 #include "plugins/staff/dialogs/PercSettingDlg.h"
@@ -426,6 +427,9 @@ void CStaffEditWnd::WorkPending() {
     InvalidatePane();
   } while (m_passAgain);
   m_inPass = FALSE;
+  // Measures laid out again: an open print preview paginates them again.
+  if (m_needTables || m_needBuild)
+    if (auto* view = dynamic_cast<CPianoView*>(GetSafeHwnd() ? GetParent() : nullptr)) view->RepaginatePreview();
 }
 
 // ---------------------------------------------------------------- selection and editing
