@@ -218,6 +218,52 @@ TEST_F(StaffPage, TheZoomCommandsFollowTheLaddersAndTheButtonsTheEnds) {
   }
 }
 
+// Zooming in keeps the earliest selected note that showed in the window, or without one the play
+// position; zooming out moves nothing.
+TEST_F(StaffPage, ZoomingInKeepsTheSelectedNoteInTheWindow) {
+  ASSERT_TRUE(m_doc->BeginUndo("setup"));
+  InsertNote(0, 4 * 1920, 67);
+  m_doc->EndUndo(TRUE);
+  struct Case {
+    const char* what;
+    bool select;
+    int from, to;
+    bool scrolls;
+  };
+  const Case cases[] = {{"in, the note selected", true, 16, 4, true},
+                        {"in, nothing selected", false, 16, 4, false},
+                        {"out, the note selected", true, 4, 6, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_doc->ClearEventSelection();
+    const HWND frame = OpenStaff();
+    ASSERT_NE(frame, nullptr);
+    m_zoomFn(frame, c.from, 0);
+    if (c.select)
+      for (POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]); p;) {
+        const POSITION at = p;
+        SongEventData d;
+        if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+        if (d.kind == MPEVENT_NOTE && d.time == 4 * 1920) m_doc->SelectEvent(m_tracks[0], m_blocks[0], at);
+      }
+    Settle();
+    ASSERT_EQ(Facts(frame).originX, 0) << "the window starts at the song's start";
+    m_zoomFn(frame, c.to, 0);
+    Settle();
+    const StaffFacts f = Facts(frame);
+    EXPECT_EQ(f.zoomX, c.to);
+    // The fifth measure, the note's, starts four measures of four beats and a gap each in.
+    const int measure = 1920 / c.to + 24;
+    if (c.scrolls) {
+      EXPECT_GT(f.originX, 3 * measure);
+      EXPECT_LT(f.originX, 4 * measure + 24);
+    } else {
+      EXPECT_EQ(f.originX, 0);
+    }
+    CloseStaff();
+  }
+}
+
 // The stave header has its own zoom index, kept in step with the vertical zoom, its track-name
 // font and a vertical scroll bar whose scrolling the view does (the header follows the pane).
 TEST_F(StaffPage, TheStaveHeaderFollowsTheVerticalZoomAndHandsItsScrollingToTheView) {
