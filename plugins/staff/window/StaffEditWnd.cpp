@@ -269,15 +269,19 @@ void CStaffEditWnd::SetZoom(WORD ticksPerPixel) {
 int CStaffEditWnd::ZoomInTarget() {
   CRect client(0, 0, 0, 0);
   if (GetSafeHwnd()) GetClientRect(&client);
+  CDocAccess read(m_pDoc);
+  if (!read.IsOpen()) return -1;
+  // Times are read through the conductor tables, which a change may have left to the next paint.
+  if (m_needTables) {
+    m_layout.RebuildTables();
+    m_needTables = FALSE;
+    m_needBuild = TRUE;
+  }
   const int from = XToTime(m_originX), to = XToTime(m_originX + client.Width());
   int earliest = INT_MAX;
-  {
-    CDocAccess read(m_pDoc);
-    if (read.IsOpen())
-      for (const CStaffLayout::Row& row : m_layout.m_rows)
-        for (const TrackNote& n : NotesOf(m_layout.m_doc, row.track))
-          if (n.selected && n.time >= from && n.time <= to) earliest = std::min(earliest, n.time);
-  }
+  for (const CStaffLayout::Row& row : m_layout.m_rows)
+    for (const TrackNote& n : NotesOf(m_layout.m_doc, row.track))
+      if (n.selected && n.time >= from && n.time <= to) earliest = std::min(earliest, n.time);
   for (const CStaffLayout::MarkItem& m : m_layout.m_markItems) {
     if (m.box.IsRectEmpty()) continue;
     const int t = XToTime(m_originX + m.box.CenterPoint().x);
