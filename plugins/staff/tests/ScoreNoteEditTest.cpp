@@ -208,5 +208,61 @@ TEST_F(ScoreNoteEdits, TheSelectedNotesOfTheScoreDataTakeALengthOrAVelocity) {
   EXPECT_EQ(Items(), (std::vector<Item>{{bar + q, 60, q, 100, 0}, {bar + 3 * q, 67, q / 4, 100, 0}}));
 }
 
+// The stem direction and the stave reach the selected notes of the score data through it (the
+// stave fitted to a one-stave staff), beside the selected host note's own display bytes, in one
+// step named "Event change".
+TEST_F(ScoreNoteEdits, DirectionAndStaveReachTheSelectedNotesOfTheScoreData) {
+  const int q = m_q, bar = m_bar;
+  AddNotesTo(m_midi, m_block, {{bar, 64, q}, {bar + q, 60, q}});
+  ToScore(60);
+  const auto itemDisplay = [&] {
+    CDocAccess read(m_staff);
+    POSITION p = nullptr;
+    int art = -1;
+    SCOREITEMRECORD r{};
+    const bool found = m_staff->GetScoreItemList(m_midi, &p) && p && m_staff->FindScoreItem(m_midi, p, &art) &&
+                       art >= 0 && m_staff->GetScoreItem(art, 0, &r);
+    return found ? std::make_pair(static_cast<int>(r.display0), static_cast<int>(r.display1)) : std::make_pair(-1, -1);
+  };
+  const auto hostDisplay = [&](int byte) {
+    CDocAccess read(m_staff);
+    for (const TrackNote& n : NotesOf(m_staff, m_midi)) {
+      tagMPEVENT e{};
+      if (n.scored || !m_staff->GetEventEx(m_midi, n.block, n.event, &e, 0x203F0FFF)) {
+        ClearEventRecord(&e);
+        continue;
+      }
+      ScoreAttachRecord attach{};
+      m_staff->GetEventAttachment(&e, &attach);
+      ClearEventRecord(&e);
+      return static_cast<int>(attach.display[byte]);
+    }
+    return -1;
+  };
+  const struct {
+    const char* what;
+    int byte, value;
+    std::pair<int, int> item;
+    int host;
+  } cases[] = {
+      {"stems down", 0, 2, {2, 0}, 2},
+      {"stems up", 0, 1, {1, 0}, 1},
+      {"the third stave of a one-stave staff", 2, 3, {0, 1}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SelectKeys({64, 60});
+    const int undo = m_doc->GetUndoIndex();
+    ASSERT_TRUE(m_layout->SetSelectedDisplay(c.byte, c.value));
+    AfxPumpPending();
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+    EXPECT_EQ(UndoName(), "Event change");
+    EXPECT_EQ(itemDisplay(), c.item);
+    EXPECT_EQ(hostDisplay(c.byte), c.host);
+    ASSERT_TRUE(m_doc->Undo());
+    AfxPumpPending();
+  }
+}
+
 }  // namespace
 }  // namespace zep::staff::test

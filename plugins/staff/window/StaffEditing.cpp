@@ -1377,17 +1377,22 @@ bool CStaffLayout::HasDisplayableSelection(int* staves) const {
 BOOL CStaffLayout::SetSelectedDisplay(int byte, int value) {
   if (byte != 0 && byte != 2) return FALSE;
   std::vector<std::pair<const Row*, TrackNote>> notes;
+  bool scored = false;
   for (const Row& row : m_rows)
     for (const TrackNote& n : NotesOf(m_doc, row.track))
       if (n.selected) notes.push_back({&row, n});
-  // The stave of the selected marks of the score data changes too.
-  if (notes.empty() && (byte != 2 || m_markItems.empty())) return FALSE;
+  for (const SelectedNote& n : SelectedNotes()) scored = scored || n.art >= 0;
+  // The selected marks of the score data change too.
+  if (notes.empty() && !scored && m_markItems.empty()) return FALSE;
   CString name;
   if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
   CDocEdit edit(m_doc, name);
   if (!edit.IsOpen()) return FALSE;
   BOOL changed = byte == 2 && PutSelectedMarksOnStave(value);
+  // The score data's notes take it from the score data, which sounds them anew.
+  if (SetSelectedScoreDisplay(byte == 2 ? 1 : 0, value)) changed = TRUE;
   for (auto& [row, n] : notes) {
+    if (n.scored) continue;
     const int v = byte == 2 ? FitStave(*row->setting, value) : value;
     _MPBLOCKINFO b{};
     const BOOL readBlock = m_doc->GetBlock(row->track, n.block, &b, 31);
@@ -1406,6 +1411,48 @@ BOOL CStaffLayout::SetSelectedDisplay(int byte, int value) {
     POSITION event = n.event;
     if (m_doc->SetEventWithAttachment(row->track, n.block, &event, &e, attach)) changed = TRUE;
     ClearEventRecord(&e);
+  }
+  return changed;
+}
+
+BOOL CStaffLayout::SetSelectedScoreDisplay(int selector, int value) {
+  // One batch of targets for each value the request comes to on the staffs.
+  struct Target {
+    int value;
+    POSITION track, block, event;
+    LONG art;
+    int index;
+    BYTE mode;
+  };
+  std::vector<Target> targets;
+  for (const SelectedNote& n : SelectedNotes()) {
+    if (n.art < 0 || !PlainBlock(m_doc, n.track, n.block)) continue;
+    const CStaffSetting& s = *m_rows[n.row].setting;
+    targets.push_back({selector == 1 ? FitStave(s, value) : value, n.track, n.block, n.event, n.art, n.index, 0});
+  }
+  // The marks' stave is PutSelectedMarksOnStave's.
+  if (selector == 0)
+    for (const MarkItem& m : m_markItems) {
+      const int row = RowOfTrack(m.track);
+      // Class 5: the score data's own marks; a percussion staff's keep their direction.
+      if (m.markClass != 5 || row < 0 || !PlainBlock(m_doc, m.track, m.block)) continue;
+      if (m_rows[static_cast<size_t>(row)].setting->StaffKind() == 2) continue;
+      targets.push_back({value, m.track, m.block, nullptr, m.art, m.index, 2});
+    }
+  BOOL changed = FALSE;
+  for (int v = 0; v <= 3; ++v) {
+    if (std::none_of(targets.begin(), targets.end(), [&](const Target& t) { return t.value == v; }) ||
+        !m_doc->BeginScoreEdit())
+      continue;
+    for (const Target& t : targets) {
+      if (t.value != v) continue;
+      NOTEDATA note{};
+      if (t.mode == 2) note.mode = 2;
+      else note.lineId = -1;
+      m_doc->AddScoreEditTarget(t.track, t.block, t.event, t.art, t.index, note);
+    }
+    if (m_doc->SetTargetProperty(static_cast<BYTE>(selector), static_cast<DWORD>(v))) changed = TRUE;
+    m_doc->EndScoreEdit();
   }
   return changed;
 }

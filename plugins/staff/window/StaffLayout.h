@@ -401,6 +401,10 @@ class CStaffLayout {
   // 0 automatic, 1-3 first to third, fitted to each staff's staves) of every selected note of
   // the shown staffs, as one undoable edit; link blocks are left alone. FALSE when nothing changed.
   BOOL SetSelectedDisplay(int byte, int value);
+  // The same value given to the selected notes of the score data on plain blocks, and for the
+  // stem direction to its selected score marks, through the score data (selector 0 the stem
+  // direction, 1 the stave, fitted to each staff); inside the caller's edit. FALSE when none changed.
+  BOOL SetSelectedScoreDisplay(int selector, int value);
   // A stave request (0 automatic, 1-3) fitted to the staves a staff shows.
   static int FitStave(const CStaffSetting& s, int value);
   // The selected marks of the score data on plain blocks put on a stave (as for notes), inside
