@@ -264,5 +264,49 @@ TEST_F(ScoreNoteEdits, DirectionAndStaveReachTheSelectedNotesOfTheScoreData) {
   }
 }
 
+// Connect notes takes the selected notes of the score data like the host's: the first note of a
+// pitch, either kind, lasts to the latest end of the selected notes of that pitch, which go (the
+// score data's through it); another pitch is left alone.
+TEST_F(ScoreNoteEdits, ConnectNotesJoinsHostNotesAndNotesOfTheScoreData) {
+  const int q = m_q, bar = m_bar;
+  const auto hostNotes = [&] {
+    CDocAccess read(m_staff);
+    std::vector<std::tuple<int, int, int>> found;
+    for (const TrackNote& n : NotesOf(m_staff, m_midi))
+      if (!n.scored) found.push_back({n.time, n.key, n.length});
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  struct Case {
+    const char* what;
+    int scoreTime;  // the note of pitch 60 made the score data's
+    std::vector<Item> items;
+    std::vector<std::tuple<int, int, int>> hosts;
+  };
+  const Case cases[] = {
+      {"the host note first", bar + 2 * q, {}, {{bar, 60, 3 * q}, {bar + q, 62, q}}},
+      {"the score data's note first", bar, {{bar, 60, 3 * q, 100, 0}}, {{bar + q, 62, q}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int start = m_doc->GetUndoIndex();
+    AddNotesTo(m_midi, m_block, {{c.scoreTime, 60, q}});
+    ToScore(60);
+    for (int t : {bar, bar + q, bar + 2 * q})
+      if (t != c.scoreTime) AddNotesTo(m_midi, m_block, {{t, t == bar + q ? 62 : 60, q}});
+    SelectKeys({60});
+    ASSERT_TRUE(m_layout->CanConnectNotes());
+    const int undo = m_doc->GetUndoIndex();
+    ASSERT_TRUE(m_layout->ConnectNotes());
+    AfxPumpPending();
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+    EXPECT_EQ(UndoName(), "Connect notes");
+    EXPECT_EQ(Items(), c.items);
+    EXPECT_EQ(hostNotes(), c.hosts);
+    while (m_doc->GetUndoIndex() > start && m_doc->Undo()) AfxPumpPending();
+    ASSERT_EQ(Items(), std::vector<Item>{}) << "the song as before the case";
+  }
+}
+
 }  // namespace
 }  // namespace zep::staff::test

@@ -1587,9 +1587,40 @@ std::vector<TrackNote> SelectedHostNotes(CStaffDoc* doc, POSITION track) {
 }
 }  // namespace
 
+namespace {
+// A selected note of a staff as Connect notes takes it: a host note or a note of the score data.
+struct ConnectNote {
+  int time = 0, key = 0, end = 0;
+  const TrackNote* host = nullptr;
+  CStaffLayout::SelectedNote score;
+};
+
+// The selected notes of one staff that Connect notes takes, in time order: the host notes given
+// and the staff's notes of the score data on plain blocks among `selected`.
+std::vector<ConnectNote> ConnectableNotes(CStaffDoc* doc, size_t row, const std::vector<TrackNote>& hosts,
+                                          const std::vector<CStaffLayout::SelectedNote>& selected) {
+  std::vector<ConnectNote> notes;
+  for (const TrackNote& n : hosts) notes.push_back({n.time, n.key, n.time + n.length, &n, {}});
+  for (const CStaffLayout::SelectedNote& n : selected) {
+    if (n.row != row || n.art < 0 || !PlainBlock(doc, n.track, n.block)) continue;
+    SCOREITEMRECORD item{};
+    int groupTime = 0;
+    if (!doc->GetScoreItem(n.art, n.index, &item) || !doc->GetScoreBlockTime(n.art, &groupTime)) continue;
+    const int time = groupTime + static_cast<int>(item.timeOffset);
+    notes.push_back({time, CStaffLayout::SoundingPitch(item), time + static_cast<int>(item.length), nullptr, n});
+  }
+  std::stable_sort(notes.begin(), notes.end(), [](const ConnectNote& a, const ConnectNote& b) { return a.time < b.time; });
+  return notes;
+}
+}  // namespace
+
 bool CStaffLayout::CanConnectNotes() const {
-  return std::any_of(m_rows.begin(), m_rows.end(),
-                     [&](const Row& row) { return SelectedHostNotes(m_doc, row.track).size() > 1; });
+  const std::vector<SelectedNote> selected = SelectedNotes();
+  for (size_t r = 0; r < m_rows.size(); ++r) {
+    const std::vector<TrackNote> hosts = SelectedHostNotes(m_doc, m_rows[r].track);
+    if (ConnectableNotes(m_doc, r, hosts, selected).size() > 1) return true;
+  }
+  return false;
 }
 
 BOOL CStaffLayout::ConnectNotes() {
@@ -1598,31 +1629,62 @@ BOOL CStaffLayout::ConnectNotes() {
   CDocEdit edit(m_doc, name);
   if (!edit.IsOpen()) return FALSE;
   BOOL changed = FALSE;
-  for (const Row& row : m_rows) {
-    const std::vector<TrackNote> notes = SelectedHostNotes(m_doc, row.track);
+  const std::vector<SelectedNote> selected = SelectedNotes();
+  for (size_t r = 0; r < m_rows.size(); ++r) {
+    const Row& row = m_rows[r];
+    const std::vector<TrackNote> hosts = SelectedHostNotes(m_doc, row.track);
+    const std::vector<ConnectNote> notes = ConnectableNotes(m_doc, r, hosts, selected);
     if (notes.size() < 2) continue;
     std::vector<bool> handled(notes.size());
+    std::vector<const ConnectNote*> taken;
     for (size_t i = 0; i < notes.size(); ++i) {
       if (handled[i]) continue;
-      const TrackNote& first = notes[i];
-      int end = first.time + first.length;
-      std::vector<size_t> later;
+      const ConnectNote& first = notes[i];
+      int end = first.end;
+      size_t later = 0;
       for (size_t j = i + 1; j < notes.size(); ++j)
         if (!handled[j] && notes[j].key == first.key) {
           handled[j] = true;
-          later.push_back(j);
-          end = std::max(end, notes[j].time + notes[j].length);
+          taken.push_back(&notes[j]);
+          ++later;
+          end = std::max(end, notes[j].end);
         }
-      if (later.empty()) continue;
-      tagMPEVENT e{};
-      if (m_doc->GetEventEx(row.track, first.block, first.event, &e, 0x203F0FFF) && end > first.time) {
-        e.duration = static_cast<DWORD>(end - first.time);
-        POSITION at = first.event;
-        if (m_doc->SetEvent(row.track, first.block, &at, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) changed = TRUE;
+      if (!later || end <= first.time) continue;
+      if (first.host) {
+        tagMPEVENT e{};
+        if (m_doc->GetEventEx(row.track, first.host->block, first.host->event, &e, 0x203F0FFF)) {
+          e.duration = static_cast<DWORD>(end - first.time);
+          POSITION at = first.host->event;
+          if (m_doc->SetEvent(row.track, first.host->block, &at, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) changed = TRUE;
+        }
+        ClearEventRecord(&e);
+      } else if (ChangeScoreNotes({first.score}, [&](const ScoreNoteChange&, NOTEDATA* d) {
+                   d->length = static_cast<DWORD>(end - first.time);
+                   return true;
+                 })) {
+        changed = TRUE;
       }
-      ClearEventRecord(&e);
-      for (size_t j : later)
-        if (m_doc->DeleteEvent(row.track, notes[j].block, notes[j].event)) changed = TRUE;
+    }
+    // The notes taken over: the host's deleted, the score data's cleared through it.
+    bool anyScore = false;
+    for (const ConnectNote* n : taken) {
+      if (n->host) {
+        if (m_doc->DeleteEvent(row.track, n->host->block, n->host->event)) changed = TRUE;
+      } else {
+        anyScore = true;
+      }
+    }
+    if (anyScore && m_doc->BeginScoreEdit()) {
+      for (const ConnectNote* n : taken)
+        if (!n->host) {
+          // The note itself goes (request flag 1).
+          NOTEDATA note{};
+          note.lineId = -1;
+          note.requestFlags = 0x01;
+          m_doc->AddScoreEditTarget(n->score.track, n->score.block, nullptr, n->score.art, n->score.index, note);
+        }
+      if (m_doc->ClearScoreTargetObjects()) changed = TRUE;
+      m_doc->EndScoreEdit();
     }
   }
   return changed;

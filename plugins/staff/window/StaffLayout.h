@@ -391,11 +391,12 @@ class CStaffLayout {
   // selected notes of that pitch; the notes taken over are deleted. One undoable edit; link
   // blocks are left alone. FALSE when nothing changed.
   BOOL AppendNotes(bool forward);
-  // Whether a shown staff has two selected notes or more that are the host's own.
+  // Whether a shown staff has two selected notes or more (the host's or the score data's).
   bool CanConnectNotes() const;
-  // On each shown staff with two selected host notes or more, the first selected note of each
-  // pitch lengthened to the latest end of the selected notes of that pitch, which are deleted.
-  // One undoable edit "Connect notes"; FALSE when nothing changed.
+  // On each shown staff with two selected notes or more, the first selected note of each pitch
+  // lengthened to the latest end of the selected notes of that pitch, which are deleted (a note of
+  // the score data through the score data). One undoable edit "Connect notes"; FALSE when nothing
+  // changed.
   BOOL ConnectNotes();
   // The stem direction (display byte 0: 0 automatic, 1 up, 2 down) or the stave (display byte 2:
   // 0 automatic, 1-3 first to third, fitted to each staff's staves) of every selected note of
