@@ -840,6 +840,36 @@ TEST_F(Printing, LaidOutAgainThePrintKeepsOnlyTheTracksTheWindowStillShows) {
   EXPECT_EQ(m_print->m_nLastMeasure, 8) << "the second track's block alone";
 }
 
+// A system starts with the clefs in force at its first measure: after a bass clef inside the
+// second measure, the next system's clef column is the one a bass staff has from the start.
+TEST_F(Printing, ASystemStartsWithTheClefInForceAtItsFirstMeasure) {
+  ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
+  ClearConductor();
+  const PageRaster treble = PrintPage1(2, "clef-treble");
+  const WORD clefs = m_pane->GetRowSetting(0)->m_word5;
+  m_pane->GetRowSetting(0)->m_word5 = static_cast<WORD>((clefs & ~0x0F) | 1);
+  const PageRaster bass = PrintPage1(2, "clef-bass");
+  m_pane->GetRowSetting(0)->m_word5 = clefs;
+  SCOREMARKRECORD clef{};
+  clef.kind = 46;
+  clef.time = m_bar + m_q;
+  clef.display1 = 1;
+  ASSERT_TRUE(m_staff->BeginEdit(u"clef"));
+  EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, clef, nullptr));
+  ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  const PageRaster changed = PrintPage1(2, "clef-changed");
+  ASSERT_EQ(changed.w, 2100);
+  // The clef column of the staves below the first system.
+  const int left = m_print->m_nStaffLeft + 5 * m_print->m_nHeaderGap / 2 - 2;
+  const int right = left + m_print->m_nClefWidth + 4, top = StaffTopRow() + 300, bottom = top + 500;
+  const auto ink = [&](const PageRaster& a, const PageRaster& b) {
+    return AddedInk(a, b, left, right, top, bottom).IsRectEmpty() && AddedInk(b, a, left, right, top, bottom).IsRectEmpty();
+  };
+  ASSERT_FALSE(ink(treble, bass)) << "the two clefs differ there";
+  EXPECT_TRUE(ink(changed, bass)) << "a bass clef";
+  EXPECT_FALSE(ink(changed, treble));
+}
+
 // A head two steps beyond the staff's outer line gets one ledger line on paper, four steps
 // beyond it two, above and below the staff; each ledger line reaches left of its head.
 TEST_F(Printing, HeadsBeyondTheStaffGetOneOrTwoLedgerLines) {
