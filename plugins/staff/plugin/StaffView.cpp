@@ -487,6 +487,7 @@ void CPianoView::SaveSettings(LPCTSTR section) {
 void CPianoView::OnDestroy() {
   if (m_measureTimer) KillTimer(m_measureTimer);
   m_measureTimer = 0;
+  ForgetPreview();
   SaveSettings(GetSettingsSection());
   CScrlPlugView::OnDestroy();
 }

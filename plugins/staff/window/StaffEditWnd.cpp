@@ -2,6 +2,7 @@
 #include "plugins/staff/window/TrackNotes.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "framework/doc/Lists.h"
@@ -17,6 +18,7 @@
 #include "plugins/staff/plugin/StaffInput.h"
 #include "plugins/staff/plugin/StaffPane.h"
 #include "plugins/staff/plugin/StaffPropPage.h"
+#include "plugins/staff/plugin/StaffView.h"
 #include "framework/plugins/RepeatCopyDlg.h"
 #include "plugins/staff/dialogs/NotePropPage.h"
 #include "plugins/staff/dialogs/PercSettingDlg.h"
@@ -254,10 +256,39 @@ void CStaffEditWnd::Relayout() {
 
 void CStaffEditWnd::SetZoom(WORD ticksPerPixel) {
   m_layout.m_scrollX = m_originX;
+  const int target = ticksPerPixel < m_layout.m_zoom ? ZoomInTarget() : -1;
   m_layout.SetZoom(ticksPerPixel);
   CEventRollWnd::SetZoom(ticksPerPixel);
   m_needBuild = TRUE;
   InvalidatePane();
+  // The wider beats may have pushed it out of the window: the view brings it back.
+  if (target >= 0)
+    if (auto* view = dynamic_cast<CPianoView*>(GetSafeHwnd() ? GetParent() : nullptr)) view->ScrollToTime(target);
+}
+
+int CStaffEditWnd::ZoomInTarget() {
+  CRect client(0, 0, 0, 0);
+  if (GetSafeHwnd()) GetClientRect(&client);
+  CDocAccess read(m_pDoc);
+  if (!read.IsOpen()) return -1;
+  // Times are read through the conductor tables, which a change may have left to the next paint.
+  if (m_needTables) {
+    m_layout.RebuildTables();
+    m_needTables = FALSE;
+    m_needBuild = TRUE;
+  }
+  const int from = XToTime(m_originX), to = XToTime(m_originX + client.Width());
+  int earliest = INT_MAX;
+  for (const CStaffLayout::Row& row : m_layout.m_rows)
+    for (const TrackNote& n : NotesOf(m_layout.m_doc, row.track))
+      if (n.selected && n.time >= from && n.time <= to) earliest = std::min(earliest, n.time);
+  for (const CStaffLayout::MarkItem& m : m_layout.m_markItems) {
+    if (m.box.IsRectEmpty()) continue;
+    const int t = XToTime(m_originX + m.box.CenterPoint().x);
+    if (t >= from && t <= to) earliest = std::min(earliest, t);
+  }
+  if (earliest != INT_MAX) return earliest;
+  return m_playTime >= from && m_playTime <= to ? m_playTime : -1;
 }
 
 void CStaffEditWnd::Draw(CDC* pDC, const CRect& clip) {
@@ -427,6 +458,9 @@ void CStaffEditWnd::WorkPending() {
     InvalidatePane();
   } while (m_passAgain);
   m_inPass = FALSE;
+  // Measures laid out again: an open print preview paginates them again.
+  if (m_needTables || m_needBuild)
+    if (auto* view = dynamic_cast<CPianoView*>(GetSafeHwnd() ? GetParent() : nullptr)) view->RepaginatePreview();
 }
 
 // ---------------------------------------------------------------- selection and editing

@@ -63,6 +63,9 @@ class CStaffEditWnd : public CCaretRollWnd {
   int TimeToX(int ticks) override { return m_layout.TimeToX(ticks); }
   int XToTime(int x) override { return m_layout.XToTime(x); }
   void SetZoom(WORD ticksPerPixel) override;
+  // The time a zoom in keeps in view: the earliest selected note or mark shown, else the play
+  // position while it shows; -1 for none.
+  int ZoomInTarget();
   void Draw(CDC* pDC, const CRect& clip) override;
   int PaneOnNotify(const tagMPNOTIFY* record) override;
   // A tool chosen in another view of the window (a section's, the page's tool bar), told by a

@@ -404,16 +404,21 @@ class CStaffLayout {
   // selected notes of that pitch; the notes taken over are deleted. One undoable edit; link
   // blocks are left alone. FALSE when nothing changed.
   BOOL AppendNotes(bool forward);
-  // Whether a shown staff has two selected notes or more that are the host's own.
+  // Whether a shown staff has two selected notes or more (the host's or the score data's).
   bool CanConnectNotes() const;
-  // On each shown staff with two selected host notes or more, the first selected note of each
-  // pitch lengthened to the latest end of the selected notes of that pitch, which are deleted.
-  // One undoable edit "Connect notes"; FALSE when nothing changed.
+  // On each shown staff with two selected notes or more, the first selected note of each pitch
+  // lengthened to the latest end of the selected notes of that pitch, which are deleted (a note of
+  // the score data through the score data). One undoable edit "Connect notes"; FALSE when nothing
+  // changed.
   BOOL ConnectNotes();
   // The stem direction (display byte 0: 0 automatic, 1 up, 2 down) or the stave (display byte 2:
   // 0 automatic, 1-3 first to third, fitted to each staff's staves) of every selected note of
   // the shown staffs, as one undoable edit; link blocks are left alone. FALSE when nothing changed.
   BOOL SetSelectedDisplay(int byte, int value);
+  // The same value given to the selected notes of the score data on plain blocks, and for the
+  // stem direction to its selected score marks, through the score data (selector 0 the stem
+  // direction, 1 the stave, fitted to each staff); inside the caller's edit. FALSE when none changed.
+  BOOL SetSelectedScoreDisplay(int selector, int value);
   // A stave request (0 automatic, 1-3) fitted to the staves a staff shows.
   static int FitStave(const CStaffSetting& s, int value);
   // The selected marks of the score data on plain blocks put on a stave (as for notes), inside
