@@ -12,6 +12,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "main", "shell", "tests"))
@@ -53,16 +54,28 @@ def main():
             failures.append(f"the panel was not active when it opened (active: {name_of(active())!r})")
 
         # File > Save Rules... (the second item of the panel's File menu); the file dialog cancelled.
-        before = z.visible()
-        popup = open_bar_menu(panel, 28)
-        if not popup:
-            return failures + ["the panel's File menu did not open"]
-        z.settled(panel)
-        z.screen_with_popups(os.path.join(shots, "phrasewise_file_menu.png"))
-        x, y, _, _ = geometry(sorted(popup)[0])
-        z.click(x + 40, y + 30)  # its second item, a row below Load Rules...
-        dialog = z.new_window(before, 30)
+        # Until the panel has read the chosen block's time ranges (long under the sanitizers, as
+        # the type it loaded is read too) the command has nothing to save and shows nothing: the
+        # menu is opened and the item chosen again until the dialog comes.
+        dialog = None
+        end = time.time() + 200
+        while not dialog and time.time() < end:
+            before = z.visible()
+            popup = open_bar_menu(panel, 28)
+            if not popup:
+                continue
+            z.settled(panel)
+            z.screen_with_popups(os.path.join(shots, "phrasewise_file_menu.png"))
+            x, y, _, _ = max((geometry(w) for w in popup), key=lambda g: g[3])  # the menu, not a tip
+            # A row below Load Rules...: pointed at, then pressed and released as a hand does.
+            z.xdotool("mousemove", "--sync", str(x + 40), str(y + 30))
+            time.sleep(0.5)
+            z.xdotool("mousedown", "1")
+            time.sleep(0.2)
+            z.xdotool("mouseup", "1")
+            dialog = z.new_window(before, 10)
         if not dialog:
+            z.screenshot(os.path.join(shots, "phrasewise_no_save_dialog.png"))
             return failures + ["File > Save Rules... brought up no file dialog"]
         z.settled(dialog)
         z.screenshot(os.path.join(shots, "phrasewise_save_rules.png"))
@@ -83,7 +96,9 @@ def main():
     finally:
         if program and program.poll() is None:
             program.kill()
-            program.wait()
+            _, err = program.communicate()
+            if failures:
+                print(err[-3000:])
         if wm and wm.poll() is None:
             wm.kill()
             wm.wait()
