@@ -243,9 +243,8 @@ const std::vector<UnivRow>& UniversalRows(BYTE gmLevel) {
 CSysexDescriber::Kind CSysexDescriber::Classify(const BYTE* data, size_t length) {
   if (!data || length < 3 || data[0] == 0) return kOther;
   if (data[0] == 0x7E || data[0] == 0x7F) return kUniversal;
-  if (data[0] != kNativeMaker || data[2] != kNativeModel) return kOther;
-  if ((data[1] >> 4) == 0x1) return kParameter;
-  if ((data[1] >> 4) == 0x0) return kBulk;
+  if (data[0] == 0x43 && data[2] == 0x4C && (data[1] >> 4) == 0x1) return kParameter;
+  if (data[0] == 0x43 && data[2] == 0x4C && (data[1] >> 4) == 0x0) return kBulk;
   return kOther;
 }
 

@@ -1,5 +1,5 @@
 // Texts of system exclusive messages from the device's parameter table (parameter changes
-// 7D 1n 4C) and from the built-in universal messages of the GM level; the value a message
+// 43 1n 4C) and from the built-in universal messages of the GM level; the value a message
 // carries, stepped and typed back; and which kind of page edits it. Made for one request; the
 // event's data begins with the manufacturer ID and ends with F7.
 #pragma once
@@ -28,8 +28,6 @@ const std::vector<UnivRow>& UniversalRows(BYTE gmLevel);
 class CSysexDescriber {
  public:
   enum Kind { kOther = 0, kParameter = 1, kBulk = 2, kUniversal = 3 };
-  // The native parameter messages: our own manufacturer ID (the non-commercial one) and model.
-  static constexpr BYTE kNativeMaker = 0x7D, kNativeModel = 0x4C;
   CSysexDescriber(IUnknown* song, IDeviceVoiceTable* table, BYTE gmLevel)
       : m_song(song), m_table(table), m_gmLevel(gmLevel) {}
   // The message's place in the song: an effect parameter takes its meaning from the effect

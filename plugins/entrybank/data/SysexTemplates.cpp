@@ -216,8 +216,7 @@ void CParamTemplateBuilder::AddParamGroups(TemplateList* list) {
     for (int g = 0; g < count; ++g) {
       if (names[static_cast<size_t>(g)] != d) continue;
       const tagPARAMGROUP& group = groups[g];
-      const std::string prefix = Hex2(CSysexDescriber::kNativeMaker) + "1@0 " + Hex2(CSysexDescriber::kNativeModel) +
-                                 TemplateByte(group.lowHigh, group.highHigh, group.lowHigh) +
+      const std::string prefix = "43 1@0 4C " + TemplateByte(group.lowHigh, group.highHigh, group.lowHigh) +
                                  TemplateByte(group.lowMiddle, group.highMiddle, group.lowMiddle);
       for (int i = 0; group.defs && i < group.count; ++i) {
         const tagPARAMDEF& def = group.defs[i];

@@ -41,7 +41,7 @@ class CSysexRequestTemplates {
   void Build(const std::string& path, TemplateList* list);
 };
 
-// Parameter changes (7D 1n 4C) of the device's parameter table, grouped by group name, and the
+// Parameter changes (43 1n 4C) of the device's parameter table, grouped by group name, and the
 // universal messages of the GM level.
 class CParamTemplateBuilder {
  public:

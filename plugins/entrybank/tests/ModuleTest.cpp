@@ -348,7 +348,7 @@ TEST_F(Module, ASelectedDeviceDatabaseAnswersInASong) {
   EXPECT_EQ(back.event.bytes[2], 1);
   CoTaskMemFree(back.name);
 
-  std::vector<BYTE> level = {0x7D, 0x10, 0x4C, 0x00, 0x00, 0x00, 0x50, 0xF7};
+  std::vector<BYTE> level = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x00, 0x50, 0xF7};
   DatabaseRequest sysex{};
   sysex.event.kind = MPEVENT_SYSEX;
   sysex.event.length = static_cast<DWORD>(level.size());
@@ -560,10 +560,10 @@ TEST_F(Module, EffectParametersFollowTheTypeSetBeforeThemInTheirBlock) {
   bd.end = 3840;
   const POSITION block = song->InsertBlock(track, &bd, TRUE, 0, nullptr);
   ASSERT_NE(block, nullptr);
-  std::vector<Bytes> messages = {{0x7D, 0x10, 0x4C, 0x02, 0x01, 0x02, 19, 0xF7},      // parameter 1, Hall
-                                 {0x7D, 0x10, 0x4C, 0x02, 0x01, 0x00, 2, 0, 0xF7},    // the type: Plate
-                                 {0x7D, 0x10, 0x4C, 0x00, 0x00, 0x00, 100, 0xF7},     // another parameter
-                                 {0x7D, 0x10, 0x4C, 0x02, 0x01, 0x02, 10, 0xF7}};     // parameter 1, Plate
+  std::vector<Bytes> messages = {{0x43, 0x10, 0x4C, 0x02, 0x01, 0x02, 19, 0xF7},      // parameter 1, Hall
+                                 {0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 2, 0, 0xF7},    // the type: Plate
+                                 {0x43, 0x10, 0x4C, 0x00, 0x00, 0x00, 100, 0xF7},     // another parameter
+                                 {0x43, 0x10, 0x4C, 0x02, 0x01, 0x02, 10, 0xF7}};     // parameter 1, Plate
   std::vector<POSITION> events;
   for (size_t i = 0; i < messages.size(); ++i) {
     SongEventData e;

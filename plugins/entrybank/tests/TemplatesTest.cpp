@@ -44,8 +44,8 @@ TEST(TemplateFile, GroupsNameTheirSectionsAndTemplatesSplitAtTheFirstComma) {
   CSysexTemplateFile().Read(&list);
   ASSERT_EQ(Items(list), (Pairs{{"System", ""}, {"Odd", ""}, {"Loop", ""}}));
   // A value without a comma is a template without bytes; "Node" missing reads as 0.
-  EXPECT_EQ(Items(list[0].children), (Pairs{{"System On", "7D 1@0 4C 00 00 7E 00 F7"},
-                                           {"Reverb Return", "7D 1@0 4C 02 01 0C @4@0 F7"},
+  EXPECT_EQ(Items(list[0].children), (Pairs{{"System On", "43 1@0 4C 00 00 7E 00 F7"},
+                                           {"Reverb Return", "43 1@0 4C 02 01 0C @4@0 F7"},
                                            {"Placeholder", ""}}));
   EXPECT_EQ(Items(list[1].children), (Pairs{{"Split Digits", "F 0"}, {"Three Digits", "123"}, {"No Digits", "@ @"}}));
   // A group section that names itself ends at a bounded depth instead of recursing for ever.
@@ -67,10 +67,10 @@ TEST(PresetFileTemplates, EachBlockIsAGroupOfItsEntriesBehindTheFormatHeader) {
   ASSERT_EQ(Items(list), (Pairs{{"Reverb", ""}, {"Chorus", ""}}));
   // The device number's digit, the address byte that varies within the block and every data
   // byte are marked; an entry that takes two takes its continuation's data byte.
-  EXPECT_EQ(Items(list[0].children), (Pairs{{"Reverb Level", "7D 1@0 4C 02 01 @0@0 @4@0 @7@F F7"},
-                                           {"Reverb Return", "7D 1@0 4C 02 01 @0@C @4@0 F7"}}));
+  EXPECT_EQ(Items(list[0].children), (Pairs{{"Reverb Level", "43 1@0 4C 02 01 @0@0 @4@0 @7@F F7"},
+                                           {"Reverb Return", "43 1@0 4C 02 01 @0@C @4@0 F7"}}));
   // Offsets that vary in the middle address byte mark that byte.
-  EXPECT_EQ(Items(list[1].children), (Pairs{{"Chorus Type", "7D 1@0 4C 02 @4@0 00 @0@0 F7"}}));
+  EXPECT_EQ(Items(list[1].children), (Pairs{{"Chorus Type", "43 1@0 4C 02 @4@0 00 @0@0 F7"}}));
 
   list.clear();
   CSysexRequestTemplates().Build(Data("sysex/bank.tpm"), &list);  // no format count: no header
@@ -100,13 +100,13 @@ TEST(ParamTemplates, GroupsByNameInFirstSeenOrderWithOneTemplatePerParameter) {
   TemplateList list;
   CParamTemplateBuilder(table, 0).Build(&list);
   ASSERT_EQ(Items(list), (Pairs{{"System", ""}, {"Reverb", ""}}));  // level 0: no universal groups
-  EXPECT_EQ(Items(list[0].children), (Pairs{{"Master Level", "7D 1@0 4C 00 00 00 @4@0 F7"},
-                                           {"Transpose", "7D 1@0 4C 00 00 01 @4@0 F7"},
-                                           {"Part Level", "7D 1@0 4C 3@0 @0@2 10 @6@4 F7"}}));
+  EXPECT_EQ(Items(list[0].children), (Pairs{{"Master Level", "43 1@0 4C 00 00 00 @4@0 F7"},
+                                           {"Transpose", "43 1@0 4C 00 00 01 @4@0 F7"},
+                                           {"Part Level", "43 1@0 4C 3@0 @0@2 10 @6@4 F7"}}));
   // Two data bytes, the second from its continuation record, "MSB" dropped from the name; a
   // parameter without display kind or name is no template but still takes its address.
-  EXPECT_EQ(Items(list[1].children), (Pairs{{"Reverb Type", "7D 1@0 4C 02 01 00 @0@1 0@0 F7"},
-                                           {"Reverb Level", "7D 1@0 4C 02 01 03 @4@0 F7"}}));
+  EXPECT_EQ(Items(list[1].children), (Pairs{{"Reverb Type", "43 1@0 4C 02 01 00 @0@1 0@0 F7"},
+                                           {"Reverb Level", "43 1@0 4C 02 01 03 @4@0 F7"}}));
   table->Release();
 
   list.clear();
