@@ -255,6 +255,47 @@ TEST_F(Pointer, ADragKeepsToTheZoneItWasPressedIn) {
   }
 }
 
+// A copy drop of a dragged note puts the copy at the grid time and the key under the pointer
+// (kept in the keyboard's range); the note itself stays. One step, taken back by one Undo.
+TEST_F(Pointer, ACopyDropPlacesTheCopyAtTheKeyUnderThePointer) {
+  Layout();
+  m_pane->SelectTool(0);
+  const CRect head = HeadRect(0);
+  const int x = head.CenterPoint().x - 2, y = head.CenterPoint().y;
+  const int ls = m_pane->m_layout.LineSpace();
+  const int dx = m_pane->m_layout.TimeToX(m_q) - m_pane->m_layout.TimeToX(0);
+  int top = y;  // a point whose key lies at or above the highest
+  {
+    CDocAccess read(m_staff);
+    while (top > -4000 && m_pane->m_layout.PitchAtPointInKey(x + dx, top) < 127) --top;
+  }
+  struct Case {
+    const char* what;
+    int y;
+    int key;
+  };
+  const Case cases[] = {
+      {"a line space up: G to B", y - ls, 71},
+      {"a line space and a half down: G to D", y + ls + ls / 2, 62},
+      {"far above the staff: the top key", top - 3 * ls, 127},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int undo = m_doc->GetUndoIndex();
+    {
+      PaneNoteDrag drag(m_pane.get(), x, y);
+      ASSERT_TRUE(drag.Started());
+      EXPECT_TRUE(m_pane->OnDrop(&drag.data, DROPEFFECT_COPY, x + dx, c.y));
+    }
+    std::vector<std::pair<int, int>> notes = BlockNotes(m_staff, m_midi, m_block, 0);
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, (std::vector<std::pair<int, int>>{{0, 67}, {m_q, c.key}, {2 * m_q, 71}}));
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+    Layout();
+  }
+}
+
 }  // namespace
 }  // namespace zep::staff::test
 

@@ -1631,6 +1631,7 @@ BOOL CStaffEditWnd::InsertNoteAtCursor(int length, BOOL) {
 }
 
 COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
+  int anchor = -1;
   if (auto* h = dynamic_cast<StaffHit*>(hit)) {
     // A drag from a note that is not selected takes that note alone.
     BOOL selected = FALSE;
@@ -1660,13 +1661,15 @@ COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
     if (head) {
       g.anchor = CPoint(head->m_rect.CenterPoint().x, head->m_rect.top + m_layout.LineSpace() / 2);
       StopPreviewNotes();
-      m_pointerPitch = head->m_noteNumber;
+      m_pointerPitch = anchor = head->m_noteNumber;
       PlayPreviewNote(m_pointerPitch, m_penVelocity, 0, 64);
     }
   }
   COleDataSource* source = nullptr;
   {
     CDocAccess read(m_pDoc);
+    // A drag from a note carries its key: a copy dropped elsewhere moves by the keys between.
+    m_layout.m_dragAnchorPitch = anchor;
     IStorage* root = read.IsOpen() ? m_layout.CopySelection() : nullptr;
     source = root ? m_format.CreateDataSource(root) : nullptr;
   }
@@ -1693,6 +1696,7 @@ void CStaffEditWnd::SetDragSource(int flag) {
   CCaretRollWnd::SetDragSource(flag);
   if (flag || m_layout.m_ghost.mode != 4) return;
   m_layout.m_ghost = CStaffLayout::Ghost{};
+  m_layout.m_dragAnchorPitch = -1;
   m_pointerPitch = -1;
   StopPreviewNotes();
   if (GetSafeHwnd()) InvalidatePane(FALSE);
@@ -1735,8 +1739,24 @@ BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y
   }
   const int row = m_layout.RowAtY(y);
   if (row >= 0) m_layout.m_curRow = row;
+  // A copy drop places the notes and marks, the dragged note's copy at the key under the
+  // pointer (on a percussion staff the group's note there); the conductor's events stay where
+  // they are.
+  int pitch = -1;
+  if (m_dragSource && m_layout.m_dragAnchorPitch >= 0) {
+    CDocAccess read(m_pDoc);
+    const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
+    const int kind = setting ? setting->StaffKind() : 0;
+    if (kind == kPercussionStaff) {
+      pitch = m_layout.PercussionNoteAtPoint(x, y);
+      if (pitch < 0) return Told(IDS_NOT_IN_PERCUSSION_GROUP);
+    } else if (kind != kTablatureStaff) {
+      pitch = std::clamp(m_layout.PitchAtPointInKey(x, y), 0, 127);
+    }
+  }
   return EditInOneStep("Paste", [&] {
-    return m_layout.PasteStorage(m_format.GetStorage(data), SnapToGrid(XToTime(std::max(0, x + m_originX))));
+    return m_layout.PasteStorage(m_format.GetStorage(data), SnapToGrid(XToTime(std::max(0, x + m_originX))), false,
+                                 pitch);
   });
 }
 

@@ -1115,9 +1115,11 @@ IStorage* CStaffLayout::CopySelection() {
       block = n.block;
       break;
     }
-  // Without one, selected marks and silent notes of the score data travel alone, in its streams.
+  // Without one, selected marks and silent notes of the score data travel alone, in its streams,
+  // and the conductor track's selected events in an element of their own.
   const bool marks = std::any_of(m_markItems.begin(), m_markItems.end(), [](const MarkItem& m) { return m.markClass == 5; });
-  if (!block && !marks && m_scoreNotes.empty()) return nullptr;
+  const bool master = !SelectedConductorEvents().empty();
+  if (!block && !marks && m_scoreNotes.empty() && !master) return nullptr;
   IStorage* root = CreateMemoryStorage();
   if (!root) return nullptr;
   CEventTransform out(m_doc);
@@ -1127,7 +1129,13 @@ IStorage* CStaffLayout::CopySelection() {
     root->Release();
     return nullptr;
   }
-  if (!WriteScoreStreams(root) && !block) {
+  bool written = block != nullptr;
+  if (master) {
+    CCondTrackTransform conductor(m_doc);
+    if (conductor.m_block && conductor.WriteToStorage(root, 1)) written = true;
+  }
+  if (WriteScoreStreams(root)) written = true;
+  if (!written) {
     root->Release();
     return nullptr;
   }
@@ -1138,8 +1146,7 @@ namespace {
 std::string ScoreStreamName(int n) { return "Score Event Transform" + std::to_string(n); }
 }  // namespace
 
-int CStaffLayout::WriteScoreStreams(IStorage* root) {
-  // The selection's earliest time is the streams' base: a paste puts it at the paste time.
+int64_t CStaffLayout::SelectionStart(std::vector<std::vector<TrackNote>>* rowNotes) const {
   int64_t base = INT32_MAX;
   std::vector<std::vector<TrackNote>> notes(m_rows.size());
   for (size_t i = 0; i < m_rows.size(); ++i) {
@@ -1147,6 +1154,7 @@ int CStaffLayout::WriteScoreStreams(IStorage* root) {
     for (const TrackNote& n : notes[i])
       if (n.selected && !n.scored) base = std::min<int64_t>(base, n.time);
   }
+  if (rowNotes) *rowNotes = std::move(notes);
   for (const MarkItem& m : m_markItems) {
     SCOREMARKRECORD r{};
     int groupTime = 0;
@@ -1161,6 +1169,13 @@ int CStaffLayout::WriteScoreStreams(IStorage* root) {
         m_doc->GetScoreBlockTime(n.art, &groupTime))
       base = std::min<int64_t>(base, int64_t{groupTime} + item.timeOffset);
   }
+  return base;
+}
+
+int CStaffLayout::WriteScoreStreams(IStorage* root) {
+  // The selection's earliest time is the streams' base: a paste puts it at the paste time.
+  std::vector<std::vector<TrackNote>> notes;
+  const int64_t base = SelectionStart(&notes);
   if (base == INT32_MAX) return 0;
   // One stream per staff from the first with a selection on, numbered as they are written.
   int written = 0;
@@ -1186,14 +1201,15 @@ int CStaffLayout::WriteScoreStreams(IStorage* root) {
         added = m_doc->AddScoreEditTarget(track, n.block, nullptr, n.art, n.index, note) || added;
       }
     if ((added || written) &&
-        m_doc->WriteScoreTransfer(root, static_cast<LONG>(base), ScoreStreamName(written).c_str(), 0, 0xFFFFFFFF))
+        m_doc->WriteScoreTransfer(root, static_cast<LONG>(base), ScoreStreamName(written).c_str(), 0,
+                                  m_dragAnchorPitch >= 0 ? static_cast<DWORD>(m_dragAnchorPitch) : 0xFFFFFFFF))
       ++written;
     m_doc->EndScoreEdit();
   }
   return written;
 }
 
-int CStaffLayout::PasteScoreStreams(IStorage* storage, int time) {
+int CStaffLayout::PasteScoreStreams(IStorage* storage, int time, int pitch) {
   if (!storage || !m_doc->ScoreData() || !m_doc->HasScoreTransfer(storage, ScoreStreamName(0).c_str())) return -1;
   // Stream 0 to the current staff's block at the time, the next ones to the staffs below, each
   // into its first block when that is a plain one.
@@ -1203,7 +1219,7 @@ int CStaffLayout::PasteScoreStreams(IStorage* storage, int time) {
   CoTaskMemFree(info.name);
   if (info.attach) info.attach->Release();
   if (!block || !m_doc->ReadScoreTransfer(storage, track, block, std::max<LONG>(time, static_cast<LONG>(info.start)),
-                                          ScoreStreamName(0).c_str(), -1))
+                                          ScoreStreamName(0).c_str(), pitch))
     return 0;
   int n = 1;
   for (size_t i = static_cast<size_t>(m_curRow) + 1; i < m_rows.size(); ++i, ++n) {
@@ -1216,12 +1232,12 @@ int CStaffLayout::PasteScoreStreams(IStorage* storage, int time) {
     if (b.attach) b.attach->Release();
     if (has && first && b.type == kOrdinaryBlock)
       m_doc->ReadScoreTransfer(storage, m_rows[i].track, first, std::max<LONG>(time, static_cast<LONG>(b.start)),
-                               name.c_str(), -1);
+                               name.c_str(), pitch);
   }
   return 1;
 }
 
-UINT CStaffLayout::PasteStorage(IStorage* storage, int time) {
+UINT CStaffLayout::PasteStorage(IStorage* storage, int time, bool conductorEvents, int pitch) {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
   if (!storage) return IDS_INSERT_EVENT;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
@@ -1229,8 +1245,17 @@ UINT CStaffLayout::PasteStorage(IStorage* storage, int time) {
   const POSITION block = BlockAt(std::max(0, time), &info);
   if (!block) return IDS_OUT_OF_BLOCK;
   if (info.type != kOrdinaryBlock) return IDS_EDIT_LINK_BLOCK;
-  // What the block held before: whatever a failed paste inserted goes again.
+  // The conductor track's events of the copy go to its first block at the paste time.
+  CCondTrackTransform conductor(m_doc);
+  const bool master = conductorEvents && conductor.m_block && conductor.LoadFromStorage(storage, 1);
+  // What the blocks held before: whatever a failed paste inserted goes again.
   const std::vector<POSITION> before = BlockEvents(m_doc, track, block);
+  const std::vector<POSITION> masterBefore =
+      master ? BlockEvents(m_doc, conductor.m_track, conductor.m_block) : std::vector<POSITION>{};
+  const auto undo = [&](POSITION t, POSITION b, const std::vector<POSITION>& kept) {
+    for (POSITION e : BlockEvents(m_doc, t, b))
+      if (std::find(kept.begin(), kept.end(), e) == kept.end()) m_doc->DeleteEvent(t, b, e);
+  };
   CDocEdit edit(m_doc, "Paste");
   if (!edit.IsOpen()) return IDS_INSERT_EVENT;
   CEventTransform in(m_doc);
@@ -1238,11 +1263,18 @@ UINT CStaffLayout::PasteStorage(IStorage* storage, int time) {
   in.m_block = block;
   m_doc->ClearEventSelection();
   // The score data's streams carry the notes and marks; only data without them is read as events.
-  const int scored = PasteScoreStreams(storage, time);
-  if (scored > 0) return 0;
-  if (scored < 0 && in.PasteFromStorage(storage, std::max(time, static_cast<int>(info.start)))) return 0;
-  for (POSITION e : BlockEvents(m_doc, track, block))
-    if (std::find(before.begin(), before.end(), e) == before.end()) m_doc->DeleteEvent(track, block, e);
+  const int scored = PasteScoreStreams(storage, time, pitch);
+  bool pasted = scored > 0;
+  if (scored < 0) {
+    CEventTransform probe(m_doc);
+    if (probe.LoadFromStorage(storage, 1))
+      pasted = in.PasteFromStorage(storage, std::max(time, static_cast<int>(info.start)));
+    else
+      pasted = master;  // conductor events alone
+  }
+  if (pasted && (!master || conductor.PasteFromStorage(storage, std::max(0, time)))) return 0;
+  undo(track, block, before);
+  if (master) undo(conductor.m_track, conductor.m_block, masterBefore);
   return IDS_INSERT_EVENT;
 }
 
@@ -1251,10 +1283,11 @@ UINT CStaffLayout::RepeatRange(int from, int to, int insert, int count) {
   if (to <= from || count < 1) return IDS_BAD_RANGE;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
   const std::vector<TrackNote> notes = NotesOf(m_doc, track);
-  int first = INT_MAX;
-  for (const TrackNote& n : notes)
-    if (n.selected) first = std::min(first, n.time);
-  const bool selected = first != INT_MAX;
+  // A selection is copied whole: its earliest note or mark, on any staff, keeps its distance
+  // from the range start in each copy.
+  const int64_t start = SelectionStart(nullptr);
+  const bool selected = start != INT32_MAX;
+  int first = selected ? static_cast<int>(start) : INT_MAX;
   std::vector<const TrackNote*> inRange;
   if (!selected)
     for (const TrackNote& n : notes)

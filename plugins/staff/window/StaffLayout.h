@@ -367,20 +367,29 @@ class CStaffLayout {
   // Selection commands on the current staff's notes: 0 all, 1 before the time, 2 from the time
   // on; TRUE when a note qualifies. Invert toggles every note of the staff.
   // The selected events of the current staff's block into a new memory storage, with the score
-  // data's streams of the selection (null when neither a note nor a mark of the score data is
-  // selected), and the events of such a storage pasted at a time into the block that holds
+  // data's streams of the selection and the conductor track's selected events (null when none of
+  // them is selected), and the events of such a storage pasted at a time into the block that holds
   // it: 0 when pasted, else the refusal; a storage that cannot be read whole, or an insert
   // refused half-way, leaves the song as it was.
   IStorage* CopySelection();
-  UINT PasteStorage(IStorage* storage, int time);
+  // The conductor track's selected events travel too, pasted into its first block with the
+  // earliest at the time (unless `conductorEvents` is false). With a pitch (0..127) the score
+  // data's streams are moved from their anchor pitch to it, every note kept in 0..127.
+  UINT PasteStorage(IStorage* storage, int time, bool conductorEvents = true, int pitch = -1);
   // The score data's streams "Score Event Transform0".. of the selection (its notes and its marks
   // of the score data, one stream per staff from the first with a selection on), based at the
   // selection's earliest time; how many were written.
   int WriteScoreStreams(IStorage* root);
+  // The key of the note a drag was started from, written with the streams as their anchor
+  // pitch (-1: none, the streams paste at their own pitches).
+  int m_dragAnchorPitch = -1;
+  // The earliest time of the selection's notes (of every staff), its marks and silent notes of
+  // the score data; INT32_MAX when none is selected. The staffs' notes go to `rowNotes`.
+  int64_t SelectionStart(std::vector<std::vector<zep::staff::TrackNote>>* rowNotes) const;
   // Stream 0 pasted into the current staff at the time, the next ones into the staffs below it:
   // 1; 0 when stream 0 could not be pasted (the paste fails, the event stream is not read); -1
   // when the storage holds none.
-  int PasteScoreStreams(IStorage* storage, int time);
+  int PasteScoreStreams(IStorage* storage, int time, int pitch = -1);
   // The range [from, to) of the current staff copied `count` times back to back from the insert
   // location, as one undoable edit: the selected notes when there are any (each copy keeps the
   // first one's distance from the range start), else the staff's notes in the range. 0 when
