@@ -246,6 +246,7 @@ void CBrevanoApp::ResetAudio() {
 void CBrevanoApp::SaveDeviceSetup() {
   SaveAudioSetup(m_audioSetup, AudioSetupProfile());
   WriteProfileInt(kAudioSection, "Mode", m_profile.audioMode);
+  WriteProfileInt(kAudioSection, "Sample Rate", m_profile.sampleRate);
   SavePortList(false);
   SavePortList(true);
   SavePortOrder((std::string(kMidiSection) + "\\Out Driver").c_str(), GetMidiPortMap(true), 1);
