@@ -180,11 +180,19 @@ def main():
         width, height = screen_size()
         editors = []
         for downs, title in EDITORS:
-            before = z.visible()
-            z.open_menu(frame, "alt+v")
-            for key in ("Down",) * downs + ("Return",):
-                z.xdotool("key", "--delay", "60", key)
-            window = z.wait_until(lambda: titled(z.fresh_windows(before), title), 30)
+            window = None
+            # A key can meet a window still coming up (a slow build): the menu is asked again once.
+            for _ in range(2):
+                before = z.visible()
+                z.open_menu(frame, "alt+v")
+                for key in ("Down",) * downs + ("Return",):
+                    z.xdotool("key", "--delay", "60", key)
+                # A plug-in frame is titled "<name> : " (a progress window of the editor may share
+                # the name).
+                window = z.wait_until(lambda: titled(z.visible(), title + " :"), 60)
+                if window:
+                    break
+                z.xdotool("key", "Escape")
             if not window:
                 failures.append(f"View > {title} opened no window")
                 continue
@@ -208,15 +216,17 @@ def main():
         z.focus(frame)
         z.open_menu(frame, "alt+w")
         z.xdotool("key", "--delay", "60", "h")
-        windows = [("main frame", frame)] + editors
+        titles = ["desktop.mid"] + [title + " :" for title, _ in editors]
 
         def rows():
             placed = []
-            for title, window in windows:
-                r = frame_rect(window)
+            for title in titles:
+                # By title each time: the window layer may make a window anew (its id goes stale).
+                window = titled(z.visible(), title)
+                r = frame_rect(window) if window else None
                 if not r:
                     return None
-                placed.append((title, r[0]))
+                placed.append(("main frame" if title == "desktop.mid" else title.rstrip(" :"), r[0]))
             placed.sort(key=lambda p: p[1][1])
             for (_, a), (_, b) in zip(placed, placed[1:]):
                 if a[1] + a[3] > b[1] + 1:
@@ -229,7 +239,8 @@ def main():
         shot("tiled")
         if not placed:
             failures.append("Tile Horizontally gave no rows: " + "; ".join(
-                f"{t} {frame_rect(w)[0] if frame_rect(w) else None}" for t, w in windows))
+                f"{t} {frame_rect(w)[0] if w and frame_rect(w) else None}" for t, w in
+                ((t, titled(z.visible(), t)) for t in titles)))
         elif placed[0][0] != "main frame":
             failures.append(f"the main frame is not the top row: {placed}")
 
