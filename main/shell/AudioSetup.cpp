@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -156,6 +157,30 @@ void SaveAudioSetup(const AudioSetup& s, const AudioSetupStore& store) {
   store.writeInt("ASIO Clock Source", s.asioClockSource);
 }
 
+int RateForDriver(unsigned rates, int wanted) {
+  int highest = 0;
+  for (int bit = 0; bit < 8; ++bit) {
+    if (!(rates & (1u << bit))) continue;
+    if (kAudioRates[bit] == wanted) return wanted;
+    highest = std::max(highest, kAudioRates[bit]);
+  }
+  return highest ? highest : wanted;
+}
+
+bool ChooseJackWhenItAnswers(IEngineLink* engine, AudioSetup& setup, HWND owner) {
+  CAudioDeviceOpener finder(engine, nullptr, owner);
+  INT count = 0;
+  int index = 0;
+  if (!engine || FAILED(engine->EnumerateDevices(kAsio, &count)) || !finder.FindDevice(kAsio, kJackDriverName, count, &index))
+    return false;
+  // The probe opens a client on the server: it answers only while one runs.
+  DWORD info[8] = {};
+  if (engine->GetDeviceFormats(owner, kAsio, index, 2, info) != S_OK) return false;
+  setup.ioMode = 0;
+  setup.asioDevice = kJackDriverName;
+  return true;
+}
+
 // ---------------------------------------------------------------- opener
 
 CAudioDeviceOpener::CAudioDeviceOpener(IEngineLink* engine, const AudioSetup* setup, HWND owner)
@@ -221,6 +246,7 @@ int CAudioDeviceOpener::OpenAsio() {
     int index = 0;
     if (FindDevice(kAsio, m_setup.asioDevice, count, &index) && Probe(m_owner, kAsio, index, 2, info)) {
       m_asioIndex = index;
+      m_driverRates = info[5];
       if (static_cast<int>(info[0]) != m_setup.asioInChannels || static_cast<int>(info[1]) != m_setup.asioOutChannels) {
         m_setup.asioInChannels = static_cast<int>(info[0]);
         m_setup.asioOutChannels = static_cast<int>(info[1]);
@@ -233,6 +259,7 @@ int CAudioDeviceOpener::OpenAsio() {
       m_setup.asioInChannels = static_cast<int>(info[0]);
       m_setup.asioOutChannels = static_cast<int>(info[1]);
       m_asioIndex = i;
+      m_driverRates = info[5];
       GetDeviceName(kAsio, i, m_setup.asioDevice);
       m_setup.BuildChannelMasks();
       return Finish();

@@ -52,6 +52,17 @@ struct AudioSetupStore {
 void LoadAudioSetup(AudioSetup& setup, const AudioSetupStore& store);
 void SaveAudioSetup(const AudioSetup& setup, const AudioSetupStore& store);
 
+// The driver host's driver that plays through a JACK server.
+inline constexpr const char* kJackDriverName = "JACK Audio Driver";
+// The sample rates the engine's rate masks speak of: bit n stands for entry n.
+inline constexpr int kAudioRates[8] = {11025, 22050, 44100, 88200, 32000, 48000, 64000, 96000};
+// The rate a driver that can run at `rates` (a rate mask, 0 when it does not say) plays at when
+// `wanted` is asked: `wanted` when it can, else the highest it can.
+int RateForDriver(unsigned rates, int wanted);
+// A first start (no "I/O Mode" stored yet): when the driver host's JACK driver can be used (its
+// server answers), it becomes the setup's choice; true then. Otherwise the setup is left as it is.
+bool ChooseJackWhenItAnswers(IEngineLink* engine, AudioSetup& setup, HWND owner);
+
 class CAudioDeviceOpener {
  public:
   CAudioDeviceOpener(IEngineLink* engine, const AudioSetup* setup, HWND owner);
@@ -67,6 +78,8 @@ class CAudioDeviceOpener {
 
   const AudioSetup& Setup() const { return m_setup; }
   int CanRetry() const { return m_canRetry; }
+  // The rate mask of the driver host's driver the open chose, 0 for the other kinds.
+  unsigned DriverRates() const { return m_driverRates; }
 
  private:
   int OpenAsio();
@@ -90,5 +103,6 @@ class CAudioDeviceOpener {
   int m_wdmInIndex = -1, m_wdmOutIndex = 0;
   DWORD m_wdmOutCaps = 0;
   int m_apply = 0;
+  unsigned m_driverRates = 0;
   HWND m_owner;
 };

@@ -200,6 +200,7 @@ BOOL CBrevanoApp::InitInstance() {
   }
   m_systemStore->LoadSoftSynthTGMap(m_plugScan);
   LoadProfile();
+  FollowDriverRate();  // the profile's rate, read after the devices opened
   LoadRemoteSetups();
   for (int i = 0; i < kRecentFiles; ++i) {
     char key[16];

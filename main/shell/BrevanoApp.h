@@ -200,6 +200,8 @@ class CBrevanoApp : public CWinApp,
   IEngineCore* GetEngineCore() const { return m_core; }
   // TRUE when a device set was opened; otherwise the user is told and audio may be switched off.
   BOOL SetupAudioDevice();
+  // The application's sample rate becomes one the opened driver host's driver runs at.
+  void FollowDriverRate();
   void RebuildAudioPorts();
   BOOL AddAudioPort(CAudioPortMap* map, int index, int width, const char* name, int enabled);
   const AudioSetup& GetAudioSetup() const { return m_audioSetup; }
@@ -359,6 +361,7 @@ class CBrevanoApp : public CWinApp,
   IEngineCore* m_core = nullptr;
   std::unique_ptr<ISettingsApp> m_settingsLink;
   AudioSetup m_audioSetup;
+  unsigned m_driverRates = 0;  // the rates the opened driver host's driver runs at (0: any)
   std::map<int, int> m_portOrder[2];  // device index -> position, per direction
 
   std::string m_programFolder;

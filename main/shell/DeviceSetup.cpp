@@ -138,11 +138,17 @@ BOOL CBrevanoApp::SetupAudioDevice() {
   // window of their own, so none is made during start-up.
   CWnd* owner = m_pMainWnd;
   const bool inFrame = dynamic_cast<CMainFrame*>(owner) != nullptr;
+  // A first start plays through the JACK server when one answers; a stored kind stays.
+  if (AudioSetupProfile().readInt("I/O Mode", -1) == -1)
+    ChooseJackWhenItAnswers(link, m_audioSetup, owner ? owner->m_hWnd : nullptr);
   BOOL result = FALSE;
+  m_driverRates = 0;
   {
     CAudioDeviceOpener opener(link, &m_audioSetup, owner ? owner->m_hWnd : nullptr);
     if (opener.Open(1)) {
       m_audioSetup = opener.Setup();
+      m_driverRates = opener.DriverRates();
+      FollowDriverRate();
       RebuildAudioPorts();
       result = TRUE;
     } else if (opener.CanRetry()) {
@@ -163,6 +169,11 @@ BOOL CBrevanoApp::SetupAudioDevice() {
   }
   if (!inFrame) link->GetInfo(5, nullptr, nullptr);
   return result;
+}
+
+void CBrevanoApp::FollowDriverRate() {
+  // A driver that runs at its server's rate (JACK) gives the new songs and the mixdown that rate.
+  m_profile.sampleRate = RateForDriver(m_driverRates, m_profile.sampleRate);
 }
 
 void CBrevanoApp::RebuildAudioPorts() {
@@ -235,6 +246,7 @@ void CBrevanoApp::ResetAudio() {
 void CBrevanoApp::SaveDeviceSetup() {
   SaveAudioSetup(m_audioSetup, AudioSetupProfile());
   WriteProfileInt(kAudioSection, "Mode", m_profile.audioMode);
+  WriteProfileInt(kAudioSection, "Sample Rate", m_profile.sampleRate);
   SavePortList(false);
   SavePortList(true);
   SavePortOrder((std::string(kMidiSection) + "\\Out Driver").c_str(), GetMidiPortMap(true), 1);

@@ -18,7 +18,7 @@
 
 namespace {
 constexpr UINT IDS_NO_CAPS = 4000, IDS_SETTING_ERROR = 4001, IDS_NEED_OUTPUT = 4002, IDS_FAILED_TO_OPEN = 4003,
-               IDS_NO_CONTROL_PANEL = 4004;
+               IDS_NO_CONTROL_PANEL = 4004, IDS_NO_JACK_SERVER = 4030, IDS_DEVICE_UNUSABLE = 4031;
 constexpr UINT IDB_CHECKED = 13013, IDB_UNCHECKED = 13014;
 
 // Bit n of every rate mask stands for entry n; the top byte of a list entry's data is the code.
@@ -138,6 +138,19 @@ void CAudioDevPropPage::TellFailedToOpen(const std::string& name) const {
   AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
+void CAudioDevPropPage::ShowProblem(const std::string& name) {
+  m_problemDevice = name;
+  CString text;
+  text.Format(name == kJackDriverName ? IDS_NO_JACK_SERVER : IDS_DEVICE_UNUSABLE, name.c_str());
+  SetDlgItemText(kProblem, text);
+}
+
+void CAudioDevPropPage::ClearProblemOf(const std::string& name) {
+  if (name.empty() || name != m_problemDevice) return;
+  m_problemDevice.clear();
+  SetDlgItemText(kProblem, "");
+}
+
 BOOL CAudioDevPropPage::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   if (auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(kMidiOffsetSpin))) spin->SetRange32(-1000, 1000);
@@ -166,8 +179,12 @@ BOOL CAudioDevPropPage::OnInitDialog() {
 
   // The stored choice resolved against today's devices, kept even when the user cancels.
   *m_setup = m_app->GetAudioSetup();
+  const AudioSetup stored = *m_setup;
   m_app->OpenAudioDevices(m_setup.get(), false);
   m_app->SetAudioSetup(*m_setup);
+  // A stored driver host's driver that gave way to another: the page says why.
+  if (stored.ioMode == 0 && !stored.asioDevice.empty() && (m_setup->ioMode != 0 || m_setup->asioDevice != stored.asioDevice))
+    ShowProblem(stored.asioDevice);
 
   const AudioSetup& s = *m_setup;
   FillDeviceList(kAsioList, kKindAsio, s.asioDevice, kSlotAsio);
@@ -345,6 +362,7 @@ bool CAudioDevPropPage::ReloadDriver() {
     const HRESULT hr = Caps(m_app->GetMainWindow(), kKindAsio, index, 2, caps);
     if (CWnd* panel = GetDlgItem(kControlPanel)) panel->EnableWindow(hr == S_OK);
     if (hr != S_OK) {
+      ShowProblem(m_setup->asioDevice);
       TellFailedToOpen(m_setup->asioDevice);
       const int last = m_lastGood[kSlotAsio];
       if (last >= 0 && last != at) {
@@ -354,6 +372,7 @@ bool CAudioDevPropPage::ReloadDriver() {
         m_reloading = true;
       }
     } else {
+      ClearProblemOf(m_setup->asioDevice);
       std::memcpy(m_asioCaps, caps, sizeof m_asioCaps);
       m_lastGood[kSlotAsio] = at;
       if (static_cast<int>(caps[0]) != m_setup->asioInChannels || static_cast<int>(caps[1]) != m_setup->asioOutChannels) {
@@ -418,6 +437,7 @@ void CAudioDevPropPage::ChooseOutput(bool wdm) {
   DWORD* caps = wdm ? m_ksOutCaps : m_waveOutCaps;
   DWORD words[8] = {};
   if (Caps(nullptr, wdm ? kKindKsOut : kKindWaveOut, static_cast<int>(list->GetItemData(at)), 2, words) != S_OK) {
+    ShowProblem(name);
     TellFailedToOpen(name);
     name.clear();
     const int last = m_lastGood[slot];
@@ -427,6 +447,7 @@ void CAudioDevPropPage::ChooseOutput(bool wdm) {
     }
     return;
   }
+  ClearProblemOf(name);
   std::memcpy(caps, words, 4 * sizeof(DWORD));
   DWORD mask = caps[1];
   if (wdm ? m_setup->wdmInEnable : m_setup->waveInEnable) mask &= (wdm ? m_ksInCaps : m_waveInCaps)[1];

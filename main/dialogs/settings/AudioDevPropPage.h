@@ -31,7 +31,7 @@ class CAudioDevPropPage : public CPropertyPage {
     kWdmIn = 1057, kWdmMono = 1022, kWdmOut = 1069, kWdmBuffers = 1084, kWdmLatency = 1080, kWdmDetail = 1115,
     kAsioList = 1064, kAsioLatency = 1066, kControlPanel = 1056, kClockSource = 1070, kInChannels = 1005,
     kOutChannels = 1065, kRate = 1067, kBitDepth = 1068, kMidiOffset = 1024, kMidiOffsetSpin = 1040,
-    kVstLatency = 1023
+    kVstLatency = 1023, kProblem = 1090
   };
   // Posted by the sheet whenever its window is activated: the driver host is loaded again.
   static constexpr UINT WM_RELOAD_DRIVER = 0x0400 + 55;
@@ -102,6 +102,10 @@ class CAudioDevPropPage : public CPropertyPage {
   void ReturnToLastGood(UINT id, Slot slot);
   bool ApplySetup();
   void TellFailedToOpen(const std::string& name) const;
+  // The line under the groups: why the named driver or device cannot be used. It stays while
+  // the page returns to another one, and goes once that device opens.
+  void ShowProblem(const std::string& name);
+  void ClearProblemOf(const std::string& name);
 
   ISettingsApp* m_app = nullptr;
   IEngineLink* m_link = nullptr;
@@ -109,6 +113,7 @@ class CAudioDevPropPage : public CPropertyPage {
   DWORD m_asioCaps[8] = {};
   DWORD m_waveOutCaps[4] = {}, m_waveInCaps[4] = {}, m_ksInCaps[4] = {}, m_ksOutCaps[4] = {};
   int m_lastGood[kSlots] = {-1, -1, -1, -1, -1};
+  std::string m_problemDevice;  // the device the problem line names
   CImageList m_images;
   bool m_reloading = false;
   bool m_panelBusy = false;

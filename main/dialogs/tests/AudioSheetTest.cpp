@@ -4,6 +4,8 @@
 // the others page's disk, mixer and folder choices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -40,6 +42,7 @@ class DeviceLink : public zep::transport::testing::FakeEngineLink {
   HRESULT selectResult = S_OK;
   INT wdmFrames = 512;
   std::vector<std::string> clockSources{"Internal"};
+  std::vector<std::string> unusable;  // devices whose probe fails (busy, or no server)
 
   void Add(int kind, const std::string& name, DWORD rates, DWORD in = 0, DWORD out = 0, DWORD outLatency = 0) {
     Device d;
@@ -68,6 +71,7 @@ class DeviceLink : public zep::transport::testing::FakeEngineLink {
   STDMETHODIMP GetDeviceFormats(HWND, INT kind, INT index, INT, void* out) override {
     const Device* d = Find(kind, index);
     if (!d) return E_INVALIDARG;
+    if (std::find(unusable.begin(), unusable.end(), d->name) != unusable.end()) return E_FAIL;
     std::memcpy(out, d->words, (kind == kAsio ? 7 : 4) * sizeof(DWORD));
     return S_OK;
   }
@@ -257,6 +261,52 @@ TEST_F(AudioSheetTest, EachDriverKindShowsItsLatency) {
     EXPECT_EQ(std::string(shown), r.latency) << r.ioMode << " " << r.rate;
   }
   EXPECT_TRUE(g_boxes.empty());
+}
+
+// The driver kinds carry the names of this system's sound servers and devices; a driver or
+// device that cannot be used says why on the page, and the line stays while the page goes back
+// to one that works.
+TEST_F(AudioSheetTest, DriverKindsAreNamedAndAnUnusableOneSaysWhyOnThePage) {
+  app.link.Add(kAsio, kJackDriverName, k48, 2, 2, 256);
+  app.link.Add(kWaveOut, "Busy Out", k44);
+  app.link.unusable = {kJackDriverName, "Busy Out"};
+  const std::string noServer = std::string(kJackDriverName) + " cannot be used: no JACK server answers.";
+  const std::string busy = "Busy Out cannot be used: the device is missing or another program holds it.";
+  struct Row {
+    const char* what;
+    int ioMode;
+    const char* device;  // the stored driver host's driver
+    std::function<void(CWnd*)> act;
+    const char* problem;
+  };
+  const Row rows[] = {
+      {"the stored JACK driver without its server", 0, kJackDriverName, [](CWnd*) {}, noServer.c_str()},
+      {"the JACK driver chosen", 0, "Host", [](CWnd* p) { Choose(p, CAudioDevPropPage::kAsioList, kJackDriverName); },
+       noServer.c_str()},
+      {"a busy wave output chosen", 1, "", [](CWnd* p) { Choose(p, CAudioDevPropPage::kMmeOut, "Busy Out"); }, busy.c_str()},
+      {"devices that work", 1, "", [](CWnd* p) { Choose(p, CAudioDevPropPage::kMmeOut, "Speakers"); }, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    app.setup = AudioSetup();
+    app.setup.ioMode = r.ioMode;
+    app.setup.asioDevice = r.device;
+    std::vector<std::string> labels;
+    CString problem;
+    std::string driver, output;
+    Run([&](CAudioPropSheet& s) {
+      for (UINT id : {CAudioDevPropPage::kMme, CAudioDevPropPage::kWdm, CAudioDevPropPage::kAsio})
+        labels.emplace_back(static_cast<LPCTSTR>(Text(&s.m_device, id)));
+      r.act(&s.m_device);
+      problem = Text(&s.m_device, CAudioDevPropPage::kProblem);
+      driver = Chosen(&s.m_device, CAudioDevPropPage::kAsioList);
+      output = Chosen(&s.m_device, CAudioDevPropPage::kMmeOut);
+    }, IDCANCEL);
+    EXPECT_EQ(labels, (std::vector<std::string>{"ALSA", "ALSA (hw)", "JACK"}));
+    EXPECT_EQ(std::string(problem), r.problem);
+    EXPECT_EQ(driver, "Host") << "back to the driver that works";
+    EXPECT_EQ(output, "Speakers");
+  }
 }
 
 TEST_F(AudioSheetTest, RatesOfTheOutputAndInputTogetherAndTheHighestWhenTheOwnIsMissing) {

@@ -17,6 +17,8 @@
 #include "main/transport/testing/FakeEngineCore.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ListBox.h"
+#include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/TabCtrl.h"
 
 namespace {
 
@@ -236,6 +238,38 @@ TEST_F(MidiDevPageTest, DraggingMovesAnEntryWithItsDevice) {
     for (const std::string& name : r.after) devices.push_back(name[0] - 'A');
     EXPECT_EQ(app.order[1], devices);
   }
+}
+
+// Seven pages in either language: every tab is whole inside the sheet's width, in rows above the
+// page, none hidden behind scroll arrows.
+TEST_F(MidiDevPageTest, EveryTabShowsWholeAboveThePageInBothLanguages) {
+  const LANGID was = AfxGetUILanguage();
+  for (const LANGID language : {LANGID(1033), LANGID(1041)}) {
+    SCOPED_TRACE(language);
+    AfxSetUILanguage(language);
+    int tabs = 0;
+    std::vector<std::string> problems;
+    g_button = IDCANCEL;
+    g_script = [&](CMidiPropSheet& s) {
+      CTabCtrl* bar = s.GetTabControl();
+      tabs = bar->GetItemCount();
+      CRect client, page;
+      bar->GetClientRect(&client);
+      s.GetActivePage()->GetWindowRect(&page);
+      bar->ScreenToClient(&page);
+      for (int i = 0; i < tabs; ++i) {
+        CRect r;
+        if (!bar->GetItemRect(i, &r) || r.left < 0 || r.right > client.right || r.bottom > client.bottom || r.bottom > page.top)
+          problems.push_back("tab " + std::to_string(i) + " at " + std::to_string(r.left) + ".." + std::to_string(r.right) + " x " +
+                             std::to_string(r.top) + ".." + std::to_string(r.bottom) + " in a bar " + std::to_string(client.right) +
+                             " wide, the page at " + std::to_string(page.top));
+      }
+    };
+    RunMidiPropSheet(&app, nullptr, 0);
+    EXPECT_EQ(tabs, CMidiPropSheet::kPageCount);
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+  }
+  AfxSetUILanguage(was);
 }
 
 // With no K4D set-up kept at all, choosing K4D and OK keeps one without ports.

@@ -19,6 +19,7 @@ class ScriptedLink : public IEngineLink {
     std::string name;
     HRESULT probe = S_OK;
     DWORD words[2] = {0, 0};  // ASIO: input and output channels; else word 1 = capability bits
+    DWORD rates = 0;          // ASIO: the rates it can run at (word 5)
   };
   std::map<int, std::vector<Device>> devices;
   std::vector<std::string> log;
@@ -54,6 +55,7 @@ class ScriptedLink : public IEngineLink {
     if (kind == 0) {
       w[0] = d->words[0];
       w[1] = d->words[1];
+      w[5] = d->rates;
     } else {
       w[1] = d->words[1];
     }
@@ -304,6 +306,56 @@ TEST(AudioDeviceOpener, EmptyNamesNeverMatch) {
   int index = 7;
   EXPECT_EQ(opener.FindWaveInDevice(&index), 0);
   EXPECT_EQ(index, 7);
+}
+
+// A first start takes the JACK driver only while its server answers (its probe opens a client);
+// without the driver, or with its server gone, the set-up stays as the profile gave it.
+TEST(AudioFirstStart, TheJackDriverIsChosenWhenItsServerAnswers) {
+  struct Row {
+    const char* what;
+    std::vector<ScriptedLink::Device> drivers;
+    bool chosen;
+  };
+  const Row rows[] = {
+      {"the server answers", {{"Null Audio Driver"}, {kJackDriverName}}, true},
+      {"no server", {{"Null Audio Driver"}, {kJackDriverName, E_FAIL}}, false},
+      {"no JACK driver", {{"Null Audio Driver"}}, false},
+      {"no driver host at all", {}, false},
+  };
+  for (const Row& r : rows) {
+    ScriptedLink link;
+    link.devices[kAsio] = r.drivers;
+    link.devices[kWaveOut] = {{"default"}};
+    AudioSetup setup;
+    setup.mmeOutDevice = "default";
+    EXPECT_EQ(ChooseJackWhenItAnswers(&link, setup, nullptr), r.chosen) << r.what;
+    EXPECT_EQ(setup.ioMode, r.chosen ? 0 : 1) << r.what;
+    EXPECT_EQ(setup.asioDevice, r.chosen ? kJackDriverName : "") << r.what;
+    EXPECT_EQ(setup.mmeOutDevice, "default") << r.what;
+  }
+}
+
+// The opener keeps the rates the chosen driver host's driver can run at; a driver that runs only
+// at its server's rate gives the application that rate.
+TEST(AudioFirstStart, TheApplicationRateFollowsTheDriversRates) {
+  ScriptedLink link;
+  ScriptedLink::Device jack{kJackDriverName};
+  jack.words[0] = jack.words[1] = 2;
+  jack.rates = 0x20;  // 48 kHz, the server's
+  link.devices[kAsio] = {jack};
+  AudioSetup setup;
+  setup.ioMode = 0;
+  setup.asioDevice = kJackDriverName;
+  CAudioDeviceOpener opener(&link, &setup, nullptr);
+  ASSERT_EQ(opener.Open(0), 1);
+  EXPECT_EQ(opener.DriverRates(), 0x20u);
+  struct Row {
+    unsigned rates;
+    int wanted, played;
+  };
+  const Row rows[] = {{0x20, 44100, 48000},  {0x20, 48000, 48000}, {0x24, 44100, 44100}, {0xA4, 32000, 96000},
+                      {0, 44100, 44100},     {0x1, 96000, 11025}};
+  for (const Row& r : rows) EXPECT_EQ(RateForDriver(r.rates, r.wanted), r.played) << r.rates << " " << r.wanted;
 }
 
 }  // namespace

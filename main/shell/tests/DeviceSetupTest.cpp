@@ -85,10 +85,12 @@ TEST_F(DeviceSetupTest, PortIdentitiesAndTheChosenDevicesLastOverRuns) {
   EXPECT_EQ(OpenPorts(true), (std::vector<std::string>{"Loopback MIDI 2"}));
   // The identities are in the profile under their names.
   EXPECT_EQ(App().GetProfileString(kGuids, "Loopback MIDI 2", "").str(), firstOut.at("Loopback MIDI 2"));
-  // What opened was saved at shut-down.
+  // What opened was saved at shut-down, with the sample rate the songs are made at.
+  App().Profile().sampleRate = 96000;
   App().StopEngine();
   EXPECT_EQ(App().GetProfileString("Audio Setup", "Asio Device", "").str(), "Null Audio Driver");
   EXPECT_EQ(static_cast<int>(App().GetProfileInt("Audio Setup", "I/O Mode", -1)), 0);
+  EXPECT_EQ(static_cast<int>(App().GetProfileInt("Audio Setup", "Sample Rate", -1)), 96000);
 }
 
 TEST_F(DeviceSetupTest, AMissingDriverGivesWayToOneThatWorks) {

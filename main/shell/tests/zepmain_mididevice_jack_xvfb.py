@@ -59,20 +59,26 @@ def is_highlight(p):
 def out_entries(sheet):
     """The Out list's entries from the top, as (centre y, chosen) in the sheet's coordinates,
     with the list's middle x; (None, []) when the list is not found. The list is the right one of
-    the two white list boxes across the page's upper third; its rows are as tall as a chosen
-    entry's band of the selection colour."""
+    the two white list boxes side by side in the page's middle third (read on a row that no
+    entry's text crosses); its rows are as tall as a chosen entry's band of the selection colour."""
     width, height, rows = z.window_area(sheet)
     pixel = lambda x, y: tuple(rows[y][3 * x:3 * x + 3])  # noqa: E731
-    y0 = height // 3
-    runs, start = [], None
-    for x in range(width):
-        white = pixel(x, y0) == WHITE
-        if white and start is None:
-            start = x
-        elif not white and start is not None:
-            if x - start > width // 5:
-                runs.append((start, x - 1))
-            start = None
+
+    def white_runs(y):
+        runs, start = [], None
+        for x in range(width):
+            white = pixel(x, y) == WHITE
+            if white and start is None:
+                start = x
+            elif not white and start is not None:
+                if x - start > width // 3:
+                    runs.append((start, x - 1))
+                start = None
+        return runs
+
+    # The row where the right list shows widest: one below its entries.
+    runs = max((r for r in map(white_runs, range(height // 3, 2 * height // 3)) if len(r) >= 2),
+               key=lambda r: r[-1][1] - r[-1][0], default=[])
     if len(runs) < 2:
         return None, []
     left, right = runs[-1]
