@@ -201,9 +201,14 @@ def main():
         server, dump, dump_file = z.midi_monitor(env, work)
         if not server:
             return ["no JACK server came up"]
-        if jack_audio:
-            with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
+        with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
+            if jack_audio:
                 f.write(AUDIO_SETUP.replace("REGEDIT4\n", ""))
+            else:
+                # Stored, so the first start's choice of JACK does not apply: the audio stays on
+                # the wave output's null device and only the MIDI port meets the server.
+                f.write('\n[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\Audio Setup]\n'
+                        '"I/O Mode"=dword:00000001\n')
         song = os.path.join(work, "song.mid")
         with open(os.path.join(work, "song.csv"), "w") as f:
             f.write(CSV)

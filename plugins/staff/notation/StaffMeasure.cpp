@@ -196,12 +196,14 @@ namespace {
 // The step tables a thread took last: every measure of a line has the same time base.
 thread_local const StaffGridSteps* t_lastSteps = nullptr;
 
-// The step tables of a time base, made on the first measure that asks for them and kept for the
-// process: measures point at them, on whichever thread they end.
+// The step tables of a time base, made on the first measure that asks for them and kept while the
+// module stays loaded: measures point at them, on whichever thread they end. The list is the
+// module's own object, so unloading the module frees it.
 [[gnu::noinline]] const StaffGridSteps& FindSteps(int tpq) {
   const StaffGridSteps*& last = t_lastSteps;
   static std::mutex lock;
-  static auto* made = new std::forward_list<StaffGridSteps>;
+  static std::forward_list<StaffGridSteps> tables;
+  std::forward_list<StaffGridSteps>* made = &tables;
   std::lock_guard<std::mutex> guard(lock);
   for (const StaffGridSteps& s : *made)
     if (s.tpq == tpq) return *(last = &s);
