@@ -1864,7 +1864,7 @@ TEST_F(Printing, TheSetUpRefusesWhatThePageCannotHoldAndAlwaysLetsATrackGo) {
 }
 
 // The set-up's "StaffSetting" opens the staff setting dialog on the printed track: its Track box
-// lists the printed tracks, Apply gives the printing pane the setting and keeps the dialog open,
+// lists the printed tracks and shows a chosen one's print setting, Apply gives the printing pane the setting and keeps the dialog open,
 // its Tab dialog cannot ask for a split, and OK gives the next setting and closes. The window's
 // own settings and the stored ones stay as they were.
 TEST_F(Printing, ThePrintStaffSettingSetsThePrintedTrackOnly) {
@@ -1880,10 +1880,12 @@ TEST_F(Printing, ThePrintStaffSettingSetsThePrintedTrackOnly) {
     return std::pair<int, int>(stored.m_byte0, stored.m_byte1);
   };
   const std::pair<int, int> storedBefore = storedKindAndStaves();
+  // A print-only stave space on the second track, for the Track box to show when it is chosen.
+  m_print->GetStaffTrack(1)->m_value23 = 7;
   shell::test::DialogScript<CDialog> dialogs;
   AfxAddModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
   struct Seen {
-    int tracks = -1;
+    int tracks = -1, secondStaveSpace = -1;
     BYTE appliedKind = 0xFF, appliedStaves = 0xFF, appliedQuantize = 0, appliedStaveSpace = 0;
     bool openAfterApply = false, tabShown = false, splitEnabled = true, openAfterOk = true;
   } seen;
@@ -1895,7 +1897,15 @@ TEST_F(Printing, ThePrintStaffSettingSetsThePrintedTrackOnly) {
       return;
     }
     if (auto* setting = dynamic_cast<CPrintStaffSettingDlg*>(&d)) {
-      seen.tracks = static_cast<CComboBox*>(setting->GetDlgItem(IDC_SET_TRACK))->GetCount();
+      auto* tracks = static_cast<CComboBox*>(setting->GetDlgItem(IDC_SET_TRACK));
+      seen.tracks = tracks->GetCount();
+      auto choose = [&](int row) {
+        tracks->SetCurSel(row);
+        setting->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SET_TRACK, CBN_SELCHANGE), 0);
+      };
+      choose(1);
+      seen.secondStaveSpace = static_cast<CComboBox*>(setting->GetDlgItem(IDC_SET_STAVE_SPACE))->GetCurSel() + 2;
+      choose(0);
       setting->CheckRadioButton(IDC_SET_SINGLE, IDC_SET_BOTH, IDC_SET_BOTH);
       static_cast<CComboBox*>(setting->GetDlgItem(IDC_SET_QUANTIZE))->SetCurSel(1);
       static_cast<CComboBox*>(setting->GetDlgItem(IDC_SET_STAVE_SPACE))->SetCurSel(3);
@@ -1923,6 +1933,7 @@ TEST_F(Printing, ThePrintStaffSettingSetsThePrintedTrackOnly) {
   AfxRemoveModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
 
   EXPECT_EQ(seen.tracks, m_print->TrackCount()) << "the Track box lists the printed tracks";
+  EXPECT_EQ(seen.secondStaveSpace, 7) << "a chosen track shows its print setting";
   EXPECT_TRUE(seen.openAfterApply) << "Apply keeps the dialog";
   EXPECT_EQ(seen.appliedKind, 0);
   EXPECT_EQ(seen.appliedStaves, 1) << "Apply: a grand staff";
