@@ -1,5 +1,7 @@
 #include "framework/view/ScrlBtn.h"
 
+#include <algorithm>
+
 #include "framework/view/ScrlBar.h"
 #include "platform/afx/ui/MappedBitmap.h"
 #include "platform/afx/ui/WindowDC.h"
@@ -112,7 +114,7 @@ LRESULT CScrlBtn::OnCancelMode(WPARAM, LPARAM) {
 namespace {
 constexpr WORD kZoomRepeatMs = 50;
 
-// One face: the resource bitmap, its 3-D greys in the system colours, on the button face.
+// One face: the resource bitmap, its 3-D greys in the system colours, centred on the button face.
 BOOL MakeZoomFace(CBitmap& face, UINT resourceId, int cx, int cy, bool pushed) {
   CBitmap source;
   if (!AfxLoadMappedBitmap(source, resourceId)) return FALSE;
@@ -127,12 +129,12 @@ BOOL MakeZoomFace(CBitmap& face, UINT resourceId, int cx, int cy, bool pushed) {
   source.GetBitmap(&bm);
   CBitmap* oldSrc = src.SelectObject(&source);
   const int shift = pushed ? 1 : 0;
-  if (bm.bmWidth > cx - 2 || bm.bmHeight > cy - 2) {
-    mem.StretchBlt(1 + shift, 1 + shift, cx - 2, cy - 2, &src, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
-  } else {
-    mem.BitBlt((cx - bm.bmWidth) / 2 + shift, (cy - bm.bmHeight) / 2 + shift, bm.bmWidth, bm.bmHeight, &src, 0,
-               0, SRCCOPY);
-  }
+  // The picture keeps its pixels: one larger than the face inside its edge loses its margins
+  // instead of being shrunk, which would drop its one-pixel strokes.
+  const int w = std::min<int>(bm.bmWidth, cx - 2), h = std::min<int>(bm.bmHeight, cy - 2);
+  if (w > 0 && h > 0)
+    mem.BitBlt((cx - w) / 2 + shift, (cy - h) / 2 + shift, w, h, &src, (bm.bmWidth - w) / 2, (bm.bmHeight - h) / 2,
+               SRCCOPY);
   src.SelectObject(oldSrc);
   if (pushed) {
     CBrush shadow(::GetSysColor(COLOR_BTNSHADOW));

@@ -1,5 +1,7 @@
 #include "plugins/staff/dialogs/StaffPrintSetupDlg.h"
 
+#include "plugins/staff/dialogs/TabSettingDlg.h"
+
 #include <algorithm>
 
 #include "platform/afx/ui/ComboBox.h"
@@ -201,13 +203,11 @@ BOOL CStaffPrintSetupDlg::TryStaffSetting(int track, int kind, int additional, i
 void CStaffPrintSetupDlg::OnStaffSetting() {
   const int row = std::max(0, m_grid.m_selFirst);
   if (!m_pOwner || row >= m_pOwner->TrackCount()) return;
-  CPrintStaffSettingDlg dlg(this, row, this);
-  if (const CStaffSetting* s = m_pOwner->GetStaffTrack(row)) {
-    dlg.m_nKind = s->StaffKind();
-    dlg.m_nAdditional = s->m_byte1;
-    dlg.m_nStrings = s->m_byte22 ? s->m_byte22 : 6;
-  }
-  if (dlg.DoModal() == IDOK) m_pOwner->ApplyPrintStaffSetting(row, dlg.m_nKind, dlg.m_nAdditional, dlg.m_nStrings);
+  CPrintStaffSettingDlg dlg(this);
+  dlg.m_track = row;
+  if (const CStaffSetting* s = m_pOwner->GetStaffTrack(row)) dlg.LoadSetting(*s);
+  // The dialog hands its settings to the printing pane itself (OK and Apply).
+  dlg.DoModal();
   SaveControls();
   m_printFlags = GridFlags();
   TryPrintFlags(m_printFlags, TRUE);
@@ -224,33 +224,36 @@ void CStaffPrintSetupDlg::OnSameAsScreen() {
 
 // ---------------------------------------------------------------- print staff setting
 
-CPrintStaffSettingDlg::CPrintStaffSettingDlg(CStaffPrintSetupDlg* owner, int track, CWnd* parent)
-    : CDialog(IDD_PRINT_STAFF_SETTING, parent), m_pOwner(owner), m_nTrack(track) {}
+CPrintStaffSettingDlg::CPrintStaffSettingDlg(CStaffPrintSetupDlg* setup)
+    : CStaffSettingDlg(nullptr, setup && setup->m_pOwner ? setup->m_pOwner->m_doc : nullptr, setup),
+      m_pSetup(setup),
+      m_pPrint(setup ? setup->m_pOwner : nullptr) {}
 
-BOOL CPrintStaffSettingDlg::OnInitDialog() {
-  CDialog::OnInitDialog();
-  if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_PRINT_STAFF_KIND))) {
-    for (UINT id = 5960; id <= 5964; ++id) {
-      CString kind;
-      kind.LoadString(id);
-      combo->AddString(kind);
-    }
-    combo->SetCurSel(std::clamp(m_nKind, 0, 4));
-  }
-  CheckDlgButton(IDC_PRINT_STAFF_SECOND, m_nAdditional == 1 ? BST_CHECKED : BST_UNCHECKED);
-  SetDlgItemInt(IDC_PRINT_STAFF_STRINGS, static_cast<UINT>(m_nStrings));
+int CPrintStaffSettingDlg::RowCount() { return m_pPrint ? m_pPrint->TrackCount() : 0; }
+
+CString CPrintStaffSettingDlg::RowName(int row) { return m_pPrint ? m_pPrint->TrackName(row) : CString(); }
+
+void CPrintStaffSettingDlg::LoadRow(int row) {
+  if (const CStaffSetting* s = m_pPrint ? m_pPrint->GetStaffTrack(row) : nullptr) LoadSetting(*s);
+}
+
+void CPrintStaffSettingDlg::EditTablature() {
+  CTabNoSplitDlg dlg(this);
+  CStaffSettingDlg::EditTablature(dlg);
+}
+
+BOOL CPrintStaffSettingDlg::ApplyToPrint() {
+  ReadControls();
+  if (!m_pSetup || !m_pPrint) return FALSE;
+  if (!m_pSetup->TryStaffSetting(m_track, m_kind, static_cast<int>(m_staves), TabStringCount(m_variation))) return FALSE;
+  STAFFINFORECORD record;
+  BuildRecord(&record);
+  m_pPrint->ApplyPrintStaffSetting(m_track, record);
   return TRUE;
 }
 
+void CPrintStaffSettingDlg::Apply() { ApplyToPrint(); }
+
 void CPrintStaffSettingDlg::OnOK() {
-  int kind = m_nKind;
-  if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_PRINT_STAFF_KIND))) kind = std::max(0, combo->GetCurSel());
-  const int additional = IsDlgButtonChecked(IDC_PRINT_STAFF_SECOND) == BST_CHECKED ? 1 : 0;
-  const int strings = std::clamp(static_cast<int>(GetDlgItemInt(IDC_PRINT_STAFF_STRINGS, nullptr, FALSE)), 4, 6);
-  // A setting the page cannot hold is refused there and then; the dialog stays for another.
-  if (m_pOwner && !m_pOwner->TryStaffSetting(m_nTrack, kind, additional, strings)) return;
-  m_nKind = kind;
-  m_nAdditional = additional;
-  m_nStrings = strings;
-  EndDialog(IDOK);
+  if (ApplyToPrint()) EndDialog(IDOK);
 }

@@ -10,9 +10,10 @@
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/Dialog.h"
 #include "plugins/staff/dialogs/ParamBox.h"
+#include "plugins/staff/dialogs/StaffSettingDlg.h"
 #include "plugins/staff/print/StaffPrintWnd.h"
 
-inline constexpr UINT IDD_STAFF_PRINT_SETUP = 1045, IDD_PRINT_STAFF_SETTING = 1046;
+inline constexpr UINT IDD_STAFF_PRINT_SETUP = 1045;
 inline constexpr UINT IDC_PRINT_CHORDS = 1091, IDC_PRINT_LYRICS = 1092, IDC_PRINT_MARKERS = 1093,
                       IDC_MEASURES_PER_LINE = 1094, IDC_START_MEASURE = 1095, IDC_PRINT_MEASURE_NUMBERS = 1096,
                       IDC_PRINT_PAGE_NUMBERS = 1097, IDC_SONG_NAME_AFTER = 1098, IDC_PRINT_TEMPO = 1099,
@@ -21,7 +22,6 @@ inline constexpr UINT IDC_PRINT_CHORDS = 1091, IDC_PRINT_LYRICS = 1092, IDC_PRIN
                       IDC_STAFF_COUNT = 1106, IDC_SAME_AS_SCREEN = 1107, IDC_TRACK_GRID = 100;
 // The grid's column headers.
 inline constexpr UINT IDS_GRID_NUMBER = 5965;
-inline constexpr UINT IDC_PRINT_STAFF_KIND = 1110, IDC_PRINT_STAFF_SECOND = 1111, IDC_PRINT_STAFF_STRINGS = 1112;
 
 class CStaffPrintSetupDlg;
 
@@ -73,16 +73,25 @@ class CStaffPrintSetupDlg : public CDialog {
  private:
 };
 
-// The print-only staff setting of one printed track: its staff kind, a second staff and the
-// tablature's strings. OK stays open when the owner refuses the setting ("Too Many Lines").
-class CPrintStaffSettingDlg : public CDialog {
+// The staff setting of one printed track: the staff setting dialog on the printing pane's
+// settings. OK and Apply hand the setting to the printing pane when the page can hold it (OK
+// then closes); a refused one changes nothing and the dialog stays open. The score data and
+// the window's own settings are left alone, and its Tab dialog never asks for a split.
+class CPrintStaffSettingDlg : public CStaffSettingDlg {
  public:
-  CPrintStaffSettingDlg(CStaffPrintSetupDlg* owner, int track, CWnd* parent);
-  BOOL OnInitDialog() override;
+  explicit CPrintStaffSettingDlg(CStaffPrintSetupDlg* setup);
   void OnOK() override;
-  int m_nKind = 0, m_nAdditional = 0, m_nStrings = 6;
+
+ protected:
+  int RowCount() override;
+  CString RowName(int row) override;
+  void LoadRow(int row) override;
+  void EditTablature() override;
+  void Apply() override;
 
  private:
-  CStaffPrintSetupDlg* m_pOwner;
-  int m_nTrack;
+  // The controls tried on the page and, when they fit, given to the printing pane.
+  BOOL ApplyToPrint();
+  CStaffPrintSetupDlg* m_pSetup;
+  zep::staff::CStaffPrintWnd* m_pPrint;
 };

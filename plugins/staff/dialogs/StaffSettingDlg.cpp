@@ -184,20 +184,11 @@ BOOL CStaffSettingDlg::OnInitDialog() {
   }
   ShowSettings();
   CDocAccess read(m_doc);
-  if (!read.IsOpen() || !m_pane) return TRUE;
+  if (!read.IsOpen()) return TRUE;
   auto* tracks = static_cast<CComboBox*>(GetDlgItem(IDC_SET_TRACK));
-  for (int row = 0; row < m_pane->GetRowCount(); ++row) {
-    const POSITION track = m_pane->GetRowTrack(row);
-    _MPTRACKINFO info{};
-    CString name;
-    if (m_doc->GetTrack(track, &info, 2 | MPFILTER_NAME)) {
-      if (info.name) name = CString(info.name);
-      if (name.IsEmpty()) name.Format("Track%d", static_cast<int>(info.index));
-    }
-    CoTaskMemFree(info.name);
-    if (info.attach) info.attach->Release();
-    const int item = tracks->AddString(name);
-    if (item >= 0) tracks->SetItemDataPtr(item, track);
+  for (int row = 0; row < RowCount(); ++row) {
+    const int item = tracks->AddString(RowName(row));
+    if (item >= 0) tracks->SetItemDataPtr(item, m_pane ? m_pane->GetRowTrack(row) : nullptr);
   }
   tracks->SetCurSel(m_track);
   auto* instruments = static_cast<CComboBox*>(GetDlgItem(IDC_SET_INSTRUMENT));
@@ -393,13 +384,31 @@ void CStaffSettingDlg::ReadControls() {
   }
 }
 
-void CStaffSettingDlg::ChooseTrack(int index) {
-  if (!m_pane || index < 0 || index >= m_pane->GetRowCount()) return;
-  m_track = index;
+int CStaffSettingDlg::RowCount() { return m_pane ? m_pane->GetRowCount() : 0; }
+
+CString CStaffSettingDlg::RowName(int row) {
+  _MPTRACKINFO info{};
+  CString name;
+  if (m_doc->GetTrack(m_pane->GetRowTrack(row), &info, 2 | MPFILTER_NAME)) {
+    if (info.name) name = CString(info.name);
+    if (name.IsEmpty()) name.Format("Track%d", static_cast<int>(info.index));
+  }
+  CoTaskMemFree(info.name);
+  if (info.attach) info.attach->Release();
+  return name;
+}
+
+void CStaffSettingDlg::LoadRow(int row) {
   CDocAccess read(m_doc);
   if (!read.IsOpen()) return;
-  const CStaffSetting stored(m_pane->GetRowTrack(index), m_doc);
+  const CStaffSetting stored(m_pane->GetRowTrack(row), m_doc);
   LoadSetting(stored);
+}
+
+void CStaffSettingDlg::ChooseTrack(int index) {
+  if (index < 0 || index >= RowCount()) return;
+  m_track = index;
+  LoadRow(index);
   ShowSettings();
 }
 
@@ -412,6 +421,10 @@ void CStaffSettingDlg::EditPercussionSet() {
 
 void CStaffSettingDlg::EditTablature() {
   CTabSettingDlg dlg(this);
+  EditTablature(dlg);
+}
+
+void CStaffSettingDlg::EditTablature(CTabSettingDlg& dlg) {
   dlg.m_variation = m_variation;
   std::copy(m_stringChannels, m_stringChannels + 6, dlg.m_channels);
   std::copy(m_tunings, m_tunings + 6, dlg.m_tunings);

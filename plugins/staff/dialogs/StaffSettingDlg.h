@@ -12,6 +12,7 @@
 class CStaffDoc;
 class CStaffEditWnd;
 class CStaffSetting;
+class CTabSettingDlg;
 
 namespace zep::staff {
 inline constexpr UINT IDD_STAFF_SETTING = 1006;
@@ -76,6 +77,17 @@ class CStaffSettingDlg : public CDialog {
   // Copies of the track's percussion set: 26 CStaffPercGroup with their notes, 128 CStaffPercNote.
   CObList m_groups, m_notes;
 
+ protected:
+  // The tracks offered: the pane's rows, each named from the song.
+  virtual int RowCount();
+  virtual CString RowName(int row);
+  // The edited settings from the stored ones of a row.
+  virtual void LoadRow(int row);
+  // Runs the Tab dialog on the edited tablature and takes its answers back on OK.
+  void EditTablature(CTabSettingDlg& dlg);
+  virtual void EditTablature();
+  virtual void Apply();
+
  private:
   void DeletePercussionSet();
   void ChooseTrack(int index);
@@ -84,8 +96,6 @@ class CStaffSettingDlg : public CDialog {
   void ChooseClef();
   void Enable(std::initializer_list<UINT> ids, BOOL enable);
   void EditPercussionSet();
-  void EditTablature();
-  void Apply();
   // The channel a channel edit shows (1-16) stored 0-based; anything else counts as channel 1.
   BYTE ChannelOf(UINT edit) const;
 };

@@ -164,3 +164,9 @@ void CTabSettingDlg::OnOK() {
   if (IsDlgButtonChecked(IDC_TAB_SPLIT) == BST_CHECKED) m_split = 1;
   CDialog::OnOK();
 }
+
+BOOL CTabNoSplitDlg::OnInitDialog() {
+  const BOOL result = CTabSettingDlg::OnInitDialog();
+  if (CWnd* split = GetDlgItem(IDC_TAB_SPLIT)) split->EnableWindow(FALSE);
+  return result;
+}

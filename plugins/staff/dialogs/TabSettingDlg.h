@@ -37,3 +37,11 @@ class CTabSettingDlg : public CDialog {
   // 1..16 when the channel edit holds one, else 0.
   int ChannelShown(int string);
 };
+
+// The Tab dialog of the print staff setting: the same dialog whose "split" box cannot be ticked,
+// since printing never moves notes to other channels.
+class CTabNoSplitDlg : public CTabSettingDlg {
+ public:
+  using CTabSettingDlg::CTabSettingDlg;
+  BOOL OnInitDialog() override;
+};

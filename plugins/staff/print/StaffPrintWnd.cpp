@@ -465,12 +465,10 @@ BOOL CStaffPrintWnd::PrintSetup(CWnd* parent) {
   return TRUE;
 }
 
-BOOL CStaffPrintWnd::ApplyPrintStaffSetting(int track, int kind, int additional, int strings) {
+BOOL CStaffPrintWnd::ApplyPrintStaffSetting(int track, STAFFINFORECORD& record) {
   CStaffSetting* s = GetStaffTrack(track);
   if (!s) return FALSE;
-  s->m_byte0 = static_cast<BYTE>(kind);
-  s->m_byte1 = static_cast<BYTE>(additional);
-  s->m_byte22 = static_cast<BYTE>(strings);
+  s->Assign(record);
   m_layout.RebuildTables();
   const BOOL ok = Paginate(m_printTrack, m_bSmallSize, m_bPrintMarkers, m_bPrintChords, m_bPageNumbers, TRUE);
   if (m_pPrintInfo) m_pPrintInfo->SetMaxPage(static_cast<UINT>(m_nPageCount));

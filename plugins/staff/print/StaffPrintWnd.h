@@ -85,8 +85,9 @@ class CStaffPrintWnd {
 
   // ---- the set-up
   BOOL PrintSetup(CWnd* parent);
-  // The staff setting of one printed track taken from the set-up's staff setting dialog.
-  BOOL ApplyPrintStaffSetting(int track, int kind, int additional, int strings);
+  // The staff setting of one printed track from a record as the staff setting dialog builds it
+  // (its names are taken over and freed).
+  BOOL ApplyPrintStaffSetting(int track, STAFFINFORECORD& record);
   // "Same as StaffSetting": the screen pane's settings, when they fit; FALSE (told) when not.
   BOOL CopyScreenStaffSettings(const std::vector<BYTE>& flags, BOOL small, BOOL markers, BOOL chords,
                                BOOL pageNumbers);

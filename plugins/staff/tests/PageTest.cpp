@@ -218,6 +218,37 @@ TEST_F(StaffPage, TheZoomCommandsFollowTheLaddersAndTheButtonsTheEnds) {
   }
 }
 
+// The four zoom buttons at the bars' ends draw their pictures: the faces of the enabled buttons
+// carry the dark glyph on the button face, and zoom in and zoom out are told apart.
+TEST_F(StaffPage, TheZoomButtonsDrawTheirPictures) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  // The splitter: the pane's nearest ancestor that holds the buttons.
+  HWND splitter = Windows(frame).staffPane;
+  while (splitter && !::GetDlgItem(splitter, static_cast<int>(IDC_ZOOM_H_IN))) splitter = ::GetParent(splitter);
+  ASSERT_NE(splitter, nullptr);
+  std::vector<std::vector<uint32_t>> faces;
+  for (UINT id : {IDC_ZOOM_H_IN, IDC_ZOOM_H_OUT, IDC_ZOOM_V_IN, IDC_ZOOM_V_OUT}) {
+    const HWND button = ::GetDlgItem(splitter, static_cast<int>(id));
+    ASSERT_NE(button, nullptr) << id;
+    ::InvalidateRect(button, nullptr, TRUE);
+    Settle();
+    const CWindowImage shot = AfxGrabWindow(button);
+    ASSERT_FALSE(shot.IsNull()) << id;
+    int dark = 0;
+    for (int y = 2; y < shot.height - 2; ++y)
+      for (int x = 2; x < shot.width - 2; ++x) {
+        const uint32_t p = shot.Pixel(x, y);
+        if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 64) ++dark;
+      }
+    EXPECT_GT(dark, 4) << "button " << id << " shows no picture";
+    if (const char* dir = std::getenv("ZEP_SHOT_DIR")) shot.SavePng(std::string(dir) + "/zoom_" + std::to_string(id) + ".png");
+    faces.push_back(shot.pixels);
+  }
+  EXPECT_NE(faces[0], faces[1]) << "zoom in and zoom out look alike";
+  EXPECT_EQ(faces[0], faces[2]) << "both zoom ins show one picture";
+}
+
 // Zooming in keeps the earliest selected note that showed in the window, or without one the play
 // position; zooming out moves nothing.
 TEST_F(StaffPage, ZoomingInKeepsTheSelectedNoteInTheWindow) {

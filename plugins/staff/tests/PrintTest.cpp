@@ -24,6 +24,7 @@
 #include "platform/afx/ui/WindowImage.h"
 #include "plugins/staff/dialogs/SongInfoDlg.h"
 #include "plugins/staff/dialogs/StaffPrintSetupDlg.h"
+#include "plugins/staff/dialogs/TabSettingDlg.h"
 #include "plugins/staff/plugin/StaffMessages.h"
 #include "plugins/staff/plugin/StaffView.h"
 #include "plugins/staff/print/StaffPrintPreview.h"
@@ -1802,9 +1803,9 @@ TEST_F(Printing, TheSetUpRefusesWhatThePageCannotHoldAndAlwaysLetsATrackGo) {
   BYTE printedSecond = 0xFF;
   dialogs.script = [&](CDialog& d) {
     if (auto* setting = dynamic_cast<CPrintStaffSettingDlg*>(&d)) {
-      setting->CheckDlgButton(IDC_PRINT_STAFF_SECOND, BST_CHECKED);
+      setting->CheckRadioButton(IDC_SET_SINGLE, IDC_SET_BOTH, IDC_SET_BOTH);
       setting->SendMessage(WM_COMMAND, IDOK, 0);
-      settingStayedOpen = setting->m_hWnd && setting->IsWindowVisible();
+      settingStayedOpen = setting->ContinueModal();
       return;
     }
     auto* setup = dynamic_cast<CStaffPrintSetupDlg*>(&d);
@@ -1860,6 +1861,93 @@ TEST_F(Printing, TheSetUpRefusesWhatThePageCannotHoldAndAlwaysLetsATrackGo) {
   EXPECT_EQ(printedSecond, 0) << "the printed staff kept its one stave";
   EXPECT_EQ(m_print->GetStaffTrack(0)->m_byte1, 0) << "the print setting is not the screen's";
   EXPECT_EQ(m_print->m_printTrack, (std::vector<BYTE>{1, 0}));
+}
+
+// The set-up's "StaffSetting" opens the staff setting dialog on the printed track: its Track box
+// lists the printed tracks and shows a chosen one's print setting, Apply gives the printing pane the setting and keeps the dialog open,
+// its Tab dialog cannot ask for a split, and OK gives the next setting and closes. The window's
+// own settings and the stored ones stay as they were.
+TEST_F(Printing, ThePrintStaffSettingSetsThePrintedTrackOnly) {
+  CStaffSetting& screen = *m_pane->GetRowSetting(0);
+  const BYTE screenQuantize = screen.m_quantize;
+  screen.m_byte0 = 0;
+  screen.m_byte1 = 0;
+  NewPrint();
+  auto storedKindAndStaves = [&] {
+    CDocAccess read(m_staff);
+    EXPECT_TRUE(read.IsOpen());
+    const CStaffSetting stored(m_midi, m_staff);
+    return std::pair<int, int>(stored.m_byte0, stored.m_byte1);
+  };
+  const std::pair<int, int> storedBefore = storedKindAndStaves();
+  // A print-only stave space on the second track, for the Track box to show when it is chosen.
+  m_print->GetStaffTrack(1)->m_value23 = 7;
+  shell::test::DialogScript<CDialog> dialogs;
+  AfxAddModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
+  struct Seen {
+    int tracks = -1, secondStaveSpace = -1;
+    BYTE appliedKind = 0xFF, appliedStaves = 0xFF, appliedQuantize = 0, appliedStaveSpace = 0;
+    bool openAfterApply = false, tabShown = false, splitEnabled = true, openAfterOk = true;
+  } seen;
+  dialogs.script = [&](CDialog& d) {
+    if (dynamic_cast<CTabSettingDlg*>(&d)) {
+      seen.tabShown = true;
+      seen.splitEnabled = d.GetDlgItem(IDC_TAB_SPLIT)->IsWindowEnabled();
+      d.SendMessage(WM_COMMAND, IDOK, 0);
+      return;
+    }
+    if (auto* setting = dynamic_cast<CPrintStaffSettingDlg*>(&d)) {
+      auto* tracks = static_cast<CComboBox*>(setting->GetDlgItem(IDC_SET_TRACK));
+      seen.tracks = tracks->GetCount();
+      auto choose = [&](int row) {
+        tracks->SetCurSel(row);
+        setting->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SET_TRACK, CBN_SELCHANGE), 0);
+      };
+      choose(1);
+      seen.secondStaveSpace = static_cast<CComboBox*>(setting->GetDlgItem(IDC_SET_STAVE_SPACE))->GetCurSel() + 2;
+      choose(0);
+      setting->CheckRadioButton(IDC_SET_SINGLE, IDC_SET_BOTH, IDC_SET_BOTH);
+      static_cast<CComboBox*>(setting->GetDlgItem(IDC_SET_QUANTIZE))->SetCurSel(1);
+      static_cast<CComboBox*>(setting->GetDlgItem(IDC_SET_STAVE_SPACE))->SetCurSel(3);
+      shell::test::ClickButton(*setting, IDC_SET_APPLY);
+      seen.openAfterApply = setting->ContinueModal();
+      const CStaffSetting* printed = m_print->GetStaffTrack(0);
+      seen.appliedKind = printed->m_byte0;
+      seen.appliedStaves = printed->m_byte1;
+      seen.appliedQuantize = printed->m_quantize;
+      seen.appliedStaveSpace = static_cast<BYTE>(printed->m_value23);
+      setting->CheckDlgButton(IDC_SET_TAB, BST_CHECKED);
+      shell::test::ClickButton(*setting, IDC_SET_TAB);
+      shell::test::ClickButton(*setting, IDC_SET_TAB_EDIT);
+      setting->SendMessage(WM_COMMAND, IDOK, 0);
+      seen.openAfterOk = setting->ContinueModal();
+      return;
+    }
+    auto* setup = dynamic_cast<CStaffPrintSetupDlg*>(&d);
+    if (!setup) return;
+    setup->m_grid.m_selFirst = 0;
+    shell::test::ClickButton(*setup, IDC_STAFF_SETTING);
+    setup->SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  m_print->PrintSetup(nullptr);
+  AfxRemoveModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
+
+  EXPECT_EQ(seen.tracks, m_print->TrackCount()) << "the Track box lists the printed tracks";
+  EXPECT_EQ(seen.secondStaveSpace, 7) << "a chosen track shows its print setting";
+  EXPECT_TRUE(seen.openAfterApply) << "Apply keeps the dialog";
+  EXPECT_EQ(seen.appliedKind, 0);
+  EXPECT_EQ(seen.appliedStaves, 1) << "Apply: a grand staff";
+  EXPECT_EQ(seen.appliedQuantize, 4) << "Apply: 8th";
+  EXPECT_EQ(seen.appliedStaveSpace, 5);
+  EXPECT_TRUE(seen.tabShown);
+  EXPECT_FALSE(seen.splitEnabled) << "printing never splits the strings onto channels";
+  EXPECT_FALSE(seen.openAfterOk) << "OK closes once the page takes the setting";
+  EXPECT_EQ(m_print->GetStaffTrack(0)->m_byte0, 3) << "OK: staff and tablature";
+  // The window and the score data keep theirs.
+  EXPECT_EQ(m_pane->GetRowSetting(0)->m_byte0, 0);
+  EXPECT_EQ(m_pane->GetRowSetting(0)->m_byte1, 0);
+  EXPECT_EQ(m_pane->GetRowSetting(0)->m_quantize, screenQuantize);
+  EXPECT_EQ(storedKindAndStaves(), storedBefore) << "nothing reaches the score data";
 }
 
 }  // namespace
