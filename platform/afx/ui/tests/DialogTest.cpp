@@ -272,6 +272,31 @@ TEST(Dialog, TemplateControlsAreObjectsOfTheirClass) {
   dlg.DestroyWindow();
 }
 
+// A modeless dialog whose template gives it no place (a progress window, say) opens centred on
+// its owner, as a modal one does; one with a place of its own keeps it.
+TEST(Dialog, AModelessDialogWithoutAPlaceOpensCentredOnItsOwner) {
+  AfxSetUILanguage(1033);
+  CFrameWnd* owner = new CFrameWnd;
+  ASSERT_TRUE(owner->Create(nullptr, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(150, 120, 650, 470)));
+  CRect frame;
+  owner->GetWindowRect(&frame);
+  CDialog centred, placed;
+  ASSERT_TRUE(centred.Create(202, owner));
+  ASSERT_TRUE(placed.Create(320, owner));
+  CRect r;
+  centred.GetWindowRect(&r);
+  EXPECT_NEAR(r.CenterPoint().x, frame.CenterPoint().x, 1);
+  EXPECT_NEAR(r.CenterPoint().y, frame.CenterPoint().y, 1);
+  placed.GetWindowRect(&r);
+  const AfxDialogTemplate* t = AfxFindDialogTemplate(320);
+  ASSERT_NE(t, nullptr);
+  const CSize base = AfxDialogBaseUnits(*t);
+  EXPECT_EQ(r.TopLeft(), CPoint(MulDiv(30, base.cx, 4), MulDiv(20, base.cy, 8)));
+  centred.DestroyWindow();
+  placed.DestroyWindow();
+  owner->DestroyWindow();
+}
+
 TEST(Dialog, TemplateGeometryInDialogUnitsPerLanguage) {
   for (LANGID lang : {LANGID(1033), LANGID(1041)}) {
     AfxSetUILanguage(lang);
