@@ -7,6 +7,9 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTimer>
 
@@ -295,6 +298,42 @@ TEST(Dialog, AModelessDialogWithoutAPlaceOpensCentredOnItsOwner) {
   centred.DestroyWindow();
   placed.DestroyWindow();
   owner->DestroyWindow();
+}
+
+// A push button too narrow for its text (a port's long name) shows the text's beginning and an
+// ellipsis, not a middle part cut off at both ends; a text that fits is drawn as it is.
+TEST(Button, ATextWiderThanItsPushButtonShowsItsBeginningAndAnEllipsis) {
+  CWnd top;
+  ASSERT_TRUE(top.CreateEx(0, nullptr, "buttons", WS_POPUP | WS_VISIBLE, 0, 0, 400, 100, nullptr, nullptr));
+  CButton button;
+  ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE, CRect(10, 10, 130, 34), &top, 1));
+  for (const char* text : {"fluidsynth-midi:midi_0(128:0)", "Port 1"}) {
+    SCOPED_TRACE(text);
+    const QString full = QString::fromUtf8(text);
+    button.SetWindowText(text);
+    AfxPumpPending();
+    const CWindowImage drawn = AfxGrabWindow(button.m_hWnd);
+    // The text the button can hold, by its own font and style, given to it as its text.
+    QPushButton* widget = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == full && b->isVisible()) widget = b;
+    ASSERT_NE(widget, nullptr);
+    QStyleOptionButton option;
+    option.initFrom(widget);
+    option.text = full;
+    const int room = widget->style()->subElementRect(QStyle::SE_PushButtonContents, &option, widget).width() - 4;
+    const QString held = widget->fontMetrics().horizontalAdvance(full) <= room
+                             ? full
+                             : widget->fontMetrics().elidedText(full, Qt::ElideRight, room, Qt::TextShowMnemonic);
+    EXPECT_EQ(held == full, std::string(text) == "Port 1");
+    EXPECT_TRUE(held.startsWith(full.left(8)));
+    button.SetWindowText(zep::Utf8ToAnsi(held.toUtf8().constData(), 1252).c_str());
+    AfxPumpPending();
+    const CWindowImage expected = AfxGrabWindow(button.m_hWnd);
+    ASSERT_FALSE(drawn.IsNull());
+    EXPECT_TRUE(drawn.pixels == expected.pixels);
+  }
+  top.DestroyWindow();
 }
 
 TEST(Dialog, TemplateGeometryInDialogUnitsPerLanguage) {
