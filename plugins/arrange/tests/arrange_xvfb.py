@@ -76,7 +76,7 @@ def open_arranger_menu(window, x):
     after a dialog closed can go to the frame's activation, so it clicks again while none shows."""
     for _ in range(3):
         before = z.shown()
-        click(window, x, 30)
+        click(window, x, 11)
         if z.wait_until(lambda: z.shown() - before, 3.0):
             return True
     return False
@@ -323,7 +323,7 @@ def main():
         z.screen_with_popups(os.path.join(shots, "arrange_edit_menu.png"))
         before = z.visible()
         # Its row "Repeat Style Block..." (the thirteenth, the same in both languages).
-        pick_menu_row(arranger, 80, 306)
+        pick_menu_row(arranger, 80, 287)
         repeat = z.new_window(before, 20)
         if not repeat:
             failures.append("Repeat Style Block showed no dialog")
@@ -371,7 +371,7 @@ def main():
         z.screen_with_popups(os.path.join(shots, "arrange_setup_menu.png"))
         before = z.visible()
         # Its last row, the ninth (the same in both languages).
-        pick_menu_row(arranger, 120, 220)
+        pick_menu_row(arranger, 120, 201)
         colours = z.new_window(before, 20)
         if not colours:
             failures.append("Style Block Color Setup showed no dialog")

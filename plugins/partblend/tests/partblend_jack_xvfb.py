@@ -53,8 +53,8 @@ CSV = ("""0, 0, Header, 1, 3, 480
 STRIP, KNOB_TOP, KNOB_RADIUS, MUTE_TOP, FADER_TOP, FADER_HEIGHT = 53, 38, 12, 246, 288, 127
 SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 PANEL, METER = (60, 63, 74), (90, 220, 110)
-# The mixer's own menu bar, below the plug-in frame's: where its Edit and Setup menus are.
-EDIT_MENU, SETUP_MENU = (30, 30), (76, 30)
+# The mixer's own menu bar: where its Edit and Setup menus are.
+EDIT_MENU, SETUP_MENU = (30, 11), (76, 11)
 
 
 def pane_top(window, x):
