@@ -197,7 +197,7 @@ def toolbar_button(window, which):
     """The centre of a tool bar button that draws in blue (Setting, AUX/BUS, Send Section: 0, 1, 2),
     found in the bar's row beside the menus; None when not seen."""
     width, _, rows = p.window_image(window)
-    xs = sorted({x for y in range(18, 46) for x in range(width) if p.pixel(rows, x, y) == TOOL_BLUE})
+    xs = sorted({x for y in range(0, 27) for x in range(width) if p.pixel(rows, x, y) == TOOL_BLUE})
     groups = []
     for x in xs:
         if groups and x - groups[-1][-1] <= 4:
@@ -206,7 +206,7 @@ def toolbar_button(window, which):
             groups.append([x])
     if len(groups) <= which:
         return None
-    ys = [y for y in range(18, 46) for x in groups[which] if p.pixel(rows, x, y) == TOOL_BLUE]
+    ys = [y for y in range(0, 27) for x in groups[which] if p.pixel(rows, x, y) == TOOL_BLUE]
     return (groups[which][0] + groups[which][-1]) // 2, (min(ys) + max(ys)) // 2
 
 
