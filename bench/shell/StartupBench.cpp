@@ -14,7 +14,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -75,10 +78,39 @@ pid_t Start(const std::vector<std::string>& args, char** env) {
   return rc == 0 ? pid : -1;
 }
 
+// A server the run starts (the X server, jackd): as Start, and told to end when this process
+// does, however it ends (killed too), so that none is left behind to fill the machine's table of
+// JACK servers.
+pid_t StartServer(const std::vector<std::string>& args, char** env) {
+  std::vector<std::string> copies = args;
+  std::vector<char*> argv;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // The child: only calls that are safe between fork and exec.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(127);
+  const int null = open("/dev/null", O_WRONLY);
+  if (null >= 0) {
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+  }
+  execvpe(argv[0], argv.data(), env);
+  _exit(127);
+}
+
+// Ends the process with `signal`; one that is still there after five seconds is killed.
 void Stop(pid_t pid, int signal) {
   if (pid <= 0) return;
   kill(pid, signal);
   int status = 0;
+  for (int i = 0; i < 500; ++i) {
+    if (waitpid(pid, &status, WNOHANG) != 0) return;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
 }
 
@@ -89,7 +121,7 @@ class XServer {
     int fds[2];
     if (pipe(fds) != 0) return;
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    m_pid = Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x900x24", "-nolisten", "tcp",
+    m_pid = StartServer({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x900x24", "-nolisten", "tcp",
                    "-noreset"},
                   environ);
     close(fds[1]);
@@ -213,7 +245,7 @@ struct Session {
       jackTried = true;
       env.Set("JACK_DEFAULT_SERVER", Server());
       env.Set("JACK_NO_START_SERVER", "1");
-      jack = Start({"jackd", "-n", Server(), "-d", "dummy", "-r", "48000", "-p", "256"}, env.Get());
+      jack = StartServer({"jackd", "-n", Server(), "-d", "dummy", "-r", "48000", "-p", "256"}, env.Get());
       const auto end = Clock::now() + std::chrono::seconds(30);
       while (jack > 0 && Clock::now() < end && !RunProgram({"jack_lsp"}, env.Get()).ok) usleep(100000);
       if (!RunProgram({"jack_lsp"}, env.Get()).ok) {

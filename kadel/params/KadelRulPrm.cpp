@@ -19,6 +19,40 @@ int zep::kadel::prm::Scaled(double amount, double ratio) {
   return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+DWORD zep::kadel::prm::Measure::Length(bool* wide) const {
+  // Little-endian, as the archive's typed values.
+  auto take = [this](size_t n) {
+    DWORD v = 0;
+    if (!s.fits || static_cast<size_t>(s.end - s.at) < n) {
+      s.fits = false;
+      return v;
+    }
+    for (size_t i = 0; i < n; ++i) v |= static_cast<DWORD>(s.at[i]) << (8 * i);
+    s.at += n;
+    return v;
+  };
+  *wide = false;
+  const DWORD b = take(1);
+  if (b < 0xFF) return b;
+  const DWORD w = take(2);
+  if (w == 0xFFFE) {
+    *wide = true;
+    return 0;
+  }
+  if (w < 0xFFFF) return w;
+  return take(4);
+}
+
+void zep::kadel::prm::Measure::operator()(CString&) const {
+  bool wide;
+  const DWORD n = Length(&wide);
+  if (!wide) return Take(n);
+  // A UTF-16 text: its own length follows; a second mark is a damaged text.
+  const DWORD chars = Length(&wide);
+  if (wide) s.fits = false;
+  Take(static_cast<size_t>(chars) * 2);
+}
+
 const CKadelRulPrmBeat& CKadelRulPrm::Beat() const {
   static const CKadelRulPrmBeat defaults;
   return m_beat ? *m_beat : defaults;

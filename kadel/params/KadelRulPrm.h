@@ -80,7 +80,11 @@ class CKadelRulPrmSet : public CObject {
   int32_t instrumentCategory = 0;
 
  private:
-  int Read(CArchive& ar);
+  // The file after its version text.
+  int Read(CArchive& ar, const CString& version);
+  // Whether the rest of the file, a file of the current version, holds every record whole
+  // (measured without reading it).
+  bool HoldsCurrentLayout(CArchive& ar);
   void Notice(const CString& text);
   // Copies the values a parameter file holds (every group but the start-up and analysis ones,
   // which no file writes), keeping this set's links.

@@ -120,8 +120,26 @@ struct Writer {
     ((*this)(v), ...);
   }
 };
-struct Reader {
+// Arrays and runs of fields, each field by the walk's own call: what a reader and a measure of a
+// record share.
+template <class Walk>
+struct EachField {
+  template <class T, size_t N>
+  void operator()(T (&a)[N]) const {
+    for (T& v : a) Self()(v);
+  }
+  template <class... T>
+  void All(T&... v) const {
+    (Self()(v), ...);
+  }
+
+ private:
+  const Walk& Self() const { return static_cast<const Walk&>(*this); }
+};
+struct Reader : EachField<Reader> {
+  explicit Reader(CArchive& archive) : ar(archive) {}
   CArchive& ar;
+  using EachField<Reader>::operator();
   void operator()(int32_t& v) const { LONG x; ar >> x; v = x; }
   void operator()(uint32_t& v) const { DWORD x; ar >> x; v = x; }
   void operator()(int16_t& v) const { short x; ar >> x; v = x; }
@@ -130,14 +148,38 @@ struct Reader {
   void operator()(uint8_t& v) const { BYTE x; ar >> x; v = x; }
   void operator()(double& v) const { ar >> v; }
   void operator()(CString& v) const { ar >> v; }
-  template <class T, size_t N>
-  void operator()(T (&a)[N]) const {
-    for (T& v : a) (*this)(v);
+};
+
+// A reader's walk over the bytes still to be read that takes none of them: whether they hold
+// the whole record, each text as long as its own length says, where Reader would take them. A
+// load that knows its file holds every record can read straight into the set, since nothing in
+// it can fail.
+struct Measure : EachField<Measure> {
+  struct Span {
+    const BYTE* at;
+    const BYTE* end;
+    bool fits = true;
+  };
+  explicit Measure(Span& span) : s(span) {}
+  Span& s;
+  using EachField<Measure>::operator();
+  void Take(size_t n) const {
+    if (s.fits && static_cast<size_t>(s.end - s.at) >= n) s.at += n;
+    else s.fits = false;
   }
-  template <class... T>
-  void All(T&... v) const {
-    ((*this)(v), ...);
-  }
+  void operator()(int32_t&) const { Take(sizeof(LONG)); }
+  void operator()(uint32_t&) const { Take(sizeof(DWORD)); }
+  void operator()(int16_t&) const { Take(sizeof(short)); }
+  void operator()(uint16_t&) const { Take(sizeof(WORD)); }
+  void operator()(int8_t&) const { Take(1); }
+  void operator()(uint8_t&) const { Take(1); }
+  void operator()(double&) const { Take(sizeof(double)); }
+  // The archive's text: its length, then its bytes (two a character for a UTF-16 text).
+  void operator()(CString&) const;
+
+ private:
+  // A text's length field as the archive writes it, or the UTF-16 mark (`wide`, length 0).
+  DWORD Length(bool* wide) const;
 };
 
 // A page value over its reference, 0 for a reference of exactly 0.

@@ -7,6 +7,7 @@
 #include "kadel/params/KadelRulPrm.h"
 #include "kadel/params/PrmTexts.h"
 #include "platform/afx/Exception.h"
+#include "platform/afx/File.h"
 
 namespace text = zep::kadel::prmtext;
 using zep::kadel::prm::Reader;
@@ -90,14 +91,30 @@ int CKadelRulPrmSet::Exchange(CArchive& ar) {
       g->Serialize(ar);
     return 1;
   }
-  // The set's values are kept aside while the file is read and come back when it ends early
-  // or is damaged: a failed load changes nothing. The copy is kept for the next load: a set is
-  // costly to construct, cheap to copy into.
+  CString version;
+  try {
+    ar >> version;
+    // A file of the current version whose bytes hold every record whole is read straight into
+    // the set: nothing in the read can fail then.
+    if (version == text::kPrmVersion && HoldsCurrentLayout(ar)) {
+      const int result = LoadVer2104(ar, version, text::kPrmVersion);
+      UpdateDerivedValues();
+      return result;
+    }
+  } catch (CException* e) {
+    e->Delete();
+    Notice(text::kLoadFailed);
+    UpdateDerivedValues();
+    return 0;
+  }
+  // Any other file is read with the set's values kept aside, and they come back when it ends
+  // early or is damaged: a failed load changes nothing. The copy is kept for the next load: a
+  // set is costly to construct, cheap to copy into.
   if (!m_saved) m_saved = std::make_unique<CKadelRulPrmSet>();
   m_saved->TakeValues(*this);
   int result = 0;
   try {
-    result = Read(ar);
+    result = Read(ar, version);
   } catch (CException* e) {
     e->Delete();
     Notice(text::kLoadFailed);
@@ -108,9 +125,53 @@ int CKadelRulPrmSet::Exchange(CArchive& ar) {
   return result;
 }
 
-int CKadelRulPrmSet::Read(CArchive& ar) {
-  CString version;
-  ar >> version;
+namespace {
+
+// The stored bytes of a group that holds no text: those of its layout, the same for any values.
+size_t StoredSize(CObject& group) {
+  CMemFile file;
+  CArchive ar(&file, CArchive::store);
+  group.Serialize(ar);
+  ar.Close();
+  return static_cast<size_t>(file.GetLength());
+}
+
+}  // namespace
+
+bool CKadelRulPrmSet::HoldsCurrentLayout(CArchive& ar) {
+  // The current layout's runs of records without texts, around the three groups that hold
+  // texts: the category to the choking group, the fret noise to the filter, the fingering to
+  // the strings' timing, and the brass group.
+  struct Runs {
+    size_t toVibrato, toFreeSet, toFreeSet2, last;
+  };
+  static const Runs runs = [] {
+    CKadelRulPrmSet set;
+    return Runs{sizeof(LONG) + StoredSize(set.beat) + StoredSize(set.velocity) + StoredSize(set.groove) +
+                    StoredSize(set.hammer) + StoredSize(set.choking),
+                StoredSize(set.fretNoise) + StoredSize(set.stroke) + StoredSize(set.filterEg),
+                StoredSize(set.fingering) + StoredSize(set.tempo) + StoredSize(set.pedal) + StoredSize(set.strumTime),
+                StoredSize(set.brass)};
+  }();
+  // The rest of the file where it lies, when the archive holds it all in its buffer; a file read
+  // piece by piece is not measured.
+  const ULONGLONG left = ar.GetBytesLeft();
+  if (left > 0xFFFFFFFFull) return false;
+  const BYTE* at = ar.PeekBuffered(static_cast<UINT>(left));
+  if (!at) return false;
+  zep::kadel::prm::Measure::Span span{at, at + left};
+  const zep::kadel::prm::Measure m{span};
+  m.Take(runs.toVibrato);
+  vibrato.MeasureVer2084(m);
+  m.Take(runs.toFreeSet);
+  freeSet.MeasureVer1253(m);
+  m.Take(runs.toFreeSet2);
+  freeSet2.MeasureVer1253(m);
+  m.Take(runs.last);
+  return span.fits;
+}
+
+int CKadelRulPrmSet::Read(CArchive& ar, const CString& version) {
   int result = 0;
   if (version == text::kPrmVersion) {
     result = LoadVer2104(ar, version, text::kPrmVersion);

@@ -18,14 +18,21 @@ void CKadelRulPrmFreeSet::Serialize(CArchive& ar) {
   ar << m_name;
 }
 
+template <class F>
+void CKadelRulPrmFreeSet::Record1253(F f, int32_t& place) {
+  f.All(m_FreeSetSw, m_text, place, m_name);
+}
+
 void CKadelRulPrmFreeSet::LoadVer1253(CArchive& ar) {
   if (!ar.IsLoading()) return;
-  Reader{ar}(m_FreeSetSw);
-  ar >> m_text;
   int32_t place = 0;
-  Reader{ar}(place);
+  Record1253(Reader{ar}, place);
   m_setNo = place;
-  ar >> m_name;
+}
+
+void CKadelRulPrmFreeSet::MeasureVer1253(const zep::kadel::prm::Measure& m) {
+  int32_t place = 0;
+  Record1253(m, place);
 }
 
 void CKadelRulPrmFreeSet::LoadVer1251(CArchive& ar) {

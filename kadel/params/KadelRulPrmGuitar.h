@@ -145,6 +145,7 @@ class CKadelRulPrmFreeSet : public CKadelRulPrm {
   void Serialize(CArchive& ar) override;
   // The current layout (1.253 on).
   void LoadVer1253(CArchive& ar);
+  void MeasureVer1253(const zep::kadel::prm::Measure& m);
   // 1.251 and 1.252: the switch alone.
   void LoadVer1251(CArchive& ar);
   // Builds nothing: the stored text is the set.
@@ -154,4 +155,8 @@ class CKadelRulPrmFreeSet : public CKadelRulPrm {
   void SetName(CString name) { m_name = name; }
 
   int32_t m_FreeSetSw = 0;
+
+ private:
+  template <class F>
+  void Record1253(F f, int32_t& place);
 };

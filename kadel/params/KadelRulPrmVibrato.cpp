@@ -152,6 +152,11 @@ void CKadelRulPrmVibrato::LoadVer2084(CArchive& ar) {
   if (ar.IsLoading()) Record(Reader{ar}, 2084, held);
 }
 
+void CKadelRulPrmVibrato::MeasureVer2084(const zep::kadel::prm::Measure& m) {
+  Held held;
+  Record(m, 2084, held);
+}
+
 void CKadelRulPrmVibrato::LoadLayout(CArchive& ar, int reader, int tempo) {
   if (!ar.IsLoading()) return;
   Held held;

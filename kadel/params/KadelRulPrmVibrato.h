@@ -26,6 +26,7 @@ class CKadelRulPrmVibrato : public CKadelRulPrm {
 
   // The current layout (2.084 on).
   void LoadVer2084(CArchive& ar);
+  void MeasureVer2084(const zep::kadel::prm::Measure& m);
   // The record of a file whose vibrato layout begins at version `reader`, then the upgrade
   // steps after it; `tempo` is the reference tempo the user entered for a file before 1.115.
   void LoadLayout(CArchive& ar, int reader, int tempo = 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -186,26 +187,83 @@ TEST(KadelPrmFile, AWideVersionTextReadsAsItsText) {
   }
 }
 
+// A file the set must refuse: the load fails with its notice and leaves every value as it was,
+// the derived values recomputed.
+void ExpectRefused(const Bytes& file, const std::string& what) {
+  CKadelRulPrmSet set;
+  ScriptedConfirm confirm;
+  set.SetConfirm(&confirm);
+  set.choking.pageReference[0] = 7;
+  const Bytes before = File(set);
+  int result = -1;
+  LoadedLeft(file, [&](CArchive& ar) { result = set.Exchange(ar); });
+  ASSERT_EQ(result, 0) << what;
+  EXPECT_EQ(File(set), before) << what;
+  ASSERT_FALSE(confirm.shown.empty()) << what;
+  EXPECT_EQ(confirm.shown.back().text, text::kLoadFailed) << what;
+  EXPECT_DOUBLE_EQ(set.choking.pageReference[0], 0.02) << what;
+}
+
 TEST(KadelPrmFile, ADamagedFileChangesNothing) {
   CKadelRulPrmSet good;
   Change(good);
   const Bytes bytes = File(good);
   // Cut at and inside every record: the version text, the category, each group.
-  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+  for (size_t cut = 0; cut < bytes.size(); ++cut)
+    ExpectRefused(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(cut)), "cut at " + std::to_string(cut));
+}
+
+// The texts of a current file decide where every later record lies: a load must take each text
+// at the length its own bytes give, in both of the archive's length forms and as UTF-16, and
+// refuse a file whose texts run past its end or are damaged, changing nothing.
+TEST(KadelPrmFile, ACurrentFilesTextsAreTakenAtTheirLengthsOrTheFileIsRefused) {
+  CKadelRulPrmSet good;
+  Change(good);
+  good.vibrato.m_strVib1File = "first-curve.mid";
+  good.vibrato.m_strFbFile = "feedback-curve.mid";
+  good.freeSet.SetText(CString(std::string(300, 'r').c_str()));  // longer than a one-byte length
+  good.freeSet.SetName("rules");
+  good.freeSet2.SetName("second-rules");
+  const Bytes narrow = File(good);
+  // The file with the text `find` (stored narrow) written as `as`.
+  auto with = [&](const std::string& find, const Bytes& as) {
+    const size_t head = find.size() < 0xFF ? 1 : 3;
+    auto at = std::search(narrow.begin(), narrow.end(), find.begin(), find.end());
+    EXPECT_NE(at, narrow.end()) << find;
+    Bytes b(narrow.begin(), at - static_cast<long>(head));
+    b.insert(b.end(), as.begin(), as.end());
+    b.insert(b.end(), at + static_cast<long>(find.size()), narrow.end());
+    return b;
+  };
+  auto wide = [](const std::u16string& t) { return ByteWriter{}.WideStr(t).bytes; };
+  const Bytes wideName = with("second-rules", wide(u"second-rules"));
+  const Bytes wideCurve = with("first-curve.mid", wide(u"first-curve.mid"));
+  // Loads: every value as written, whatever form its texts took.
+  for (const Bytes& file : {narrow, wideName, wideCurve}) {
     CKadelRulPrmSet set;
-    ScriptedConfirm confirm;
-    set.SetConfirm(&confirm);
-    set.choking.pageReference[0] = 7;
-    const Bytes before = File(set);
     int result = -1;
-    LoadedLeft(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(cut)),
-               [&](CArchive& ar) { result = set.Exchange(ar); });
-    ASSERT_EQ(result, 0) << cut;
-    EXPECT_EQ(File(set), before) << cut;
-    ASSERT_FALSE(confirm.shown.empty()) << cut;
-    EXPECT_EQ(confirm.shown.back().text, text::kLoadFailed) << cut;
-    EXPECT_DOUBLE_EQ(set.choking.pageReference[0], 0.02) << cut;
+    EXPECT_EQ(LoadedLeft(file, [&](CArchive& ar) { result = set.Exchange(ar); }), 0);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(File(set), narrow);
   }
+  ByteWriter twiceMarked;
+  twiceMarked.Put(uint8_t{0xFF}).Put(uint16_t{0xFFFE}).Put(uint8_t{0xFF}).Put(uint16_t{0xFFFE}).Put(uint8_t{1});
+  twiceMarked.Put(uint16_t{'x'});
+  ByteWriter allOnes;
+  allOnes.Put(uint8_t{0xFF}).Put(uint16_t{0xFFFF}).Put(uint32_t{0xFFFFFFFF});
+  ByteWriter pastTheEnd;
+  pastTheEnd.Put(uint8_t{0xFE}).Put(uint8_t{'x'});
+  std::vector<std::pair<std::string, Bytes>> refused = {
+      {"a text marked UTF-16 twice", with("first-curve.mid", twiceMarked.bytes)},
+      {"a text of the longest length form", with("first-curve.mid", allOnes.bytes)},
+      {"the last text longer than what follows", with("second-rules", pastTheEnd.bytes)},
+  };
+  // Cut inside each record and each text, of both length forms and of a UTF-16 text.
+  for (const Bytes* file : {&narrow, &wideName})
+    for (size_t cut = 0; cut < file->size(); ++cut)
+      refused.push_back({"cut at " + std::to_string(cut) + (file == &narrow ? "" : " (UTF-16 name)"),
+                         Bytes(file->begin(), file->begin() + static_cast<long>(cut))});
+  for (const auto& [what, file] : refused) ExpectRefused(file, what);
 }
 
 // A file of an older version: the version text, then the records that version holds in its

@@ -103,7 +103,7 @@ BEGIN_MESSAGE_MAP(CProcDialog, CFormView)
   ON_COMMAND(kCmdPreferenceButton, &CProcDialog::OnPreferences)
   ON_COMMAND(kCmdVersion, &CProcDialog::OnVersion)
   ON_COMMAND(kCmdHelp, &CProcDialog::OnHelpManual)
-  ON_COMMAND(kCmdHelpKeyword, &CProcDialog::OnHelpManual)
+  ON_COMMAND(kCmdHelpKeyword, &CProcDialog::OnHelpKeyword)
   ON_COMMAND(kCmdSaveData, &CProcDialog::OnSaveData)
   ON_COMMAND(kCmdWrkMonitor, &CProcDialog::OnWrkMonitor)
   ON_COMMAND(kCmdExpMonitor, &CProcDialog::OnExpMonitor)
@@ -695,7 +695,9 @@ void CProcDialog::OnVersion() {
   dialog.DoModal();
 }
 
-void CProcDialog::OnHelpManual() { AfxOpenWithDesktop(m_moduleDir + kHelpPage); }
+void CProcDialog::OnHelpManual() { AfxOpenHelpPage(m_moduleDir + kHelpPage); }
+
+void CProcDialog::OnHelpKeyword() { AfxOpenHelpPage(m_moduleDir + kHelpPage, "index"); }
 
 // ---------------------------------------------------------------- selection and ranges
 

@@ -249,6 +249,7 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   afx_msg void OnPreferences();
   afx_msg void OnVersion();
   afx_msg void OnHelpManual();
+  afx_msg void OnHelpKeyword();
   // The note-and-expression data file, the monitor windows, and the run that undoes the last
   // one in the song before it runs again.
   afx_msg void OnSaveData();

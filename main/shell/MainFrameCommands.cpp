@@ -1291,7 +1291,12 @@ void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT index, BOOL system) {
   if (CMenu* window = bar->GetSubMenu(6); window && popup->m_hMenu == window->GetSafeHmenu()) RebuildWindowMenu();
   // Undo and Redo name the step they would take back or do again.
   for (UINT id : {57643u, 57644u}) {
-    if (popup->GetMenuState(id, MF_BYCOMMAND) == UINT(-1)) continue;
+    CCmdUI item;
+    item.m_pMenu = popup;
+    item.m_nID = id;
+    item.m_nIndexMax = static_cast<UINT>(popup->GetMenuItemCount());
+    while (item.m_nIndex < item.m_nIndexMax && popup->GetMenuItemID(static_cast<int>(item.m_nIndex)) != id) ++item.m_nIndex;
+    if (item.m_nIndex == item.m_nIndexMax) continue;
     std::string name;
     if (CBrevanoDoc* song = GetSong()) {
       CSongEdit read(song, 0);
@@ -1301,8 +1306,7 @@ void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT index, BOOL system) {
     text += name.c_str();
     if (id == 57643) text += "\tCtrl+Z";
     // The new text keeps the state the update gave the item: a step to take back enables it.
-    const UINT state = popup->GetMenuState(id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
-    popup->ModifyMenu(id, MF_BYCOMMAND | MF_STRING | state, id, text);
+    item.SetText(text);
   }
   // Plug-in popups are checked while their plug-in has an open instance.
   for (int i = 0; i < popup->GetMenuItemCount(); ++i) {

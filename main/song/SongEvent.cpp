@@ -1,14 +1,18 @@
 #include "main/song/SongEvent.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "main/song/TaskMemory.h"
 #include "platform/afx/Exception.h"
@@ -54,19 +58,79 @@ SongEventData* InitSongEventData(SongEventData* rec) {
   return rec;
 }
 
+constinit zep::song::EventSlabRange zep::song::g_eventSlabs;
+
 namespace {
 
 constexpr bool kPooled = kSongEventSlabs;
 
-// Free events linked through their first word; slabs are kept for the process's life. A free
-// slot is zero but for that word, so its list node names no list.
+using zep::song::EventSlabRange;
+using zep::song::kDefaultScore;
+constexpr size_t kStride = EventSlabRange::kStride;
+constexpr size_t kSlabBytes = EventSlabRange::kSlabBytes;
+constexpr size_t kPerSlab = EventSlabRange::kPerSlab;
+constexpr size_t kMaxSlabs = EventSlabRange::kMaxSlabs;
+EventSlabRange& g_slabs = zep::song::g_eventSlabs;
+
+inline bool InSlabs(const void* p, std::uintptr_t* rel) { return g_slabs.Holds(p, rel); }
+inline size_t SlotOf(std::uintptr_t rel) { return EventSlabRange::SlotOf(rel); }
+inline std::atomic<ScoreBytes*>& ScoresOf(std::uintptr_t rel) { return g_slabs.ScoresOf(rel); }
+
+// The score array of the slab at rel, made (every slot the defaults) when it has none.
+ScoreBytes* MakeScores(std::uintptr_t rel) {
+  std::atomic<ScoreBytes*>& at = ScoresOf(rel);
+  ScoreBytes* have = at.load(std::memory_order_acquire);
+  if (have) return have;
+  auto* made = new ScoreBytes[kPerSlab];
+  std::fill(made, made + kPerSlab, kDefaultScore);
+  if (at.compare_exchange_strong(have, made, std::memory_order_acq_rel)) return made;
+  delete[] made;  // another thread made it first
+  return have;
+}
+
+// Free events linked through their first word; slabs are kept for the process's life and handed
+// out in address order. A free slot is zero but for that word, a slot never handed out all zero,
+// so its list node names no list.
 class EventPool {
  public:
+  EventPool() {
+    // The range starts at a slab boundary, so that each slab can be a huge page. A system that
+    // limits a process's address space gets a smaller range.
+    for (size_t slabs = kMaxSlabs; slabs >= 16; slabs /= 2) {
+      void* p = mmap(nullptr, (slabs + 1) * kSlabBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      if (p == MAP_FAILED) continue;
+      const auto start = reinterpret_cast<std::uintptr_t>(p);
+      const std::uintptr_t base = (start + kSlabBytes - 1) / kSlabBytes * kSlabBytes;
+      madvise(reinterpret_cast<void*>(base), slabs * kSlabBytes, MADV_HUGEPAGE);
+      m_limit = slabs * kSlabBytes;
+      g_slabs.base.store(base, std::memory_order_relaxed);
+      return;
+    }
+  }
+  // A free slot, or null when the range is used up (or was never had): an event is then out of
+  // memory, as a handle is checked against the slabs alone.
   void* Take() {
     std::lock_guard<std::mutex> g(m_lock);
-    if (!m_free) Grow();
-    Slot* s = m_free;
-    m_free = s->next;
+    if (m_free) {
+      Slot* s = m_free;
+      m_free = s->next;
+      return s;
+    }
+    std::uintptr_t committed = g_slabs.committed.load(std::memory_order_relaxed);
+    if (m_fresh % kSlabBytes / kStride == kPerSlab) m_fresh = (m_fresh / kSlabBytes + 1) * kSlabBytes;
+    if (m_fresh == committed) {
+      if (committed == m_limit) return nullptr;
+      void* slab = reinterpret_cast<void*>(g_slabs.base.load(std::memory_order_relaxed) + committed);
+      if (mprotect(slab, kSlabBytes, PROT_READ | PROT_WRITE) != 0) return nullptr;
+      // Its pages made at once rather than one fault each as events fill it (one huge page
+      // where the system gives them; a system without the call faults them in as before).
+#ifdef MADV_POPULATE_WRITE
+      madvise(slab, kSlabBytes, MADV_POPULATE_WRITE);
+#endif
+      g_slabs.committed.store(committed + kSlabBytes, std::memory_order_release);
+    }
+    void* s = reinterpret_cast<void*>(g_slabs.base.load(std::memory_order_relaxed) + m_fresh);
+    m_fresh += kStride;
     return s;
   }
   void Give(void* p) noexcept {
@@ -76,41 +140,15 @@ class EventPool {
     s->next = m_free;
     m_free = s;
   }
-  // Whether `node`, nodeOffset bytes into its object, is the node of one of the slots.
-  bool HoldsNode(const void* node, size_t nodeOffset) {
-    const auto a = reinterpret_cast<std::uintptr_t>(node);
-    std::lock_guard<std::mutex> g(m_lock);
-    auto it = std::upper_bound(m_bases.begin(), m_bases.end(), a);
-    if (it == m_bases.begin()) return false;
-    const std::uintptr_t rel = a - *--it;
-    return rel < kStride * kPerSlab && rel % kStride == nodeOffset;
-  }
 
  private:
   struct Slot {
     Slot* next;
   };
-  // Slots are as far apart as the event's own alignment asks, not the allocator's 16: a million
-  // events are 8 MB less.
-  static constexpr size_t kStride = (sizeof(CSongEvent) + alignof(CSongEvent) - 1) / alignof(CSongEvent) * alignof(CSongEvent);
-  static constexpr size_t kPerSlab = 4096;
-  void Grow() {
-    m_slabs.reserve(m_slabs.size() + 1);
-    m_bases.reserve(m_bases.size() + 1);
-    m_slabs.emplace_back(new std::byte[kStride * kPerSlab]());
-    std::byte* base = m_slabs.back().get();
-    const auto a = reinterpret_cast<std::uintptr_t>(base);
-    m_bases.insert(std::upper_bound(m_bases.begin(), m_bases.end(), a), a);
-    for (size_t i = kPerSlab; i-- > 0;) {
-      Slot* s = reinterpret_cast<Slot*>(base + i * kStride);
-      s->next = m_free;
-      m_free = s;
-    }
-  }
   std::mutex m_lock;
   Slot* m_free = nullptr;
-  std::vector<std::unique_ptr<std::byte[]>> m_slabs;
-  std::vector<std::uintptr_t> m_bases;  // the slabs' starts, ascending
+  std::uintptr_t m_fresh = 0;  // the offset of the first slot never handed out
+  std::uintptr_t m_limit = 0;  // the bytes reserved
 };
 
 EventPool& Pool() {
@@ -119,11 +157,47 @@ EventPool& Pool() {
   return *pool;
 }
 
+// The score bytes of events outside the slabs (on the stack, or from the heap in builds with
+// address checks), by their address, only while they are not the defaults. Reading one takes
+// the lock only while some such event has any.
+class LooseScores {
+ public:
+  const ScoreBytes& Get(const CSongEvent* ev) {
+    if (!m_count.load(std::memory_order_acquire)) return kDefaultScore;
+    std::lock_guard<std::mutex> g(m_lock);
+    auto it = m_map.find(ev);
+    return it == m_map.end() ? kDefaultScore : it->second;
+  }
+  void Set(const CSongEvent* ev, const ScoreBytes& score, bool isDefault) {
+    if (isDefault && !m_count.load(std::memory_order_acquire)) return;
+    std::lock_guard<std::mutex> g(m_lock);
+    if (isDefault) m_map.erase(ev);
+    else m_map[ev] = score;
+    m_count.store(m_map.size(), std::memory_order_release);
+  }
+
+ private:
+  std::mutex m_lock;
+  std::unordered_map<const CSongEvent*, ScoreBytes> m_map;
+  std::atomic<size_t> m_count{0};
+};
+
+LooseScores& Loose() {
+  static LooseScores* loose = new LooseScores;  // never destroyed, as the pool
+  return *loose;
+}
+
+bool IsDefaultScore(const ScoreBytes& s) {
+  return s.word0 == -1 && !s.word1 && !s.word2 && !s.word3 && !s.bytes[0] && !s.bytes[1] && !s.bytes[2] &&
+         !s.bytes[3] && !s.bytes[4];
+}
+
 }  // namespace
 
 void* CSongEvent::operator new(size_t size) {
   if (!kPooled || size != sizeof(CSongEvent)) return ::operator new(size);
-  return Pool().Take();
+  if (void* p = Pool().Take()) return p;
+  throw std::bad_alloc();
 }
 
 bool CSongEvent::SlabsHoldNode(const void* node) {
@@ -134,7 +208,10 @@ bool CSongEvent::SlabsHoldNode(const void* node) {
     return static_cast<size_t>(reinterpret_cast<const char*>(static_cast<const SongNode*>(&e)) -
                                reinterpret_cast<const char*>(&e));
   }();
-  return Pool().HoldsNode(node, offset);
+  std::uintptr_t rel;
+  if (!InSlabs(node, &rel)) return false;
+  const std::uintptr_t inSlab = rel % kSlabBytes;
+  return inSlab / kStride < kPerSlab && inSlab % kStride == offset;
 }
 
 void* CSongEvent::operator new(size_t size, const std::nothrow_t&) noexcept {
@@ -147,42 +224,52 @@ void* CSongEvent::operator new(size_t size, const std::nothrow_t&) noexcept {
 
 void CSongEvent::operator delete(void* p, size_t size) noexcept {
   if (!p) return;
-  if (!kPooled || size != sizeof(CSongEvent)) return ::operator delete(p);
-  Pool().Give(p);
+  std::uintptr_t rel;
+  if (kPooled && size == sizeof(CSongEvent) && InSlabs(p, &rel)) return Pool().Give(p);
+  ::operator delete(p);
 }
 
 void CSongEvent::operator delete(void* p, const std::nothrow_t&) noexcept {
   operator delete(p, sizeof(CSongEvent));
 }
 
-namespace {
-
-ScoreBytes DefaultScore() {
-  ScoreBytes s{};
-  s.word0 = -1;
-  return s;
-}
-
-}  // namespace
-
-CSongEvent::CSongEvent() : m_score(DefaultScore()) {
+CSongEvent::CSongEvent() {
   std::memset(&m_data, 0, sizeof m_data);
   m_data.kind = EVK_OTHER;
+  // A slot's score bytes may be those of the event freed there before.
+  std::uintptr_t rel;
+  if (InSlabs(this, &rel))
+    if (ScoreBytes* scores = ScoresOf(rel).load(std::memory_order_acquire)) scores[SlotOf(rel)] = kDefaultScore;
 }
 
-CSongEvent::~CSongEvent() { FreeData(); }
+CSongEvent::~CSongEvent() {
+  FreeData();
+  std::uintptr_t rel;
+  if (!InSlabs(this, &rel)) Loose().Set(this, kDefaultScore, true);
+}
 
-ScoreBytes CSongEvent::GetScore() const { return m_score; }
+const ScoreBytes& CSongEvent::LooseScore() const { return Loose().Get(this); }
+
+ScoreBytes CSongEvent::GetScore() const { return Score(); }
 
 void CSongEvent::SetScore(const ScoreBytes& score) {
-  m_score = score;
-  std::memset(m_score.pad, 0, sizeof m_score.pad);
+  ScoreBytes s = score;
+  std::memset(s.pad, 0, sizeof s.pad);
+  const bool isDefault = IsDefaultScore(s);
+  std::uintptr_t rel;
+  if (!InSlabs(this, &rel)) return Loose().Set(this, s, isDefault);
+  ScoreBytes* scores = ScoresOf(rel).load(std::memory_order_acquire);
+  if (!scores) {
+    if (isDefault) return;  // a slab without an array holds the defaults
+    scores = MakeScores(rel);
+  }
+  scores[SlotOf(rel)] = s;
 }
 
 SongEventData CSongEvent::Record() const {
   SongEventData r;
   static_cast<EventFields&>(r) = m_data;
-  r.score = m_score;
+  r.score = Score();
   return r;
 }
 
@@ -252,7 +339,10 @@ BOOL CSongEvent::SetData(const SongEventData* rec, BOOL withScore) {
 
 void CSongEvent::SwapContents(CSongEvent& other) {
   std::swap(m_data, other.m_data);
-  std::swap(m_score, other.m_score);
+  // The score bytes are kept by the events' addresses: their values change places.
+  const ScoreBytes mine = Score();
+  SetScore(other.Score());
+  other.SetScore(mine);
 }
 
 void CSongEvent::Serialize(CArchive& ar) { SerializeThrough(*this, ar); }

@@ -3,6 +3,9 @@
 // bytes, and the helpers that recognise packed notes and sequencer-specific meta events.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <new>
 
 #include "main/song/SongArchive.h"
@@ -92,9 +95,10 @@ class CSongEvent : public CObject, public SongNode {
   // The score bytes (the defaults when none were given) and the whole record with them.
   ScoreBytes GetScore() const;
   // Their first word, the number of the score group the event belongs to, read where it lies.
-  LONG ScoreWord() const { return m_score.word0; }
-  // All of them, read where they lie.
-  const ScoreBytes& Score() const { return m_score; }
+  LONG ScoreWord() const;
+  // All of them, read where they lie (valid until the event's score bytes are set again).
+  const ScoreBytes& Score() const;
+  // May throw std::bad_alloc: the first score bytes of a slab's events make its score array.
   void SetScore(const ScoreBytes& score);
   SongEventData Record() const;
 
@@ -102,12 +106,57 @@ class CSongEvent : public CObject, public SongNode {
 
  private:
   void ReadDataBytes(SongArchiveReader& ar, DWORD size);
-
-  // The score bytes, kept beside the record's other fields: read and written under the same
-  // rules as they are, with nothing shared by all events, so a walk of the song reads them with
-  // no lock while other events are scored on another thread, and in the lines it reads anyway.
-  ScoreBytes m_score;
+  const ScoreBytes& LooseScore() const;
+  // The score bytes are not a member: an event of the slabs finds them by its slot in an array
+  // its slab makes when one of its events is first scored, any other event in a table by its
+  // address (see SongEvent.cpp). They are read and written under the same rules as the record's
+  // other fields.
 };
+
+namespace zep::song {
+
+// Where the event slabs lie: one range of address space, slab after slab, reserved at the first
+// event (SongEvent.cpp). Whether an event is one of theirs is one comparison of its address, and
+// its slab and slot follow from the address. A slab's score array, made when one of its events
+// is first scored, holds its events' score bytes by slot, so an unscored song carries none and a
+// scored one reads them in the order its events lie.
+struct EventSlabRange {
+  // A slab is one huge page where the system gives them.
+  static constexpr size_t kSlabBytes = size_t{2} << 20;
+  // 4 GiB of address space: 64 million events (a smaller range where a process's address space
+  // is limited). An event beyond them is out of memory.
+  static constexpr size_t kMaxSlabs = 2048;
+  // Slots are as far apart as the event's own alignment asks, not the allocator's 16.
+  static constexpr size_t kStride =
+      (sizeof(CSongEvent) + alignof(CSongEvent) - 1) / alignof(CSongEvent) * alignof(CSongEvent);
+  static constexpr size_t kPerSlab = kSlabBytes / kStride;
+
+  // The offset of p from the range's start when it lies in a slab handed out.
+  bool Holds(const void* p, std::uintptr_t* rel) const {
+    const std::uintptr_t used = committed.load(std::memory_order_acquire);
+    *rel = reinterpret_cast<std::uintptr_t>(p) - base.load(std::memory_order_relaxed);
+    return *rel < used;
+  }
+  static size_t SlotOf(std::uintptr_t rel) { return rel % kSlabBytes / kStride; }
+  std::atomic<ScoreBytes*>& ScoresOf(std::uintptr_t rel) { return scores[rel / kSlabBytes]; }
+  const std::atomic<ScoreBytes*>& ScoresOf(std::uintptr_t rel) const { return scores[rel / kSlabBytes]; }
+
+  std::atomic<std::uintptr_t> base{0};
+  std::atomic<std::uintptr_t> committed{0};  // bytes from base that are usable, whole slabs
+  std::atomic<ScoreBytes*> scores[kMaxSlabs] = {};
+};
+extern EventSlabRange g_eventSlabs;
+inline constexpr ScoreBytes kDefaultScore = {-1, {}, {}, 0, 0, 0};
+
+}  // namespace zep::song
+
+inline const ScoreBytes& CSongEvent::Score() const {
+  std::uintptr_t rel;
+  if (!zep::song::g_eventSlabs.Holds(this, &rel)) return LooseScore();
+  const ScoreBytes* scores = zep::song::g_eventSlabs.ScoresOf(rel).load(std::memory_order_acquire);
+  return scores ? scores[zep::song::EventSlabRange::SlotOf(rel)] : zep::song::kDefaultScore;
+}
+inline LONG CSongEvent::ScoreWord() const { return Score().word0; }
 
 // An event's whole record for a call that takes one: `Use(RecordOf(ev))`.
 class RecordOf {

@@ -39,6 +39,20 @@ IMPAudioClient* PluginInput(IUnknown* u) {
   return static_cast<IMPAudioClient*>(p);
 }
 
+// A run schedules its audio blocks into the song's client and feeds the soft synths through it,
+// on the transport thread, at the song's sample rate: it ends before the client goes or comes,
+// as the audio set-up changes the device and the rate with it.
+void EndRunBeforeClientChange(CBrevanoDoc* doc) {
+  if (doc->GetTransportFlags() & (MPTRANSPORT_PLAY | MPTRANSPORT_RECORD)) doc->StopAndWait();
+}
+
+// The client (or none) given to the other threads. The input thread echoes to the soft synths
+// through it under the thru output list's lock, so it never meets one being let go.
+void PublishClient(DocTransport& rt, AudioStreamClient* client) {
+  std::lock_guard<std::recursive_mutex> g(rt.thruOutput->Lock());
+  rt.audio = client;
+}
+
 }  // namespace
 
 // ---- Audio stream client ----
@@ -56,9 +70,10 @@ BOOL CBrevanoDoc::GetAudioClientInfo(DWORD out[3]) const {
 
 int CBrevanoDoc::CreateAudioClient() {
   if (m_rt->audio) return 1;
+  EndRunBeforeClientChange(this);
   auto* c = new (std::nothrow) AudioStreamClient(this, GetSampleRate(), 64);
   if (!c) return 0;
-  m_rt->audio = c;
+  PublishClient(*m_rt, c);
   const ClickSettings& click = m_ts.click;
   c->SetClickLevel(click.audioClick == 1, click.audioClick == 1 ? click.audioLevel : 0);
   if (!c->Attach(m_rt->engine.load()) || !c->OpenDevice()) return 0;
@@ -95,10 +110,11 @@ int CBrevanoDoc::ConfigureAudioClient() {
 int CBrevanoDoc::ReleaseAudioClient(int sendStop) {
   AudioStreamClient* c = m_rt->audio;
   if (!c) return 1;
+  EndRunBeforeClientChange(this);
   c->StopDevice();
   if (sendStop) c->DeviceQuery(5, nullptr, nullptr);
   c->Detach();
-  m_rt->audio = nullptr;
+  PublishClient(*m_rt, nullptr);
   delete c;
   return 1;
 }

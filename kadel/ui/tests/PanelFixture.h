@@ -252,6 +252,8 @@ class PanelFixture : public ::testing::Test {
   CWnd top;
   CPropertyPageHost pageHost;
   CString m_programFolder;
+  // The address the desktop opener is given for the manual beside the module.
+  std::string ManualAddress() const { return "file://" + (m_programFolder + "Phrasewise.html").str(); }
 };
 
 }  // namespace zep::kadel::ui::test

@@ -178,7 +178,7 @@ TEST_F(Panel, ThePageAnswersTheHostAsAPropertyPage) {
   EXPECT_EQ(static_cast<CComboBox*>(CWnd::FromHandle(::GetDlgItem(panel, kInstList)))->GetCount(), 5);
   // Help opens the page beside the module.
   EXPECT_EQ(byClass->Help(nullptr), S_OK);
-  EXPECT_EQ(g_opened, (std::vector<std::string>{(m_programFolder + "Phrasewise.html").str()}));
+  EXPECT_EQ(g_opened, (std::vector<std::string>{ManualAddress()}));
   pageHost.ReleasePage();
   byClass->Release();
   EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
@@ -788,32 +788,50 @@ TEST_F(Panel, TheMenusShowEachToolBarCommandWithItsButtonsPicture) {
   EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
 }
 
-// The Help menu's two commands, chosen in the drop-down, open the page beside the module.
+// The Help menu's two commands, chosen in the drop-down, open the page beside the module: the
+// manual at its start, the keywords at the page's index. A page the opener cannot take is told.
 TEST_F(Panel, TheHelpMenusCommandsOpenThePageBesideTheModule) {
   CProcDialog* panel = OpenPanel();
   ASSERT_NE(panel, nullptr);
   CMenuDlgBar& bar = Frame()->MenuBar();
-  const std::string page = (m_programFolder + "Phrasewise.html").str();
-  for (UINT command : {kCmdHelp, kCmdHelpKeyword}) {
+  const std::string page = ManualAddress();
+  const struct {
+    UINT command;
+    std::string opened;
+  } cases[] = {{kCmdHelp, page}, {kCmdHelpKeyword, page + "#index"}};
+  for (const auto& c : cases) {
     g_opened.clear();
     ASSERT_TRUE(DropDown(bar, 3));
     CMenuWnd& popup = bar.m_popup;
     int pos = 0;
-    while (pos < popup.m_itemRects.GetSize() && popup.Popup()->GetMenuItemID(pos) != command) ++pos;
-    ASSERT_LT(pos, popup.m_itemRects.GetSize()) << command;
+    while (pos < popup.m_itemRects.GetSize() && popup.Popup()->GetMenuItemID(pos) != c.command) ++pos;
+    ASSERT_LT(pos, popup.m_itemRects.GetSize()) << c.command;
     popup.SelectItem(pos, FALSE);
     popup.ExecuteSelection();
-    EXPECT_TRUE(PumpUntil([] { return !g_opened.empty(); })) << command;
-    EXPECT_EQ(g_opened, std::vector<std::string>{page}) << command;
-    EXPECT_TRUE(PumpUntil([&] { return !bar.m_popup.GetSafeHwnd(); })) << command;
+    EXPECT_TRUE(PumpUntil([] { return !g_opened.empty(); })) << c.command;
+    EXPECT_EQ(g_opened, std::vector<std::string>{c.opened}) << c.command;
+    EXPECT_TRUE(PumpUntil([&] { return !bar.m_popup.GetSafeHwnd(); })) << c.command;
   }
   // The same commands sent to the panel by another window.
-  for (UINT command : {kCmdHelp, kCmdHelpKeyword}) {
+  for (const auto& c : cases) {
     g_opened.clear();
-    panel->SendMessage(WM_COMMAND, command, 0);
-    EXPECT_EQ(g_opened, std::vector<std::string>{page}) << command;
+    panel->SendMessage(WM_COMMAND, c.command, 0);
+    EXPECT_EQ(g_opened, std::vector<std::string>{c.opened}) << c.command;
   }
   EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+  // An opener that cannot start: one box for each command, naming the page.
+  AfxSetDesktopOpenerHook([](LPCTSTR) -> BOOL { return FALSE; });
+  AfxSetMessageBoxHook(RecordBox);
+  for (const auto& c : cases) panel->SendMessage(WM_COMMAND, c.command, 0);
+  AfxSetMessageBoxHook(nullptr);
+  AfxSetDesktopOpenerHook(RecordOpened);
+  const std::string path = page.substr(std::string("file://").size());
+  ASSERT_EQ(g_boxes.size(), 2u);
+  const std::string said = ::GetThreadLocale() == 1041 ? "マニュアルを開けませんでした:\n" : "The manual could not be opened:\n";
+  for (const Box& box : g_boxes) EXPECT_EQ(zep::AnsiToUtf8(box.text.c_str()), said + path);
+  std::ifstream in(path);
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(html.find("id=\"index\""), std::string::npos);
 }
 
 // Keys the host hands the page: the two of the accelerator table are taken and change nothing;

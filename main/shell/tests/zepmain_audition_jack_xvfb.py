@@ -6,7 +6,11 @@ clicks in the block before its third note: the Piano's notes from there are hear
 channel, and nothing of the Bass track; a left click ends it. Played from the start afterwards,
 both tracks sound again: the audition gave every block and track its mute back.
 
-Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
+Arguments: ZepMain, the screenshot folder and, optionally, "jack": the profile then plays the
+audio through the JACK driver on the same server, as a first start does when a server answers,
+and after the audition Setup > Audio > Device is confirmed three times while the song plays: the
+program stays up, and the song played from the start afterwards sounds both tracks again.
+A missing tool fails under CI=true, else skips (77).
 """
 import os
 import subprocess
@@ -19,6 +23,8 @@ sys.path.insert(0, os.path.join(HERE, "../../../plugins/playdeck/tests"))
 import zepmain_xvfb as z  # noqa: E402
 from zepmain_editing_xvfb import keys  # noqa: E402
 from playdeck_xvfb import dump_bytes  # noqa: E402
+from zepmain_bars_xvfb import AUDIO_SETUP  # noqa: E402
+from zepmain_settings_xvfb import confirm, open_setup_item  # noqa: E402
 
 # Two measures of 4/4 at 480 a quarter, 120 a minute: the Piano (channel 1) and the Bass
 # (channel 2) each play a note every half measure.
@@ -135,22 +141,57 @@ def audition(frame, dump_file, shots):
     failures = []
     if heard != [(0x90, 64, 92), (0x90, 65, 93)]:
         failures.append(f"the audition from the click sounded {heard}, not the Piano's 64 and 65 on channel 1 alone")
-    # From the start again, everything plays: the flags are back. Each key goes once the program
-    # has handled what came before (the click that ended the audition, then the move to the start).
+    # From the start again, everything plays: the flags are back.
+    failures += both_tracks_from_the_start(frame, dump_file, "after the audition")
+    return failures
+
+
+def play_from_the_start(frame, dump_file):
+    """Space from the song's start; the count of note-ons the monitor had heard before it. Each key
+    goes once the program has handled what came before (the click that ended the audition, a
+    dialog, then the move to the start). The count is taken before the key: on the JACK driver's
+    clock the notes at the start are out within a cycle, before xdotool has returned."""
+    z.focus(frame)
     z.answers(frame)
     keys("ctrl+KP_Decimal")
     z.answers(frame)
-    keys("space")
     before = len(note_ons(dump_file))
-    heard = heard_after(dump_file, before, 4, 0.3)
+    keys("space")
+    return before
+
+
+def both_tracks_from_the_start(frame, dump_file, when):
+    """Space from the song's start sounds the first two notes of both tracks, as a list of what
+    went wrong."""
+    heard = heard_after(dump_file, play_from_the_start(frame, dump_file), 4, 0.3)
     keys("space")
     if not {(0x90, 60, 90), (0x91, 36, 80), (0x90, 62, 91), (0x91, 38, 81)} <= set(heard):
-        failures.append(f"played from the start after the audition the song sounded {heard}, not both tracks")
-    return failures
+        return [f"played from the start {when} the song sounded {heard}, not both tracks"]
+    return []
+
+
+def device_ok_while_playing(frame, dump_file, program):
+    """Setup > Audio > Device confirmed three times, each while the song plays: the page lets the
+    song's audio go and opens the device again. What went wrong, as a list."""
+    for n in range(3):
+        # From the start each time: the sheet stops the song where it was, and it is short.
+        before = play_from_the_start(frame, dump_file)
+        if not z.wait_until(lambda: len(note_ons(dump_file)) > before, 20):
+            return [f"Space before the audio sheet's opening {n + 1} played nothing"]
+        open_setup_item(frame, 1, ("Return", "Return"))
+        problems = confirm("Audio", ("Return",), "the audio sheet")
+        if program.poll() is not None:
+            return [f"ZepMain ended at the audio sheet's OK {n + 1} while the song played"]
+        if problems:
+            return problems
+        if z.wait_window("Setting Error", 1):
+            return [f"OK on the audio sheet ({n + 1}) reported a setting error"]
+    return both_tracks_from_the_start(frame, dump_file, "after the audio sheet's OKs")
 
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
+    jack_audio = sys.argv[3:] == ["jack"]
     z.require("csvmidi", "xdotool", "xwininfo", "jackd", "jack_lsp")
     os.makedirs(shots, exist_ok=True)
     work, env = z.private_session(zepmain)
@@ -160,6 +201,9 @@ def main():
         server, dump, dump_file = z.midi_monitor(env, work)
         if not server:
             return ["no JACK server came up"]
+        if jack_audio:
+            with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
+                f.write(AUDIO_SETUP.replace("REGEDIT4\n", ""))
         song = os.path.join(work, "song.mid")
         with open(os.path.join(work, "song.csv"), "w") as f:
             f.write(CSV)
@@ -173,6 +217,8 @@ def main():
         if not z.painted(frame):
             return ["the frame was never drawn"]
         failures += audition(frame, dump_file, shots)
+        if jack_audio and not failures:
+            failures += device_ok_while_playing(frame, dump_file, program)
     finally:
         failures += z.end_jack_session(program, (dump, server), work)
     return failures

@@ -156,9 +156,10 @@ TEST(SongEvent, ScoreBytesGoWithTheirEventOnly) {
 }
 
 // Many scored events, some dropped and made again in their memory: every event keeps its own
-// bytes, and none inherits another's.
+// bytes, and none inherits another's. They are more than one slab holds, so the slabs' own
+// score arrays meet at their edges.
 TEST(SongEvent, ScoreBytesOfManyEventsStayTheirOwn) {
-  constexpr int kEvents = 20000;
+  constexpr int kEvents = 100000;
   std::vector<std::unique_ptr<CSongEvent>> events;
   auto scoreOf = [](int i, LONG round) {
     ScoreBytes s{};

@@ -35,12 +35,7 @@ class RealBridge : public ::testing::Test {
       std::lock_guard<std::mutex> g(lock);
       (in.device == thruOut ? echoed : second).emplace_back(in.bytes, in.bytes + in.length);
     });
-    MidiPortData d;
-    d.type = PORT_DEVICE;
-    d.name = "Loopback MIDI 1";
-    d.device = static_cast<DWORD>(thruOut);
-    d.present = d.open = 1;
-    port = doc.GetOutputPortMap()->AddPort(new CMidiPort(d));
+    port = AddOutputPort(doc, "Loopback MIDI 1", thruOut);
     ASSERT_TRUE(Build(doc, {Conductor(), Track(3, {Block(0, Bar(9), {})}), Track(4, {Block(0, Bar(9), {})})}));
     for (POSITION p2 = doc.Tracks().GetHeadPosition(); p2;) SongList<CTrack>::GetNext(p2)->m_data.port = port;
     doc.SetMainWindow(&window);
@@ -227,12 +222,7 @@ TEST_F(RealBridge, PlayedNotesGiveTheirTrackANoteLevelWhileTheySound) {
 // here the second loopback device, on the engine's next direct flush.
 TEST_F(RealBridge, ANoteAPluginSendsThroughItsSiteArrivesOnItsPort) {
   ASSERT_EQ(core->OpenMidiOut(syncOut), S_OK);
-  MidiPortData d;
-  d.type = PORT_DEVICE;
-  d.name = "Loopback MIDI 2";
-  d.device = static_cast<DWORD>(syncOut);
-  d.present = d.open = 1;
-  const WORD loop2 = doc.GetOutputPortMap()->AddPort(new CMidiPort(d));
+  const WORD loop2 = AddOutputPort(doc, "Loopback MIDI 2", syncOut);
   AttachWithSync(0);
   doc.RebuildOutputDeviceMap();
   Echoed();

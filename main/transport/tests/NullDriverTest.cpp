@@ -2,9 +2,12 @@
 // machine without a sound server runs it: the driver's own thread calls the client, so the ring
 // tables, the worker's refills, the start of the engine's clock, the mute states and the underrun
 // are those of a real device.
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "main/transport/tests/NullDriverCore.h"
+#include "platform/media/midi/MidiDevices.h"
 
 namespace transporttest {
 namespace {
@@ -150,6 +153,104 @@ TEST_F(NullDriverAudio, ARateTheDriverCannotRunLeavesNoClientAndIsReported) {
   doc.SetSampleRate(kRate);
   doc.SetEngine(core);
   EXPECT_NE(doc.Transport().audio, nullptr);
+}
+
+// The other I/O kind the audio set-up offers: the wave output's null device, no input.
+bool SelectNullWaveOutput(IEngineLink* link) {
+  INT n = 0;
+  return SUCCEEDED(link->EnumerateDevices(ENGINE_KIND_WAVE_OUT, &n)) && n > 0 &&
+         SUCCEEDED(link->SelectDevice(ENGINE_KIND_WAVE_IN, -1, 0)) &&
+         SUCCEEDED(link->SelectDevice(ENGINE_KIND_WAVE_OUT, n - 1, 2)) && SUCCEEDED(link->SetMode(ENGINE_MODE_WAVE, 1));
+}
+
+// Setup > Audio > Device while a song plays, as the page does it: the song's client goes when the
+// page opens, the I/O kind and the rate are switched, and a client is made again on OK. The
+// transport thread and the driver's thread must never meet a client that is gone, and the song
+// played again after each switch is heard through the new client at the new rate.
+TEST_F(NullDriverAudio, TheDeviceSwitchedWhileTheSongPlaysLeavesTheNextRunPlayingThroughTheNewClient) {
+  const std::string wave = dir + "/level.wav";
+  WriteLevelWave(wave, 30.0, kRate, 8192);
+  std::vector<Ev> notes;
+  for (int t = 0; t < Bar(33); t += 120) notes.push_back(Note(t, 0, static_cast<BYTE>(48 + t / 120 % 24), 90, 60));
+  ASSERT_TRUE(Build(doc, {Conductor(), Track(0, {Block(0, Bar(33), notes)}),
+                          Track(1, {Block(0, Bar(33), {AudioEvent(Wide(wave), 0, 30 * kSecond)})}, TRACK_AUDIO)}));
+  doc.RenumberTracks();
+  doc.SetEngine(core);
+  ASSERT_NE(doc.Transport().audio, nullptr);
+  constexpr UINT kRates[2] = {48000, kRate};
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    doc.SetTransportMode(MPTRANSPORT_PLAY);
+    ASSERT_TRUE(WaitUntil([&] {
+      const AudioStreamClient* c = doc.Transport().audio;
+      return c && c->GetBlocksTaken() >= 3;
+    })) << "the run after the switch took no buffers from the client";
+    // The page opens: the client goes. The run was stopped before it, as a run cannot go on
+    // scheduling audio for a client that is gone.
+    ASSERT_EQ(doc.EnableAudioClient(FALSE), 1);
+    EXPECT_EQ(doc.Transport().audio, nullptr);
+    EXPECT_EQ(doc.GetTransportFlags() & 3, 0u);
+    // OK: the other kind at a rate of its own, and the song's client made again.
+    ASSERT_TRUE(round % 2 ? SelectAudioDriver(link, kNullAsioName) : SelectNullWaveOutput(link));
+    const UINT rate = kRates[round / 2 % 2];
+    doc.SetSampleRate(rate);
+    ASSERT_EQ(doc.EnableAudioClient(TRUE), 1);
+    ASSERT_NE(doc.Transport().audio, nullptr);
+    EXPECT_EQ(doc.Transport().audio->GetSampleRate(), rate);
+    // The client follows the new kind's buffers: the driver's 2048 frames, the wave device's fewer.
+    const UINT frames = doc.Transport().audio->GetFramesPerBuffer();
+    if (round % 2) EXPECT_EQ(frames, 2048u);
+    else EXPECT_LT(frames, 2048u);
+  }
+  doc.SetTransportMode(0);
+}
+
+// A keyboard played through the thru while the audio set-up lets the client go and makes it again:
+// the input thread echoes every note to the soft synths through the song's client, and must
+// never meet one being deleted. The keyboard is the second loopback, the echo leaves on the first.
+TEST_F(NullDriverAudio, TheThruEchoesWhileTheClientGoesAndComesMeetOnlyALiveClient) {
+  auto& devices = media::MidiDevices::Instance();
+  const int echoOut = devices.FirstLoopback(), keyboardOut = echoOut + 1;
+  const int keyboardIn = devices.InputCount() - media::kLoopbackDevices + 1;
+  ASSERT_EQ(core->SetMidiOutPortCount(keyboardOut + 1), S_OK);
+  ASSERT_EQ(core->OpenMidiOut(echoOut), S_OK);
+  ASSERT_EQ(core->SetMidiInPortCount(keyboardIn + 1), S_OK);
+  ASSERT_EQ(core->OpenMidiIn(keyboardIn), S_OK);
+  std::atomic<int> echoed{0};
+  devices.SetLoopbackObserver([&](const media::MidiInput& in) {
+    if (in.device == echoOut) ++echoed;
+  });
+  const WORD port = AddOutputPort(doc, "Loopback MIDI 1", echoOut);
+  ASSERT_TRUE(Build(doc, {Conductor(), Track(0, {Block(0, Bar(9), {})})}));
+  doc.Tracks().GetAt(doc.Tracks().FindIndex(1))->m_data.port = port;
+  doc.MutableSettings().sync.words[1] = keyboardIn;
+  doc.SetEngine(core);
+  doc.SetCurrentTrack(doc.Tracks().FindIndex(1));
+  CBrevanoDoc::MidiThruSettings thru;
+  thru.mode = 1;
+  thru.value = 16;
+  ASSERT_EQ(doc.SetThruSettings(&thru), 1);
+
+  std::atomic<bool> done{false};
+  std::thread keyboard([&] {
+    for (BYTE key = 0; !done; ++key) {
+      const BYTE on[3] = {0x90, static_cast<BYTE>(48 + key % 24), 100}, off[3] = {0x80, on[1], 0};
+      devices.Send(keyboardOut, on, 3);
+      devices.Send(keyboardOut, off, 3);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(doc.EnableAudioClient(FALSE), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(doc.EnableAudioClient(TRUE), 1);
+    ASSERT_NE(doc.Transport().audio, nullptr);
+  }
+  done = true;
+  keyboard.join();
+  EXPECT_GT(echoed.load(), 0) << "the keyboard was not echoed while the client went and came";
+  devices.SetLoopbackObserver(nullptr);
 }
 
 }  // namespace

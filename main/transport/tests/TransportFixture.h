@@ -67,16 +67,21 @@ class LogWindow : public ISongWindow {
 // A MIDI message the engine received: position, status and data bytes.
 using Midi = std::tuple<int, int, int, int>;
 
+// An open output port of the song's map on the engine's device `device`: its port number.
+inline WORD AddOutputPort(CBrevanoDoc& doc, const char* name, int device) {
+  MidiPortData d;
+  d.type = PORT_DEVICE;
+  d.name = name;
+  d.device = static_cast<DWORD>(device);
+  d.present = d.open = 1;
+  return doc.GetOutputPortMap()->AddPort(new CMidiPort(d));
+}
+
 class TransportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     doc.SetMainWindow(&window);
-    MidiPortData d;
-    d.type = PORT_DEVICE;
-    d.name = "Out A";
-    d.device = kDevice;
-    d.present = d.open = 1;
-    port = doc.GetOutputPortMap()->AddPort(new CMidiPort(d));
+    port = AddOutputPort(doc, "Out A", kDevice);
     doc.RebuildOutputDeviceMap();
     engine.FollowCommands(true);
     // Runs get a timer id but no timer: the tests drive the ticks themselves.

@@ -84,7 +84,12 @@ void CCmdUI::SetCheck(int nCheck) {
 }
 void CCmdUI::SetRadio(BOOL bOn) { SetCheck(bOn ? 1 : 0); }
 void CCmdUI::SetText(LPCTSTR lpszText) {
-  if (m_pMenu) m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING, m_nID, lpszText);
+  if (m_pMenu) {
+    // A new text leaves the state an update handler already set (grey, disabled, checked).
+    const UINT state = m_pMenu->GetMenuState(m_nIndex, MF_BYPOSITION) &
+                       (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_RADIOCHECK);
+    m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING | state, m_nID, lpszText);
+  }
   else if (m_pOther) m_pOther->SetWindowText(lpszText);
 }
 

@@ -105,15 +105,34 @@ static QString QtFilter(const CString& f) {
   return out.join(";;");
 }
 
+// A saved name without an extension gets the default one.
+static CString WithDefaultExtension(CString p, BOOL open, const CString& defExt) {
+  if (!open && !defExt.IsEmpty() && p.ReverseFind('.') <= std::max(p.ReverseFind('/'), 0)) p += "." + defExt;
+  return p;
+}
+
 // Paths as the toolkit gives them, the default extension added to a name without one.
 static void ChosenPaths(const QStringList& chosen, BOOL open, const CString& defExt, CStringList* out) {
   out->RemoveAll();
-  for (const QString& c : chosen) {
-    if (c.isEmpty()) continue;
-    CString p = zep::ui::ToAnsi(c).c_str();
-    if (!open && !defExt.IsEmpty() && p.ReverseFind('.') <= std::max(p.ReverseFind('/'), 0)) p += "." + defExt;
-    out->AddTail(p);
-  }
+  for (const QString& c : chosen)
+    if (!c.isEmpty()) out->AddTail(WithDefaultExtension(zep::ui::ToAnsi(c).c_str(), open, defExt));
+}
+
+// The test answer's paths, as the dialog would give them.
+static void AnswerPaths(BOOL open, const CString& defExt, CStringList* out) {
+  CStringList answered;
+  SplitAnswer(g_fileAnswer, &answered);
+  out->RemoveAll();
+  for (POSITION at = answered.GetHeadPosition(); at;) out->AddTail(WithDefaultExtension(answered.GetNext(at), open, defExt));
+}
+
+INT_PTR CFileDialog::Finish() {
+  m_ofn.Flags &= ~OFN_EXTENSIONDIFFERENT;
+  if (m_paths.IsEmpty()) return IDCANCEL;
+  CString expected = m_strDefExt;
+  expected.TrimLeft('.');
+  if (!expected.IsEmpty() && GetFileExt().CompareNoCase(expected) != 0) m_ofn.Flags |= OFN_EXTENSIONDIFFERENT;
+  return IDOK;
 }
 
 // The top-level window a dialog without a parent of its own belongs to: the window the user
@@ -149,9 +168,10 @@ INT_PTR CFileDialog::DoModal() {
   if ((m_ofn.Flags & OFN_ENABLETEMPLATE) && m_ofn.lpTemplateName) return RunWithPanel();
   if (g_hasFileAnswer) {
     g_hasFileAnswer = false;
-    if (g_fileAnswer.IsEmpty()) return IDCANCEL;
-    SplitAnswer(g_fileAnswer, &m_paths);
-    return IDOK;
+    if (g_fileAnswer.IsEmpty()) return Finish();
+    if (g_answerType) m_ofn.nFilterIndex = g_answerType;
+    AnswerPaths(m_bOpen, m_strDefExt, &m_paths);
+    return Finish();
   }
   EnsureApp();
   QWidget* pw = DialogParent(m_pParentWnd);
@@ -162,13 +182,20 @@ INT_PTR CFileDialog::DoModal() {
   AfxDialogOwnerScope owner(root);
   NotifyModal(nullptr, true);
   QStringList chosen;
-  if (m_bOpen && (m_ofn.Flags & OFN_ALLOWMULTISELECT)) chosen = QFileDialog::getOpenFileNames(pw, title, start, QtFilter(m_strFilter));
-  else if (m_bOpen) chosen << QFileDialog::getOpenFileName(pw, title, start, QtFilter(m_strFilter));
-  else chosen << QFileDialog::getSaveFileName(pw, title, start, QtFilter(m_strFilter));
+  // The type shown first is the one nFilterIndex names; the one chosen comes back in it.
+  const QString filter = QtFilter(m_strFilter);
+  const QStringList types = filter.split(";;");
+  QString type = m_ofn.nFilterIndex >= 1 && m_ofn.nFilterIndex <= static_cast<DWORD>(types.size())
+                     ? types[static_cast<int>(m_ofn.nFilterIndex) - 1]
+                     : QString();
+  if (m_bOpen && (m_ofn.Flags & OFN_ALLOWMULTISELECT)) chosen = QFileDialog::getOpenFileNames(pw, title, start, filter, &type);
+  else if (m_bOpen) chosen << QFileDialog::getOpenFileName(pw, title, start, filter, &type);
+  else chosen << QFileDialog::getSaveFileName(pw, title, start, filter, &type);
   NotifyModal(nullptr, false);
   ReturnToDialogRoot(root);
+  if (types.contains(type)) m_ofn.nFilterIndex = static_cast<DWORD>(types.indexOf(type) + 1);
   ChosenPaths(chosen, m_bOpen, m_strDefExt, &m_paths);
-  return m_paths.IsEmpty() ? IDCANCEL : IDOK;
+  return Finish();
 }
 
 BOOL CFileDialog::CreatePanel() {
@@ -190,14 +217,14 @@ INT_PTR CFileDialog::RunWithPanel() {
       m_ofn.nFilterIndex = g_answerType;
       OnTypeChange();
     }
-    SplitAnswer(g_fileAnswer, &m_paths);
+    AnswerPaths(m_bOpen, m_strDefExt, &m_paths);
     OnFileNameChange();
     NotifyModal(m_hWnd, true);
     NotifyModal(m_hWnd, false);
     const BOOL refused = m_hWnd ? OnFileNameOK() : TRUE;
     if (m_hWnd) DestroyWindow();
     if (refused) m_paths.RemoveAll();
-    return refused ? IDCANCEL : IDOK;
+    return Finish();
   }
   EnsureApp();
   QString dir = m_ofn.lpstrInitialDir ? FromAnsi(m_ofn.lpstrInitialDir) : QString();
@@ -245,7 +272,7 @@ INT_PTR CFileDialog::RunWithPanel() {
   g_running = outer;
   if (m_hWnd) DestroyWindow();
   if (result != QDialog::Accepted) m_paths.RemoveAll();
-  return m_paths.IsEmpty() ? IDCANCEL : IDOK;
+  return Finish();
 }
 
 void CFileDialog::OnOK() {

@@ -215,7 +215,10 @@ class CPropertySheet : public CWnd {
 inline constexpr DWORD OFN_READONLY = 0x1, OFN_OVERWRITEPROMPT = 0x2, OFN_HIDEREADONLY = 0x4,
     OFN_NOCHANGEDIR = 0x8, OFN_ALLOWMULTISELECT = 0x200, OFN_PATHMUSTEXIST = 0x800,
     OFN_FILEMUSTEXIST = 0x1000, OFN_CREATEPROMPT = 0x2000, OFN_EXPLORER = 0x80000,
-    OFN_NOREADONLYRETURN = 0x8000, OFN_ENABLESIZING = 0x800000, OFN_ENABLETEMPLATE = 0x40;
+    OFN_NOREADONLYRETURN = 0x8000, OFN_ENABLESIZING = 0x800000, OFN_ENABLETEMPLATE = 0x40,
+    // Set in m_ofn.Flags on return when the chosen name's extension is not the default one
+    // (never without a default extension).
+    OFN_EXTENSIONDIFFERENT = 0x400;
 
 class CFileDialog : public CDialog {
   DECLARE_DYNAMIC(CFileDialog)
@@ -242,9 +245,10 @@ class CFileDialog : public CDialog {
     DWORD nFilterIndex;
     LPCTSTR lpTemplateName;
   } m_ofn{0, nullptr, nullptr, 1, nullptr};
-  // Test hook: the next file dialog answers with these paths without showing ("" cancels). A
-  // dialog with a panel makes its panel hidden, takes typeIndex (when not 0) as the chosen
-  // type, tells the modal listeners about the panel and asks OnFileNameOK: a refusal cancels.
+  // Test hook: the next file dialog answers with these paths without showing ("" cancels),
+  // typeIndex (when not 0) as the chosen type, and a saved name without an extension gets the
+  // default one, as a name typed into the dialog does. A dialog with a panel makes its panel
+  // hidden, tells the modal listeners about the panel and asks OnFileNameOK: a refusal cancels.
   static void SetAutoAnswer(LPCTSTR lpszPaths, DWORD typeIndex = 0);
   // The panel's OK and Cancel (its Enter and Escape keys) act on the whole file dialog.
   void OnOK() override;
@@ -258,6 +262,9 @@ class CFileDialog : public CDialog {
   BOOL m_bOpen;
   CString m_strDefExt, m_strFileName, m_strFilter;
   CStringList m_paths;
+  // After the dialog: IDOK with paths chosen (OFN_EXTENSIONDIFFERENT as the first one's
+  // extension says), else IDCANCEL.
+  INT_PTR Finish();
 
  private:
   INT_PTR RunWithPanel();

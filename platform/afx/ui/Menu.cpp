@@ -727,6 +727,17 @@ BOOL CMenu::SetItemData(UINT pos, DWORD_PTR data, UINT f) {
 void CMenu::SetAutoChoice(UINT id) { g_autoChoice = id; }
 size_t CMenu::LiveMenuCount() { return g_liveMenus; }
 
+// The popup's top left for a point the flags place it by: its left edge, centre or right edge
+// on x, its top, middle or bottom on y.
+static QPoint AlignedCorner(QMenu& menu, UINT f, int x, int y) {
+  const QSize size = menu.sizeHint();
+  if (f & TPM_RIGHTALIGN) x -= size.width();
+  else if (f & TPM_CENTERALIGN) x -= size.width() / 2;
+  if (f & TPM_BOTTOMALIGN) y -= size.height();
+  else if (f & TPM_VCENTERALIGN) y -= size.height() / 2;
+  return QPoint(x, y);
+}
+
 BOOL CMenu::TrackPopupMenu(UINT f, int x, int y, CWnd* pWnd, LPCRECT) {
   HWND hwnd = pWnd ? pWnd->GetSafeHwnd() : nullptr;
   if (WndRecord* r = Find(hwnd)) Dispatch(r, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m_hMenu), 0);
@@ -744,7 +755,7 @@ BOOL CMenu::TrackPopupMenu(UINT f, int x, int y, CWnd* pWnd, LPCRECT) {
     WndRecord* owner = Find(hwnd);
     QPointer<QWidget> ownerTop = owner && Outer(owner) ? Outer(owner)->window() : nullptr;
     const bool ownerWasActive = ownerTop && QApplication::activeWindow() == ownerTop;
-    if (QAction* a = qm.exec(QPoint(x, y))) chosen = a->data().toUInt();
+    if (QAction* a = qm.exec(AlignedCorner(qm, f, x, y))) chosen = a->data().toUInt();
     else chosen = std::exchange(g_columnChoice, 0U);
     if (ownerTop && !ownerWasActive && ownerTop->isVisible() && QApplication::activeWindow() != ownerTop)
       ownerTop->activateWindow();

@@ -1,7 +1,9 @@
 // The arranger's document in the program's host on csvmidi-made songs: registration as a
 // window plug-in of the View menu, the connection, the style blocks and their marker events,
 // the state kept in the song, and damaged state streams.
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <cstring>
 #include <sstream>
 #include <atomic>
@@ -998,36 +1000,50 @@ TEST_F(Hosted, TheHostWindowsColourChangeIsPostedToTheArrangerFrameAndPassedOn) 
 }
 
 // Help from the module's page as the program's plug-in frame asks it (IPropertyPage::Help),
-// and the Help menu's index, open the manual beside the module with the desktop's opener: here a
-// script on PATH that notes what it was given.
-TEST_F(Hosted, HelpOpensTheManualBesideTheModuleWithTheDesktopsOpener) {
-  const zep::testing::StandInOpener opener((m_dir / "tools").string());
+// and the Help menu's Online Manual and Index, open the manual beside the module with the
+// desktop's opener (a script on PATH that notes what it was given): the page at its start, and
+// at its index. An opener that finds no program for the page brings a box naming the page.
+TEST_F(Hosted, HelpOpensTheManualBesideTheModuleOrSaysItCouldNot) {
+  const std::filesystem::path manual = std::filesystem::canonical(BinDir() + "/Arrange.html");
+  const std::string address = "file://" + manual.string();
   CWnd container;
   CPropertyPageHost host;
   POSITION open = nullptr;
   IPropertyPage* page = ShowModulePage(container, host, &open);
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->Help(nullptr), S_OK);
   const HWND frame = ::GetWindow(host.GetSafeHwnd(), GW_CHILD);
   ASSERT_NE(frame, nullptr);
-  ::SendMessage(frame, WM_COMMAND, 57667, 0);  // Help > Index
-  std::vector<std::string> lines = opener.WaitFor(2, [] { AfxProcessEvents(20); }, 3000);
+  std::vector<std::string> lines;
+  {
+    const zep::testing::StandInOpener opener((m_dir / "tools").string());
+    EXPECT_EQ(page->Help(nullptr), S_OK);
+    ::SendMessage(frame, WM_COMMAND, 57666, 0);  // Help > Online Manual
+    ::SendMessage(frame, WM_COMMAND, 57667, 0);  // Help > Index
+    lines = opener.WaitFor(3, [] { AfxProcessEvents(20); }, 3000);
+  }
+  g_boxes.clear();
+  AfxSetMessageBoxHook(&RecordBox);
+  {
+    const zep::testing::StandInOpener noBrowser((m_dir / "nobrowser").string(), 3);
+    ::SendMessage(frame, WM_COMMAND, 57667, 0);
+    ASSERT_EQ(noBrowser.WaitFor(1, [] { AfxProcessEvents(20); }, 3000).size(), 1u);
+    for (int i = 0; i < 150 && g_boxes.empty(); ++i) AfxProcessEvents(20);
+  }
+  AfxSetMessageBoxHook(nullptr);
   page->Release();
   host.ReleasePage();
   host.DestroyWindow();
   container.DestroyWindow();
   Settle();
   EXPECT_TRUE(Song().ClosePlugin(open));
-  ASSERT_EQ(lines.size(), 2u);
-  // The two openers run side by side: either may write first.
-  if (lines[0].rfind("file://", 0) == 0) std::swap(lines[0], lines[1]);
-  const std::filesystem::path manual = std::filesystem::canonical(BinDir() + "/Arrange.html");
-  EXPECT_EQ(std::filesystem::canonical(lines[0]), manual);
-  const std::string index = lines[1];
-  ASSERT_EQ(index.rfind("file://", 0), 0u) << index;
-  ASSERT_GT(index.size(), 13u);
-  EXPECT_EQ(index.substr(index.size() - 6), "#index");
-  EXPECT_EQ(std::filesystem::canonical(index.substr(7, index.size() - 13)), manual);
+  // The openers run side by side: they may write in any order.
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{address, address, address + "#index"}));
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], "The manual could not be opened:\n" + manual.string());
+  std::ifstream in(manual);
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(html.find("id=\"index\""), std::string::npos);
 }
 
 }  // namespace

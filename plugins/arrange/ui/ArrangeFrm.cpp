@@ -243,19 +243,19 @@ void CArrangeFrm::RefreshToolBar() {
   if (m_toolBar.GetSafeHwnd()) m_toolBar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
 }
 
-CString CArrangeFrm::HelpPath() {
-  CPlugApp* app = CPlugApp::Current();
-  return (app ? app->m_moduleFolder : CString()) + kHelpFile;
-}
-
 BOOL CArrangeFrm::OnHelp() {
   OnHelpManual();
   return TRUE;
 }
 
-void CArrangeFrm::OnHelpManual() { AfxOpenWithDesktop(HelpPath()); }
+void CArrangeFrm::OnHelpManual() { OpenHelp(nullptr); }
 
-void CArrangeFrm::OnHelpIndex() { AfxOpenWithDesktop("file://" + HelpPath() + "#index"); }
+void CArrangeFrm::OnHelpIndex() { OpenHelp("index"); }
+
+void CArrangeFrm::OpenHelp(LPCTSTR anchor) {
+  if (CPlugApp* app = CPlugApp::Current()) app->OpenManual(kHelpFile, anchor);
+  else AfxOpenHelpPage(kHelpFile, anchor);
+}
 
 void CArrangeFrm::OnAbout() {
   CDialog about(IDD_ABOUT, this);

@@ -35,8 +35,8 @@ class CArrangeFrm : public CPlugPropPage {
   void RefreshToolBar();
   // The port display shows the arrangement port again.
   void RefreshPortDisplay();
-  // The help file beside the module.
-  static CString HelpPath();
+  // The module's manual beside it, at the section `anchor` when one is given.
+  static void OpenHelp(LPCTSTR anchor);
 
   CToolTipToolBar m_toolBar;
   arrange::CPortDisplay m_portDisplay;

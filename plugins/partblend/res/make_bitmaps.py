@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the mixer's button faces (24-bit BMP): the strips' MUTE and SOLO (41 x 16) and the
-master's ALL MUTE and ALL SOLO (84 x 16), each off, on and held down (the label is written over
-the face), the faders' tracks and thumbs, the knobs' film strips and the meter."""
+"""Writes the mixer's control pictures (24-bit BMP): the MUTE and SOLO faces (34 x 11, the label
+in the picture), each off, on and held down, the faders' tracks (14 x 121) and thumbs (14 x 31),
+the knobs' film strips (31 pictures of 34 x 35), the meter (8 x 97) and the set menu button."""
 import os
 import sys
 
@@ -9,12 +9,12 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../piano/res"))
 from make_bitmaps import bmp  # noqa: E402
 
-H = 16
+H = 11
 PANEL = (60, 63, 74)
 MUTE, SOLO = (220, 70, 60), (240, 200, 60)
 
 
-def face(W, fill, pressed):
+def face(W, fill, pressed, H=H):
     light, dark = (tuple(min(255, c + 60) for c in fill), tuple(c // 3 for c in fill))
     if pressed:
         light, dark = dark, light
@@ -28,30 +28,59 @@ def face(W, fill, pressed):
     return pixel
 
 
-half = lambda c: tuple(v // 2 for v in c)
-for prefix, W in (('', 41), ('all_', 84)):
-    for name, lit in (('mute', MUTE), ('solo', SOLO)):
-        bmp(prefix + name + '_off.bmp', W, H, face(W, PANEL, False))
-        bmp(prefix + name + '_on.bmp', W, H, face(W, lit, False))
-        bmp(prefix + name + '_down.bmp', W, H, face(W, half(lit), True))
+# The labels, in capitals five pixels wide and seven high ('#' lit), a pixel apart.
+GLYPHS = {
+    'M': ["#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"],
+    'U': ["#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    'T': ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
+    'E': ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
+    'S': [".####", "#....", "#....", ".###.", "....#", "....#", "####."],
+    'O': [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    'L': ["#....", "#....", "#....", "#....", "#....", "#....", "#####"],
+}
+W = 34
 
-# The faders (the control draws them): the track on the panel, 22 x 137 (the thumb's centre
-# travels 127 rows from row 5), and on the selected strip's panel; the thumb, 22 x 10, with its
-# mark at row 5, and the thumb of the current fader, marked in green.
-FW, FH, TH = 22, 137, 10
+
+def labelled(label, fill, pressed, ink):
+    edge = face(W, fill, pressed)
+    width = 6 * len(label) - 1
+    left, top = (W - width) // 2 + (1 if pressed else 0), (H - 7) // 2 + (1 if pressed else 0)
+
+    def pixel(x, y):
+        gx, gy = x - left, y - top
+        if 0 <= gy < 7 and 0 <= gx < width and gx % 6 < 5 and GLYPHS[label[gx // 6]][gy][gx % 6] == '#':
+            return ink
+        return edge(x, y)
+    return pixel
+
+
+half = lambda c: tuple(v // 2 for v in c)
+LABEL, DARK_LABEL = (225, 225, 230), (20, 20, 20)
+for name, lit in (('mute', MUTE), ('solo', SOLO)):
+    label = name.upper()
+    bmp(name + '_off.bmp', W, H, labelled(label, PANEL, False, LABEL))
+    bmp(name + '_on.bmp', W, H, labelled(label, lit, False, DARK_LABEL))
+    bmp(name + '_down.bmp', W, H, labelled(label, half(lit), True, LABEL))
+
+# The faders (the control draws them): the track on the panel, 14 x 121 (the thumb's centre
+# travels 90 rows from row 15), and on the selected strip's panel; the thumb, 14 x 31, with its
+# mark at row 15, and the thumb of the current fader, marked in green.
+FW, FH, TH = 14, 121, 31
 TRACK = (20, 20, 24)
 SELECTED = (80, 84, 100)
 for name, back in (('fader.bmp', PANEL), ('fader_selected.bmp', SELECTED)):
-    bmp(name, FW, FH, lambda x, y, back=back: TRACK if 9 <= x < 13 and TH // 2 <= y <= FH - TH // 2 else back)
+    bmp(name, FW, FH, lambda x, y, back=back: TRACK if 5 <= x < 9 and TH // 2 <= y <= FH - 1 - TH // 2 else back)
 bmp('thumb.bmp', FW, TH, lambda x, y: (255, 128, 64) if y == TH // 2 else (200, 200, 205))
 bmp('thumb_focus.bmp', FW, TH, lambda x, y: (0, 255, 0) if y == TH // 2 else (230, 230, 235))
 
-# The knobs (the control draws them): film strips of 31 pictures of 26 x 25, the top one turned
+# The knobs (the control draws them): film strips of 31 pictures of 34 x 35, the top one turned
 # furthest right (the largest values, at five o'clock), the last furthest left (seven o'clock):
 # a face with its rim and its orange mark from the centre; on the strip's panel, on the selected
 # strip's, and the current knob's (its rim green, on the selected strip).
 import math  # noqa: E402
-KW, KH, KN, KR = 26, 25, 31, 12
+KW, KH, KN, KR = 34, 35, 31, 11
+# The point the knob turns around, as the control has it.
+KX, KY = 22, 19
 DIM, ACCENT = (130, 132, 140), (255, 128, 64)
 
 
@@ -60,7 +89,7 @@ def knob(back, rim):
         f, y0 = y // KH, y % KH
         turned = (KN - 1 - f) / (KN - 1)
         angle = math.radians(225.0 - 270.0 * turned)
-        dx, dy = x - 13, y0 - 12
+        dx, dy = x - KX, y0 - KY
         dist = math.hypot(dx, dy)
         # The mark: within a pixel of the line from the centre to two pixels inside the rim.
         tx, ty = math.cos(angle), -math.sin(angle)
@@ -79,23 +108,24 @@ for name, back, rim in (('knob.bmp', PANEL, DIM), ('knob_selected.bmp', SELECTED
                         ('knob_focus.bmp', SELECTED, (0, 255, 0))):
     bmp(name, KW, KH * KN, knob(back, rim))
 
-# The level meter (4 x 96: 32 levels of 3 rows): lit, and unlit as the fader's track.
-bmp('meter_lit.bmp', 4, 96, lambda x, y: (90, 220, 110))
-bmp('meter_unlit.bmp', 4, 96, lambda x, y: TRACK)
+# The level meter (8 x 97: 32 levels of 3 rows, the lowest row lit with any level): lit, and
+# unlit as the fader's track.
+bmp('meter_lit.bmp', 8, 97, lambda x, y: (90, 220, 110))
+bmp('meter_unlit.bmp', 8, 97, lambda x, y: TRACK)
 
 # The master's set menu button (16 x 16): a face with a downward arrow, and held down.
 SW = 16
 
 
 def menu_button(pressed):
-    edge = face(SW, PANEL, pressed)
+    edge = face(SW, PANEL, pressed, SW)
 
     def pixel(x, y):
         # The arrow: rows 6..9, narrowing to its point.
         row = y - 6
         if 0 <= row <= 3 and abs(x - 7.5) <= 4 - row:
             return (225, 225, 230)
-        return edge(x, y * H // SW)
+        return edge(x, y)
     return pixel
 
 

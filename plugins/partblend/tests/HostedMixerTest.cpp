@@ -83,6 +83,13 @@ LRESULT SendMouse(HWND pane, UINT message, WPARAM keys, int x, int y) {
                   : ::SendMessage(pane, message, keys, MAKELPARAM(x, y));
 }
 
+// Where the pointer takes a strip's controls, in the channel pane: a fader's middle column, and
+// the column of a knob's centre (its window's top is straight above the centre).
+int FaderX(int channel) { return channel * mixlayout::kStripWidth + mixlayout::kFaderLeft + mixlayout::kFaderWidth / 2; }
+int KnobX(int channel, int knob = 0) {
+  return channel * mixlayout::kStripWidth + mixlayout::KnobOrigin(knob).x + mixlayout::kKnobCentre.x;
+}
+
 class Mixer : public HostedMixer {
  protected:
   void SetUp() override {
@@ -612,24 +619,26 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
     Settle();
   };
   using namespace mixlayout;
-  const int second = kStripWidth + kStripWidth / 2;
+  const int second = FaderX(1);
   // Channel 2's fader down to 64 (the press only makes it current, the drag moves it), its first
   // knob turned to a point level with its centre on the left, its MUTE pressed.
   click(channels, second, FaderY(100), FaderY(64));
   mixer->GetChannelStrip(1, &s);
   EXPECT_EQ(s.volume, 64);
-  SendMouse(channels, WM_LBUTTONDOWN, MK_LBUTTON, second, FaderY(90));
-  SendMouse(channels, WM_LBUTTONUP, 0, second, FaderY(90));
+  // 90 rows of travel for 128 values: the thumb's row for 90 is the one of 89 too.
+  SendMouse(channels, WM_LBUTTONDOWN, MK_LBUTTON, second, FaderY(127) + 27);
+  SendMouse(channels, WM_LBUTTONUP, 0, second, FaderY(127) + 27);
   Settle();
   mixer->GetChannelStrip(1, &s);
-  EXPECT_EQ(s.volume, 90) << "a press on the current fader moves it to the pointer";
+  EXPECT_EQ(s.volume, 89) << "a press on the current fader moves it to the pointer";
   click(channels, second, FaderY(100), FaderY(64));
-  click(channels, second - 10, kKnobTop + kKnobRadius, kKnobTop + kKnobRadius);
+  const int knobY = kKnobTop + kKnobCentre.y;
+  click(channels, KnobX(1) - 10, knobY, knobY);
   // The MUTE button sinks (its red halved) while held and mutes when it comes up.
-  auto mutePixel = [&](int x = 8, int y = 2) {
+  auto mutePixel = [&](int x = 2, int y = 5) {
     Settle();
     const CWindowImage pane = AfxGrabWindow(channels);
-    return pane.IsNull() ? 0u : pane.Pixel(static_cast<int>((kStripWidth + x) * pane.scale),
+    return pane.IsNull() ? 0u : pane.Pixel(static_cast<int>((kStripWidth + kButtonLeft + x) * pane.scale),
                                            static_cast<int>((kMuteTop + y) * pane.scale)) & 0xFFFFFFu;
   };
   // Each strip's program display: its number in orange on black.
@@ -638,10 +647,11 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
     ASSERT_FALSE(pane.IsNull());
     for (int strip : {0, 2}) {
       const int left = strip * kStripWidth;
-      EXPECT_EQ(pane.Pixel(static_cast<int>((left + 2) * pane.scale), static_cast<int>(19 * pane.scale)) & 0xFFFFFFu,
+      EXPECT_EQ(pane.Pixel(static_cast<int>((left + 2) * pane.scale),
+                           static_cast<int>((kProgramRect.top + 1) * pane.scale)) & 0xFFFFFFu,
                 0u) << "strip " << strip + 1;
       int orange = 0;
-      for (int y = 18; y < 32; ++y)
+      for (int y = kProgramRect.top; y < kProgramRect.bottom; ++y)
         for (int x = left + 1; x < left + kStripWidth - 1; ++x) {
           const uint32_t c = pane.Pixel(static_cast<int>(x * pane.scale), static_cast<int>(y * pane.scale));
           orange += ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 90 && ((c >> 8) & 0xFF) < 170 && (c & 0xFF) < 100;
@@ -650,7 +660,7 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
     }
   }
   const uint32_t up = mutePixel();
-  EXPECT_EQ(mutePixel(6, 0), 0x787B86u) << "the face's lit edge: the button is drawn from its bitmap";
+  EXPECT_EQ(mutePixel(3, 0), 0x787B86u) << "the face's lit edge: the button is drawn from its bitmap";
   // Each strip's MUTE is a window of its own.
   const HWND mute2 = ::GetDlgItem(channels, mixcontrols::kMute + 1), mute4 = ::GetDlgItem(channels, mixcontrols::kMute + 3);
   ASSERT_TRUE(mute2 && mute4);
@@ -670,8 +680,8 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   click(mute4, 20, 4, 4);
   mixer->GetChannelStrip(3, &s);
   EXPECT_EQ(s.mute, 0);
-  // The master's ALL MUTE and ALL SOLO are drawn from faces as wide as they are: lit top left,
-  // dark at the right end.
+  // The master's MUTE and SOLO are drawn from the strips' faces: lit top left, dark at the right
+  // end.
   {
     const CWindowImage pane = AfxGrabWindow(master);
     ASSERT_FALSE(pane.IsNull());
@@ -679,8 +689,9 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
       int x, y;
       uint32_t colour;
     };
-    const Edge edges[] = {{8, kMuteTop, 0x787B86u}, {8 + 83, kMuteTop + 5, 0x141518u},
-                          {8, kSoloTop, 0x787B86u}, {8 + 83, kSoloTop + 5, 0x141518u}};
+    const int left = kMasterButtonLeft, right = kMasterButtonLeft + kButtonWidth - 1;
+    const Edge edges[] = {{left, kMuteTop, 0x787B86u}, {right, kMuteTop + 5, 0x141518u},
+                          {left, kSoloTop, 0x787B86u}, {right, kSoloTop + 5, 0x141518u}};
     for (const Edge& e : edges)
       EXPECT_EQ(pane.Pixel(static_cast<int>(e.x * pane.scale), static_cast<int>(e.y * pane.scale)) & 0xFFFFFFu,
                 e.colour)
@@ -690,16 +701,16 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   const HWND masterFader = ::GetDlgItem(master, CPartBlendMstrView::kMasterFaderId);
   ASSERT_NE(masterFader, nullptr);
   MIXMASTER m{};
-  const LPARAM at90 = MAKELPARAM(kMasterFaderWidth / 2, FaderY(90) - kMasterFaderTop);
-  ::SendMessage(masterFader, WM_LBUTTONDOWN, MK_LBUTTON, at90);
-  ::SendMessage(masterFader, WM_LBUTTONUP, 0, at90);
+  const LPARAM at64 = MAKELPARAM(kMasterFaderWidth / 2, FaderY(64) - kMasterFaderTop);
+  ::SendMessage(masterFader, WM_LBUTTONDOWN, MK_LBUTTON, at64);
+  ::SendMessage(masterFader, WM_LBUTTONUP, 0, at64);
   Settle();
   mixer->GetMaster(&m);
   EXPECT_EQ(m.masterVolume, 127) << "the first click only focused the fader";
   EXPECT_EQ(::GetFocus(), masterFader);
-  click(masterFader, kMasterFaderWidth / 2, FaderY(127) - kMasterFaderTop, FaderY(90) - kMasterFaderTop);
+  click(masterFader, kMasterFaderWidth / 2, FaderY(127) - kMasterFaderTop, FaderY(64) - kMasterFaderTop);
   mixer->GetMaster(&m);
-  EXPECT_EQ(m.masterVolume, 90);
+  EXPECT_EQ(m.masterVolume, 64);
 
   // A track muted elsewhere (the track window, say): the song's edit notification makes the
   // window read mute and solo back from the tracks.
@@ -881,9 +892,8 @@ TEST_F(MixerWindow, TheArrowsWalkTheStripsControlsAndTheStepsChangeTheOneReached
   using namespace mixlayout;
   using namespace partblend;
   // Channel 1's first knob made current by a press straight above its centre (64 when turning).
-  const int first = kStripWidth / 2;
-  SendMouse(channels, WM_LBUTTONDOWN, MK_LBUTTON, first, kKnobTop);
-  SendMouse(channels, WM_LBUTTONUP, 0, first, kKnobTop);
+  SendMouse(channels, WM_LBUTTONDOWN, MK_LBUTTON, KnobX(0), kKnobTop);
+  SendMouse(channels, WM_LBUTTONUP, 0, KnobX(0), kKnobTop);
   Settle();
   auto strip = [&](int channel) { return Strip(channel); };
   ASSERT_EQ(strip(0).knob[0], 64);
@@ -930,8 +940,8 @@ TEST_F(MixerWindow, TheArrowsScrollTheControlTheyReachIntoView) {
   auto* master = dynamic_cast<CPartBlendMstrView*>(splitter->GetPane(0, 1));
   ASSERT_NE(master, nullptr);
   ASSERT_TRUE(channels->m_vscroll.enabled) << "the window is lower than the strips";
-  SendMouse(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, kStripWidth / 2, kKnobTop);
-  SendMouse(m_channels, WM_LBUTTONUP, 0, kStripWidth / 2, kKnobTop);
+  SendMouse(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, KnobX(0), kKnobTop);
+  SendMouse(m_channels, WM_LBUTTONUP, 0, KnobX(0), kKnobTop);
   Settle();
   ASSERT_EQ(channels->CurrentControl(), mixcontrols::kCtrl1);
   const struct {
@@ -1009,9 +1019,8 @@ TEST_F(MixerWindow, TheStatusLineNamesTheControlAndItsValue) {
     return std::string(text);
   };
   // Channel 1's first knob, turned to 64 by the press that makes it current.
-  const int first = kStripWidth / 2;
-  SendMouse(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, first, kKnobTop);
-  SendMouse(m_channels, WM_LBUTTONUP, 0, first, kKnobTop);
+  SendMouse(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, KnobX(0), kKnobTop);
+  SendMouse(m_channels, WM_LBUTTONUP, 0, KnobX(0), kKnobTop);
   Settle();
   EXPECT_EQ(status(), "Ctrl1 : 64");
   const std::string volume = "Volume : " + std::to_string(Strip(0).volume);
@@ -1120,6 +1129,42 @@ TEST_F(MixerWindow, TheMasterSectionsControlsAreWalkedAndSteppedToo) {
   EXPECT_EQ(master().masterVolume, 127);
 }
 
+// Tab to the master section: the strip of the channel pane's current control is no longer
+// selected (its panel drawn plain again); Tab back selects it again with its control current.
+TEST_F(MixerWindow, TheMasterTakingTheKeysLeavesNoStripSelected) {
+  using namespace mixlayout;
+  auto* channels = dynamic_cast<CPartBlendChView*>(CWnd::FromHandlePermanent(m_channels));
+  ASSERT_NE(channels, nullptr);
+  // Channel 3's first knob made current by a press on it.
+  const int x = 2 * kStripWidth + kKnobLeft + kKnobCentre.x, y = kKnobTop + kKnobCentre.y - 6;
+  SendMouse(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+  SendMouse(m_channels, WM_LBUTTONUP, 0, x, y);
+  Settle();
+  ASSERT_EQ(channels->CurrentControl(), mixcontrols::kCtrl1 + 2);
+  auto panel = [&] {
+    Settle();
+    const CWindowImage pane = AfxGrabWindow(m_channels);
+    return pane.IsNull() ? 0u
+                         : pane.Pixel(static_cast<int>((2 * kStripWidth + 3) * pane.scale),
+                                      static_cast<int>(kStripPanelRow * pane.scale)) & 0xFFFFFFu;
+  };
+  const uint32_t selected = panel();
+  EXPECT_EQ(channels->m_selected, 2);
+  const struct {
+    const char* what;
+    int selected;
+    bool drawnSelected;
+  } kTabs[] = {{"in the master", -1, false}, {"back in the strips", 2, true}};
+  for (const auto& tab : kTabs) {
+    ::SendMessage(m_page, WM_COMMAND, partblend::kCmdMaster, 0);
+    Settle();
+    EXPECT_EQ(channels->m_selected, tab.selected) << tab.what;
+    EXPECT_EQ(panel() == selected, tab.drawnSelected) << tab.what;
+  }
+  EXPECT_EQ(channels->CurrentControl(), mixcontrols::kCtrl1 + 2);
+  EXPECT_EQ(::GetFocus(), ::GetDlgItem(m_channels, mixcontrols::kCtrl1 + 2));
+}
+
 // The master section names the set's entries on one line each, centred on the entry: a name
 // longer than the entry ends in an ellipsis inside it, none runs onto a second line.
 TEST_F(MixerWindow, TheMastersEntryNamesAreOneCentredLineCutWithAnEllipsis) {
@@ -1138,16 +1183,16 @@ TEST_F(MixerWindow, TheMastersEntryNamesAreOneCentredLineCutWithAnEllipsis) {
     const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
     return g > 150 && b > 110 && r < g - 60;  // the names' green-cyan, anti-aliased
   };
-  // The standard set's names ("Effect1 Depth (Reverb)", ...) do not fit their entries; the pan
-  // row's "Pan" does.
+  // The standard set's names ("Effect1 Depth (Reverb)", ...) do not fit their entries; the set's
+  // own name ("Standard") fits the header (entry -1), drawn in the same colour over its shadow.
   const struct {
     int entry;
     bool cut;
-  } kEntries[] = {{0, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, false}};
+  } kEntries[] = {{-1, false}, {0, true}, {1, true}, {2, true}, {3, true}, {4, true}};
   for (const auto& e : kEntries) {
-    const RECT r = mixlayout::MasterEntryRect(e.entry);
+    const RECT r = e.entry < 0 ? mixlayout::kSetNameRect : mixlayout::MasterEntryRect(e.entry);
     // Everything between this entry's line and the next one's.
-    const int from = r.top - 8, to = e.entry < 5 ? mixlayout::MasterEntryRect(e.entry + 1).top - 8 : r.bottom + 12;
+    const int from = r.top - 8, to = e.entry < 4 ? mixlayout::MasterEntryRect(e.entry + 1).top - 8 : r.bottom + 12;
     int left = 10000, right = -1, top = 10000, bottom = -1;
     for (int y = from; y < to; ++y)
       for (int x = 0; x < mixlayout::kMasterWidth; ++x)
@@ -1191,7 +1236,7 @@ TEST_F(MixerWindow, NarrowTheStripsScrollSidewaysUnderThePointerAndTheArrows) {
   Settle();
   // Channel 16's strip now ends at the pane's right edge: its first knob, pressed straight above
   // its centre, turns to 64.
-  const int x = client.Width() - kStripWidth / 2 - 1;
+  const int x = client.Width() - kStripWidth + KnobX(0);
   SendMouse(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, x, kKnobTop);
   SendMouse(m_channels, WM_LBUTTONUP, 0, x, kKnobTop);
   Settle();
@@ -1229,7 +1274,7 @@ TEST_F(MixerWindow, LowThePanesScrollUpAndDownUnderThePointer) {
   ::SendMessage(m_channels, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, maximum), 0);
   Settle();
   // Channel 3's fader, made current, then pressed where value 30 shows now.
-  const int x = 2 * kStripWidth + kStripWidth / 2, y = FaderY(30) - maximum;
+  const int x = FaderX(2), y = FaderY(30) - maximum;
   for (int press = 0; press < 2; ++press) {
     SendMouse(m_channels, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
     SendMouse(m_channels, WM_LBUTTONUP, 0, x, y);
@@ -1254,7 +1299,7 @@ TEST_F(MixerWindow, ARefreshReadsAgainOnlyTheStripsItsMaskNames) {
   using namespace mixlayout;
   auto thumbAt = [&](int channel, int value) {
     const CWindowImage image = AfxGrabWindow(m_channels);
-    const int x = channel * kStripWidth + kStripWidth / 2 - 8, y = FaderY(value) - 3;
+    const int x = FaderX(channel) - 4, y = FaderY(value) - 3;
     // The thumb's grey, or the current fader's lighter one.
     const uint32_t c = image.IsNull() ? 0
                                       : image.Pixel(static_cast<int>(x * image.scale), static_cast<int>(y * image.scale)) &
@@ -1322,7 +1367,7 @@ class VoiceDialog : public MixerWindow {
   void EditVoice(int channel) {
     m_dialog = nullptr;
     const int x = channel * mixlayout::kStripWidth + mixlayout::kStripWidth / 2;
-    SendMouse(m_channels, WM_LBUTTONDBLCLK, MK_LBUTTON, x, 24);
+    SendMouse(m_channels, WM_LBUTTONDBLCLK, MK_LBUTTON, x, (mixlayout::kProgramRect.top + mixlayout::kProgramRect.bottom) / 2);
     Settle();
   }
   static CString Text(CDialog* d, int id) {
@@ -1783,6 +1828,44 @@ TEST_F(MixerDialogs, TheSetMenuOpensOnThePressOfItsButtonWhileThePointerIsOnIt) 
     EXPECT_EQ(m_dialogs.size(), press.dialogs) << "pointer on the button: " << press.pointerOn;
     EXPECT_EQ(button->GetValue(), 0) << "pointer on the button: " << press.pointerOn;
   }
+  Song().ClosePlugin(open);
+  Settle();
+}
+
+// The set menu: Edit..., Delete..., a separator, then the sets by name; the current set is the
+// default item (drawn bold), none checked; it opens below the button, right-aligned on its right
+// edge.
+TEST_F(MixerDialogs, TheSetMenuMarksTheCurrentSetAsItsDefaultItem) {
+  POSITION open = nullptr;
+  HWND master = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenMixer(&open, &master));
+  auto* pane = dynamic_cast<CPartBlendMstrView*>(CWnd::FromHandlePermanent(master));
+  ASSERT_NE(pane, nullptr);
+  IPartBlendDoc* mixer = nullptr;
+  Song().Instances().GetAt(open)->m_info.client->QueryInterface(IID_IPartBlendDoc, reinterpret_cast<void**>(&mixer));
+  ASSERT_NE(mixer, nullptr);
+  mixer->Release();
+  for (int current : {0, 1}) {
+    ASSERT_EQ(mixer->SelectParamSet(current), S_OK);
+    CMenu menu;
+    const int sets = pane->BuildSetMenu(menu);
+    ASSERT_GE(sets, 2);
+    ASSERT_EQ(menu.GetMenuItemCount(), 3 + sets);
+    EXPECT_EQ(menu.GetMenuItemID(0), partblend::kCmdEditSet);
+    EXPECT_EQ(menu.GetMenuItemID(1), partblend::kCmdDeleteSets);
+    EXPECT_TRUE(menu.GetMenuState(2, MF_BYPOSITION) & MF_SEPARATOR);
+    for (int i = 0; i < sets; ++i) {
+      const UINT state = menu.GetMenuState(3 + i, MF_BYPOSITION);
+      EXPECT_EQ(menu.GetMenuItemID(3 + i), 5500u + i);
+      EXPECT_EQ((state & MF_DEFAULT) != 0, i == current) << "set " << i << ", current " << current;
+      EXPECT_EQ(state & MF_CHECKED, 0u) << "set " << i;
+    }
+    menu.DestroyMenu();
+  }
+  CRect button;
+  ::GetWindowRect(::GetDlgItem(master, CPartBlendMstrView::kSetMenuId), &button);
+  EXPECT_EQ(pane->SetMenuCorner(), CPoint(button.right, button.bottom));
+  EXPECT_EQ(CPartBlendMstrView::kSetMenuFlags & (TPM_RIGHTALIGN | TPM_CENTERALIGN), TPM_RIGHTALIGN);
   Song().ClosePlugin(open);
   Settle();
 }

@@ -68,9 +68,9 @@ void Focus(CWnd& control) {
 
 struct Controls {
   Controls() {
-    EXPECT_TRUE(mute.Create(8, 10, 92, 26, &parent, kMuteId, CBtnCtl::kToggle, 8070, 8071, 0, 8072));
-    EXPECT_TRUE(solo.Create(8, 30, 92, 46, &parent, kSoloId, CBtnCtl::kMomentary, 8073, 8074, 0, 8075));
-    EXPECT_TRUE(fader.Create(39, 50, 61, 187, &parent, kFaderId, 8016, 8016, 8015, 6006));
+    EXPECT_TRUE(mute.Create(8, 10, 42, 21, &parent, kMuteId, CBtnCtl::kToggle, 8010, 8009, 0, 27078));
+    EXPECT_TRUE(solo.Create(8, 30, 42, 41, &parent, kSoloId, CBtnCtl::kMomentary, 8012, 8011, 0, 27081));
+    EXPECT_TRUE(fader.Create(39, 50, 53, 171, &parent, kFaderId, 8016, 8016, 8015, 6006));
     parent.controls = {&mute, &solo, &fader};
   }
   void Press(CWnd& c, int x, int y, UINT message = WM_LBUTTONDOWN) { c.SendMessage(message, MK_LBUTTON, MAKELPARAM(x, y)); }
@@ -111,6 +111,30 @@ TEST(MixCtl, AValueIsToldOnceClampedAndAValueFromOutsideNever) {
   }
 }
 
+// The fader keeps what its value moved by from the value told before, at each change it tells
+// (a value from outside leaves the one it replaced as the one told before); a change not told
+// keeps it.
+TEST(MixCtl, TheFaderKeepsWhatItsLastChangeToldMovedItBy) {
+  Controls c;
+  EXPECT_EQ(c.fader.LastChange(), 0);
+  const struct {
+    const char* what;
+    std::function<void(CSldCtl&)> act;
+    int change;
+  } kSteps[] = {
+      {"Add 10", [](CSldCtl& f) { f.OnStepCommand(partblend::kCmdAdd10); }, 10},
+      {"Subtract 1", [](CSldCtl& f) { f.OnStepCommand(partblend::kCmdSub1); }, -1},
+      {"a value from outside, then Add 10 past the top",
+       [](CSldCtl& f) { f.SetValue(125); f.OnStepCommand(partblend::kCmdAdd10); }, 127 - 9},
+      {"Add 1 at the top, not told", [](CSldCtl& f) { f.OnStepCommand(partblend::kCmdAdd1); }, 127 - 9},
+      {"the wheel down", [](CSldCtl& f) { f.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -120), 0); }, -1},
+  };
+  for (const auto& s : kSteps) {
+    s.act(c.fader);
+    EXPECT_EQ(c.fader.LastChange(), s.change) << s.what;
+  }
+}
+
 TEST(MixCtl, TheFocusIsToldAsItMovesFromControlToControl) {
   Controls c;
   Focus(c.fader);
@@ -132,13 +156,13 @@ TEST(MixCtl, ButtonsAnswerTheMouseByTheirMode) {
   c.Press(c.solo, 5, 5);
   EXPECT_EQ(::GetFocus(), c.solo.GetSafeHwnd());
   EXPECT_TRUE(c.solo.IsPressed());
-  EXPECT_EQ(c.solo.Shown(), 8075u) << "its held picture";
+  EXPECT_EQ(c.solo.Shown(), 27081u) << "its held picture";
   c.Release(c.solo, 5, 5);
-  EXPECT_EQ(c.solo.Shown(), 8073u);
+  EXPECT_EQ(c.solo.Shown(), 8012u);
   // Toggle: flipped at each release; a double click is a second press.
   c.Press(c.mute, 5, 5);
   c.Release(c.mute, 5, 5);
-  EXPECT_EQ(c.mute.Shown(), 8071u) << "on";
+  EXPECT_EQ(c.mute.Shown(), 8009u) << "on";
   c.Press(c.mute, 5, 5, WM_LBUTTONDBLCLK);
   c.Release(c.mute, 5, 5);
   // A release the button did not see pressed changes nothing.
@@ -154,17 +178,19 @@ TEST(MixCtl, ButtonsAnswerTheMouseByTheirMode) {
 }
 
 // The fader's thumb, read from the window's pixels: the thumb picture's grey at the position its
-// value gives (its mark's row in orange), the current fader's picture in green.
+// value gives (its mark's row in orange), the current fader's picture in green. The thumb
+// travels 90 rows: 64 stands 45 rows below the top, 80 34 rows.
 TEST(MixCtl, TheFadersFirstPressFocusesAndItsThumbStandsWhereItsValueSays) {
   Controls c;
-  ASSERT_EQ(c.fader.Travel(), 127);
-  ASSERT_EQ(c.fader.ThumbHeight(), 10);
+  ASSERT_EQ(c.fader.Travel(), 90);
+  ASSERT_EQ(c.fader.ThumbHeight(), 31);
+  const int mark = c.fader.ThumbHeight() / 2;
   c.fader.SetValue(100);
-  c.Press(c.fader, 11, c.fader.ThumbHeight() / 2 + 127 - 64);
-  c.Release(c.fader, 11, 0);
+  c.Press(c.fader, 7, mark + 45);
+  c.Release(c.fader, 7, 0);
   EXPECT_EQ(c.fader.GetValue(), 100) << "the first press only focused it";
-  c.Press(c.fader, 11, c.fader.ThumbHeight() / 2 + 127 - 64);
-  c.Release(c.fader, 11, 0);
+  c.Press(c.fader, 7, mark + 45);
+  c.Release(c.fader, 7, 0);
   EXPECT_EQ(c.fader.GetValue(), 64) << "the focused fader jumps to the pointer";
   Focus(c.mute);  // the fader shows its plain thumb
   auto row = [&](int y) {
@@ -172,18 +198,22 @@ TEST(MixCtl, TheFadersFirstPressFocusesAndItsThumbStandsWhereItsValueSays) {
     const CWindowImage image = AfxGrabWindow(c.fader.GetSafeHwnd());
     return image.IsNull() ? 0u : image.Pixel(static_cast<int>(2 * image.scale), static_cast<int>(y * image.scale)) & 0xFFFFFFu;
   };
-  for (int value : {127, 64, 0}) {
-    c.fader.SetValue(value);
+  const struct {
+    int value, top;
+  } kThumbs[] = {{127, 0}, {80, 34}, {64, 45}, {0, 90}};
+  for (const auto& t : kThumbs) {
+    c.fader.SetValue(t.value);
     const int top = c.fader.ThumbPosition();
-    EXPECT_EQ(top, 127 - value) << value;
-    EXPECT_EQ(row(top), 0xC8C8CDu) << value << ": the thumb's grey";
-    EXPECT_EQ(row(top + 5), 0xFF8040u) << value << ": its mark";
+    EXPECT_EQ(top, t.top) << t.value;
+    EXPECT_EQ(row(top), 0xC8C8CDu) << t.value << ": the thumb's grey";
+    EXPECT_EQ(row(top + mark), 0xFF8040u) << t.value << ": its mark";
+    EXPECT_EQ(row(top + c.fader.ThumbHeight() - 1), 0xC8C8CDu) << t.value << ": the thumb's last row";
     if (top > 0) {
-      EXPECT_NE(row(top - 1), 0xC8C8CDu) << value << ": the track above the thumb";
+      EXPECT_NE(row(top - 1), 0xC8C8CDu) << t.value << ": the track above the thumb";
     }
   }
   Focus(c.fader);
-  EXPECT_EQ(row(c.fader.ThumbPosition() + 5), 0x00FF00u) << "the current fader's thumb";
+  EXPECT_EQ(row(c.fader.ThumbPosition() + mark), 0x00FF00u) << "the current fader's thumb";
 }
 
 // A knob's picture at three values, read from its window: its orange mark points up for the centre
@@ -192,7 +222,7 @@ TEST(MixCtl, TheFadersFirstPressFocusesAndItsThumbStandsWhereItsValueSays) {
 TEST(MixCtl, AKnobShowsThePictureOfItsValueAndTurnsOrDragsUnderThePointer) {
   Controls c;
   CRndCtl knob;
-  ASSERT_TRUE(knob.Create(100, 10, 126, 35, &c.parent, 5352, CPoint(13, 12), 31, 6004, 8035, 8040, 8043, 6003));
+  ASSERT_TRUE(knob.Create(100, 10, 134, 45, &c.parent, 5352, CPoint(22, 19), 31, 6004, 8035, 8040, 8043, 6003));
   c.parent.controls.push_back(&knob);
   Focus(c.mute);
   auto orange = [&](int x, int y) {
@@ -204,7 +234,7 @@ TEST(MixCtl, AKnobShowsThePictureOfItsValueAndTurnsOrDragsUnderThePointer) {
   const struct {
     int value, frame;
     CPoint mark;
-  } kValues[] = {{64, 15, {13, 4}}, {0, 30, {7, 18}}, {127, 0, {19, 18}}};
+  } kValues[] = {{64, 15, {22, 11}}, {0, 30, {16, 25}}, {127, 0, {28, 25}}};
   for (const auto& v : kValues) {
     knob.SetValue(v.value);
     EXPECT_EQ(knob.Frame(), v.frame) << v.value;
@@ -212,14 +242,14 @@ TEST(MixCtl, AKnobShowsThePictureOfItsValueAndTurnsOrDragsUnderThePointer) {
       EXPECT_EQ(orange(other.mark.x, other.mark.y), &other == &v) << "value " << v.value << ", the mark of " << other.value;
   }
   knob.SetValue(64);
-  c.Press(knob, 13 - 10, 12);
-  c.Release(knob, 13 - 10, 12);
+  c.Press(knob, 22 - 10, 19);
+  c.Release(knob, 22 - 10, 19);
   EXPECT_EQ(knob.GetValue(), 27) << "turned by the angle";
   EXPECT_EQ(::GetFocus(), knob.GetSafeHwnd());
   knob.SetOperation(1);
-  c.Press(knob, 13, 12);
-  knob.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(13 + 10, 12 + 5));
-  c.Release(knob, 23, 17);
+  c.Press(knob, 22, 19);
+  knob.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(22 + 10, 19 + 5));
+  c.Release(knob, 32, 24);
   EXPECT_EQ(knob.GetValue(), 32) << "dragged: ten right and five down add five";
 }
 
@@ -228,7 +258,7 @@ TEST(MixCtl, AKnobShowsThePictureOfItsValueAndTurnsOrDragsUnderThePointer) {
 TEST(MixCtl, AMeterLightsItsLevelFromTheBottomAndFalls) {
   Parent parent;
   CMeterWnd meter;
-  ASSERT_TRUE(meter.Create(10, 10, 14, 106, &parent, 0, 32, 32, 3, 2));
+  ASSERT_TRUE(meter.Create(10, 10, 18, 107, &parent, 0, 32, 32, 3, 2));
   meter.SetPictures(8019, 8018);
   auto lit = [&](int y) {
     AfxPumpPending();
@@ -238,13 +268,13 @@ TEST(MixCtl, AMeterLightsItsLevelFromTheBottomAndFalls) {
   };
   const struct {
     std::function<void()> act;
-    int level, firstLit;  // the top row lit (96: none)
+    int level, firstLit;  // the top row lit (97: none)
   } kSteps[] = {
       {[&] { meter.SetLevel(10, FALSE); }, 10, 66},
       {[&] { meter.SetLevel(40, FALSE); }, 32, 0},
       {[&] { meter.Decay(); }, 30, 6},
       {[&] { meter.SetLevel(1, FALSE); }, 1, 93},
-      {[&] { meter.Decay(); }, -1, 96},
+      {[&] { meter.Decay(); }, -1, 97},
   };
   for (const auto& s : kSteps) {
     s.act();
@@ -252,9 +282,9 @@ TEST(MixCtl, AMeterLightsItsLevelFromTheBottomAndFalls) {
     if (s.firstLit > 0) {
       EXPECT_FALSE(lit(s.firstLit - 1)) << s.level;
     }
-    if (s.firstLit < 96) {
+    if (s.firstLit < 97) {
       EXPECT_TRUE(lit(s.firstLit)) << s.level;
-      EXPECT_TRUE(lit(95)) << s.level;
+      EXPECT_TRUE(lit(96)) << s.level;
     }
   }
 }

@@ -5,7 +5,8 @@ port, volumes, program changes, a GM System On) opens; View > MIDI Mixer shows i
 dragging channel 2's fader and turning its first knob send control changes 7 and 91 on it, and
 the keys step the knob and the one below it, and, walked down to it, the fader; the fader's thumb
 stands where the song's volume puts it and the pan knob, stepped to 20 and back, shows that
-value's picture (both read from the window's pixels). With the data-entry database installed, a strip's
+value's picture (both read from the window's pixels), and the status line names the fader and
+the knob with their values (read by tesseract). With the data-entry database installed, a strip's
 Packed Voice picks its device from the menu and opens the Voice List, where function keys play.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
@@ -49,8 +50,10 @@ CSV = ("""0, 0, Header, 1, 3, 480
 3, 0, Program_c, 1, 40
 """ + notes(3, 1, 64) + "0, 0, End_of_file\n")
 
-# The strip layout of the mixer's channel pane (ui/MixPane.h).
-STRIP, KNOB_TOP, KNOB_RADIUS, MUTE_TOP, FADER_TOP, FADER_HEIGHT = 53, 38, 12, 246, 288, 127
+# The strip layout of the mixer's channel pane (ui/MixLayout.h): the strip's width, MUTE's top,
+# the fader's window (left, top) and its thumb's travel, the level meter's column and rows.
+STRIP, MUTE_TOP, FADER_LEFT, FADER_TOP, TRAVEL = 54, 209, 10, 275, 90
+METER_LEFT, METER_TOP, METER_HEIGHT = 35, 286, 97
 SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 PANEL, METER = (60, 63, 74), (90, 220, 110)
 # The mixer's own menu bar: where its Edit and Setup menus are.
@@ -98,27 +101,47 @@ def drag(window, x, y, to_y):
 def lit(window, top, channel):
     """Whether channel's level meter (beside its fader) shows any light."""
     _, _, rows = p.window_image(window)
-    x = channel * STRIP + STRIP - 7
-    return any(p.pixel(rows, x, y) == METER for y in range(top + FADER_TOP, top + FADER_TOP + FADER_HEIGHT))
+    x = channel * STRIP + METER_LEFT + 3
+    return any(p.pixel(rows, x, y) == METER for y in range(top + METER_TOP, top + METER_TOP + METER_HEIGHT))
 
 
-# The control windows' pictures (res/make_bitmaps.py): a fader's window from the pane's row
-# FADER_TOP - 5 and column 15 of its strip, its thumb's grey and its mark's orange at row 5 of the
-# thumb; a knob's window (26 x 25) from column 13 of its strip, its mark's orange.
-FADER_WINDOW, FADER_LEFT, THUMB, MARK = FADER_TOP - 5, 15, (200, 200, 205), (255, 128, 64)
-KNOB_LEFT, KNOB_STEP, PAN_ROW = 13, 34, 5
+# The control windows' pictures (res/make_bitmaps.py): a fader's thumb (31 rows) in grey with
+# its mark's orange on its row 15; a knob's window (34 x 35) turning around its point (22, 19),
+# its mark's orange. The five assignable knobs' windows from (18, 20), 37 rows apart; the pan
+# knob's at (10, 238).
+THUMB, THUMB_MARK, THUMB_COLOUR, MARK = 31, 15, (200, 200, 205), (255, 128, 64)
+KNOB_CENTRE, PAN_ROW = (22, 19), 5
+
+
+def knob_origin(row):
+    return (18, 20 + 37 * row) if row < 5 else (10, 238)
+
+
+def knob_point(window_top, channel, row):
+    """The window point of a knob's centre."""
+    left, knob_top = knob_origin(row)
+    return channel * STRIP + left + KNOB_CENTRE[0], window_top + knob_top + KNOB_CENTRE[1]
+
+
+def thumb_row(value):
+    """The pane row of a fader's thumb's top for value: 127 at the top, 0 at TRAVEL rows lower."""
+    return FADER_TOP + TRAVEL - value * TRAVEL // 127
+
+
+def fader_x(channel):
+    return channel * STRIP + FADER_LEFT + 7
 
 
 def thumb_at(window, top, channel, value):
-    """Whether channel's fader shows its thumb where value puts it (127 at its top, 0 at 127 rows
+    """Whether channel's fader shows its thumb where value puts it (127 at its top, 0 at 90 rows
     lower)."""
     _, _, rows = p.window_image(window)
-    x, y = channel * STRIP + FADER_LEFT + 3, top + FADER_WINDOW + 127 - value
-    return p.pixel(rows, x, y) == THUMB and p.pixel(rows, x, y + 5) == MARK
+    x, y = channel * STRIP + FADER_LEFT + 3, top + thumb_row(value)
+    return p.pixel(rows, x, y) == THUMB_COLOUR and p.pixel(rows, x, y + THUMB_MARK) == MARK
 
 
 def knob_mark(window, top, channel, row, value):
-    """Whether the knob's picture for value shows: its mark eight pixels from the centre (13, 12)
+    """Whether the knob's picture for value shows: its mark eight pixels from its centre
     at the angle of the picture the value falls in (31 pictures, the centre one at 64; the
     lowest at seven o'clock, the highest at five o'clock)."""
     thresholds = [0, 5, 10, 15, 19, 23, 27, 31, 35, 39, 43, 47, 51, 55, 59, 64, 65, 70, 75, 79, 83, 87, 91, 95, 99, 103,
@@ -126,9 +149,35 @@ def knob_mark(window, top, channel, row, value):
     frame = 30 - max(0, sum(1 for t in thresholds if t <= value) - 1)
     angle = math.radians(225.0 - 270.0 * (30 - frame) / 30)
     _, _, rows = p.window_image(window)
-    x = channel * STRIP + KNOB_LEFT + 13 + round(8 * math.cos(angle))
-    y = top + KNOB_TOP + row * KNOB_STEP + 12 - round(8 * math.sin(angle))
-    return p.pixel(rows, x, y) == MARK
+    cx, cy = knob_point(top, channel, row)
+    return p.pixel(rows, cx + round(8 * math.cos(angle)), cy - round(8 * math.sin(angle))) == MARK
+
+
+# The mixer window's status line: its bottom rows, from its left edge.
+STATUS_ROWS, STATUS_WIDTH = 24, 400
+
+
+def status_text(window, work):
+    """The mixer's status line as the screen shows it, read by tesseract from a picture of it four
+    times larger (smoothly enlarged: pixels merely repeated are misread), without its blanks
+    ("Volume:80")."""
+    width, height, rows = p.window_image(window)
+    shown = min(width, STATUS_WIDTH)
+    line, larger = os.path.join(work, "status.png"), os.path.join(work, "status4.png")
+    z.write_png(shown, STATUS_ROWS, [bytes(row[:shown * 3]) for row in rows[height - STATUS_ROWS:]], line)
+    subprocess.run(["convert", line, "-resize", "400%", larger], check=True)
+    read = subprocess.run(["tesseract", larger, "-", "--psm", "7"], capture_output=True, text=True).stdout
+    return "".join(read.split())
+
+
+def status_reads(window, work, text):
+    """Whether the status line comes to read text (blanks aside) within five seconds; what it
+    read last otherwise."""
+    want = "".join(text.split())
+    seen = []
+    if z.wait_until(lambda: seen.append(status_text(window, work)) or seen[-1] == want, 5):
+        return None
+    return seen[-1] if seen else ""
 
 
 def note_ons(path, status, since=0):
@@ -138,7 +187,7 @@ def note_ons(path, status, since=0):
 def play_muted(frame, window, top, dump_file, shots):
     """Channel 2 muted, the song played from its start: what went wrong."""
     failures = []
-    z.xdotool("mousemove", "--window", window, str(STRIP + STRIP // 2), str(top + MUTE_TOP + 8), "click", "1")
+    z.xdotool("mousemove", "--window", window, str(STRIP + 27), str(top + MUTE_TOP + 5), "click", "1")
     before = len(messages(dump_file))
     z.focus(frame)
     z.xdotool("key", "space")
@@ -160,7 +209,7 @@ def play_muted(frame, window, top, dump_file, shots):
     if twos:
         failures.append(f"the muted channel 2 was heard: {twos[:4]}")
     # Unmuted again, for what follows.
-    z.xdotool("mousemove", "--window", window, str(STRIP + STRIP // 2), str(top + MUTE_TOP + 8), "click", "1")
+    z.xdotool("mousemove", "--window", window, str(STRIP + 27), str(top + MUTE_TOP + 5), "click", "1")
     return failures
 
 
@@ -296,7 +345,7 @@ def voice_list(window, top, dump_file, shots, suffix):
     sound notes 60 and 64 on channel 3, each ended when let go, and a voice picked in the page is
     sent with its click note; OK in both dialogs makes it the strip's. What went wrong."""
     known = z.visible()
-    z.xdotool("mousemove", "--window", window, str(2 * STRIP + STRIP // 2), str(top + 24), "click", "--repeat", "2",
+    z.xdotool("mousemove", "--window", window, str(2 * STRIP + STRIP // 2), str(top + 405), "click", "--repeat", "2",
               "--delay", "80", "1")
     box = z.new_window(known)
     if not box:
@@ -449,7 +498,7 @@ def transmitted(env, window, synth, synth_file, dump_file, knob):
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp",
-              "jack_connect", "fluidsynth")
+              "jack_connect", "fluidsynth", "tesseract", "convert")
     if not os.path.exists(SOUNDFONT):
         z.missing(SOUNDFONT + " (package fluid-soundfont-gm)")
     os.makedirs(shots, exist_ok=True)
@@ -491,7 +540,7 @@ def main():
         z.xdotool("windowsize", "--sync", window, "1000", "600")
         # The song's frame below it, where raising it for the keyboard hides nothing of the mixer.
         z.xdotool("windowmove", "--sync", frame, "0", "620")
-        x = STRIP + STRIP // 2
+        x = fader_x(1)
         top = z.wait_until(lambda: pane_top(window, x), 20)
         if top is None:
             return ["the mixer window shows no channel strips"]
@@ -501,10 +550,21 @@ def main():
             failures.append("channel 2's fader does not show its thumb at the song's volume 80")
         if not knob_mark(window, top, 1, PAN_ROW, 64):
             failures.append("channel 2's pan knob does not show the centre's picture")
+        # A press on channel 2's fader makes it current without moving it: the status line names
+        # it with the song's volume. (On its thumb's top row: the drag below starts on its mark,
+        # far enough away not to make the two presses one double click.)
+        x0, y0, _, _ = p.geometry(window)
+        z.xdotool("mousemove", "--sync", str(x0 + x), str(y0 + top + thumb_row(80) + 1))
+        z.xdotool("click", "1")
+        read = status_reads(window, work, "Volume : 80")
+        if read is not None:
+            failures.append(f"with channel 2's fader current the status line reads {read!r}, not 'Volume : 80'")
+        p.window_shot(window, os.path.join(shots, "partblend_fader_status.png"))
         # Channel 2's fader from its volume (80, read from the song) down to about 40.
         before = len(messages(dump_file))
-        drag(window, x, top + FADER_TOP + 127 - 80, top + FADER_TOP + 127 - 40)
-        drag(window, x, top + KNOB_TOP + KNOB_RADIUS, top + KNOB_TOP + KNOB_RADIUS - 30)
+        drag(window, x, top + thumb_row(80) + THUMB_MARK, top + thumb_row(40) + THUMB_MARK)
+        kx, ky = knob_point(top, 1, 0)
+        drag(window, kx, ky, ky - 30)
         z.wait_until(lambda: heard(dump_file, 0xB1, 7) and heard(dump_file, 0xB1, 91), 5)
         volumes, knobs = heard(dump_file, 0xB1, 7), heard(dump_file, 0xB1, 91)
         p.window_shot(window, os.path.join(shots, "partblend_moved.png"))
@@ -553,6 +613,11 @@ def main():
                     failures.append(f"the pan steps sent {sent()} on channel 2, not down to 20")
                 elif not z.wait_until(lambda: knob_mark(window, top, 1, PAN_ROW, 20), 10):
                     failures.append("channel 2's pan knob at 20 does not show that value's picture")
+                else:
+                    read = status_reads(window, work, "Pan : L44")
+                    if read is not None:
+                        failures.append(f"with channel 2's pan knob at 20 the status line reads {read!r}, "
+                                        "not 'Pan : L44'")
                 p.window_shot(window, os.path.join(shots, "partblend_pan20.png"))
                 for key in ["shift+Up"] * 4 + ["ctrl+Up"] * 4:
                     z.answers(window)
@@ -563,7 +628,7 @@ def main():
         failures += play_muted(frame, window, top, dump_file, shots)
         # Playing reset the knob with the song's GM System On: turned again, it goes into the song.
         before = len(messages(dump_file))
-        drag(window, x, top + KNOB_TOP + KNOB_RADIUS, top + KNOB_TOP + KNOB_RADIUS - 30)
+        drag(window, kx, ky, ky - 30)
         turned = lambda: [m for m in messages(dump_file)[before:] if m[0] == 0xB1 and m[1] == 91]  # noqa: E731
         knobs = z.wait_until(turned, 5) and turned()
         if knobs:
@@ -608,8 +673,8 @@ def main():
         x0, y0, width, _ = p.geometry(window)
         known = z.shown()
         # The set menu button right of the set's name (pane columns 70-85, rows 4-19), the
-        # master pane 100 pixels wide at the window's right edge.
-        z.xdotool("mousemove", "--sync", str(x0 + width - 100 + 78), str(y0 + (top or 0) + 12))
+        # master pane 90 pixels wide at the window's right edge.
+        z.xdotool("mousemove", "--sync", str(x0 + width - 90 + 78), str(y0 + (top or 0) + 12))
         z.xdotool("click", "1")
         menus = z.wait_until(lambda: z.shown() - known, 10) or set()
         if not menus:

@@ -21,16 +21,29 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr COLORREF kBack = RGB(44, 46, 54), kPanel = RGB(60, 63, 74), kText = RGB(225, 225, 230),
-                   kDim = RGB(130, 132, 140), kSelectedPanel = RGB(80, 84, 100);
+constexpr COLORREF kBack = RGB(44, 46, 54), kPanel = RGB(60, 63, 74), kSelectedPanel = RGB(80, 84, 100),
+                   kNumber = RGB(203, 203, 203), kSelectedNumber = RGB(0, 0, 0);
 constexpr int kKnobPictures = 31;
 constexpr UINT_PTR kMeterTimer = 1;
 
-// A knob's value below it (the knob draws itself).
-void DrawKnobLabel(CDC& dc, CPoint centre, LPCSTR label) {
-  CRect text(centre.x - 26, centre.y + kKnobRadius, centre.x + 26, centre.y + kKnobRadius + 11);
-  dc.SetTextColor(kDim);
-  dc.DrawText(label, &text, DT_CENTER | DT_SINGLELINE);
+// Where channel c's control windows lie on the canvas.
+struct StripRects {
+  CRect mute, solo, fader, meter, program, knobs[kKnobs];
+};
+StripRects RectsOf(int c) {
+  const int x = c * kStripWidth;
+  StripRects r;
+  r.mute = CRect(x + kButtonLeft, kMuteTop, x + kButtonLeft + kButtonWidth, kMuteTop + kButtonHeight);
+  r.solo = CRect(x + kButtonLeft, kSoloTop, x + kButtonLeft + kButtonWidth, kSoloTop + kButtonHeight);
+  r.fader = CRect(x + kFaderLeft, kFaderTop, x + kFaderLeft + kFaderWidth, kFaderTop + kFaderHeight);
+  r.meter = CRect(x + kMeterLeft, kMeterTop, x + kMeterLeft + kMeterWidth, kMeterTop + kMeterHeight);
+  r.program = kProgramRect;
+  r.program.OffsetRect(x, 0);
+  for (int k = 0; k < kKnobs; ++k) {
+    const POINT at = KnobOrigin(k);
+    r.knobs[k] = CRect(x + at.x, at.y, x + at.x + kKnobWidth, at.y + kKnobHeight);
+  }
+  return r;
 }
 
 }  // namespace
@@ -39,39 +52,34 @@ BOOL CPartBlendChView::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* doc
   m_document = document;
   if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_HSCROLL, rect, parent, id)) return FALSE;
   if (m_document) m_document->SetViewWindow(0, m_hWnd);
+  CreateTextFont();
   int operation = 0;
   if (m_document) m_document->GetKnobOperation(&operation);
   for (int c = 0; c < 16; ++c) {
-    const int left = c * kStripWidth + kStripButtonInset, right = (c + 1) * kStripWidth - kStripButtonInset;
-    if (!m_mutes[c].Create(left, kMuteTop, right, kMuteTop + kButtonHeight, this, static_cast<UINT>(mc::kMute + c),
-                           CBtnCtl::kToggle, 8010, 8009, 0, 27078) ||
-        !m_solos[c].Create(left, kSoloTop, right, kSoloTop + kButtonHeight, this, static_cast<UINT>(mc::kSolo + c),
-                           CBtnCtl::kToggle, 8012, 8011, 0, 27081))
+    const StripRects r = RectsOf(c);
+    if (!m_mutes[c].Create(r.mute.left, r.mute.top, r.mute.right, r.mute.bottom, this,
+                           static_cast<UINT>(mc::kMute + c), CBtnCtl::kToggle, 8010, 8009, 0, 27078) ||
+        !m_solos[c].Create(r.solo.left, r.solo.top, r.solo.right, r.solo.bottom, this,
+                           static_cast<UINT>(mc::kSolo + c), CBtnCtl::kToggle, 8012, 8011, 0, 27081))
       return FALSE;
-    m_mutes[c].SetCaption("MUTE");
-    m_solos[c].SetCaption("SOLO");
     for (int k = 0; k < kKnobs; ++k) {
       // The five assignable knobs' pictures, then the pan knob's.
       static constexpr UINT kStrips[2][5] = {{6004, 8035, 8040, 8043, 6003}, {6005, 8038, 8036, 8037, 8039}};
       const UINT* strips = kStrips[k < 5 ? 0 : 1];
-      const int x = c * kStripWidth + kKnobLeft, y = kKnobTop + k * kKnobStep;
-      if (!m_knobs[k][c].Create(x, y, x + kKnobWidth, y + kKnobHeight, this,
+      const CRect& at = r.knobs[k];
+      if (!m_knobs[k][c].Create(at.left, at.top, at.right, at.bottom, this,
                                 static_cast<UINT>(ControlId(Part::Knob, c, k)), kKnobCentre, kKnobPictures, strips[0],
                                 strips[1], strips[2], strips[3], strips[4]))
         return FALSE;
       m_knobs[k][c].SetOperation(operation);
     }
-    CRect program(kProgramRect);
-    program.OffsetRect(c * kStripWidth, 0);
-    if (!m_programs[c].Create(this, program, c, static_cast<UINT>(mc::kProgram + c), nullptr)) return FALSE;
-    const int meter = c * kStripWidth + kMeterLeft;
-    if (!m_meterWnds[c].Create(meter, kMeterTop, meter + kMeterWidth, kMeterTop + kMeterHeight, this, 0,
-                               mc::kMeterLevels, mc::kMeterLevels, mc::kMeterPixelsPerLevel, mc::kMeterDecay))
+    if (!m_programs[c].Create(this, r.program, c, static_cast<UINT>(mc::kProgram + c), &m_font)) return FALSE;
+    if (!m_meterWnds[c].Create(r.meter.left, r.meter.top, r.meter.right, r.meter.bottom, this, 0, mc::kMeterLevels,
+                               mc::kMeterLevels, mc::kMeterPixelsPerLevel, mc::kMeterDecay))
       return FALSE;
     m_meterWnds[c].SetPictures(8019, 8018);
-    const int fader = c * kStripWidth + kFaderLeft;
-    if (!m_faders[c].Create(fader, kFaderWindowTop, fader + kFaderWidth, kFaderWindowTop + kFaderHeight + kThumbHeight,
-                            this, static_cast<UINT>(mc::kVolume + c), 8013, 8033, 8014, 6006))
+    if (!m_faders[c].Create(r.fader.left, r.fader.top, r.fader.right, r.fader.bottom, this,
+                            static_cast<UINT>(mc::kVolume + c), 8013, 8033, 8014, 6006))
       return FALSE;
   }
   ReadValues();
@@ -102,7 +110,8 @@ LRESULT CPartBlendChView::OnRefresh(WPARAM changed, LPARAM) {
     if (!((changed >> c) & 1)) continue;
     if (FAILED(m_document->GetChannelStrip(c, &m_strips[c]))) m_strips[c] = MIXSTRIP{};
     ShowStripValues(c);
-    CRect strip(c * kStripWidth - m_scroll.position, 0, (c + 1) * kStripWidth - m_scroll.position, 440);
+    CRect strip(c * kStripWidth - m_scroll.position, -m_vscroll.position, (c + 1) * kStripWidth - m_scroll.position,
+                kCanvasHeight - m_vscroll.position);
     InvalidateRect(&strip, FALSE);
   }
   return 0;
@@ -223,18 +232,27 @@ void CPartBlendChView::MakeCurrent(int id) {
   int channel = 0, knob = 0;
   if (PartOf(id, &channel, &knob) == Part::None) return;
   m_current = id;
-  // The selected strip's fader shows it too.
+  // The current control's strip is the selected one.
   if (m_selected != channel) {
-    for (const auto& [strip, on] : {std::pair<int, BOOL>{m_selected, FALSE}, {channel, TRUE}}) {
-      if (strip < 0 || strip >= 16) continue;
-      m_faders[strip].SetSelected(on);
-      for (auto& row : m_knobs) row[strip].SetSelected(on);
-    }
+    SelectStrip(-1, FALSE, TRUE);
+    SelectStrip(channel, TRUE, TRUE);
   }
-  m_selected = channel;
   ShowStatus(id);
   ScrollIntoViewHorz(Control(id));
   Invalidate(FALSE);
+}
+
+void CPartBlendChView::SelectStrip(int strip, BOOL on, BOOL redraw) {
+  if (strip == -1) strip = m_selected;
+  if (strip < 0 || strip >= 16) return;
+  // Its knobs and fader show it too.
+  m_faders[strip].SetSelected(on);
+  for (auto& row : m_knobs) row[strip].SetSelected(on);
+  m_selected = on ? strip : -1;
+  if (!redraw || !GetSafeHwnd()) return;
+  CRect shown(strip * kStripWidth, 0, (strip + 1) * kStripWidth, kCanvasHeight);
+  shown.OffsetRect(-m_scroll.position, -m_vscroll.position);
+  InvalidateRect(&shown, FALSE);
 }
 
 void CPartBlendChView::ScrollIntoViewHorz(CWnd*) {
@@ -284,21 +302,18 @@ void CPartBlendChView::ShowStripValues(int channel) {
 
 void CPartBlendChView::PlaceControls() {
   if (!m_mutes[0].GetSafeHwnd()) return;
-  const int width = kStripWidth - 2 * kStripButtonInset;
+  const auto place = [this](CWnd& control, CRect r) {
+    r.OffsetRect(-m_scroll.position, -m_vscroll.position);
+    control.MoveWindow(r.left, r.top, r.Width(), r.Height(), TRUE);
+  };
   for (int c = 0; c < 16; ++c) {
-    const int left = c * kStripWidth + kStripButtonInset - m_scroll.position;
-    m_mutes[c].MoveWindow(left, kMuteTop - m_vscroll.position, width, kButtonHeight, TRUE);
-    m_solos[c].MoveWindow(left, kSoloTop - m_vscroll.position, width, kButtonHeight, TRUE);
-    m_faders[c].MoveWindow(c * kStripWidth + kFaderLeft - m_scroll.position, kFaderWindowTop - m_vscroll.position,
-                           kFaderWidth, kFaderHeight + kThumbHeight, TRUE);
-    m_programs[c].MoveWindow(c * kStripWidth + kProgramRect.left - m_scroll.position,
-                             kProgramRect.top - m_vscroll.position, kProgramRect.right - kProgramRect.left,
-                             kProgramRect.bottom - kProgramRect.top, TRUE);
-    m_meterWnds[c].MoveWindow(c * kStripWidth + kMeterLeft - m_scroll.position, kMeterTop - m_vscroll.position,
-                              kMeterWidth, kMeterHeight, TRUE);
-    for (int k = 0; k < kKnobs; ++k)
-      m_knobs[k][c].MoveWindow(c * kStripWidth + kKnobLeft - m_scroll.position,
-                               kKnobTop + k * kKnobStep - m_vscroll.position, kKnobWidth, kKnobHeight, TRUE);
+    const StripRects r = RectsOf(c);
+    place(m_mutes[c], r.mute);
+    place(m_solos[c], r.solo);
+    place(m_faders[c], r.fader);
+    place(m_programs[c], r.program);
+    place(m_meterWnds[c], r.meter);
+    for (int k = 0; k < kKnobs; ++k) place(m_knobs[k][c], r.knobs[k]);
   }
 }
 
@@ -379,28 +394,19 @@ void CPartBlendChView::EditVoice(int channel) {
 }
 
 void CPartBlendChView::DrawStrip(CDC& dc, int channel, int left) {
-  const MIXSTRIP& s = m_strips[channel];
-  dc.FillSolidRect(left + 1, 0, kStripWidth - 2, 440, channel == m_selected ? kSelectedPanel : kPanel);
+  const bool selected = channel == m_selected;
+  dc.FillSolidRect(left + 1, 0, kStripWidth - 1, kStripPanelHeight, selected ? kSelectedPanel : kPanel);
+  // The strip's number above and below its controls; its controls draw themselves (the meter
+  // shows the level kept here).
   CString text;
   text.Format("%d", channel + 1);
-  CRect r(left, 2, left + kStripWidth, 16);
-  dc.SetTextColor(kText);
-  dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
-  for (int k = 0; k < kKnobs; ++k) {
-    const int value = k < 5 ? s.knob[k] : s.pan;
-    CString label;
-    if (k < 5) label.Format("%d", value);
-    else if (value == 64) label = "C";
-    else label.Format(value < 64 ? "L%d" : "R%d", value < 64 ? 64 - value : value - 64);
-    DrawKnobLabel(dc, CPoint(left + kStripWidth / 2, kKnobTop + kKnobRadius + k * kKnobStep), label);
+  dc.SetTextColor(selected ? kSelectedNumber : kNumber);
+  for (const RECT& number : kNumberRects) {
+    CRect r(number);
+    r.OffsetRect(left, 0);
+    dc.DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
-  // The knobs, MUTE, SOLO, the fader and the meter draw themselves (the meter shows the level
-  // kept here).
   m_meterWnds[channel].SetLevel(m_meters[channel], FALSE);
-  text.Format("%d", s.volume);
-  r = CRect(left, kFaderTop + kFaderHeight + 8, left + kStripWidth, kFaderTop + kFaderHeight + 22);
-  dc.SetTextColor(kText);
-  dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
 }
 
 void CPartBlendChView::OnPaint() {
@@ -410,13 +416,15 @@ void CPartBlendChView::OnPaint() {
   dc.FillSolidRect(&client, kBack);
   dc.SetBkMode(TRANSPARENT);
   dc.SetViewportOrg(0, -m_vscroll.position);
+  CFont* old = dc.SelectObject(&m_font);
   for (int c = 0; c < 16; ++c) DrawStrip(dc, c, c * kStripWidth - m_scroll.position);
+  dc.SelectObject(old);
 }
 
 void CPartBlendChView::UpdateScrollRanges(int cx, int cy) {
   CRollView::UpdateScrollRanges(cx, cy);
   const int before = m_scroll.position;
-  mc::UpdateScrollAxis(&m_scroll, 16 * kStripWidth + 1, cx + 1);
+  mc::UpdateScrollAxis(&m_scroll, kChannelCanvasWidth, cx + 1);
   SCROLLINFO info = ScrollInfo(m_scroll, cx);
   SetScrollInfo(SB_HORZ, &info, TRUE);
   // The bar shows only while there is something to scroll (it does not change the width).

@@ -209,18 +209,6 @@ CBitmap* CBtnCtl::Picture(UINT id) {
 void CBtnCtl::Draw(CDC& dc, const CRect& target) {
   const UINT shown = Shown();
   if (CBitmap* picture = Picture(shown)) Blit(dc, target.left, target.top, target.Size(), *picture);
-  if (!m_caption.IsEmpty()) {
-    CRect text = target;
-    if (shown == m_pressedId && m_pressed) text.OffsetRect(1, 1);
-    const int mode = dc.SetBkMode(TRANSPARENT);
-    const COLORREF colour = dc.SetTextColor(shown == m_on ? RGB(20, 20, 20) : RGB(225, 225, 230));
-    CFont* font = GetParent() ? GetParent()->GetFont() : nullptr;
-    CFont* oldFont = font ? dc.SelectObject(font) : nullptr;
-    dc.DrawText(m_caption, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if (oldFont) dc.SelectObject(oldFont);
-    dc.SetTextColor(colour);
-    dc.SetBkMode(mode);
-  }
   if (m_focusFrame && (m_pressed || IsCurrent())) {
     CBrush green(kCurrentFrame);
     CRect frame = target;
@@ -402,6 +390,7 @@ BOOL CMeterWnd::OnEraseBkgnd(CDC*) { return TRUE; }
 // ---- The fader ----
 
 BEGIN_MESSAGE_MAP(CSldCtl, CBaseCtl)
+  ON_WM_SETFOCUS()
   ON_WM_LBUTTONDOWN()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONUP()
@@ -428,17 +417,31 @@ int CSldCtl::ValueFromPoint(int y) const {
   return std::clamp(mixcontrols::FaderValueFromPoint(y, m_thumbHeight, m_travel, m_max), m_min, m_max);
 }
 
+void CSldCtl::NotifyValueChanged() {
+  const int told = m_last, value = std::clamp(m_value, m_min, m_max);
+  if (value != told) m_lastChange = value - told;
+  CBaseCtl::NotifyValueChanged();
+}
+
 void CSldCtl::SetSelected(BOOL selected) {
   m_selected = selected ? TRUE : FALSE;
   Invalidate(FALSE);
+}
+
+void CSldCtl::OnSetFocus(CWnd* old) {
+  m_focusedByPress = ::GetKeyState(VK_LBUTTON) < 0 ? TRUE : FALSE;
+  CBaseCtl::OnSetFocus(old);
 }
 
 void CSldCtl::OnLButtonDown(UINT, CPoint point) {
   m_drag = 1;
   SetCapture();
   // The first press only focuses the fader.
-  if (GetFocus() != this) {
-    SetFocus();
+  const BOOL first = GetFocus() != this || m_focusedByPress;
+  m_focusedByPress = FALSE;
+  if (first) {
+    if (GetFocus() != this) SetFocus();
+    m_focusedByPress = FALSE;
     return;
   }
   m_last = m_value;

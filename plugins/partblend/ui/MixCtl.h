@@ -29,7 +29,7 @@ class CBaseCtl : public CWnd {
   // Adds to the value, then tells it as below.
   void Step(int delta);
   // The value into the range; told (NM_CLICK) and shown when it differs from the one told last.
-  void NotifyValueChanged();
+  virtual void NotifyValueChanged();
   void EnableControl(BOOL enable);
   // The step commands (Add 1, Subtract 1, Add 10, Subtract 10); others change nothing.
   virtual void OnStepCommand(UINT command);
@@ -74,9 +74,6 @@ class CBtnCtl : public CBaseCtl {
               UINT disabled = 0, UINT pressed = 0);
   // The green frame of the current (or held) button; off for buttons that never show it.
   void ShowFocusFrame(BOOL show) { m_focusFrame = show; }
-  // The label written over the picture (dark on the lit picture, a pixel lower and to the right
-  // while held); none by default.
-  void SetCaption(const CString& caption) { m_caption = caption; }
   BOOL IsPressed() const { return m_pressed; }
   // The picture drawn now: the resource identifier.
   UINT Shown() const;
@@ -94,7 +91,6 @@ class CBtnCtl : public CBaseCtl {
   int m_mode = kToggle;
   BOOL m_pressed = FALSE;
   BOOL m_focusFrame = TRUE;
-  CString m_caption;
   CBitmap m_pictures[4];
 };
 
@@ -196,17 +192,26 @@ class CSldCtl : public CBaseCtl {
   int ThumbPosition() const;
   int ValueFromPoint(int y) const;
   void SetSelected(BOOL selected);
+  // As the base, keeping what the value moved by since the value told before.
+  void NotifyValueChanged() override;
+  // The new value less the one told before it, at the last change told (0 before any).
+  int LastChange() const { return m_lastChange; }
 
  protected:
   void Draw(CDC& dc, const CRect& target) override;
+  afx_msg void OnSetFocus(CWnd* old);
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The keyboard came with the left button held: the toolkit gives a pressed window the keyboard
+  // before the press itself reaches it, and that press is then the fader's first.
+  BOOL m_focusedByPress = FALSE;
   CBitmap m_background, m_selectedBackground, m_thumb, m_focusThumb;
   int m_width = 0, m_height = 0, m_thumbHeight = 0, m_travel = 0;
   BOOL m_selected = FALSE;
   int m_drag = 0;  // 0 idle, 1 pressed, 2 moved
+  int m_lastChange = 0;
 };

@@ -5,46 +5,57 @@
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/partblend/ui/MixControls.h"
 
-// Where a strip's parts lie, in pixels from the strip's top left.
 namespace mixlayout {
-inline constexpr int kStripWidth = 53, kMasterWidth = 100;
-inline constexpr int kKnobTop = 38, kKnobStep = 34, kKnobRadius = 12, kKnobs = 6;  // five knobs, then pan
-inline constexpr int kMuteTop = 246, kSoloTop = 264, kButtonHeight = 16;
-inline constexpr int kFaderTop = 288, kFaderHeight = 127, kThumbHeight = 10;
-// The master fader's window: its track and thumb pictures (22 wide, the thumb's centre on
-// kFaderTop for 127), centred in the master section.
-inline constexpr int kMasterFaderWidth = 22, kMasterFaderLeft = 50 - kMasterFaderWidth / 2;
-inline constexpr int kMasterFaderTop = kFaderTop - kThumbHeight / 2;
-// A strip's fader window, as wide as the master's, centred in the strip.
-inline constexpr int kFaderWidth = kMasterFaderWidth, kFaderLeft = kStripWidth / 2 - kFaderWidth / 2,
-                     kFaderWindowTop = kMasterFaderTop;
-inline constexpr int kMasterButtonLeft = 8, kMasterButtonWidth = 84;
-// A strip's MUTE and SOLO windows lie this far inside its edges.
-inline constexpr int kStripButtonInset = 6;
-// A knob's window: its pictures' size, and the centre it turns around, in the window.
-inline constexpr int kKnobWidth = 26, kKnobHeight = 25, kKnobLeft = kStripWidth / 2 - 13;
-inline constexpr POINT kKnobCentre = {13, 12};
-// A strip's level meter beside its fader: 32 levels of 3 rows up to the fader's lowest value.
-// A strip's program display.
-inline constexpr RECT kProgramRect = {1, 18, kStripWidth - 1, 32};
-inline constexpr int kMeterLeft = kStripWidth - 8, kMeterWidth = 4, kMeterHeight = 96,
-                     kMeterTop = kFaderTop + kFaderHeight - kMeterHeight;
-// The height the panes draw: the fader, its value and a margin below.
-inline constexpr int kCanvasHeight = kFaderTop + kFaderHeight + 32;
-// The value a fader shows at a y inside its track, and the other way round: the thumb's centre
-// travels the track's height, a pixel a value.
+// Sixteen strips side by side and one pixel more; both panes are as high as the strips' canvas.
+inline constexpr int kStripWidth = 54, kMasterWidth = 90, kCanvasHeight = 441;
+inline constexpr int kChannelCanvasWidth = 16 * kStripWidth + 1;
+// A strip's drawn panel, and a row of it that no control covers (left of the knobs).
+inline constexpr int kStripPanelHeight = 426, kStripPanelRow = 100;
+// The strip's number, above its controls and again below them.
+inline constexpr RECT kNumberRects[2] = {{0, 1, kStripWidth, 13}, {0, 411, kStripWidth, 423}};
+
+// The knobs' windows, their pictures' size: the five assignable ones one below the other, the
+// pan knob below MUTE and SOLO; each turns around the same point of its window.
+inline constexpr int kKnobs = 6, kKnobWidth = 34, kKnobHeight = 35, kKnobRadius = 11;
+inline constexpr int kKnobLeft = 18, kKnobTop = 20, kKnobStep = 37, kPanLeft = 10, kPanTop = 238;
+inline constexpr POINT kKnobCentre = {22, 19};
+// Knob k's window's top left in the strip (0..4 the assignable knobs, 5 pan).
+inline POINT KnobOrigin(int k) { return k < 5 ? POINT{kKnobLeft, kKnobTop + k * kKnobStep} : POINT{kPanLeft, kPanTop}; }
+
+// MUTE and SOLO, one below the other.
+inline constexpr int kButtonLeft = 10, kButtonWidth = 34, kButtonHeight = 11, kMuteTop = 209, kSoloTop = 221;
+
+// A fader's window, its track picture's size: the thumb travels the track less its own height,
+// 127 at the top.
+inline constexpr int kFaderLeft = 10, kFaderTop = 275, kFaderWidth = 14, kFaderHeight = 121, kThumbHeight = 31;
+inline constexpr int kFaderTravel = kFaderHeight - kThumbHeight;
+inline constexpr int kFaderWindowTop = kFaderTop;
+
+// A strip's level meter beside its fader: 32 levels of 3 rows.
+inline constexpr int kMeterLeft = 35, kMeterTop = 286, kMeterWidth = 8, kMeterHeight = 97;
+// A strip's program display, below its fader.
+inline constexpr RECT kProgramRect = {1, 398, 53, 412};
+
+// The master section: MUTE and SOLO and the fader as a strip's, further right.
+inline constexpr int kMasterButtonLeft = 27, kMasterFaderLeft = 37, kMasterFaderWidth = kFaderWidth,
+                     kMasterFaderTop = kFaderTop;
+
+// The value a fader shows with the pointer at a pane's y, and the pane's y of its thumb's
+// centre for a value.
 inline int FaderValue(int y) {
-  return mixcontrols::FaderValueFromPoint(y - kFaderTop + kThumbHeight / 2, kThumbHeight, kFaderHeight, 127);
+  return mixcontrols::FaderValueFromPoint(y - kFaderTop, kThumbHeight, kFaderTravel, 127);
 }
-inline int FaderY(int value) { return kFaderTop + mixcontrols::FaderThumbPosition(value, kFaderHeight, 127); }
-// The master section's entry k (0..4: the set's five names; 5 the pan row's), in the pane.
+inline int FaderY(int value) {
+  return kFaderTop + kThumbHeight / 2 + mixcontrols::FaderThumbPosition(value, kFaderTravel, 127);
+}
+// The master section's entry k (0..4: the set's five names), in the pane.
 inline RECT MasterEntryRect(int k) {
-  static constexpr RECT kEntries[6] = {{19, 36, 86, 46},   {20, 70, 87, 80},   {19, 105, 86, 115},
-                                       {19, 140, 86, 150}, {19, 175, 86, 185}, {19, 210, 86, 220}};
-  return kEntries[k < 0 ? 0 : k > 5 ? 5 : k];
+  static constexpr RECT kEntries[5] = {
+      {19, 36, 86, 46}, {20, 70, 87, 80}, {19, 105, 86, 115}, {19, 140, 86, 150}, {19, 175, 86, 185}};
+  return kEntries[k < 0 ? 0 : k > 4 ? 4 : k];
 }
 // The master section's set menu button, right of the set's name.
 inline constexpr RECT kSetMenuRect = {70, 4, 86, 20};
 // The set's name in the master section's header.
-inline constexpr RECT kSetNameRect = {2, 2, kSetMenuRect.left - 2, kKnobTop - 6};
+inline constexpr RECT kSetNameRect = {10, 13, 68, 24};
 }  // namespace mixlayout

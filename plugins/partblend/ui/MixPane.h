@@ -1,6 +1,6 @@
 // The mixer's two panes: sixteen channel strips of the current port and the master section.
 // Every control is a window of its own (program display, five assignable knobs and pan, mute and
-// solo, the fader with its level meter; the master's ALL MUTE, ALL SOLO, fader and set menu
+// solo, the fader with its level meter; the master's MUTE, SOLO, fader and set menu
 // button); the panes hand every change to the document as a parameter word and show the
 // document's values again when it posts that they changed.
 #pragma once
@@ -9,6 +9,7 @@
 
 #include "platform/afx/ui/Bars.h"
 #include "platform/afx/ui/GdiObject.h"
+#include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/partblend/doc/IPartBlendDoc.h"
 #include "plugins/partblend/ui/MixControls.h"
@@ -28,6 +29,9 @@ class CPartBlendChView : public CRollView {
   void UpdateScrollRanges(int cx, int cy) override;
   // Sideways so that the selected strip is shown whole.
   void ScrollIntoViewHorz(CWnd* control) override;
+  // A strip (-1: the selected one) takes or loses the selected look, its knobs and fader with it;
+  // with redraw its part of the pane is drawn again.
+  void SelectStrip(int strip, BOOL on, BOOL redraw);
   MIXSTRIP m_strips[16] = {};
   // What the meters show (0..32), falling after each note.
   int m_meters[16] = {};
@@ -72,7 +76,7 @@ class CPartBlendChView : public CRollView {
   CPCWnd m_programs[16];
 };
 
-// The master pane: ALL MUTE, ALL SOLO and the master fader, and the current assignable set
+// The master pane: MUTE, SOLO and the master fader, and the current assignable set
 // (its name, the five names of the strips' knobs, its menu).
 class CPartBlendMstrView : public CRollView {
  public:
@@ -83,6 +87,12 @@ class CPartBlendMstrView : public CRollView {
   // What the status line says of the fader 5350, MUTE 5332 and SOLO 5333; empty for any other.
   CString StatusText(int id) const override;
   CBaseCtl* Control(int id) override;
+  // The set menu: edit, delete, a separator and the sets by name, the current one the default
+  // item; the number of sets, or -1 without a document or its names. It opens below the
+  // button, its right edge on the button's (the corner, in screen coordinates).
+  int BuildSetMenu(CMenu& menu);
+  CPoint SetMenuCorner() const;
+  static constexpr UINT kSetMenuFlags = TPM_RIGHTALIGN | TPM_RETURNCMD;
   MIXMASTER m_master{};
   // The tip over the set's name or the entry under the pointer: one tool, moved to where the
   // pointer is and given that place's name.
@@ -101,8 +111,10 @@ class CPartBlendMstrView : public CRollView {
  private:
   void Send(int number, int value);
   void MakeCurrent(int id);
-  // Sends ALL MUTE or ALL SOLO when the port has MIDI tracks; otherwise the button stays off.
+  // Sends the master MUTE or SOLO when the port has MIDI tracks; otherwise the button stays off.
   void SendButton(bool mute, int value);
+  // Where a control of the section lies on the canvas.
+  static CRect MasterRect(int id);
   void DrawMaster(CDC& dc);
   // The set menu below the button: edit, delete, or choose a set.
   void ChooseSet();

@@ -3,6 +3,7 @@
 #include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/SplitterWnd.h"
 #include "platform/com/Com.h"
 #include "plugins/partblend/doc/PartBlendIds.h"
 #include "plugins/partblend/ui/MixControls.h"
@@ -22,8 +23,8 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr COLORREF kBack = RGB(44, 46, 54), kPanel = RGB(60, 63, 74), kText = RGB(225, 225, 230),
-                   kAccent = RGB(255, 128, 64), kEntryName = RGB(61, 255, 206);
+constexpr COLORREF kBack = RGB(44, 46, 54), kPanel = RGB(60, 63, 74),
+                   kNameShadow = RGB(89, 83, 117), kEntryName = RGB(61, 255, 206);
 constexpr UINT kFirstSetCommand = 5500;
 constexpr UINT_PTR kTipTool = 5220;
 constexpr UINT kTipDelayMs = 100;
@@ -44,20 +45,18 @@ BOOL CPartBlendMstrView::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* d
   m_document = document;
   if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, parent, id)) return FALSE;
   if (m_document) m_document->SetViewWindow(1, m_hWnd);
-  const int right = kMasterButtonLeft + kMasterButtonWidth;
-  const RECT& menu = kSetMenuRect;
-  if (!m_allMute.Create(kMasterButtonLeft, kMuteTop, right, kMuteTop + kButtonHeight, this, kMasterMuteId,
-                        CBtnCtl::kToggle, 8070, 8071, 0, 8072) ||
-      !m_allSolo.Create(kMasterButtonLeft, kSoloTop, right, kSoloTop + kButtonHeight, this, kMasterSoloId,
-                        CBtnCtl::kToggle, 8073, 8074, 0, 8075) ||
-      !m_masterFader.Create(kMasterFaderLeft, kMasterFaderTop, kMasterFaderLeft + kMasterFaderWidth,
-                            kMasterFaderTop + kFaderHeight + kThumbHeight, this, kMasterFaderId, 8016, 8016, 8015,
+  CreateTextFont();
+  const CRect mute = MasterRect(kMasterMuteId), solo = MasterRect(kMasterSoloId),
+              fader = MasterRect(kMasterFaderId), menu = MasterRect(kSetMenuId);
+  if (!m_allMute.Create(mute.left, mute.top, mute.right, mute.bottom, this, kMasterMuteId, CBtnCtl::kToggle, 8010,
+                        8009, 0, 27078) ||
+      !m_allSolo.Create(solo.left, solo.top, solo.right, solo.bottom, this, kMasterSoloId, CBtnCtl::kToggle, 8012,
+                        8011, 0, 27081) ||
+      !m_masterFader.Create(fader.left, fader.top, fader.right, fader.bottom, this, kMasterFaderId, 8016, 8016, 8015,
                             6006) ||
       !m_setMenu.Create(menu.left, menu.top, menu.right, menu.bottom, this, kSetMenuId, CBtnCtl::kMomentary, 8027,
                         8028))
     return FALSE;
-  m_allMute.SetCaption("ALL MUTE");
-  m_allSolo.SetCaption("ALL SOLO");
   m_setMenu.ShowFocusFrame(FALSE);
   m_tipRect = kSetNameRect;
   if (!m_tips.Create(this) || !m_tips.AddTool(this, "", &m_tipRect, kTipTool)) return FALSE;
@@ -120,9 +119,13 @@ void CPartBlendMstrView::MakeCurrent(int id) {
   Invalidate(FALSE);
 }
 
-// Coming to the pane with nothing current there, its fader is.
+// Coming to the pane, the channel pane's strip is no longer selected; with nothing current here,
+// the fader is.
 void CPartBlendMstrView::OnSetFocus(CWnd* old) {
   CWnd::OnSetFocus(old);
+  if (auto* splitter = dynamic_cast<CSplitterWnd*>(GetParent()))
+    if (auto* channels = dynamic_cast<CPartBlendChView*>(splitter->GetPane(0, 0)))
+      channels->SelectStrip(-1, FALSE, TRUE);
   if (!m_current) MakeCurrent(kMasterFaderId);
   // The keys go to the current control's window.
   if (CBaseCtl* control = Control(m_current)) control->SetFocus();
@@ -138,14 +141,24 @@ CBaseCtl* CPartBlendMstrView::Control(int id) {
   }
 }
 
+CRect CPartBlendMstrView::MasterRect(int id) {
+  switch (id) {
+    case kMasterMuteId: return CRect(kMasterButtonLeft, kMuteTop, kMasterButtonLeft + kButtonWidth, kMuteTop + kButtonHeight);
+    case kMasterSoloId: return CRect(kMasterButtonLeft, kSoloTop, kMasterButtonLeft + kButtonWidth, kSoloTop + kButtonHeight);
+    case kMasterFaderId:
+      return CRect(kMasterFaderLeft, kMasterFaderTop, kMasterFaderLeft + kMasterFaderWidth, kMasterFaderTop + kFaderHeight);
+    case kSetMenuId: return CRect(kSetMenuRect);
+    default: return CRect();
+  }
+}
+
 void CPartBlendMstrView::PlaceControls() {
   if (!m_masterFader.GetSafeHwnd()) return;
-  const int dy = -m_vscroll.position, right = kMasterButtonLeft + kMasterButtonWidth;
-  m_allMute.MoveWindow(kMasterButtonLeft, kMuteTop + dy, right - kMasterButtonLeft, kButtonHeight, TRUE);
-  m_allSolo.MoveWindow(kMasterButtonLeft, kSoloTop + dy, right - kMasterButtonLeft, kButtonHeight, TRUE);
-  m_masterFader.MoveWindow(kMasterFaderLeft, kMasterFaderTop + dy, kMasterFaderWidth, kFaderHeight + kThumbHeight, TRUE);
-  const RECT& menu = kSetMenuRect;
-  m_setMenu.MoveWindow(menu.left, menu.top + dy, menu.right - menu.left, menu.bottom - menu.top, TRUE);
+  for (int id : {kMasterMuteId, kMasterSoloId, kMasterFaderId, kSetMenuId}) {
+    CRect r = MasterRect(id);
+    r.OffsetRect(0, -m_vscroll.position);
+    Control(id)->MoveWindow(r.left, r.top, r.Width(), r.Height(), TRUE);
+  }
 }
 
 BOOL CPartBlendMstrView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -224,27 +237,37 @@ void CPartBlendMstrView::SendButton(bool mute, int value) {
   if (CWnd* parent = GetParent()) parent->SendMessageToDescendants(partblend::kMsgRefresh, 0xFFFF, 0);
 }
 
-void CPartBlendMstrView::ChooseSet() {
-  if (!m_document) return;
+int CPartBlendMstrView::BuildSetMenu(CMenu& menu) {
   WCHAR** names = nullptr;
   int count = 0, current = 0;
-  if (FAILED(m_document->GetParamSetNames(&names, &count))) return;
+  if (!m_document || FAILED(m_document->GetParamSetNames(&names, &count))) return -1;
   m_document->GetCurrentParamSetIndex(&current);
-  CMenu menu;
   menu.CreatePopupMenu();
   menu.AppendMenu(MF_STRING, partblend::kCmdEditSet, mc::StatusName(partblend::kStrEditSet, "Edit..."));
   menu.AppendMenu(MF_STRING, partblend::kCmdDeleteSets, mc::StatusName(partblend::kStrDeleteSets, "Delete..."));
   menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
   for (int i = 0; i < count; ++i) {
-    menu.AppendMenu(MF_STRING | (i == current ? MF_CHECKED : 0), kFirstSetCommand + static_cast<UINT>(i),
-                    CString(names[i]));
+    menu.AppendMenu(MF_STRING, kFirstSetCommand + static_cast<UINT>(i), CString(names[i]));
     CoTaskMemFree(names[i]);
   }
   CoTaskMemFree(names);
-  // Below the button, its right edges on the button's.
+  // The current set is the menu's default item.
+  if (current >= 0 && current < count) menu.SetDefaultItem(kFirstSetCommand + static_cast<UINT>(current));
+  return count;
+}
+
+CPoint CPartBlendMstrView::SetMenuCorner() const {
   CPoint point(kSetMenuRect.right, kSetMenuRect.bottom - m_vscroll.position);
   ClientToScreen(&point);
-  const UINT chosen = menu.TrackPopupMenu(TPM_RIGHTALIGN | TPM_RETURNCMD, point.x, point.y, this);
+  return point;
+}
+
+void CPartBlendMstrView::ChooseSet() {
+  CMenu menu;
+  const int count = BuildSetMenu(menu);
+  if (count < 0) return;
+  const CPoint point = SetMenuCorner();
+  const UINT chosen = menu.TrackPopupMenu(kSetMenuFlags, point.x, point.y, this);
   menu.DestroyMenu();
   if (chosen == partblend::kCmdEditSet) {
     EditSet();
@@ -285,28 +308,26 @@ void CPartBlendMstrView::DeleteSets() {
 void CPartBlendMstrView::DrawMaster(CDC& dc) {
   CRect client;
   GetClientRect(&client);
-  dc.FillSolidRect(0, 0, client.Width(), 440, kPanel);
-  CRect r(kSetNameRect.left, kSetNameRect.top, client.Width() - 2, kSetNameRect.bottom);
+  dc.FillSolidRect(0, 0, client.Width(), kCanvasHeight, kPanel);
+  CRect r(kSetNameRect);
+  r.InflateRect(2, 2);
   dc.FillSolidRect(&r, RGB(24, 24, 28));
-  // The set's name left of its menu button.
+  // The set's name, shadowed, left of its menu button; the set's five names, each on one line
+  // centred on its entry and cut with an ellipsis at the entry's ends (its line, taller than the
+  // entry, is not cut at the top or bottom).
+  const UINT oneLine = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
   r = kSetNameRect;
-  dc.SetTextColor(kAccent);
-  dc.DrawText(m_setName, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-  // The set's five names, each on one line centred on its entry and cut with an ellipsis at the
-  // entry's ends (its line, taller than the entry, is not cut at the top or bottom); the pan
-  // row's name below them.
+  r.OffsetRect(1, 1);
+  dc.SetTextColor(kNameShadow);
+  dc.DrawText(m_setName, &r, oneLine);
+  r = kSetNameRect;
   dc.SetTextColor(kEntryName);
-  for (int k = 0; k < kKnobs; ++k) {
+  dc.DrawText(m_setName, &r, oneLine);
+  for (int k = 0; k < 5; ++k) {
     CRect name = MasterEntryRect(k);
-    dc.DrawText(k < 5 ? m_knobNames[k] : CString("Pan"), &name,
-                DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_NOCLIP);
+    dc.DrawText(m_knobNames[k], &name, oneLine | DT_NOCLIP);
   }
-  dc.SetTextColor(kText);
-  // ALL MUTE, ALL SOLO and the fader draw themselves; the volume below them.
-  CString text;
-  text.Format("MASTER %d", m_master.masterVolume);
-  r = CRect(0, kFaderTop + kFaderHeight + 8, client.Width(), kFaderTop + kFaderHeight + 22);
-  dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
+  // MUTE, SOLO and the fader draw themselves.
 }
 
 void CPartBlendMstrView::OnPaint() {
@@ -316,5 +337,7 @@ void CPartBlendMstrView::OnPaint() {
   dc.FillSolidRect(&client, kBack);
   dc.SetBkMode(TRANSPARENT);
   dc.SetViewportOrg(0, -m_vscroll.position);
+  CFont* old = dc.SelectObject(&m_font);
   DrawMaster(dc);
+  dc.SelectObject(old);
 }

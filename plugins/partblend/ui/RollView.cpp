@@ -68,7 +68,7 @@ BOOL CRollView::Navigate(UINT command) {
 
 void CRollView::UpdateScrollRanges(int, int cy) {
   const int above = m_vscroll.position;
-  mc::UpdateScrollAxis(&m_vscroll, mixlayout::kCanvasHeight + 1, cy + 1);
+  mc::UpdateScrollAxis(&m_vscroll, mixlayout::kCanvasHeight, cy);
   SCROLLINFO vertical = ScrollInfo(m_vscroll, cy);
   // Without the shared bar the panes are tall enough: nothing to scroll.
   if (GetScrollBarCtrl(SB_VERT)) SetScrollInfo(SB_VERT, &vertical, TRUE);
@@ -147,3 +147,7 @@ void CRollView::ScrollTo(int position) {
 }
 
 LRESULT CRollView::OnCurrentControl(WPARAM, LPARAM) { return m_current; }
+
+void CRollView::CreateTextFont() {
+  if (!m_font.GetSafeHandle()) m_font.CreateFont(-10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+}

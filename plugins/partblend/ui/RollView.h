@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/afx/ui/GdiObject.h"
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/partblend/doc/IPartBlendDoc.h"
 #include "plugins/partblend/ui/MixControls.h"
@@ -56,6 +57,9 @@ class CRollView : public CWnd {
   afx_msg LRESULT OnCurrentControl(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
+  // The font of the pane's texts and program displays: Arial, 10 pixels, normal weight.
+  void CreateTextFont();
+  CFont m_font;
   IPartBlendDoc* m_document = nullptr;
   // The control the keys act on (0 for none).
   int m_current = 0;

@@ -102,6 +102,17 @@ class CCaretRollWnd : public CEditorPane {
   // A stave's range at the cursor; twoStep when its positions go in lines and spaces.
   virtual BOOL GetStaveRange(int* first, int* last, BOOL* twoStep) { return FALSE; }
   virtual void MoveSelection(int dx, int dy) {}
+  // The first note (else mark) of the current row at a cursor row whose time lies after the
+  // cursor and up to `time` (forward), from `time` on to before the cursor (backward), or at
+  // `time` itself (exact), selected and sounded; its time, else `time`.
+  virtual int SelectAtCursorInRange(int time, int row, BOOL forward, BOOL exact) { return time; }
+  // The same for a note or mark at the cursor's own time.
+  virtual void SelectAtCursorTime(int row) {}
+  // The selection moved as the cursor moved from one time and row to the present ones.
+  virtual void MoveSelectionWithCursor(int oldTime, int oldRow) {}
+  // The range band stretched to the cursor from where it started (the cursor's old place when
+  // there is none), and what lies under it selected.
+  virtual void ExtendRangeToCursor(int oldTime, int oldRow) {}
   // A note of that length at the cursor; FALSE when it cannot be inserted.
   virtual BOOL InsertNoteAtCursor(int length, BOOL sameTime) { return FALSE; }
   // The cursor row a stave starts on.

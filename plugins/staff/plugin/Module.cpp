@@ -18,6 +18,8 @@
 #include "plugins/staff/plugin/StaffPane.h"
 #include "plugins/staff/plugin/StaffPropPage.h"
 #include "plugins/staff/plugin/StaveHeaderWnd.h"
+#include "plugins/staff/print/StaffPrintPreview.h"
+#include "plugins/staff/print/StaffPrintWnd.h"
 #include "plugins/staff/window/StaffEditWnd.h"
 
 namespace {
@@ -74,24 +76,35 @@ BOOL ZoomButtonEnabled(CZoomSplitWnd* splitter, UINT id) {
 
 }  // namespace
 
+namespace {
+// The page's view, also while its print preview stands in the view's place.
+zep::staff::CPianoView* ShownView(CMPStaffPropPage* page) {
+  if (zep::staff::CPianoView* view = page->StaffView()) return view;
+  // The preview took the view's pane number; the view keeps its place in the splitter.
+  return page->m_pSplitter && page->m_pSplitter->GetSafeHwnd()
+             ? dynamic_cast<zep::staff::CPianoView*>(page->m_pSplitter->GetDlgItem(AFX_IDW_PANE_LAST))
+             : nullptr;
+}
+}  // namespace
+
 ZEP_EXPORT BOOL ZepStaffWindows(HWND host, StaffWindows* out) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   CMPStaffPropPage* page = out ? PageIn(host) : nullptr;
   if (!page) return FALSE;
-  zep::staff::CPianoView* view = page->StaffView();
+  zep::staff::CPianoView* view = ShownView(page);
   *out = {page->m_hWnd, view ? view->GetSafeHwnd() : nullptr, page->StaffPane() ? page->StaffPane()->GetSafeHwnd() : nullptr,
           view && view->m_pLeftPane ? view->m_pLeftPane->GetSafeHwnd() : nullptr, page->m_trackBox.GetSafeHwnd(),
           page->m_blockCombo.GetSafeHwnd(), page->m_gridBar.GetSafeHwnd(), page->m_intervalBar.GetSafeHwnd(),
           page->m_reBar.GetSafeHwnd(), page->m_menuBar.GetSafeHwnd(), page->m_statusBar.GetSafeHwnd(),
-          page->m_gridBar.m_quantize.GetSafeHwnd()};
+          page->m_gridBar.m_quantize.GetSafeHwnd(), view && view->m_pPreview ? view->m_pPreview->GetSafeHwnd() : nullptr};
   return TRUE;
 }
 
 ZEP_EXPORT BOOL ZepStaffFacts(HWND host, StaffFacts* out) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   CMPStaffPropPage* page = out ? PageIn(host) : nullptr;
-  zep::staff::CPianoView* view = page ? page->StaffView() : nullptr;
-  CCaretRollWnd* pane = page ? page->StaffPane() : nullptr;
+  zep::staff::CPianoView* view = page ? ShownView(page) : nullptr;
+  CCaretRollWnd* pane = view ? view->GetStaffPane() : nullptr;
   if (!pane) return FALSE;
   *out = {};
   out->zoomX = view->ZoomX();
@@ -129,6 +142,10 @@ ZEP_EXPORT BOOL ZepStaffFacts(HWND host, StaffFacts* out) {
     out->headerZoomIndex = header->m_zoomIndex;
     out->headerOffset = header->m_originY;
     out->headerTextFont = header->m_textFont != nullptr;
+  }
+  if (view->m_pPreview && view->PrintLayout()) {
+    out->previewPages = view->PrintLayout()->m_nPageCount;
+    out->previewPage = static_cast<int>(view->m_pPreview->GetCurrentPage());
   }
   const UINT buttons[4] = {zep::staff::IDC_ZOOM_H_IN, zep::staff::IDC_ZOOM_H_OUT, zep::staff::IDC_ZOOM_V_IN, zep::staff::IDC_ZOOM_V_OUT};
   for (int i = 0; i < 4; ++i) out->zoomButtons[i] = ZoomButtonEnabled(page->m_pSplitter, buttons[i]);

@@ -138,6 +138,24 @@ CString CPianoView::GetPrintJobName() {
 
 void CPianoView::DropPrintLayout() { m_printLayout.reset(); }
 
+void CPianoView::ForgetPreview() {
+  if (!m_pPreview) return;
+  m_pPreview->m_pOrigView = nullptr;
+  m_pPreview->m_pPrintView = nullptr;
+  m_pPreview = nullptr;
+  m_printLayout.reset();
+}
+
+void CPianoView::RepaginatePreview() {
+  if (!m_pPreview || !m_printLayout) return;
+  m_printLayout->RebuildPrintLayout();
+  if (!m_pPreview->GetSafeHwnd() || !m_pPreview->m_pPreviewInfo) return;
+  // Shown again, the tool bar's page buttons follow the new count.
+  const UINT last = static_cast<UINT>(std::max(1, m_printLayout->m_nPageCount));
+  m_pPreview->SetCurrentPage(std::min(m_pPreview->GetCurrentPage(), last), TRUE);
+  m_pPreview->Invalidate(TRUE);
+}
+
 // ---------------------------------------------------------------- the preview
 
 IMPLEMENT_DYNCREATE(CStaffPrintPreview, CPreviewView)

@@ -6,6 +6,7 @@
 
 struct StaffWindows {
   HWND page, view, staffPane, headerPane, trackBox, blockBox, gridBar, intervalBar, reBar, menuBar, statusBar, quantizeBox;
+  HWND preview;  // the open print preview, if any
 };
 struct StaffFacts {
   int zoomX, zoomY, rows, currentRow, trackBoxCount, trackBoxSel, blockCount;
@@ -22,6 +23,8 @@ struct StaffFacts {
   RECT caret;
   // The stave header's zoom index and scroll offset, and whether it has its track-name font.
   int headerZoomIndex, headerOffset, headerTextFont;
+  // An open print preview: the pages it counts and the page it shows (0, 0 without one).
+  int previewPages, previewPage;
 };
 using StaffWindowsFn = BOOL (*)(HWND host, StaffWindows* out);
 using StaffFactsFn = BOOL (*)(HWND host, StaffFacts* out);

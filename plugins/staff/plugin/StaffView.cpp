@@ -217,22 +217,21 @@ int CPianoView::TicksPerQuarter() {
 
 BOOL CPianoView::HasStaffData() { return GetStaffPane() && GetStaffPane()->GetRowCount() > 0; }
 
-BOOL CPianoView::MoveCursor(UINT command, BOOL moveSelection) {
+BOOL CPianoView::MoveCursor(UINT command, CursorFollow follow) {
   CCaretRollWnd* pane = GetStaffPane();
   if (!pane || !pane->m_caretShown) return FALSE;
-  CCaretRollWnd::CursorRecord c = pane->GetCursor();
+  const CCaretRollWnd::CursorRecord before = pane->GetCursor();
+  CCaretRollWnd::CursorRecord c = before;
   StaveRange range;
   int first = 0, last = 74;
   BOOL twoStep = FALSE;
   if (pane->GetStaveRange(&first, &last, &twoStep)) range = {true, first, last, twoStep != FALSE};
-  // Rows count upwards from the bottom; staff positions downwards from the top.
-  int position = 74 - c.row;
-  bool vertical = true;
+  // Rows are staff positions, counted downwards from the top (0) to the bottom (74).
+  int position = c.row;
+  bool vertical = true, forward = true;
   switch (command) {
-    case ID_CURSOR_UP:
-    case ID_SELECTION_UP: position = CursorUp(position, range); break;
-    case ID_CURSOR_DOWN:
-    case ID_SELECTION_DOWN: position = CursorDown(position, range); break;
+    case ID_CURSOR_UP: position = CursorUp(position, range); break;
+    case ID_CURSOR_DOWN: position = CursorDown(position, range); break;
     case ID_CURSOR_OCTAVE_UP:
       if (position == 0) return FALSE;
       position = std::max(0, position - 12);
@@ -241,31 +240,31 @@ BOOL CPianoView::MoveCursor(UINT command, BOOL moveSelection) {
       if (position == 74) return FALSE;
       position = std::min(74, position + 12);
       break;
-    case ID_CURSOR_LEFT:
-    case ID_SELECTION_LEFT: {
-      vertical = false;
+    case ID_CURSOR_LEFT: {
+      vertical = forward = false;
       if (c.time <= 0) return FALSE;
       const int step = std::max(1, pane->GetGridTicks(c.time));
       c.time = pane->SnapToGrid(std::max({0, pane->m_startTime, c.time - step}));
-      if (moveSelection) pane->MoveSelection(-1, 0);
       break;
     }
-    case ID_CURSOR_RIGHT:
-    case ID_SELECTION_RIGHT: {
+    case ID_CURSOR_RIGHT: {
       vertical = false;
       const int step = std::max(1, pane->GetGridTicks(c.time));
       c.time = pane->SnapToGrid(c.time + step);
-      if (moveSelection) pane->MoveSelection(1, 0);
       break;
     }
     default: return FALSE;
   }
   if (vertical) {
-    if (position == 74 - c.row) return FALSE;
-    if (moveSelection) pane->MoveSelection(0, position - (74 - c.row));
-    c.row = 74 - position;
+    if (position == c.row) return FALSE;
+    c.row = position;
   }
+  // A step left or right lands on the first note (else mark) at the row that it passes.
+  if (follow == kSelectAtCursor && !vertical) c.time = pane->SelectAtCursorInRange(c.time, c.row, forward, FALSE);
   pane->SetCursor(c);
+  if (follow == kSelectAtCursor && vertical) pane->SelectAtCursorTime(c.row);
+  if (follow == kMoveSelection) pane->MoveSelectionWithCursor(before.time, before.row);
+  if (follow == kExtendRange) pane->ExtendRangeToCursor(before.time, before.row);
   if (vertical) ShowCursorLine();
   else ScrollToTime(c.time);
   pane->CreateCursorCaret();
@@ -292,6 +291,8 @@ void CPianoView::InsertNote(UINT command) {
   CCaretRollWnd::CursorRecord c = pane->GetCursor();
   c.time += length;
   pane->ClearNoteSelection();
+  // A note that starts where the cursor lands is taken.
+  pane->SelectAtCursorInRange(c.time, c.row, TRUE, TRUE);
   pane->SetCursor(c);
   ScrollToTime(c.time);
   pane->CreateCursorCaret();
@@ -396,23 +397,21 @@ BOOL CPianoView::RunCommand(UINT id) {
     case ID_CURSOR_DOWN:
     case ID_CURSOR_LEFT:
     case ID_CURSOR_RIGHT:
-      if (pane) pane->ClearNoteSelection();
-      MoveCursor(id, TRUE);
+      if (pane && pane->m_caretShown) pane->ClearNoteSelection();
+      MoveCursor(id, kSelectAtCursor);
       return TRUE;
     case ID_CURSOR_OCTAVE_UP:
-    case ID_CURSOR_OCTAVE_DOWN: MoveCursor(id, FALSE); return TRUE;
+    case ID_CURSOR_OCTAVE_DOWN: MoveCursor(id, kCursorAlone); return TRUE;
+    // The selection goes with the cursor.
     case ID_CURSOR_EDIT_UP:
     case ID_CURSOR_EDIT_DOWN:
     case ID_CURSOR_EDIT_LEFT:
-    case ID_CURSOR_EDIT_RIGHT:
-      if (MoveCursor(id - 8, FALSE) && pane) pane->RunEditCommand(id);
-      return TRUE;
+    case ID_CURSOR_EDIT_RIGHT: MoveCursor(id - (ID_CURSOR_EDIT_UP - ID_CURSOR_UP), kMoveSelection); return TRUE;
+    // The range band stretches to the cursor.
     case ID_SELECTION_UP:
     case ID_SELECTION_DOWN:
     case ID_SELECTION_LEFT:
-    case ID_SELECTION_RIGHT:
-      if (pane && pane->m_caretShown) MoveCursor(id, TRUE);
-      return TRUE;
+    case ID_SELECTION_RIGHT: MoveCursor(id - (ID_SELECTION_UP - ID_CURSOR_UP), kExtendRange); return TRUE;
     case ID_APPEND_SELECTED:
       // The selected notes are connected; the caret takes no part.
       if (pane) pane->RunEditCommand(id);
@@ -488,6 +487,7 @@ void CPianoView::SaveSettings(LPCTSTR section) {
 void CPianoView::OnDestroy() {
   if (m_measureTimer) KillTimer(m_measureTimer);
   m_measureTimer = 0;
+  ForgetPreview();
   SaveSettings(GetSettingsSection());
   CScrlPlugView::OnDestroy();
 }

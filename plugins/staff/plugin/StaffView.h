@@ -48,7 +48,10 @@ class CPianoView : public CScrlPlugView {
   void ShowCursorLine();
   // Runs a view command of the page's table; FALSE when the id is not the view's.
   BOOL RunCommand(UINT id);
-  BOOL MoveCursor(UINT command, BOOL moveSelection);
+  // What follows a cursor step: nothing, the note or mark there selected, the selection moved
+  // along, or the range band stretched to it.
+  enum CursorFollow { kCursorAlone, kSelectAtCursor, kMoveSelection, kExtendRange };
+  BOOL MoveCursor(UINT command, CursorFollow follow);
   void InsertNote(UINT command);
   void MoveSongPosition(UINT command);
   void MeasurePlay();
@@ -74,6 +77,12 @@ class CPianoView : public CScrlPlugView {
   CString GetPrintJobName() override;
   void DropPrintLayout();
   CStaffPrintWnd* PrintLayout() const { return m_printLayout.get(); }
+  // The screen pane laid its measures out again: an open preview counts its pages again and
+  // shows them, its page kept while it still exists.
+  void RepaginatePreview();
+  // The window closes with its preview open: the preview, which goes after this view, knows it no
+  // more, and the printing pane goes now (it points into the preview's print information).
+  void ForgetPreview();
   // The set-up values and print staff settings kept between jobs.
   void KeepPrintSettings(const CStaffPrintWnd& layout);
   // A new job's printing pane takes the kept set-up values, and the kept print staff settings and

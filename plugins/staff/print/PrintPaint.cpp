@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "framework/doc/PlugSysDoc.h"
 #include "platform/afx/ui/FontResources.h"
@@ -250,9 +251,14 @@ int CStaffPrintWnd::PaintTrackStaves(CDC* dc, const CStaffSetting& s, POSITION t
 
 // ---------------------------------------------------------------- measures
 
-void CStaffPrintWnd::PaintMeasureHeader(CDC* dc, const CStaffSetting& s, POSITION, const int lanes[4],
+void CStaffPrintWnd::PaintMeasureHeader(CDC* dc, const CStaffSetting& s, POSITION track, const int lanes[4],
                                         int measure, int x, BOOL systemStart) {
   if (measure < 1 || static_cast<size_t>(measure) > m_measureInfo.size()) return;
+  // The clefs in force where the measure starts: a clef change of an earlier measure included.
+  DWORD clefTime = 0;
+  WORD clefs = 0;
+  m_layout.m_tables.ClefAt(track, static_cast<DWORD>(std::max<int64_t>(0, MeasureTime(measure))), &clefTime, &clefs);
+  const auto clefOf = [&](int stave) { return (clefs >> (4 * stave)) & 3; };
   const PrintMeasureRecord& r = m_measureInfo[static_cast<size_t>(measure - 1)];
   const PrintMeasureRecord& before = measure > 1 ? m_measureInfo[static_cast<size_t>(measure - 2)] : r;
   const int S = m_nLineSpace, G = m_nHeaderGap;
@@ -262,7 +268,7 @@ void CStaffPrintWnd::PaintMeasureHeader(CDC* dc, const CStaffSetting& s, POSITIO
   if (systemStart) {
     for (int i = 0; i < 3; ++i) {
       if (lanes[i] == -1 || (kind == 2 && i > 0 && lanes[i] == lanes[0])) continue;
-      const int clef = s.ClefOf(i) & 3;
+      const int clef = clefOf(i);
       if (kind == 2) OutGlyph(dc, x + static_cast<int>(2.5 * G), lanes[i], 0xFB);
       else if (kind == 3 && i == 1) OutGlyph(dc, x + static_cast<int>(2.5 * G), lanes[1], 0x9C);
       else OutGlyph(dc, x + static_cast<int>(2.5 * G), clef == 3 ? lanes[i] - S : lanes[i], kClefGlyph[clef]);
@@ -288,7 +294,7 @@ void CStaffPrintWnd::PaintMeasureHeader(CDC* dc, const CStaffSetting& s, POSITIO
     }
     for (int i = 0; i < staffCount(); ++i) {
       if (kind == 2 || (kind == 3 && i == 1)) continue;
-      const int clef = s.ClefOf(i) & 3;
+      const int clef = clefOf(i);
       for (int j = 0; j < count && j < 7; ++j) {
         const bool sharp = key >= 8;
         const int step = sharp ? kSharpSteps[clef][j] : kFlatSteps[clef][j];
@@ -333,8 +339,6 @@ void CStaffPrintWnd::PaintTrackSystem(CDC* dc, CStaffLayout::Row& row, const int
   spec.firstMeasure = first;
   spec.lastMeasure = first + count - 1;
   spec.tpq = static_cast<int>(m_layout.m_tables.m_tpq);
-  const int q = row.setting->m_quantize;
-  spec.quantize = q >= 3 && q <= 7 ? q : 5;
   SignatureSummary key{};
   m_layout.m_tables.SignatureAt(static_cast<DWORD>(std::max<int64_t>(0, MeasureTime(first))), &key);
   if (key.key <= 14) spec.keySig = key.key;
@@ -343,8 +347,17 @@ void CStaffPrintWnd::PaintTrackSystem(CDC* dc, CStaffLayout::Row& row, const int
   m_layout.m_tables.ClefAt(row.track, static_cast<DWORD>(std::max<int64_t>(0, MeasureTime(first))), &clefTime,
                            &clefs);
   spec.clefs = clefs;
-  CStaffLine line;
-  line.Build(spec, &m_layout.m_font);
+  // A measure the track's display quantize cannot write lays the same measures out again at the
+  // finer one the print copy of its setting takes.
+  std::unique_ptr<CStaffLine> built;
+  do {
+    m_bRelayout = FALSE;
+    const int q = row.setting->m_quantize;
+    spec.quantize = q >= 3 && q <= 7 ? q : 5;
+    built = std::make_unique<CStaffLine>();
+    built->Build(spec, &m_layout.m_font);
+  } while (built->m_overflow && OnMeasureOverflow(row.setting.get()));
+  CStaffLine& line = *built;
   if (row.setting->StaffKind() == 2)
     for (CStaffLine::Bar& bar : line.m_bars)
       if (bar.built) PlacePercussionRests(*bar.built, *row.setting);

@@ -420,9 +420,30 @@ void CStaffPrintWnd::BeginPrinting(CDC* dc, CPrintInfo* info) {
 }
 
 void CStaffPrintWnd::RebuildPrintLayout() {
+  // Rows name tracks by handle: one whose track left the screen pane (deleted, perhaps) goes.
+  if (m_pSourceWnd) {
+    std::vector<POSITION> shown;
+    for (int i = 0; i < m_pSourceWnd->GetRowCount(); ++i) shown.push_back(m_pSourceWnd->GetRowTrack(i));
+    m_printTrack.resize(m_layout.m_rows.size(), 1);
+    for (size_t i = m_layout.m_rows.size(); i-- > 0;)
+      if (std::find(shown.begin(), shown.end(), m_layout.m_rows[i].track) == shown.end()) {
+        m_layout.m_rows.erase(m_layout.m_rows.begin() + static_cast<std::ptrdiff_t>(i));
+        m_printTrack.erase(m_printTrack.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+  }
   m_layout.RebuildTables();
   Paginate(m_printTrack, m_bSmallSize, m_bPrintMarkers, m_bPrintChords, m_bPageNumbers, FALSE);
   if (m_pPrintInfo) m_pPrintInfo->SetMaxPage(static_cast<UINT>(m_nPageCount));
+}
+
+BOOL CStaffPrintWnd::OnMeasureOverflow(CStaffSetting* setting) {
+  if (!setting) return FALSE;
+  const int q = setting->m_quantize;
+  const int next = q < 6 ? 6 : q + 1;
+  if (next > 7) return FALSE;
+  setting->m_quantize = static_cast<BYTE>(next);
+  m_bRelayout = TRUE;
+  return TRUE;
 }
 
 // ---------------------------------------------------------------- the set-up

@@ -90,8 +90,13 @@ class CStaffPrintWnd {
   // "Same as StaffSetting": the screen pane's settings, when they fit; FALSE (told) when not.
   BOOL CopyScreenStaffSettings(const std::vector<BYTE>& flags, BOOL small, BOOL markers, BOOL chords,
                                BOOL pageNumbers);
-  // After the screen pane rebuilt its tables: the same here, paginated again.
+  // After the screen pane rebuilt its tables: the same here, paginated again; a track the screen
+  // pane no longer shows is no longer printed.
   void RebuildPrintLayout();
+  // A measure of a printed track cannot be written at its display quantize: the print copy of its
+  // setting takes the 32nd, or the next finer value from there, and m_bRelayout asks for the same
+  // measures again; FALSE (nothing changed) once it is at the 64th.
+  BOOL OnMeasureOverflow(CStaffSetting* setting);
 
   // ---- painting
   void PrintPage(CDC* dc, CPrintInfo* info);
@@ -152,6 +157,7 @@ class CStaffPrintWnd {
   int m_nLineFirstMeasure = 1;
   int m_nLineStartTime = 0, m_nLineEndTime = 0;
   BOOL m_bPaint = FALSE;
+  BOOL m_bRelayout = FALSE;
   std::vector<PrintMeasureRecord> m_measureInfo;
   std::map<int, int> m_measureX, m_timeX;
 

@@ -69,6 +69,11 @@ TEST_F(StaffClipboard, NotesCopiedInTheStaffPasteInTheTestEditorAndBack) {
   EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
   EXPECT_EQ(Sorted(1), Both(first, second)) << "the staff's notes in the test editor's block";
   EXPECT_TRUE(ClipboardHolds(u"Score Event Transform0")) << "the score stream kept";
+  // The notes pasted there, selected, took the staff's caret to their staff; back to the first.
+  EXPECT_EQ(Facts(staff).currentRow, 1);
+  Command(staff, 40231);  // Track Up
+  Settle();
+  ASSERT_EQ(Facts(staff).currentRow, 0);
 
   undo = m_doc->GetUndoIndex();
   Command(staff, 57637);  // Paste, at the song position 0

@@ -15,7 +15,9 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
 #include "plugins/staff/notation/Marks.h"
+#include "plugins/staff/plugin/MasterMarks.h"
 #include "plugins/staff/tests/StaffCanvas.h"
+#include "plugins/staff/tests/PaneGestures.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
 #include "plugins/staff/window/TrackNotes.h"
@@ -139,6 +141,15 @@ class MarkSelection : public ConnectedStaffTest {
       AfxProcessEvents(10);
       AfxPumpPending();
     }
+  }
+  // The track's notes (the selected ones alone) by time and key, in time order.
+  std::vector<std::pair<int, int>> SongNotes(bool selectedOnly) {
+    std::vector<std::pair<int, int>> out;
+    CDocAccess read(m_staff);
+    for (const TrackNote& n : NotesOf(m_staff, m_midi))
+      if (n.selected || !selectedOnly) out.emplace_back(n.time, n.key);
+    std::sort(out.begin(), out.end());
+    return out;
   }
 
   int m_bar = 1920;
@@ -898,6 +909,440 @@ TEST_F(ScoreStreams, TheCopiedStorageSavedToAFileListsTheEventAndScoreStreams) {
   EXPECT_NE(listed.find("Brevano Event Transform/Brevano Event\n"), std::string::npos) << listed;
   EXPECT_NE(listed.find("Score Event Transform0/"), std::string::npos) << listed;
   EXPECT_EQ(listed.find("Score Event Transform1"), std::string::npos) << listed;
+}
+
+// The conductor track's repeat marks (kind, byte 5 key, byte 6, byte 7) as the song keeps them,
+// by time.
+struct ConductorEvent {
+  int time;
+  BYTE kind, key, six, seven;
+  bool operator==(const ConductorEvent&) const = default;
+};
+
+class ConductorMarkEditing : public MarkSelection {
+ protected:
+  POSITION AddConductorMark(int time, BYTE kind, BYTE key, BYTE six, BYTE seven) {
+    return AddMeta(time, {0x7F, SEQSPEC_MAKER_ID, 0x00, 0x02, kind, key, six, seven});
+  }
+  std::vector<ConductorEvent> ConductorEvents() {
+    std::vector<ConductorEvent> out;
+    CDocAccess read(m_staff);
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL ok = m_staff->GetFirstEventEx(m_conductor, m_conductorBlock, &event, &e, &next, MPEVENT_META); ok && event;
+         ok = next ? m_staff->GetNextEventEx(m_conductor, m_conductorBlock, &event, &e, &next, MPEVENT_META) : FALSE) {
+      if (IsMasterMarkEvent(e, 8)) out.push_back({static_cast<int>(e.time), e.data[4], e.data[5], e.data[6], e.data[7]});
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+    std::sort(out.begin(), out.end(), [](const ConductorEvent& a, const ConductorEvent& b) { return a.time < b.time; });
+    return out;
+  }
+  void SelectOnly(POSITION event) {
+    CDocAccess read(m_staff);
+    CDocEdit edit(m_staff, "");
+    m_staff->ClearEventSelection();
+    POSITION handle = event;
+    ASSERT_TRUE(m_staff->MarkEvent(m_conductor, m_conductorBlock, &handle));
+  }
+  bool Selected(POSITION event) {
+    CDocAccess read(m_staff);
+    return m_staff->IsEventSelected(m_conductor, m_conductorBlock, event);
+  }
+  // The drawn conductor mark of a code.
+  CRect MasterBox(int code) {
+    for (POSITION p = m_pane->m_layout.m_masterMarks.m_marks.GetHeadPosition(); p;) {
+      auto* m = static_cast<CMasterMark*>(m_pane->m_layout.m_masterMarks.m_marks.GetNext(p));
+      if (m->m_glyph == code && !m->m_rect.IsRectEmpty()) return m->m_rect;
+    }
+    ADD_FAILURE() << "no conductor mark drawn of code " << code;
+    return CRect();
+  }
+};
+
+// A selected measure repeat or ending stretched at its end spans the measures up to the one its
+// new end reaches into: a measure repeat keeps them less one in byte 6, an ending in byte 7; a
+// one-measure mark is not shortened, none ends before itself, and the counts stop at what their
+// byte holds. One undoable step each; the mark's other bytes stay.
+TEST_F(ConductorMarkEditing, MeasureRepeatsAndEndingsStretchByTheMeasuresTheirEndReaches) {
+  const int bar = m_bar, q = m_q;
+  const struct Case {
+    const char* what;
+    BYTE kind, six, seven;
+    int ticks;
+    BYTE six2, seven2;
+    bool changed;
+  } cases[] = {
+      {"a measure repeat a measure longer", 12, 0, 0, bar, 1, 0, true},
+      {"a one-measure repeat is not shortened", 12, 0, 0, -q, 0, 0, false},
+      {"three measures a measure shorter", 13, 2, 0, -bar, 1, 0, true},
+      {"shortened past its start: one measure", 14, 2, 0, -10 * bar, 0, 0, true},
+      {"an ending's end a beat into the next measure", 15, 1, 2, q, 1, 3, true},
+      {"an ending of no count is one measure", 15, 3, 0, bar, 3, 2, true},
+      {"a one-measure ending is not shortened", 15, 1, 1, -bar, 1, 1, false},
+      {"a repeat of 128 measures stays so", 12, 127, 0, 4 * bar, 127, 0, false},
+      {"an ending of 127 measures stays so", 15, 1, 127, 4 * bar, 1, 127, false},
+      {"a sign has no span", 4, 0, 0, bar, 0, 0, false},
+  };
+  int at = 2 * bar;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each at a measure of its own, far from the others' spans.
+    at += 200 * bar;
+    const POSITION event = AddConductorMark(at, c.kind, 66, c.six, c.seven);
+    ASSERT_NE(event, nullptr);
+    SelectOnly(event);
+    const int undo = m_doc->GetUndoIndex();
+    BOOL stretched = FALSE;
+    {
+      CDocAccess read(m_staff);
+      stretched = m_pane->m_layout.StretchSelectedMarks(c.ticks, 0);
+    }
+    EXPECT_EQ(stretched != FALSE, c.changed);
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + (c.changed ? 1 : 0));
+    EXPECT_EQ(ConductorEvents().back(), (ConductorEvent{at, c.kind, 66, c.six2, c.seven2}));
+  }
+}
+
+// A stretched ending is drawn over the measures it now spans.
+TEST_F(ConductorMarkEditing, AStretchedEndingIsDrawnOverItsNewMeasures) {
+  const int bar = m_bar;
+  const POSITION event = AddConductorMark(2 * bar, 15, 66, 1, 1);
+  SelectOnly(event);
+  {
+    CDocAccess read(m_staff);
+    ASSERT_TRUE(m_pane->m_layout.StretchSelectedMarks(2 * bar, 0));
+    m_pane->m_layout.RebuildTables();
+  }
+  ASSERT_EQ(m_pane->m_layout.m_masterMarks.m_marks.GetCount(), 1);
+  const auto* mark = static_cast<const CMasterMark*>(m_pane->m_layout.m_masterMarks.m_marks.GetHead());
+  EXPECT_EQ(mark->m_glyph, 111);
+  EXPECT_EQ(mark->m_anchorTime, 2 * bar);
+  EXPECT_EQ(mark->m_length, 3 * bar - 1) << "measures 3 to 5";
+}
+
+// A press on a conductor mark selects its event in the song: alone, or Ctrl adds it or takes it
+// out. A repeat bar is hit on the staves of every staff and leaves the current staff; a jump
+// sign below the music makes the last staff current, another sign the first.
+TEST_F(ConductorMarkEditing, APressSelectsTheConductorMarksEventAndItsStaff) {
+  const int bar = m_bar, q = m_q;
+  const POSITION block2 = AddBlock(m_midi2, 0, 8 * bar);
+  ASSERT_NE(block2, nullptr);
+  m_pane->SetShownTracks({m_midi, m_midi2});
+  const POSITION repeat = AddConductorMark(bar, 0, 72, 0, 0);
+  const POSITION dalSegno = AddConductorMark(2 * bar + q, 3, 50, 0, 0);
+  const POSITION segno = AddConductorMark(3 * bar + q, 4, 79, 0, 0);
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  CStaffLayout& l = m_pane->m_layout;
+  const int ls = l.LineSpace();
+  const CRect bar1 = MasterBox(96), below = MasterBox(99), above = MasterBox(100);
+  // On the second staff's staves the repeat bar is hit as well.
+  const int secondStaff = l.StaffTop(1) - l.m_scrollY + 2 * ls;
+  ASSERT_LT(secondStaff, canvas.h);
+  ASSERT_EQ(l.MasterMarkAtPoint(bar1.CenterPoint().x, secondStaff), l.MasterMarkAtPoint(bar1.CenterPoint().x, bar1.top + ls));
+  ASSERT_NE(l.MasterMarkAtPoint(bar1.CenterPoint().x, secondStaff), nullptr);
+  m_pane->SetCurrentRow(0, TRUE);
+  const struct Step {
+    const char* what;
+    CPoint at;
+    bool ctrl;
+    bool repeat, dalSegno, segno;
+    int row;
+  } steps[] = {
+      {"the repeat bar, pressed on the second staff", {bar1.CenterPoint().x, secondStaff}, false, true, false, false, 0},
+      {"Ctrl adds the sign below", below.CenterPoint(), true, true, true, false, 1},
+      {"Ctrl takes the bar out", {bar1.CenterPoint().x, bar1.top + ls}, true, false, true, false, 1},
+      {"the sign above alone", above.CenterPoint(), false, false, false, true, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    Paint(canvas);
+    Click(s.at, s.ctrl);
+    EXPECT_EQ(Selected(repeat), s.repeat);
+    EXPECT_EQ(Selected(dalSegno), s.dalSegno);
+    EXPECT_EQ(Selected(segno), s.segno);
+    EXPECT_EQ(l.m_curRow, s.row);
+  }
+  // Drawn in the selection colour.
+  {
+    CDocAccess read(m_staff);
+    l.SyncSelection();
+  }
+  Paint(canvas);
+  EXPECT_FALSE(canvas.ColourBox(kStaffSelected, MasterBox(100)).IsRectEmpty());
+  EXPECT_TRUE(canvas.ColourBox(kStaffSelected, MasterBox(99)).IsRectEmpty());
+}
+
+// A conductor mark dragged from its left part moves in time, an ending dragged from its right
+// third spans the measures its end is dragged into; a staff mark's drag takes the selected
+// conductor marks along. One undoable step each.
+TEST_F(ConductorMarkEditing, ADragMovesOrStretchesTheConductorMarksWithTheStaffMarks) {
+  const int bar = m_bar;
+  CStaffLayout& l = m_pane->m_layout;
+  auto timeAt = [&](int x) { return l.XToTime(x + l.m_scrollX); };
+  AddMark(kForte, m_bar);
+  AddConductorMark(2 * bar, 4, 79, 0, 0);
+  AddConductorMark(4 * bar, 15, 72, 1, 1);
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  const int measurePixels = l.TimeToX(5 * bar) - l.TimeToX(4 * bar), beatPixels = l.TimeToX(2 * bar + m_q) - l.TimeToX(2 * bar);
+  // The sign a beat later.
+  const CRect sign = MasterBox(100);
+  const CPoint left(sign.left + 1, sign.CenterPoint().y), later(left.x + beatPixels, left.y);
+  int undo = m_doc->GetUndoIndex();
+  Drag(left, later);
+  const int signTime = 2 * bar + timeAt(later.x) - timeAt(left.x);
+  EXPECT_GT(signTime, 2 * bar);
+  EXPECT_EQ(ConductorEvents(), (std::vector<ConductorEvent>{{signTime, 4, 79, 0, 0}, {4 * bar, 15, 72, 1, 1}}));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Event change");
+  // The ending's right third three quarters of a measure on: two measures.
+  Paint(canvas);
+  const CRect ending = MasterBox(111);
+  const CPoint end(ending.right - 2, ending.CenterPoint().y), further(end.x + 3 * measurePixels / 4, end.y);
+  undo = m_doc->GetUndoIndex();
+  Drag(end, further);
+  EXPECT_EQ(ConductorEvents(), (std::vector<ConductorEvent>{{signTime, 4, 79, 0, 0}, {4 * bar, 15, 72, 1, 2}}));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  // The forte joins the selected ending with Ctrl; dragged a beat later, both go.
+  Paint(canvas);
+  Click(MarkBox(kForteCode).CenterPoint(), true);
+  ASSERT_EQ(SelectedCodes(), std::vector<int>{kForteCode});
+  Paint(canvas);
+  const CRect forte = MarkBox(kForteCode);
+  const CPoint from(forte.left + 1, forte.CenterPoint().y), to(from.x + beatPixels, from.y);
+  undo = m_doc->GetUndoIndex();
+  Drag(from, to);
+  const int shift = timeAt(to.x) - timeAt(from.x);
+  EXPECT_EQ(ScoreMarks()[0], (Record{kForte, m_bar + shift, 79, 0}));
+  EXPECT_EQ(ConductorEvents(), (std::vector<ConductorEvent>{{signTime, 4, 79, 0, 0}, {4 * bar + shift, 15, 72, 1, 2}}));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+}
+
+// A note inserted selected into a shown staff (recorded, or entered in another window) takes the
+// caret to its time and step, with its staff current; one inserted unselected leaves the caret.
+TEST_F(MarkSelection, ANoteInsertedSelectedTakesTheCaretToIt) {
+  const int bar = m_bar, q = m_q;
+  const POSITION block2 = AddBlock(m_midi2, 0, 8 * bar);
+  ASSERT_NE(block2, nullptr);
+  m_pane->SetShownTracks({m_midi, m_midi2});
+  m_pane->SetCurrentRow(0, TRUE);
+  m_pane->SetCursor({0, 40, 0});
+  Settle();
+  auto insert = [&](int time, int key, bool selected) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = MPEVENT_NOTE;
+    d.time = time;
+    d.bytes[0] = static_cast<BYTE>(key);
+    d.bytes[1] = 100;
+    d.value = q;
+    EXPECT_TRUE(m_doc->BeginUndo("note"));
+    POSITION event = m_doc->InsertEvent(m_midi2, block2, &d, FALSE, 0);
+    m_doc->EndUndo(TRUE);
+    EXPECT_NE(event, nullptr);
+    if (selected) {
+      CDocAccess read(m_staff);
+      CDocEdit edit(m_staff, "");
+      EXPECT_TRUE(m_staff->MarkEvent(m_midi2, block2, &event));
+    }
+    // The host's notice of the insert, as the view hands it on.
+    tagMPNOTIFY r{};
+    r.kind = MPNOTIFY_EDIT;
+    r.level = 3;
+    r.code = 0x20000;
+    r.first = {m_midi2, block2, nullptr};
+    r.second = {m_midi2, block2, event};
+    m_pane->PaneOnNotify(&r);
+    Settle();
+  };
+  insert(5 * bar + q, 74, false);
+  EXPECT_EQ(m_pane->GetCursor().time, 0) << "unselected: the caret stays";
+  EXPECT_EQ(m_pane->GetCursor().row, 40);
+  EXPECT_EQ(m_pane->GetCurrentRow(), 0);
+  insert(6 * bar + q, 74, true);
+  EXPECT_EQ(m_pane->GetCursor().time, 6 * bar + q);
+  EXPECT_EQ(m_pane->GetCursor().row, 31) << "the D above the treble staff's top space: two steps under its top line";
+  EXPECT_EQ(m_pane->GetCurrentRow(), 1);
+}
+
+// The cursor keys' notes: a step takes the first note at the cursor's row that it passes (its
+// time becomes the cursor's), none leaves the step as it is; Up and Down take the note at the
+// cursor's time; each taken note is selected and sounded.
+TEST_F(MarkSelection, ACursorStepTakesTheNoteItPassesAtItsRow) {
+  const int bar = m_bar, q = m_q;
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  CStaffEditWnd& pane = *m_pane;
+  // The notes' rows: G4 on the second line (35), B4 on the third (33), C5 in the space above (32).
+  auto selected = [&] { return SongNotes(true); };
+  const struct Step {
+    const char* what;
+    int cursor;           // the cursor's time before the step
+    int to, row;          // where the step goes
+    BOOL forward;
+    int landed;           // the cursor's time after it
+    std::vector<std::pair<int, int>> notes;
+  } steps[] = {
+      {"a step that passes no note", 0, q, 35, TRUE, q, {}},
+      {"a note at the step's end", 0, bar, 35, TRUE, bar, {{bar, 67}}},
+      {"one passed on its way", q, 2 * bar + q, 33, TRUE, 2 * bar, {{2 * bar, 71}}},
+      {"one at another row is passed over", bar, 2 * bar, 35, TRUE, 2 * bar, {}},
+      {"the note at the cursor itself is not passed", bar, bar + q, 35, TRUE, bar + q, {}},
+      {"backwards from the step's end on", 3 * bar, bar, 35, FALSE, bar, {{bar, 67}}},
+      {"backwards, the note at the cursor is left", 3 * bar, 2 * bar + q, 32, FALSE, 2 * bar + q, {}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    pane.DeselectAll();
+    pane.StopPreviewNotes();
+    pane.SetCursor({s.cursor, s.row, 0});
+    EXPECT_EQ(pane.SelectAtCursorInRange(s.to, s.row, s.forward, FALSE), s.landed);
+    EXPECT_EQ(selected(), s.notes);
+    ASSERT_EQ(pane.m_previewNotes.size(), s.notes.size()) << "the taken note sounds";
+    if (!s.notes.empty()) EXPECT_EQ(pane.m_previewNotes[0].bytes[0], s.notes[0].second);
+  }
+  // Up and Down: the note at the cursor's time on the new row.
+  pane.DeselectAll();
+  pane.SetCursor({3 * bar, 32, 0});
+  pane.SelectAtCursorTime(32);
+  EXPECT_EQ(selected(), (std::vector<std::pair<int, int>>{{3 * bar, 72}}));
+  pane.DeselectAll();
+  pane.SelectAtCursorTime(33);
+  EXPECT_TRUE(selected().empty()) << "no note there on that row";
+}
+
+// With Ctrl the selection goes along with the cursor: by the cursor's time step and by its rows
+// in the key, one undoable step each.
+TEST_F(MarkSelection, TheSelectionMovesWithTheCursor) {
+  const int bar = m_bar, q = m_q;
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  CStaffEditWnd& pane = *m_pane;
+  auto notes = [&] { return SongNotes(false); };
+  pane.SetCursor({0, 35, 0});
+  ASSERT_EQ(pane.SelectAtCursorInRange(bar, 35, TRUE, FALSE), bar);
+  pane.SetCursor({bar + q, 35, 0});
+  int undo = m_doc->GetUndoIndex();
+  pane.MoveSelectionWithCursor(bar, 35);
+  EXPECT_EQ(notes(), (std::vector<std::pair<int, int>>{{0, 67}, {bar + q, 67}, {2 * bar, 71}, {3 * bar, 72}}));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Event change");
+  pane.SetCursor({bar + q, 34, 0});
+  pane.MoveSelectionWithCursor(bar + q, 35);
+  EXPECT_EQ(notes(), (std::vector<std::pair<int, int>>{{0, 67}, {bar + q, 69}, {2 * bar, 71}, {3 * bar, 72}}))
+      << "a row up: the next note of the key";
+  undo = m_doc->GetUndoIndex();
+  pane.MoveSelectionWithCursor(bar + q, 34);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo) << "the cursor did not move: nothing";
+}
+
+// With Shift the range band runs from where the cursor was to where it goes, and what lies
+// under it is selected; a further step stretches the same band.
+TEST_F(MarkSelection, TheRangeBandStretchesToTheCursor) {
+  const int bar = m_bar, q = m_q;
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  CStaffEditWnd& pane = *m_pane;
+  auto selected = [&] {
+    std::vector<int> out;
+    for (const auto& [time, key] : SongNotes(true)) out.push_back(time);
+    return out;
+  };
+  pane.ClearRange();
+  pane.SetCursor({bar + q, 28, 0});
+  pane.ExtendRangeToCursor(2 * bar - q, 36);
+  EXPECT_EQ(selected(), std::vector<int>{}) << "from the cursor's old place back to its new one: no onset inside";
+  pane.SetCursor({3 * bar + q, 28, 0});
+  pane.ExtendRangeToCursor(bar + q, 28);
+  EXPECT_EQ(selected(), (std::vector<int>{2 * bar, 3 * bar})) << "stretched from its first corner over B4 and C5";
+  pane.SetCursor({3 * bar + q, 34, 0});
+  pane.ExtendRangeToCursor(3 * bar + q, 28);
+  EXPECT_EQ(selected(), (std::vector<int>{2 * bar})) << "its top edge brought below C5's head";
+}
+
+// A double click on a conductor mark makes its event the song's selection, with the pen as with
+// the arrow (which asks for the event list on it too).
+TEST_F(ConductorMarkEditing, ADoubleClickOnAConductorMarkSelectsItsEvent) {
+  const int bar = m_bar;
+  const POSITION sign = AddConductorMark(2 * bar, 4, 79, 0, 0);
+  const POSITION repeat = AddConductorMark(bar, 0, 72, 0, 0);
+  for (int tool : {1, 0}) {
+    SCOPED_TRACE(tool);
+    SelectOnly(repeat);
+    m_pane->SelectTool(tool);
+    Canvas canvas(1200, 500);
+    Paint(canvas);
+    const CPoint at = MasterBox(100).CenterPoint();
+    m_pane->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    Settle();
+    EXPECT_TRUE(Selected(sign));
+    EXPECT_FALSE(Selected(repeat)) << "the only one";
+  }
+}
+
+// A note dragged with a staff mark selected beside it takes the mark along: in time by the
+// note's time, in pitch by the natural notes its steps cross. One undoable step.
+TEST_F(MarkSelection, ANoteDraggedTakesTheSelectedMarksAlong) {
+  AddMark(kForte, m_bar);
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  CStaffLayout& l = m_pane->m_layout;
+  // The note at measure 2 and the forte selected together.
+  CStaffLayout::MarkItem forte;
+  ASSERT_TRUE(l.MarkAtPoint(MarkBox(kForteCode).CenterPoint().x, MarkBox(kForteCode).CenterPoint().y, &forte));
+  l.SelectMark(forte, true);
+  auto headAt = [&](int time) {
+    CRect box;
+    for (auto& bar : l.m_rows[0].line->m_bars)
+      if (bar.built)
+        for (const CSymHead* h : bar.built->Work())
+          if (h->m_absTime == time) box = h->m_rect;
+    return box;
+  };
+  {
+    CDocAccess read(m_staff);
+    CDocEdit edit(m_staff, "");
+    for (const TrackNote& n : NotesOf(m_staff, m_midi))
+      if (n.time == m_bar) {
+        POSITION event = n.event;
+        ASSERT_TRUE(m_staff->MarkEvent(m_midi, n.block, &event));
+      }
+  }
+  // One drag after the other, from where the last one left the note.
+  struct Case {
+    const char* what;
+    int from;
+    int dx;  // from the head's middle: the left half moves in time, the right half in pitch
+    int dy;
+    int time, key, forteTime, forteKey;
+  };
+  const int ls = l.LineSpace(), beat = l.TimeToX(m_bar + m_q) - l.TimeToX(m_bar);
+  const Case cases[] = {
+      {"in time", m_bar, -2, 0, m_bar + m_q, 67, m_bar + m_q, 79},
+      {"in pitch, a line space up", m_bar + m_q, 2, -ls, m_bar + m_q, 71, m_bar + m_q, 79 + 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CRect head = headAt(c.from);
+    ASSERT_FALSE(head.IsRectEmpty());
+    const int x = head.CenterPoint().x + c.dx, y = head.CenterPoint().y;
+    const int undo = m_doc->GetUndoIndex();
+    {
+      PaneNoteDrag drag(m_pane.get(), x, y);
+      ASSERT_TRUE(drag.Started());
+      EXPECT_TRUE(m_pane->OnDrop(&drag.data, DROPEFFECT_MOVE, x + (c.dx < 0 ? beat : 0), y + c.dy));
+    }
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    const std::vector<std::pair<int, int>> notes = SongNotes(false);
+    EXPECT_NE(std::find(notes.begin(), notes.end(), std::pair<int, int>{c.time, c.key}), notes.end());
+    EXPECT_EQ(ScoreMarks()[0], (Record{kForte, c.forteTime, c.forteKey, 0}));
+    // The mark is made anew by the score data: selected again for the next drag.
+    Paint(canvas);
+    ASSERT_TRUE(l.MarkAtPoint(MarkBox(kForteCode).CenterPoint().x, MarkBox(kForteCode).CenterPoint().y, &forte));
+    l.SelectMark(forte, true);
+  }
 }
 
 }  // namespace

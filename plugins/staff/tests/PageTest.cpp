@@ -18,6 +18,7 @@
 #include "main/transport/testing/FakeEngineCore.h"
 #include "platform/afx/ui/Caret.h"
 #include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/Print.h"
 #include "platform/afx/ui/PropPage.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/com/Register.h"
@@ -214,6 +215,52 @@ TEST_F(StaffPage, TheZoomCommandsFollowTheLaddersAndTheButtonsTheEnds) {
     EXPECT_EQ(f.zoomY, s.to) << s.from << " by " << s.command;
     EXPECT_EQ(f.zoomButtons[2], s.to > 1);
     EXPECT_EQ(f.zoomButtons[3], s.to < 4);
+  }
+}
+
+// Zooming in keeps the earliest selected note that showed in the window, or without one the play
+// position; zooming out moves nothing.
+TEST_F(StaffPage, ZoomingInKeepsTheSelectedNoteInTheWindow) {
+  ASSERT_TRUE(m_doc->BeginUndo("setup"));
+  InsertNote(0, 4 * 1920, 67);
+  m_doc->EndUndo(TRUE);
+  struct Case {
+    const char* what;
+    bool select;
+    int from, to;
+    bool scrolls;
+  };
+  const Case cases[] = {{"in, the note selected", true, 16, 4, true},
+                        {"in, nothing selected", false, 16, 4, false},
+                        {"out, the note selected", true, 4, 6, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_doc->ClearEventSelection();
+    const HWND frame = OpenStaff();
+    ASSERT_NE(frame, nullptr);
+    m_zoomFn(frame, c.from, 0);
+    if (c.select)
+      for (POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]); p;) {
+        const POSITION at = p;
+        SongEventData d;
+        if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+        if (d.kind == MPEVENT_NOTE && d.time == 4 * 1920) m_doc->SelectEvent(m_tracks[0], m_blocks[0], at);
+      }
+    Settle();
+    ASSERT_EQ(Facts(frame).originX, 0) << "the window starts at the song's start";
+    m_zoomFn(frame, c.to, 0);
+    Settle();
+    const StaffFacts f = Facts(frame);
+    EXPECT_EQ(f.zoomX, c.to);
+    // The fifth measure, the note's, starts four measures of four beats and a gap each in.
+    const int measure = 1920 / c.to + 24;
+    if (c.scrolls) {
+      EXPECT_GT(f.originX, 3 * measure);
+      EXPECT_LT(f.originX, 4 * measure + 24);
+    } else {
+      EXPECT_EQ(f.originX, 0);
+    }
+    CloseStaff();
   }
 }
 
@@ -437,6 +484,37 @@ TEST_F(StaffPage, ThePrintItemOpensThePreview) {
   EXPECT_EQ(std::find(listed.begin(), listed.end(), ID_PRINT), listed.end());
   EXPECT_EQ(KeyText(frame, ID_PRINT_PREVIEW), "Ctrl+P");
   for (UINT id : {ID_PRINT, ID_PRINT_PREVIEW}) EXPECT_EQ(State(frame, id).first, 1) << id;
+}
+
+// An open print preview follows the song: longer blocks give it more pages, and taking the
+// change back leaves it one page, the page it showed past the end given up for the last one;
+// the window then closes with its preview open.
+TEST_F(StaffPage, AnOpenPreviewCountsItsPagesAgainWhenTheMeasuresChange) {
+  for (size_t i = 0; i < 2; ++i) m_doc->SelectBlock(m_tracks[i], m_blocks[i]);
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(Facts(frame).rows, 2);
+  Command(frame, ID_PRINT_PREVIEW);
+  Settle();
+  const HWND preview = Windows(frame).preview;
+  ASSERT_NE(preview, nullptr) << "the preview opened";
+  ASSERT_EQ(Facts(frame).previewPages, 1);
+  ASSERT_TRUE(m_doc->BeginUndo("longer"));
+  for (size_t i = 0; i < 2; ++i) ASSERT_TRUE(m_doc->ResizeBlock(m_tracks[i], m_blocks[i], 240 * 1920));
+  m_doc->EndUndo(TRUE);
+  Settle();
+  const StaffFacts longer = Facts(frame);
+  ASSERT_GT(longer.previewPages, 2);
+  ::SendMessage(preview, WM_COMMAND, AFX_ID_PREVIEW_NEXT, 0);
+  ::SendMessage(preview, WM_COMMAND, AFX_ID_PREVIEW_NEXT, 0);
+  ASSERT_EQ(Facts(frame).previewPage, 3);
+  ASSERT_TRUE(m_doc->Undo());
+  Settle();
+  const StaffFacts back = Facts(frame);
+  EXPECT_EQ(back.previewPages, 1);
+  EXPECT_EQ(back.previewPage, 1);
+  // The window closed with its preview open.
+  CloseStaff();
 }
 
 // Edit > Undo and Redo read the menu's "&Undo" and "&Redo" and the step's name.
@@ -1081,19 +1159,26 @@ TEST_F(StaffPage, TheCursorIsOneCaretThatMovesByTheStaveSteps) {
   f = Facts(frame);
   EXPECT_EQ(f.caretShown, 1);
   EXPECT_EQ(f.caret.right - f.caret.left, 10);
-  // Rows count up from the bottom: row 74 is position 0 at the top.
+  // Rows are staff positions counted down from the top (0) to the bottom (74): Up goes to the
+  // row above, which the caret shows higher.
   struct Move {
     int row;
     UINT command;
     int after;
   };
-  const Move moves[] = {{74, ID_CURSOR_UP, 74},          {40, ID_CURSOR_UP, 41},          {0, ID_CURSOR_DOWN, 0},
-                        {69, ID_CURSOR_OCTAVE_UP, 74},   {4, ID_CURSOR_OCTAVE_DOWN, 0},   {74, ID_CURSOR_OCTAVE_UP, 74},
-                        {40, ID_CURSOR_OCTAVE_DOWN, 28}, {0, ID_CURSOR_OCTAVE_DOWN, 0}};
+  const Move moves[] = {{0, ID_CURSOR_UP, 0},           {34, ID_CURSOR_UP, 33},          {74, ID_CURSOR_DOWN, 74},
+                        {34, ID_CURSOR_DOWN, 35},       {5, ID_CURSOR_OCTAVE_UP, 0},     {70, ID_CURSOR_OCTAVE_DOWN, 74},
+                        {0, ID_CURSOR_OCTAVE_UP, 0},    {34, ID_CURSOR_OCTAVE_DOWN, 46}, {74, ID_CURSOR_OCTAVE_DOWN, 74}};
   for (const Move& m : moves) {
     m_cursorFn(frame, 960, m.row, 1);
+    // The caret's place in the pane's whole height (the view may scroll to keep it in sight).
+    const StaffFacts was = Facts(frame);
+    const LONG top = was.caret.top + was.originY;
     Command(frame, m.command);
-    EXPECT_EQ(Facts(frame).cursorRow, m.after) << "row " << m.row << " by " << m.command;
+    const StaffFacts after = Facts(frame);
+    EXPECT_EQ(after.cursorRow, m.after) << "row " << m.row << " by " << m.command;
+    if (m.after < m.row) EXPECT_LT(after.caret.top + after.originY, top) << "the caret goes up with the row";
+    if (m.after > m.row) EXPECT_GT(after.caret.top + after.originY, top) << "the caret goes down with the row";
   }
   // Left and right step the grid (a sixteenth at grid 3 is 120 ticks; 480 per quarter here).
   m_cursorFn(frame, 960, 40, 1);

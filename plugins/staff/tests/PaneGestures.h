@@ -2,6 +2,9 @@
 // point and the moves and the release wait in the queue for the pane's tracker.
 #pragma once
 
+#include <memory>
+
+#include "platform/afx/ui/Ole.h"
 #include "plugins/staff/window/StaffEditWnd.h"
 
 namespace zep::staff::test {
@@ -15,5 +18,30 @@ inline BOOL PenFromTo(CStaffEditWnd* pane, CPoint press, CPoint release) {
   pane->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(release.x, release.y));
   return pane->PenInput(press.x, press.y);
 }
+
+// A drag of the pane's notes pressed at a client point, as the framework starts one: the pane's
+// own data source, which `data` holds; when it ends the pane is no longer the drag's source.
+class PaneNoteDrag {
+ public:
+  PaneNoteDrag(CStaffEditWnd* pane, int x, int y) : m_pane(pane) {
+    std::unique_ptr<CRollHit> hit(pane->HitTest(kHitPress, x, y));
+    if (!hit || !(m_source = pane->CreateDragSource(hit.get()))) return;
+    pane->SetDragSource(1);
+    data.Attach(m_source->GetDataObject(), FALSE);
+  }
+  ~PaneNoteDrag() {
+    if (!m_source) return;
+    m_pane->SetDragSource(0);
+    delete m_source;
+  }
+  PaneNoteDrag(const PaneNoteDrag&) = delete;
+  PaneNoteDrag& operator=(const PaneNoteDrag&) = delete;
+  bool Started() const { return m_source != nullptr; }
+  COleDataObject data;
+
+ private:
+  CStaffEditWnd* m_pane;
+  COleDataSource* m_source = nullptr;
+};
 
 }  // namespace zep::staff::test

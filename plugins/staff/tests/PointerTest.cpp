@@ -2,12 +2,15 @@
 // the cursors they give, the status texts of a point, and a drag that keeps to the zone it was
 // pressed in (a head's left half moves in time, its right half transposes).
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/afx/ui/Ole.h"
+#include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/tests/StaffCanvas.h"
+#include "plugins/staff/tests/PaneGestures.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
 
@@ -232,17 +235,12 @@ TEST_F(Pointer, ADragKeepsToTheZoneItWasPressedIn) {
     m_pane->SelectTool(0);
     const CRect head = HeadRect(0);
     const int x = head.CenterPoint().x + (c.leftHalf ? -2 : 2), y = head.CenterPoint().y;
-    std::unique_ptr<CRollHit> hit(m_pane->HitTest(kHitPress, x, y));
-    ASSERT_NE(hit, nullptr);
-    COleDataSource* source = m_pane->CreateDragSource(hit.get());
-    ASSERT_NE(source, nullptr);
-    m_pane->SetDragSource(1);
-    COleDataObject data;
-    data.Attach(source->GetDataObject(), FALSE);
     const int dx = m_pane->m_layout.TimeToX(m_q) - m_pane->m_layout.TimeToX(0);
-    EXPECT_TRUE(m_pane->OnDrop(&data, DROPEFFECT_MOVE, x + dx, y - ls));
-    m_pane->SetDragSource(0);
-    delete source;
+    {
+      PaneNoteDrag drag(m_pane.get(), x, y);
+      ASSERT_TRUE(drag.Started());
+      EXPECT_TRUE(m_pane->OnDrop(&drag.data, DROPEFFECT_MOVE, x + dx, y - ls));
+    }
     EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0), c.notes);
     // The caret went to the drop's grid time and the step the head's middle came to there.
     int step = 0;
@@ -636,6 +634,61 @@ TEST_F(Pointer, OnTheLowerStaveTheGhostAndItsGuidesFollowThatStave) {
   }
   l.m_ghost = CStaffLayout::Ghost{};
   l.m_curStave = 0;
+}
+
+// Under an octave line a note is written an octave from where it sounds: the pointer reads, and
+// the pen enters, the sounding note, which is then drawn where it was entered.
+TEST_F(Pointer, UnderAnOctaveLineThePointerReadsAndThePenEntersTheSoundingNote) {
+  const int bar = 4 * m_q;
+  UINT text = 0;
+  ASSERT_EQ(MarkCodeOfKind(18, &text), 25) << "the score data's octave-up line";
+  ASSERT_EQ(MarkCodeOfKind(19, &text), 26);
+  for (const auto& [kind, from] : {std::pair<BYTE, int>{18, bar}, {19, 3 * bar}}) {
+    SCOREMARKRECORD r{};
+    r.kind = kind;
+    r.value1 = r.value2 = 79;
+    r.time = from;
+    r.length = static_cast<DWORD>(bar);
+    ASSERT_TRUE(m_staff->BeginEdit(u"octave"));
+    EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, r, nullptr));
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  }
+  Layout();
+  CStaffLayout& l = m_pane->m_layout;
+  const int topLine = l.StaffTop(0) - l.m_scrollY;  // F above middle C's octave: 77
+  auto xOf = [&](int time) { return l.TimeToX(time) - l.m_scrollX; };
+  const struct {
+    const char* what;
+    int time, pitch;
+  } cases[] = {
+      {"outside the lines", m_q, 77},
+      {"under the octave-up line", bar + m_q, 89},
+      {"under the octave-down line", 3 * bar + m_q, 65},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDocAccess read(m_staff);
+    EXPECT_EQ(l.PitchAtPointInKey(xOf(c.time), topLine), c.pitch);
+    EXPECT_EQ(l.PenPitchAtPoint(xOf(c.time), topLine, 255), c.pitch);
+    EXPECT_EQ(l.PenPitchAtPoint(xOf(c.time), topLine, 0), c.pitch + 1) << "with the palette's sharp";
+  }
+  // The pen's note under the octave-up line sounds 89 and is drawn on the top line.
+  POSITION event = nullptr;
+  {
+    CDocAccess read(m_staff);
+    ASSERT_EQ(l.InsertNoteAt(xOf(bar + 2 * m_q), topLine, m_q, 100, 255, &event), 0u);
+  }
+  ASSERT_NE(event, nullptr);
+  {
+    CDocAccess read(m_staff);
+    tagMPEVENT e{};
+    ASSERT_TRUE(m_staff->GetEventEx(m_midi, m_block, event, &e, 0x203F0FFF));
+    EXPECT_EQ(e.bytes[0], 89);
+    ClearEventRecord(&e);
+  }
+  Layout();
+  const CRect head = HeadRect(bar + 2 * m_q);
+  EXPECT_LE(std::abs(head.CenterPoint().y - topLine), l.LineSpace() / 4) << "on the top line where it was entered";
 }
 
 }  // namespace

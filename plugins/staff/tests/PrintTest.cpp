@@ -796,6 +796,80 @@ TEST_F(Printing, AMeasureNoGridCanWriteIsPrintedEmptyAndTheNextHoldsItsNote) {
   EXPECT_LT(added.right, x[3]);
 }
 
+// A measure a printed track's display quantize cannot write raises the print copy of its setting
+// to the 32nd, then step by step to the 64th, and lays the measures out again; the window's own
+// setting stays, and a meter no value writes ends the page at the 64th.
+TEST_F(Printing, AMeasureTheQuantizeCannotWriteRaisesThePrintedTracksQuantizeOnly) {
+  struct Case {
+    const char* what;
+    BYTE numerator, exponent;  // the second measure's meter, 4/4 again after it
+    int quantize[2], printed[2];
+  };
+  const Case cases[] = {
+      {"6/8", 6, 3, {3, 7}, {6, 7}},
+      {"4/4", 4, 2, {3, 5}, {3, 5}},
+      {"3/128", 3, 7, {6, 3}, {7, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearConductor();
+    AddMeta(m_bar, {0x58, c.numerator, c.exponent, 24, 8});
+    AddMeta(m_bar + ((c.numerator * 4 * m_q) >> c.exponent), {0x58, 4, 2, 24, 8});
+    for (int i = 0; i < 2; ++i) m_pane->GetRowSetting(i)->m_quantize = static_cast<BYTE>(c.quantize[i]);
+    NewPrint();
+    CBitmap page;
+    ASSERT_TRUE(PreviewPage1(&page, 72));
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(m_print->GetStaffTrack(i)->m_quantize, c.printed[i]) << "row " << i;
+      EXPECT_EQ(m_pane->GetRowSetting(i)->m_quantize, c.quantize[i]) << "row " << i << " on screen";
+    }
+    EXPECT_FALSE(m_print->m_bRelayout) << "laid out again";
+  }
+}
+
+// Laid out again, the printing pane keeps only the tracks the window still shows, each with its
+// own print flag, and counts its pages for them.
+TEST_F(Printing, LaidOutAgainThePrintKeepsOnlyTheTracksTheWindowStillShows) {
+  m_print->m_printTrack = {0, 1};
+  ASSERT_TRUE(Paginate());
+  m_pane->SetShownTracks({m_midi2});
+  m_print->RebuildPrintLayout();
+  ASSERT_EQ(m_print->TrackCount(), 1);
+  EXPECT_EQ(m_print->GetStaffTrack(0)->m_track, m_midi2);
+  EXPECT_EQ(m_print->m_printTrack, (std::vector<BYTE>{1}));
+  EXPECT_EQ(m_print->m_nLastMeasure, 8) << "the second track's block alone";
+}
+
+// A system starts with the clefs in force at its first measure: after a bass clef inside the
+// second measure, the next system's clef column is the one a bass staff has from the start.
+TEST_F(Printing, ASystemStartsWithTheClefInForceAtItsFirstMeasure) {
+  ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
+  ClearConductor();
+  const PageRaster treble = PrintPage1(2, "clef-treble");
+  const WORD clefs = m_pane->GetRowSetting(0)->m_word5;
+  m_pane->GetRowSetting(0)->m_word5 = static_cast<WORD>((clefs & ~0x0F) | 1);
+  const PageRaster bass = PrintPage1(2, "clef-bass");
+  m_pane->GetRowSetting(0)->m_word5 = clefs;
+  SCOREMARKRECORD clef{};
+  clef.kind = 46;
+  clef.time = m_bar + m_q;
+  clef.display1 = 1;
+  ASSERT_TRUE(m_staff->BeginEdit(u"clef"));
+  EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, clef, nullptr));
+  ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  const PageRaster changed = PrintPage1(2, "clef-changed");
+  ASSERT_EQ(changed.w, 2100);
+  // The clef column of the staves below the first system.
+  const int left = m_print->m_nStaffLeft + 5 * m_print->m_nHeaderGap / 2 - 2;
+  const int right = left + m_print->m_nClefWidth + 4, top = StaffTopRow() + 300, bottom = top + 500;
+  const auto ink = [&](const PageRaster& a, const PageRaster& b) {
+    return AddedInk(a, b, left, right, top, bottom).IsRectEmpty() && AddedInk(b, a, left, right, top, bottom).IsRectEmpty();
+  };
+  ASSERT_FALSE(ink(treble, bass)) << "the two clefs differ there";
+  EXPECT_TRUE(ink(changed, bass)) << "a bass clef";
+  EXPECT_FALSE(ink(changed, treble));
+}
+
 // A head two steps beyond the staff's outer line gets one ledger line on paper, four steps
 // beyond it two, above and below the staff; each ledger line reaches left of its head.
 TEST_F(Printing, HeadsBeyondTheStaffGetOneOrTwoLedgerLines) {

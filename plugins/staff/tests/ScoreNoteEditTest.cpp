@@ -208,5 +208,105 @@ TEST_F(ScoreNoteEdits, TheSelectedNotesOfTheScoreDataTakeALengthOrAVelocity) {
   EXPECT_EQ(Items(), (std::vector<Item>{{bar + q, 60, q, 100, 0}, {bar + 3 * q, 67, q / 4, 100, 0}}));
 }
 
+// The stem direction and the stave reach the selected notes of the score data through it (the
+// stave fitted to a one-stave staff), beside the selected host note's own display bytes, in one
+// step named "Event change".
+TEST_F(ScoreNoteEdits, DirectionAndStaveReachTheSelectedNotesOfTheScoreData) {
+  const int q = m_q, bar = m_bar;
+  AddNotesTo(m_midi, m_block, {{bar, 64, q}, {bar + q, 60, q}});
+  ToScore(60);
+  const auto itemDisplay = [&] {
+    CDocAccess read(m_staff);
+    POSITION p = nullptr;
+    int art = -1;
+    SCOREITEMRECORD r{};
+    const bool found = m_staff->GetScoreItemList(m_midi, &p) && p && m_staff->FindScoreItem(m_midi, p, &art) &&
+                       art >= 0 && m_staff->GetScoreItem(art, 0, &r);
+    return found ? std::make_pair(static_cast<int>(r.display0), static_cast<int>(r.display1)) : std::make_pair(-1, -1);
+  };
+  const auto hostDisplay = [&](int byte) {
+    CDocAccess read(m_staff);
+    for (const TrackNote& n : NotesOf(m_staff, m_midi)) {
+      tagMPEVENT e{};
+      if (n.scored || !m_staff->GetEventEx(m_midi, n.block, n.event, &e, 0x203F0FFF)) {
+        ClearEventRecord(&e);
+        continue;
+      }
+      ScoreAttachRecord attach{};
+      m_staff->GetEventAttachment(&e, &attach);
+      ClearEventRecord(&e);
+      return static_cast<int>(attach.display[byte]);
+    }
+    return -1;
+  };
+  const struct {
+    const char* what;
+    int byte, value;
+    std::pair<int, int> item;
+    int host;
+  } cases[] = {
+      {"stems down", 0, 2, {2, 0}, 2},
+      {"stems up", 0, 1, {1, 0}, 1},
+      {"the third stave of a one-stave staff", 2, 3, {0, 1}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SelectKeys({64, 60});
+    const int undo = m_doc->GetUndoIndex();
+    ASSERT_TRUE(m_layout->SetSelectedDisplay(c.byte, c.value));
+    AfxPumpPending();
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+    EXPECT_EQ(UndoName(), "Event change");
+    EXPECT_EQ(itemDisplay(), c.item);
+    EXPECT_EQ(hostDisplay(c.byte), c.host);
+    ASSERT_TRUE(m_doc->Undo());
+    AfxPumpPending();
+  }
+}
+
+// Connect notes takes the selected notes of the score data like the host's: the first note of a
+// pitch, either kind, lasts to the latest end of the selected notes of that pitch, which go (the
+// score data's through it); another pitch is left alone.
+TEST_F(ScoreNoteEdits, ConnectNotesJoinsHostNotesAndNotesOfTheScoreData) {
+  const int q = m_q, bar = m_bar;
+  const auto hostNotes = [&] {
+    CDocAccess read(m_staff);
+    std::vector<std::tuple<int, int, int>> found;
+    for (const TrackNote& n : NotesOf(m_staff, m_midi))
+      if (!n.scored) found.push_back({n.time, n.key, n.length});
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  struct Case {
+    const char* what;
+    int scoreTime;  // the note of pitch 60 made the score data's
+    std::vector<Item> items;
+    std::vector<std::tuple<int, int, int>> hosts;
+  };
+  const Case cases[] = {
+      {"the host note first", bar + 2 * q, {}, {{bar, 60, 3 * q}, {bar + q, 62, q}}},
+      {"the score data's note first", bar, {{bar, 60, 3 * q, 100, 0}}, {{bar + q, 62, q}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int start = m_doc->GetUndoIndex();
+    AddNotesTo(m_midi, m_block, {{c.scoreTime, 60, q}});
+    ToScore(60);
+    for (int t : {bar, bar + q, bar + 2 * q})
+      if (t != c.scoreTime) AddNotesTo(m_midi, m_block, {{t, t == bar + q ? 62 : 60, q}});
+    SelectKeys({60});
+    ASSERT_TRUE(m_layout->CanConnectNotes());
+    const int undo = m_doc->GetUndoIndex();
+    ASSERT_TRUE(m_layout->ConnectNotes());
+    AfxPumpPending();
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+    EXPECT_EQ(UndoName(), "Connect notes");
+    EXPECT_EQ(Items(), c.items);
+    EXPECT_EQ(hostNotes(), c.hosts);
+    while (m_doc->GetUndoIndex() > start && m_doc->Undo()) AfxPumpPending();
+    ASSERT_EQ(Items(), std::vector<Item>{}) << "the song as before the case";
+  }
+}
+
 }  // namespace
 }  // namespace zep::staff::test

@@ -2,6 +2,7 @@
 #include "plugins/staff/window/TrackNotes.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "framework/doc/Lists.h"
@@ -17,6 +18,7 @@
 #include "plugins/staff/plugin/StaffInput.h"
 #include "plugins/staff/plugin/StaffPane.h"
 #include "plugins/staff/plugin/StaffPropPage.h"
+#include "plugins/staff/plugin/StaffView.h"
 #include "framework/plugins/RepeatCopyDlg.h"
 #include "plugins/staff/dialogs/NotePropPage.h"
 #include "plugins/staff/dialogs/PercSettingDlg.h"
@@ -254,10 +256,39 @@ void CStaffEditWnd::Relayout() {
 
 void CStaffEditWnd::SetZoom(WORD ticksPerPixel) {
   m_layout.m_scrollX = m_originX;
+  const int target = ticksPerPixel < m_layout.m_zoom ? ZoomInTarget() : -1;
   m_layout.SetZoom(ticksPerPixel);
   CEventRollWnd::SetZoom(ticksPerPixel);
   m_needBuild = TRUE;
   InvalidatePane();
+  // The wider beats may have pushed it out of the window: the view brings it back.
+  if (target >= 0)
+    if (auto* view = dynamic_cast<CPianoView*>(GetSafeHwnd() ? GetParent() : nullptr)) view->ScrollToTime(target);
+}
+
+int CStaffEditWnd::ZoomInTarget() {
+  CRect client(0, 0, 0, 0);
+  if (GetSafeHwnd()) GetClientRect(&client);
+  CDocAccess read(m_pDoc);
+  if (!read.IsOpen()) return -1;
+  // Times are read through the conductor tables, which a change may have left to the next paint.
+  if (m_needTables) {
+    m_layout.RebuildTables();
+    m_needTables = FALSE;
+    m_needBuild = TRUE;
+  }
+  const int from = XToTime(m_originX), to = XToTime(m_originX + client.Width());
+  int earliest = INT_MAX;
+  for (const CStaffLayout::Row& row : m_layout.m_rows)
+    for (const TrackNote& n : NotesOf(m_layout.m_doc, row.track))
+      if (n.selected && n.time >= from && n.time <= to) earliest = std::min(earliest, n.time);
+  for (const CStaffLayout::MarkItem& m : m_layout.m_markItems) {
+    if (m.box.IsRectEmpty()) continue;
+    const int t = XToTime(m_originX + m.box.CenterPoint().x);
+    if (t >= from && t <= to) earliest = std::min(earliest, t);
+  }
+  if (earliest != INT_MAX) return earliest;
+  return m_playTime >= from && m_playTime <= to ? m_playTime : -1;
 }
 
 void CStaffEditWnd::Draw(CDC* pDC, const CRect& clip) {
@@ -423,9 +454,13 @@ void CStaffEditWnd::WorkPending() {
         m_layout.m_curRow = current;
       }
     }
+    if (m_caretNote.time >= 0) MoveCaretToNote();
     InvalidatePane();
   } while (m_passAgain);
   m_inPass = FALSE;
+  // Measures laid out again: an open print preview paginates them again.
+  if (m_needTables || m_needBuild)
+    if (auto* view = dynamic_cast<CPianoView*>(GetSafeHwnd() ? GetParent() : nullptr)) view->RepaginatePreview();
 }
 
 // ---------------------------------------------------------------- selection and editing
@@ -528,7 +563,8 @@ void CStaffEditWnd::PressHead(CPoint point) {
 BOOL CStaffEditWnd::PressMark(UINT flags, CPoint point) {
   if (!IsCurrentTool(0) && !IsCurrentTool(1)) return FALSE;
   CStaffLayout::MarkItem item;
-  if (m_layout.HeadAt(point.x, point.y) || !m_layout.MarkAtPoint(point.x, point.y, &item)) return FALSE;
+  if (m_layout.HeadAt(point.x, point.y)) return FALSE;
+  if (!m_layout.MarkAtPoint(point.x, point.y, &item)) return PressConductorMark(flags, point);
   m_hitMark = item;
   m_hasHitMark = TRUE;
   SetFocus();
@@ -569,8 +605,53 @@ BOOL CStaffEditWnd::PressMark(UINT flags, CPoint point) {
   return TRUE;
 }
 
-void CStaffEditWnd::DragMarks(const CStaffLayout::MarkItem& item, CPoint press) {
-  const int zone = CStaffLayout::MarkZoneOf(item.box, press.x, item.kind, false);
+BOOL CStaffEditWnd::PressConductorMark(UINT flags, CPoint point) {
+  const CMasterMark* mark = m_layout.MasterMarkAtPoint(point.x, point.y);
+  if (!mark || !mark->m_event) return FALSE;
+  // Its values: the layout that owns it may be made anew by the paints below.
+  CStaffLayout::MarkItem item;
+  item.track = mark->m_track;
+  item.block = mark->m_block;
+  item.kind = mark->m_glyph;
+  item.box = mark->m_rect;
+  const POSITION event = mark->m_event;
+  const bool bar = mark->IsBarMark();
+  SetFocus();
+  BOOL selected = FALSE;
+  {
+    CDocAccess read(m_pDoc);
+    selected = read.IsOpen() && m_pDoc->IsEventSelected(item.track, item.block, event);
+  }
+  const bool ctrl = (flags & MK_CONTROL) != 0;
+  // The mark's event is the song's selection: Ctrl adds it or takes it out, a press alone makes
+  // it the only one unless it is selected already.
+  if (ctrl || !selected) {
+    if (!ctrl) DeselectAll();
+    CDocEdit edit(m_pDoc, "");
+    POSITION handle = event;
+    if (edit.IsOpen()) {
+      if (ctrl && selected) m_pDoc->UnmarkEvent(item.track, item.block, event);
+      else m_pDoc->MarkEvent(item.track, item.block, &handle);
+    }
+  }
+  // The jump signs below the music make the last staff current, the other marks but the bars the
+  // first.
+  if (!bar && !m_layout.m_rows.empty()) {
+    const bool below = item.kind == 99 || item.kind == 101 || item.kind == 103;
+    const int row = below ? static_cast<int>(m_layout.m_rows.size()) - 1 : 0;
+    if (row != m_layout.m_curRow) SetCurrentRow(row, TRUE);
+    m_layout.m_curStave = 0;
+  }
+  InvalidatePane();
+  if (ctrl) return TRUE;
+  UpdateWindow();
+  DragMarks(item, point, true);
+  InvalidatePane();
+  return TRUE;
+}
+
+void CStaffEditWnd::DragMarks(const CStaffLayout::MarkItem& item, CPoint press, bool conductor) {
+  const int zone = CStaffLayout::MarkZoneOf(item.box, press.x, item.kind, conductor);
   // The selected marks' ghosts follow the pointer, moved or stretched as the zone says.
   m_layout.m_ghost = CStaffLayout::Ghost{};
   m_layout.m_ghost.mode = 5;
@@ -949,6 +1030,12 @@ void CStaffEditWnd::OnLButtonDblClk(UINT, CPoint point) {
   }
   std::unique_ptr<CRollHit> hit(HitTest(0, point.x, point.y));
   auto* h = dynamic_cast<StaffHit*>(hit.get());
+  // A conductor's mark of the conductor track's events: its event, shown as a staff or not.
+  const CMasterMark* master = h ? nullptr : m_layout.MasterMarkAtPoint(point.x, point.y);
+  if (master && master->m_event) {
+    OpenEventListOn(master->m_track, master->m_block, master->m_event);
+    return;
+  }
   if (!h || (!h->id.event && h->score.art < 0)) return;
   const int row = m_layout.RowAtY(point.y);
   if (row >= 0) m_layout.m_curRow = row;
@@ -958,16 +1045,23 @@ void CStaffEditWnd::OnLButtonDblClk(UINT, CPoint point) {
     return;
   }
   if (!h->id.event) return;
+  OpenEventListOn(h->id.track, h->id.block, h->id.event);
+}
+
+void CStaffEditWnd::OpenEventListOn(POSITION track, POSITION block, POSITION event) {
+  // Nothing else stays selected: the staff's own items, the song's events and blocks.
+  DeselectAll();
   {
     CDocEdit edit(m_pDoc, "");
     if (!edit.IsOpen()) return;
     m_pDoc->ClearSelection();
-    POSITION block = h->id.block;
-    m_pDoc->MarkBlock(h->id.track, &block);
-    POSITION event = h->id.event;
-    m_pDoc->MarkEvent(h->id.track, h->id.block, &event);
+    POSITION b = block;
+    m_pDoc->MarkBlock(track, &b);
+    POSITION e = event;
+    m_pDoc->MarkEvent(track, block, &e);
   }
-  // With the arrow the event list opens on the note.
+  InvalidatePane(FALSE);
+  // With the arrow the event list opens on it.
   if (!IsCurrentTool(0)) return;
   WCHAR* text = nullptr;
   if (FAILED(StringFromCLSID(kEventListDocument, &text)) || !text) return;
@@ -1346,6 +1440,174 @@ void CStaffEditWnd::MoveSelection(int dx, int dy) {
   EditInOneStep(ChangeName(), [&] { return m_layout.MoveSelectedNotes(ticks, dy) ? 0u : kNoEdit; });
 }
 
+BOOL CStaffEditWnd::GetStaveRange(int* first, int* last, BOOL* twoStep) {
+  const CStaffSetting* s = GetRowSetting(m_layout.m_curRow);
+  if (!s || (s->StaffKind() != 2 && s->StaffKind() != 3)) return FALSE;
+  const std::vector<CStaffLayout::Stave> staves = m_layout.StaveTops(*s, m_layout.StaffTop(m_layout.m_curRow) - m_originY);
+  if (s->StaffKind() == 3) {
+    if (staves.size() < 2) return FALSE;
+    *first = CursorRowAtY(staves[1].top);
+    *last = *first + 2 * (std::max(1, staves[1].lines) - 1);
+    *twoStep = TRUE;
+    return TRUE;
+  }
+  if (staves.empty()) return FALSE;
+  const size_t stave = std::min<size_t>(static_cast<size_t>(std::clamp(m_layout.m_curStave, 0, 2)), staves.size() - 1);
+  const int top = CursorRowAtY(staves[stave].top);
+  *first = std::max(0, top - 4);
+  *last = std::min(74, top + 10);
+  *twoStep = FALSE;
+  return TRUE;
+}
+
+int CStaffEditWnd::CursorRowAtY(int y) {
+  const int ls = std::max(2, m_layout.LineSpace()), row = std::max(0, m_layout.m_curRow);
+  const int from = m_layout.StaffTop(row) - 15 * ls - m_originY;
+  return ((y - from) * 2 + ls / 2) / ls - 1;
+}
+
+int CStaffEditWnd::SelectAtCursor(int row, BOOL forward, const std::function<int(int)>& test) {
+  const int cur = m_layout.m_curRow;
+  if (cur < 0 || cur >= GetRowCount()) return -1;
+  CStaffLine* line = m_layout.m_rows[static_cast<size_t>(cur)].line.get();
+  const POSITION track = m_layout.m_rows[static_cast<size_t>(cur)].track;
+  if (!line) return -1;
+  // test: 1 takes the time, 0 passes it over, -1 ends the measure's walk.
+  const CSymHead* head = nullptr;
+  for (auto& bar : line->m_bars) {
+    if (!bar.built || head) continue;
+    std::vector<const CSymHead*> heads(bar.built->Work().begin(), bar.built->Work().end());
+    std::stable_sort(heads.begin(), heads.end(), [](const CSymHead* a, const CSymHead* b) { return a->m_absTime < b->m_absTime; });
+    if (!forward) std::reverse(heads.begin(), heads.end());
+    for (const CSymHead* h : heads) {
+      if (h->m_rect.IsRectEmpty()) continue;
+      const int verdict = test(h->m_absTime);
+      if (verdict < 0) break;
+      if (verdict > 0 && h->m_stave == m_layout.m_curStave && CursorRowAtY(h->m_rect.CenterPoint().y) == row) {
+        head = h;
+        break;
+      }
+    }
+  }
+  const CMark* mark = nullptr;
+  if (!head) {
+    std::vector<const CMark*> marks;
+    for (POSITION p = line->m_marks.m_marks.GetHeadPosition(); p;)
+      marks.push_back(static_cast<const CMark*>(line->m_marks.m_marks.GetNext(p)));
+    if (!forward) std::reverse(marks.begin(), marks.end());
+    for (const CMark* m : marks) {
+      if (m->m_rect.IsRectEmpty() || (m->m_placement != 5 && m->m_placement != 6)) continue;
+      const int verdict = test(m->m_anchorTime);
+      if (verdict < 0) break;
+      if (verdict > 0 && CursorRowAtY(m->m_rect.CenterPoint().y) == row) {
+        mark = m;
+        break;
+      }
+    }
+  }
+  if (!head && !mark) return -1;
+  StopPreviewNotes();
+  const int time = head ? head->m_absTime : mark->m_anchorTime;
+  const POSITION block = head ? head->m_block : m_layout.MarkItemOf(track, *mark).block;
+  CDocAccess read(m_pDoc);
+  if (!read.IsOpen()) return time;
+  if (!zep::staff::PlainBlock(m_layout.m_doc, track, block)) {
+    // A note of a link block is not taken: its block becomes the current one.
+    MakeBlockCurrent(cur, track, block);
+    return time;
+  }
+  int channel = -1;
+  if (head) {
+    const CStaffLayout::ScoreNoteRef score = CStaffLayout::ScoreNoteOf(*head);
+    if (head->m_event) {
+      {
+        CDocEdit edit(m_pDoc, "");
+        POSITION event = head->m_event;
+        if (edit.IsOpen()) m_pDoc->MarkEvent(track, block, &event);
+      }
+      tagMPEVENT e{};
+      if (m_pDoc->GetEventEx(track, block, head->m_event, &e, 0x203F0FFF)) {
+        channel = static_cast<int>(e.channel);
+        if (e.kind == MPEVENT_NOTE) PlayPreviewNote(e.bytes[0], e.bytes[1], channel, e.bytes[2] ? e.bytes[2] : 64);
+        else if (IsTaggedDataEvent(e) && e.data && e.length > 3) PlayPreviewNote(e.data[1], e.data[2], channel, e.data[3]);
+      }
+      ClearEventRecord(&e);
+    } else if (score.art >= 0) {
+      m_layout.SelectScoreNote(score);
+      SCOREITEMRECORD item{};
+      if (m_layout.m_doc->GetScoreItem(score.art, score.index, &item)) {
+        channel = static_cast<int>(item.channel);
+        PlayPreviewNote(CStaffLayout::SoundingPitch(item), item.velocity, channel, 64);
+      }
+    }
+    if (!m_previewNotes.empty()) StartPreviewTimer();
+  } else {
+    const CStaffLayout::MarkItem item = CStaffLayout::MarkItemOf(track, *mark);
+    m_layout.SelectMark(item, true);
+    SCOREMARKRECORD r{};
+    if (item.markClass == 5 && m_layout.m_doc->GetScoreMark(item.art, item.index, &r)) channel = static_cast<int>(r.channel);
+    CoTaskMemFree(r.text);
+  }
+  if (block != m_layout.m_curBlock) MakeBlockCurrent(cur, track, block);
+  if (channel >= 0) ShowChannelInSection(track, channel);
+  InvalidatePane(FALSE);
+  return time;
+}
+
+int CStaffEditWnd::SelectAtCursorInRange(int time, int row, BOOL forward, BOOL exact) {
+  const int c = m_cursorTime;
+  const int found = SelectAtCursor(row, forward, [&](int t) {
+    if (exact) return t == time ? 1 : t > time ? -1 : 0;
+    if (forward) return t > time ? -1 : t > c ? 1 : 0;
+    return t < time ? -1 : t < c ? 1 : 0;
+  });
+  return found < 0 ? time : found;
+}
+
+void CStaffEditWnd::SelectAtCursorTime(int row) {
+  const int c = m_cursorTime;
+  SelectAtCursor(row, TRUE, [&](int t) { return t == c ? 1 : 0; });
+}
+
+void CStaffEditWnd::MoveSelectionWithCursor(int oldTime, int oldRow) {
+  const int ticks = m_cursorTime - oldTime, steps = m_cursorRow - oldRow;
+  if (!ticks && !steps) return;
+  // The marks' pitch as far as their natural notes of the rows differ.
+  const int pitch = steps ? CStaffLayout::NaturalNoteOfStep(m_cursorRow) - CStaffLayout::NaturalNoteOfStep(oldRow) : 0;
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  if (EditInOneStep(ChangeName(), [&] {
+        CDocAccess read(m_pDoc);
+        const BOOL notes = m_layout.MoveSelectedNotes(ticks, steps);
+        // The conductor's selected marks move with the notes already.
+        const BOOL marks = !m_layout.m_markItems.empty() && m_layout.MoveSelectedMarks(ticks, pitch, false);
+        return notes || marks ? 0u : kNoEdit;
+      }))
+    Relayout();
+}
+
+void CStaffEditWnd::ExtendRangeToCursor(int oldTime, int oldRow) {
+  const int ls = m_layout.LineSpace();
+  auto pointOf = [&](int time, int row) {
+    const int y = m_layout.StaffTop(std::max(0, m_layout.m_curRow)) - 15 * ls + (ls / 2) * (row + 1);
+    return CPoint(m_layout.TimeToX(time), y);
+  };
+  // The band runs from where it was started to the cursor, in layout pixels.
+  const CPoint now = pointOf(m_cursorTime, m_cursorRow);
+  if (m_range.left == -1) m_anchor = pointOf(oldTime, oldRow);
+  m_range.SetRect(std::min<int>(m_anchor.x, now.x), std::min<int>(m_anchor.y, now.y), std::max<int>(m_anchor.x, now.x),
+                  std::max<int>(m_anchor.y, now.y));
+  if (m_range.Width() > 0 && m_range.Height() > 0) {
+    m_layout.m_scrollX = m_originX;
+    m_layout.m_scrollY = m_originY;
+    CDocAccess read(m_pDoc);
+    if (read.IsOpen())
+      m_layout.SelectRange(m_layout.XToTime(m_range.left), m_layout.XToTime(m_range.right), m_range.top, m_range.bottom);
+  }
+  ShowPointerStatus(now.x - m_originX, now.y - m_originY, FALSE);
+  InvalidatePane(FALSE);
+}
+
 void CStaffEditWnd::GetCursorPoint(CPoint* out) {
   const int ls = m_layout.LineSpace();
   out->x = TimeToX(m_cursorTime) - m_originX;
@@ -1458,7 +1720,12 @@ BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y
     const int steps = m_dragAxis == 1 ? 0 : m_layout.StepAtPoint(x, y, false) - m_dragStep;
     // With Alt held a note moved to another string keeps its pitch.
     return EditInOneStep(ChangeName(), [&] {
-      if (!m_layout.MoveSelectedNotes(ticks, steps, (GetKeyState(VK_MENU) & 0x8000) != 0)) return kNoEdit;
+      const BOOL notes = m_layout.MoveSelectedNotes(ticks, steps, (GetKeyState(VK_MENU) & 0x8000) != 0);
+      // The selected marks of the score data go along, by the natural notes the steps cross.
+      const int pitch =
+          steps ? CStaffLayout::NaturalNoteOfStep(m_dragStep + steps) - CStaffLayout::NaturalNoteOfStep(m_dragStep) : 0;
+      const BOOL marks = !m_layout.m_markItems.empty() && m_layout.MoveSelectedMarks(ticks, pitch, false);
+      if (!notes && !marks) return kNoEdit;
       // The caret follows to the grid time of the drop and the step the pressed head reached.
       const CStaffLayout::Ghost& g = m_layout.m_ghost;
       const int grab = g.mode == 4 && g.anchor.x >= 0 ? g.press.y - g.anchor.y : 0;
@@ -1495,19 +1762,6 @@ void CStaffEditWnd::HitTestPointer(int x, int y) {
   m_pointer = m_layout.HitTestPointer(x, y, IsCurrentTool(0) || IsCurrentTool(1));
   // The mark pointed at last is the one Change Text works on.
   m_hasHitMark = !m_pointer.head && m_layout.MarkAtPoint(x, y, &m_hitMark);
-  if (!m_hasHitMark && m_pointer.master && m_pointer.master->m_scoreOwner >= 0) {
-    // A text, tempo or rehearsal mark of the conductor track's score data.
-    const CMasterMark& m = *m_pointer.master;
-    m_hitMark = {};
-    m_hitMark.track = m.m_track;
-    m_hitMark.block = m.m_block;
-    m_hitMark.art = m.m_scoreOwner;
-    m_hitMark.index = static_cast<int>(m.m_scoreIndex);
-    m_hitMark.markClass = 5;
-    m_hitMark.kind = m.m_glyph;
-    m_hitMark.box = m.m_rect;
-    m_hasHitMark = TRUE;
-  }
   // Only the zones are kept: the next layout frees the measures the symbols belong to.
   m_pointer.head = nullptr;
   m_pointer.mark = nullptr;

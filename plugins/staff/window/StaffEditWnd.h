@@ -63,6 +63,9 @@ class CStaffEditWnd : public CCaretRollWnd {
   int TimeToX(int ticks) override { return m_layout.TimeToX(ticks); }
   int XToTime(int x) override { return m_layout.XToTime(x); }
   void SetZoom(WORD ticksPerPixel) override;
+  // The time a zoom in keeps in view: the earliest selected note or mark shown, else the play
+  // position while it shows; -1 for none.
+  int ZoomInTarget();
   void Draw(CDC* pDC, const CRect& clip) override;
   int PaneOnNotify(const tagMPNOTIFY* record) override;
   // A tool chosen in another view of the window (a section's, the page's tool bar), told by a
@@ -78,9 +81,13 @@ class CStaffEditWnd : public CCaretRollWnd {
   // A press of the arrow or the pen on a staff mark selects it (Ctrl adds it, or takes a
   // selected one out); FALSE when the press is no mark's.
   BOOL PressMark(UINT flags, CPoint point);
-  // The selected marks moved (or stretched) by a drag from the pressed one, by the zone of the
-  // press.
-  void DragMarks(const CStaffLayout::MarkItem& item, CPoint press);
+  // A press on a conductor's mark made from an event of the conductor track: the event selected
+  // in the song (Ctrl adds it or takes it out), its staff made current, and without Ctrl the
+  // selection dragged from it. FALSE when the press is no such mark's.
+  BOOL PressConductorMark(UINT flags, CPoint point);
+  // The selected marks (the staves' and the conductor's) moved, or stretched, by a drag from the
+  // pressed one, by the zone of the press; a conductor's mark has its own zones.
+  void DragMarks(const CStaffLayout::MarkItem& item, CPoint press, bool conductor = false);
   // A press on a note of the score data alone (no host event) selects it in the pane's own
   // list: Ctrl takes it out, else it becomes the only selected note; a host note chosen without
   // Ctrl leaves no such note selected.
@@ -137,6 +144,20 @@ class CStaffEditWnd : public CCaretRollWnd {
   void InvertSelection() override;
   // dx grid steps, dy cursor positions (down positive).
   void MoveSelection(int dx, int dy) override;
+  // On a tablature staff its string lines (in steps of two), on a percussion staff the rows of
+  // the current stave's groups: from two line spaces above its top line to five below.
+  BOOL GetStaveRange(int* first, int* last, BOOL* twoStep) override;
+  int SelectAtCursorInRange(int time, int row, BOOL forward, BOOL exact) override;
+  void SelectAtCursorTime(int row) override;
+  void MoveSelectionWithCursor(int oldTime, int oldRow) override;
+  void ExtendRangeToCursor(int oldTime, int oldRow) override;
+  // The cursor row whose middle is nearest a client y on the current staff.
+  int CursorRowAtY(int y);
+  // The first note, else staff mark, of the current staff at a cursor row whose time the test
+  // takes, in the order of the laid-out measures (their notes backwards when not forward),
+  // selected in the song (a note of the score data alone in the pane's list) and sounded; a
+  // link block's is only made the current block. Its time, or -1 when none qualifies.
+  int SelectAtCursor(int row, BOOL forward, const std::function<int(int)>& test);
   BOOL InsertNoteAtCursor(int length, BOOL sameTime) override;
   void GetCursorPoint(CPoint* out) override;
   // The clipboard and drops: the framework's event streams of the staff's block.
@@ -297,6 +318,17 @@ class CStaffEditWnd : public CCaretRollWnd {
   void ApplyBlockEdit(const tagMPNOTIFY& record);
   void ApplyEventEdit(const tagMPNOTIFY& record);
   void ApplyEventInsert(POSITION track, POSITION block, POSITION event);
+  // Where the pass puts the caret: on a note inserted selected into a shown staff (its row, block,
+  // note number and song time); time -1 for nowhere.
+  struct CaretNote {
+    int row = 0;
+    POSITION block = nullptr;
+    int note = -1;
+    int time = -1;
+  };
+  CaretNote m_caretNote;
+  // The caret to that time and note's step, the staff current and the view scrolled to it.
+  void MoveCaretToNote();
   void ApplyEventChange(const tagMPNOTIFY& record);
   // A block selected or deselected in the song: in Link mode the staves follow the selection.
   void ApplyBlockSelect(const tagMPNOTIFY& record);
@@ -378,6 +410,9 @@ class CStaffEditWnd : public CCaretRollWnd {
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  // The event alone selected in the song with its block; with the arrow the event list is asked
+  // to open on it.
+  void OpenEventListOn(POSITION track, POSITION block, POSITION event);
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnRButtonDown(UINT flags, CPoint point);
   afx_msg void OnMouseMove(UINT flags, CPoint point);

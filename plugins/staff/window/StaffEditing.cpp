@@ -48,21 +48,33 @@ int CStaffLayout::StepAtPoint(int x, int y, bool raw) const {
     g -= l * (staveSpace - 2);
   } else {
     g -= l * (staveSpace - 2) * std::clamp(m_curStave, 0, 2);
-    if (s.StaffKind() != 2 && !raw) {
-      DWORD at = 0;
-      WORD clefs = 0;
-      const int time = MeasureStartAt(XToTime(x + m_scrollX));
-      m_tables.ClefAt(m_rows[static_cast<size_t>(m_curRow)].track, static_cast<DWORD>(time), &at, &clefs);
-      const int stave = std::clamp(m_curStave, 0, 2), clef = (clefs >> (4 * stave)) & 0x0F;
-      static const int kShift[3][4] = {{0, 6, 3, 4}, {-6, 0, -3, -2}, {-12, -6, -9, -8}};
-      if (clef <= 3) g += kShift[stave][clef] * l;
-    }
+    if (!raw) g += ClefShift(XToTime(x + m_scrollX)) * l;
   }
   if (g < 0) return 0;
   const int half = l / 2;
   const int q = g / half, r = g - q * half;
   const int u = r < l / 4 ? q - 1 : q;
   return g - half * u > (3 * l) / 4 ? u + 1 : u;
+}
+
+int CStaffLayout::ClefShift(int time) const {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return 0;
+  const CStaffSetting& s = *m_rows[static_cast<size_t>(m_curRow)].setting;
+  if (s.StaffKind() == 2 || s.StaffKind() == 3) return 0;
+  DWORD at = 0;
+  WORD clefs = 0;
+  m_tables.ClefAt(m_rows[static_cast<size_t>(m_curRow)].track, static_cast<DWORD>(MeasureStartAt(time)), &at, &clefs);
+  const int stave = std::clamp(m_curStave, 0, 2), clef = (clefs >> (4 * stave)) & 0x0F;
+  static const int kShift[3][4] = {{0, 6, 3, 4}, {-6, 0, -3, -2}, {-12, -6, -9, -8}};
+  return clef <= 3 ? kShift[stave][clef] : 0;
+}
+
+namespace {
+int StepOfNote(int note);
+}  // namespace
+
+int CStaffLayout::RawStepOfNote(int note, int time) const {
+  return std::max(0, StepOfNote(std::clamp(note, 0, 127)) - 2 * ClefShift(time));
 }
 
 int CStaffLayout::NaturalNoteOfStep(int step) {
@@ -88,21 +100,29 @@ int CStaffLayout::KeyAccidentalOf(int note, int time) const {
   return 0;
 }
 
+int CStaffLayout::OctaveShiftAt(int time) const {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return 0;
+  const Row& row = m_rows[static_cast<size_t>(m_curRow)];
+  return row.line ? row.line->m_marks.OctaveShiftAt(time, std::clamp(m_curStave, 0, 2)) : 0;
+}
+
 int CStaffLayout::PitchAtPointInKey(int x, int y) const {
   const int n = PitchAtPoint(x, y);
   const int t = XToTime(std::max(0, x + m_scrollX));
-  return Clamp127(n + KeyAccidentalOf(n, t));
+  // Under an octave line a note is written an octave from where it sounds.
+  return Clamp127(Clamp127(n + KeyAccidentalOf(n, t)) - OctaveShiftAt(t));
 }
 
 int CStaffLayout::PenPitchAtPoint(int x, int y, int accidental) const {
   const int p = PitchAtPoint(x, y);
   const int t = XToTime(std::max(0, x + m_scrollX));
   const int a = KeyAccidentalOf(p, t);
+  const int n = Clamp127(p - OctaveShiftAt(t));
   switch (accidental) {
-    case 0: return Clamp127(p + 1 + a);
-    case 1: return p;
-    case 2: return Clamp127(p - 1 + a);
-    default: return Clamp127(p + a);
+    case 0: return Clamp127(n + 1 + a);
+    case 1: return n;
+    case 2: return Clamp127(n - 1 + a);
+    default: return Clamp127(n + a);
   }
 }
 
@@ -568,6 +588,61 @@ BOOL CStaffLayout::MoveMasterMarks(const std::vector<std::pair<POSITION, POSITIO
   return moved;
 }
 
+BOOL CStaffLayout::StretchMasterMarks(const std::vector<std::pair<POSITION, POSITION>>& marks, int ticks) {
+  const POSITION conductor = ConductorTrack();
+  if (!conductor || !ticks) return FALSE;
+  auto start = [&](int measure, int64_t* at) { return m_doc->PositionToTicks(measure, 1, 0, at, MPTIME_TICKS, 0); };
+  BOOL stretched = FALSE;
+  // The last selected first.
+  for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+    const auto& [block, at] = *it;
+    _MPBLOCKINFO b{};
+    const BOOL readBlock = m_doc->GetBlock(conductor, block, &b, 31);
+    CoTaskMemFree(b.name);
+    if (b.attach) b.attach->Release();
+    tagMPEVENT e{};
+    if (!readBlock || !m_doc->GetEventEx(conductor, block, at, &e, 0x203F0FFF) || !IsMasterMarkEvent(e, 8) ||
+        e.data[4] < 12 || e.data[4] > 15) {
+      ClearEventRecord(&e);
+      continue;
+    }
+    // Measure repeats keep their measures less one in byte 6, an ending its measures in byte 7
+    // (none is one). The span starts at the bar line the mark is drawn from: its own measure's,
+    // or the next one's when it lies in the second half.
+    const bool ending = e.data[4] == 15;
+    const int span = ending ? std::max<int>(1, e.data[7]) : e.data[6] + 1;
+    if (ticks <= 0 && span == 1) {
+      ClearEventRecord(&e);
+      continue;
+    }
+    const int64_t time = b.start + e.time;
+    int measure = 1, beat = 1;
+    UINT tick = 0;
+    int64_t s0 = 0, s1 = 0, end = 0;
+    const bool converted = m_doc->TicksToPosition(time, &measure, &beat, &tick, MPTIME_TICKS, 0) &&
+                           start(measure, &s0) && start(measure + 1, &s1);
+    const int first = converted && time + (s1 - s0) / 2 < s1 ? measure : measure + 1;
+    int last = 0;
+    // Its new end, never before the mark; the measures up to the one holding its last tick.
+    if (!converted || !start(first + span, &end) ||
+        !m_doc->TicksToPosition(std::max(time, end + ticks) - 1, &last, &beat, &tick, MPTIME_TICKS, 0)) {
+      // Measures that cannot be had stop the stretch.
+      ClearEventRecord(&e);
+      break;
+    }
+    const int measures = std::clamp(last - first + 1, 1, ending ? 127 : 128);
+    BYTE& stored = ending ? e.data[7] : e.data[6];
+    const BYTE value = static_cast<BYTE>(ending ? measures : measures - 1);
+    if (value != stored) {
+      stored = value;
+      POSITION event = at;
+      if (m_doc->SetEvent(conductor, block, &event, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) stretched = TRUE;
+    }
+    ClearEventRecord(&e);
+  }
+  return stretched;
+}
+
 BOOL CStaffLayout::SetSelectedLengthVelocity(int length, int velocity) {
   if (length <= 0 && velocity <= 0) return FALSE;
   std::vector<std::pair<const Row*, TrackNote>> notes;
@@ -1009,13 +1084,9 @@ CStaffLayout::PointerHit CStaffLayout::HitTestPointer(int x, int y, bool arrowOr
     if (arrowOrPen) hit.cursor = IDC_ARROW;
     return hit;
   }
-  for (POSITION p = m_masterMarks.m_marks.GetHeadPosition(); p;) {
-    auto* m = static_cast<CMasterMark*>(m_masterMarks.m_marks.GetNext(p));
-    if (!m->m_rect.IsRectEmpty() && m->m_rect.PtInRect(CPoint(x, y))) {
-      hit.master = m;
-      markHit(m->m_rect, m->m_glyph, true);
-      return hit;
-    }
+  if (CMasterMark* m = MasterMarkAtPoint(x, y)) {
+    hit.master = m;
+    markHit(m->m_rect, m->m_glyph, true);
   }
   return hit;
 }
@@ -1377,17 +1448,22 @@ bool CStaffLayout::HasDisplayableSelection(int* staves) const {
 BOOL CStaffLayout::SetSelectedDisplay(int byte, int value) {
   if (byte != 0 && byte != 2) return FALSE;
   std::vector<std::pair<const Row*, TrackNote>> notes;
+  bool scored = false;
   for (const Row& row : m_rows)
     for (const TrackNote& n : NotesOf(m_doc, row.track))
       if (n.selected) notes.push_back({&row, n});
-  // The stave of the selected marks of the score data changes too.
-  if (notes.empty() && (byte != 2 || m_markItems.empty())) return FALSE;
+  for (const SelectedNote& n : SelectedNotes()) scored = scored || n.art >= 0;
+  // The selected marks of the score data change too.
+  if (notes.empty() && !scored && m_markItems.empty()) return FALSE;
   CString name;
   if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
   CDocEdit edit(m_doc, name);
   if (!edit.IsOpen()) return FALSE;
   BOOL changed = byte == 2 && PutSelectedMarksOnStave(value);
+  // The score data's notes take it from the score data, which sounds them anew.
+  if (SetSelectedScoreDisplay(byte == 2 ? 1 : 0, value)) changed = TRUE;
   for (auto& [row, n] : notes) {
+    if (n.scored) continue;
     const int v = byte == 2 ? FitStave(*row->setting, value) : value;
     _MPBLOCKINFO b{};
     const BOOL readBlock = m_doc->GetBlock(row->track, n.block, &b, 31);
@@ -1406,6 +1482,48 @@ BOOL CStaffLayout::SetSelectedDisplay(int byte, int value) {
     POSITION event = n.event;
     if (m_doc->SetEventWithAttachment(row->track, n.block, &event, &e, attach)) changed = TRUE;
     ClearEventRecord(&e);
+  }
+  return changed;
+}
+
+BOOL CStaffLayout::SetSelectedScoreDisplay(int selector, int value) {
+  // One batch of targets for each value the request comes to on the staffs.
+  struct Target {
+    int value;
+    POSITION track, block, event;
+    LONG art;
+    int index;
+    BYTE mode;
+  };
+  std::vector<Target> targets;
+  for (const SelectedNote& n : SelectedNotes()) {
+    if (n.art < 0 || !PlainBlock(m_doc, n.track, n.block)) continue;
+    const CStaffSetting& s = *m_rows[n.row].setting;
+    targets.push_back({selector == 1 ? FitStave(s, value) : value, n.track, n.block, n.event, n.art, n.index, 0});
+  }
+  // The marks' stave is PutSelectedMarksOnStave's.
+  if (selector == 0)
+    for (const MarkItem& m : m_markItems) {
+      const int row = RowOfTrack(m.track);
+      // Class 5: the score data's own marks; a percussion staff's keep their direction.
+      if (m.markClass != 5 || row < 0 || !PlainBlock(m_doc, m.track, m.block)) continue;
+      if (m_rows[static_cast<size_t>(row)].setting->StaffKind() == 2) continue;
+      targets.push_back({value, m.track, m.block, nullptr, m.art, m.index, 2});
+    }
+  BOOL changed = FALSE;
+  for (int v = 0; v <= 3; ++v) {
+    if (std::none_of(targets.begin(), targets.end(), [&](const Target& t) { return t.value == v; }) ||
+        !m_doc->BeginScoreEdit())
+      continue;
+    for (const Target& t : targets) {
+      if (t.value != v) continue;
+      NOTEDATA note{};
+      if (t.mode == 2) note.mode = 2;
+      else note.lineId = -1;
+      m_doc->AddScoreEditTarget(t.track, t.block, t.event, t.art, t.index, note);
+    }
+    if (m_doc->SetTargetProperty(static_cast<BYTE>(selector), static_cast<DWORD>(v))) changed = TRUE;
+    m_doc->EndScoreEdit();
   }
   return changed;
 }
@@ -1540,9 +1658,40 @@ std::vector<TrackNote> SelectedHostNotes(CStaffDoc* doc, POSITION track) {
 }
 }  // namespace
 
+namespace {
+// A selected note of a staff as Connect notes takes it: a host note or a note of the score data.
+struct ConnectNote {
+  int time = 0, key = 0, end = 0;
+  const TrackNote* host = nullptr;
+  CStaffLayout::SelectedNote score;
+};
+
+// The selected notes of one staff that Connect notes takes, in time order: the host notes given
+// and the staff's notes of the score data on plain blocks among `selected`.
+std::vector<ConnectNote> ConnectableNotes(CStaffDoc* doc, size_t row, const std::vector<TrackNote>& hosts,
+                                          const std::vector<CStaffLayout::SelectedNote>& selected) {
+  std::vector<ConnectNote> notes;
+  for (const TrackNote& n : hosts) notes.push_back({n.time, n.key, n.time + n.length, &n, {}});
+  for (const CStaffLayout::SelectedNote& n : selected) {
+    if (n.row != row || n.art < 0 || !PlainBlock(doc, n.track, n.block)) continue;
+    SCOREITEMRECORD item{};
+    int groupTime = 0;
+    if (!doc->GetScoreItem(n.art, n.index, &item) || !doc->GetScoreBlockTime(n.art, &groupTime)) continue;
+    const int time = groupTime + static_cast<int>(item.timeOffset);
+    notes.push_back({time, CStaffLayout::SoundingPitch(item), time + static_cast<int>(item.length), nullptr, n});
+  }
+  std::stable_sort(notes.begin(), notes.end(), [](const ConnectNote& a, const ConnectNote& b) { return a.time < b.time; });
+  return notes;
+}
+}  // namespace
+
 bool CStaffLayout::CanConnectNotes() const {
-  return std::any_of(m_rows.begin(), m_rows.end(),
-                     [&](const Row& row) { return SelectedHostNotes(m_doc, row.track).size() > 1; });
+  const std::vector<SelectedNote> selected = SelectedNotes();
+  for (size_t r = 0; r < m_rows.size(); ++r) {
+    const std::vector<TrackNote> hosts = SelectedHostNotes(m_doc, m_rows[r].track);
+    if (ConnectableNotes(m_doc, r, hosts, selected).size() > 1) return true;
+  }
+  return false;
 }
 
 BOOL CStaffLayout::ConnectNotes() {
@@ -1551,31 +1700,62 @@ BOOL CStaffLayout::ConnectNotes() {
   CDocEdit edit(m_doc, name);
   if (!edit.IsOpen()) return FALSE;
   BOOL changed = FALSE;
-  for (const Row& row : m_rows) {
-    const std::vector<TrackNote> notes = SelectedHostNotes(m_doc, row.track);
+  const std::vector<SelectedNote> selected = SelectedNotes();
+  for (size_t r = 0; r < m_rows.size(); ++r) {
+    const Row& row = m_rows[r];
+    const std::vector<TrackNote> hosts = SelectedHostNotes(m_doc, row.track);
+    const std::vector<ConnectNote> notes = ConnectableNotes(m_doc, r, hosts, selected);
     if (notes.size() < 2) continue;
     std::vector<bool> handled(notes.size());
+    std::vector<const ConnectNote*> taken;
     for (size_t i = 0; i < notes.size(); ++i) {
       if (handled[i]) continue;
-      const TrackNote& first = notes[i];
-      int end = first.time + first.length;
-      std::vector<size_t> later;
+      const ConnectNote& first = notes[i];
+      int end = first.end;
+      size_t later = 0;
       for (size_t j = i + 1; j < notes.size(); ++j)
         if (!handled[j] && notes[j].key == first.key) {
           handled[j] = true;
-          later.push_back(j);
-          end = std::max(end, notes[j].time + notes[j].length);
+          taken.push_back(&notes[j]);
+          ++later;
+          end = std::max(end, notes[j].end);
         }
-      if (later.empty()) continue;
-      tagMPEVENT e{};
-      if (m_doc->GetEventEx(row.track, first.block, first.event, &e, 0x203F0FFF) && end > first.time) {
-        e.duration = static_cast<DWORD>(end - first.time);
-        POSITION at = first.event;
-        if (m_doc->SetEvent(row.track, first.block, &at, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) changed = TRUE;
+      if (!later || end <= first.time) continue;
+      if (first.host) {
+        tagMPEVENT e{};
+        if (m_doc->GetEventEx(row.track, first.host->block, first.host->event, &e, 0x203F0FFF)) {
+          e.duration = static_cast<DWORD>(end - first.time);
+          POSITION at = first.host->event;
+          if (m_doc->SetEvent(row.track, first.host->block, &at, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) changed = TRUE;
+        }
+        ClearEventRecord(&e);
+      } else if (ChangeScoreNotes({first.score}, [&](const ScoreNoteChange&, NOTEDATA* d) {
+                   d->length = static_cast<DWORD>(end - first.time);
+                   return true;
+                 })) {
+        changed = TRUE;
       }
-      ClearEventRecord(&e);
-      for (size_t j : later)
-        if (m_doc->DeleteEvent(row.track, notes[j].block, notes[j].event)) changed = TRUE;
+    }
+    // The notes taken over: the host's deleted, the score data's cleared through it.
+    bool anyScore = false;
+    for (const ConnectNote* n : taken) {
+      if (n->host) {
+        if (m_doc->DeleteEvent(row.track, n->host->block, n->host->event)) changed = TRUE;
+      } else {
+        anyScore = true;
+      }
+    }
+    if (anyScore && m_doc->BeginScoreEdit()) {
+      for (const ConnectNote* n : taken)
+        if (!n->host) {
+          // The note itself goes (request flag 1).
+          NOTEDATA note{};
+          note.lineId = -1;
+          note.requestFlags = 0x01;
+          m_doc->AddScoreEditTarget(n->score.track, n->score.block, nullptr, n->score.art, n->score.index, note);
+        }
+      if (m_doc->ClearScoreTargetObjects()) changed = TRUE;
+      m_doc->EndScoreEdit();
     }
   }
   return changed;

@@ -1006,19 +1006,27 @@ void CStaffLayout::DrawMasterMarks(CDC* dc, size_t row, int top, const CRect& in
   CFont* oldFont = m_font.m_textFont ? dc->SelectObject(m_font.m_textFont) : nullptr;
   for (POSITION p = m_masterMarks.m_marks.GetHeadPosition(); p;) {
     auto* mark = static_cast<CMasterMark*>(m_masterMarks.m_marks.GetNext(p));
-    if (mark->m_anchorTime + mark->m_length < first || mark->m_anchorTime > last) continue;
+    // A mark out of view keeps no box a press could find.
+    if (mark->m_anchorTime + mark->m_length < first || mark->m_anchorTime > last) {
+      mark->m_rect.SetRectEmpty();
+      continue;
+    }
     if (!one && !mark->OnStaff(row == 0, row + 1 == m_rows.size())) continue;
     const int x2 = std::min(32757, x(mark->m_anchorTime + mark->m_length));
-    if (x2 < 0) continue;
+    if (x2 < 0) {
+      mark->m_rect.SetRectEmpty();
+      continue;
+    }
     // A repeat bar stands just before its measure's first beat.
     const int x1 = !mark->IsBarMark()              ? std::max(-32758, x(mark->m_anchorTime))
                    : mark->m_anchorTime == first ? 0
                                                  : x(mark->m_anchorTime - 1);
     mark->Place(x1, x2, x(mark->m_anchorTime + mark->m_length / 2), s);
     // A conductor event the song has selected shows as a selected mark.
-    const bool selected = mark->m_event && std::any_of(m_selection.begin(), m_selection.end(), [&](const StaffSelEntry& e) {
-                            return e.event == mark->m_event && e.block == mark->m_block;
-                          });
+    const bool selected =
+        mark->m_event ? std::any_of(m_selection.begin(), m_selection.end(),
+                                    [&](const StaffSelEntry& e) { return e.event == mark->m_event && e.block == mark->m_block; })
+                      : mark->m_scoreOwner >= 0 && IsMarkSelected(MarkItemOfMaster(*mark));
     mark->DrawMaster(dc, &m_font, areaTop, selected);
   }
   if (oldFont) dc->SelectObject(oldFont);

@@ -135,6 +135,12 @@ class CStaffLayout {
   // Half line spaces down from 15 line spaces above the current staff's top line (29 is the
   // top line); every clef mapped onto the treble frame unless raw.
   int StepAtPoint(int x, int y, bool raw) const;
+  // The line spaces the current stave's clef in force at a time moves its notes against the
+  // treble frame (none on percussion and tablature staffs).
+  int ClefShift(int time) const;
+  // The raw step (as the caret counts it on the current stave) of a note at a time: its white
+  // key, or the one below for a black key, under the clef in force there.
+  int RawStepOfNote(int note, int time) const;
   // The client y a raw step of the current stave stands for, half a line space above the line
   // or space it names (as StepAtPoint reads a point).
   int StepY(int step) const;
@@ -143,6 +149,9 @@ class CStaffLayout {
   // +1 when the key in force at the time sharpens the pitch class, -1 when it flattens it.
   int KeyAccidentalOf(int note, int time) const;
   int PitchAtPointInKey(int x, int y) const;
+  // -12 where an octave-up line of the current stave covers the time, +12 under an octave-down
+  // line, else 0 (as the current staff's line was laid out).
+  int OctaveShiftAt(int time) const;
   // The palette's accidental byte: 0 sharp, 1 natural, 2 flat, other the key's.
   int PenPitchAtPoint(int x, int y, int accidental) const;
   // A note of the length entered at the point on the current staff in the current block, as
@@ -314,6 +323,10 @@ class CStaffLayout {
   // one (all but repeat bars and the jump marks) moved by pitch, kept in 0..127. TRUE when one
   // changed. Inside the caller's edit.
   BOOL MoveMasterMarks(const std::vector<std::pair<POSITION, POSITION>>& marks, int ticks, int pitch);
+  // Of those, the measure repeats and endings stretched by ticks at their end: each then spans
+  // the measures from its first to the one holding its new last tick (at least one), never ending
+  // before the mark itself. TRUE when one changed. Inside the caller's edit.
+  BOOL StretchMasterMarks(const std::vector<std::pair<POSITION, POSITION>>& marks, int ticks);
   // The conductor track, none when it cannot be read.
   POSITION ConductorTrack() const;
   // Inside a read bracket: the selected host notes that sound no score note, with their rows,
@@ -391,16 +404,21 @@ class CStaffLayout {
   // selected notes of that pitch; the notes taken over are deleted. One undoable edit; link
   // blocks are left alone. FALSE when nothing changed.
   BOOL AppendNotes(bool forward);
-  // Whether a shown staff has two selected notes or more that are the host's own.
+  // Whether a shown staff has two selected notes or more (the host's or the score data's).
   bool CanConnectNotes() const;
-  // On each shown staff with two selected host notes or more, the first selected note of each
-  // pitch lengthened to the latest end of the selected notes of that pitch, which are deleted.
-  // One undoable edit "Connect notes"; FALSE when nothing changed.
+  // On each shown staff with two selected notes or more, the first selected note of each pitch
+  // lengthened to the latest end of the selected notes of that pitch, which are deleted (a note of
+  // the score data through the score data). One undoable edit "Connect notes"; FALSE when nothing
+  // changed.
   BOOL ConnectNotes();
   // The stem direction (display byte 0: 0 automatic, 1 up, 2 down) or the stave (display byte 2:
   // 0 automatic, 1-3 first to third, fitted to each staff's staves) of every selected note of
   // the shown staffs, as one undoable edit; link blocks are left alone. FALSE when nothing changed.
   BOOL SetSelectedDisplay(int byte, int value);
+  // The same value given to the selected notes of the score data on plain blocks, and for the
+  // stem direction to its selected score marks, through the score data (selector 0 the stem
+  // direction, 1 the stave, fitted to each staff); inside the caller's edit. FALSE when none changed.
+  BOOL SetSelectedScoreDisplay(int selector, int value);
   // A stave request (0 automatic, 1-3) fitted to the staves a staff shows.
   static int FitStave(const CStaffSetting& s, int value);
   // The selected marks of the score data on plain blocks put on a stave (as for notes), inside
@@ -520,8 +538,14 @@ class CStaffLayout {
   void ForEachHeadMark(const std::function<bool(size_t, CSymMark&)>& visit) const;
   // A frame in the selection colour around each selected one of them.
   void DrawSelectedHeadMarks(CDC* dc) const;
-  // The staff mark under a client point with the row whose line holds it; FALSE for none.
+  // The staff mark under a client point with the row whose line holds it, else a conductor's
+  // mark of the score data there; FALSE for none.
   BOOL MarkAtPoint(int x, int y, MarkItem* out) const;
+  // The conductor's mark under a client point: a repeat or double bar along its strokes through
+  // every staff, the others by their drawn box; none for none.
+  CMasterMark* MasterMarkAtPoint(int x, int y) const;
+  // A conductor's mark of the score data as the staff's selection names it.
+  static MarkItem MarkItemOfMaster(const CMasterMark& m);
   bool IsMarkSelected(const MarkItem& item) const;
   // The mark joins the selection (add), or becomes the only selected mark; a note's own mark
   // brings the marks of the other notes drawn in its place (a chord's).
@@ -554,8 +578,9 @@ class CStaffLayout {
   // The selected marks of the score data moved by ticks and by pitch (their key, kept in 0..127),
   // clef changes left in place, none before its block's start, as one undoable edit "Event
   // change"; link blocks left alone. The selection of marks is emptied (the score data makes the
-  // marks anew). FALSE when nothing moved.
-  BOOL MoveSelectedMarks(int ticks, int pitch);
+  // marks anew). FALSE when nothing moved. The song's selected conductor marks move too unless
+  // the caller moves them with the notes.
+  BOOL MoveSelectedMarks(int ticks, int pitch, bool conductor = true);
   // The selected marks that have a length (hairpins, lines, trills, glissandos) lengthened by
   // ticks, to 60 at least; a glissando's end key moved by pitch. One undoable edit "Event change"
   // as for a move.

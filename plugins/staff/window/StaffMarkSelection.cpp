@@ -98,7 +98,49 @@ BOOL CStaffLayout::MarkAtPoint(int x, int y, MarkItem* out) const {
     found = TRUE;
     return false;
   });
-  return found;
+  if (found) return TRUE;
+  // Last the conductor's marks that the score data keeps (texts, tempo and rehearsal marks); its
+  // events' marks are the song's selection, not the staff's.
+  const CMasterMark* master = MasterMarkAtPoint(x, y);
+  if (!master || master->m_scoreOwner < 0) return FALSE;
+  if (out) *out = MarkItemOfMaster(*master);
+  return TRUE;
+}
+
+CStaffLayout::MarkItem CStaffLayout::MarkItemOfMaster(const CMasterMark& m) {
+  MarkItem item;
+  item.track = m.m_track;
+  item.block = m.m_block;
+  item.art = m.m_scoreOwner;
+  item.index = static_cast<int>(m.m_scoreIndex);
+  item.markClass = kScoreMarkClass;
+  item.kind = m.m_glyph;
+  item.box = m.m_rect;
+  return item;
+}
+
+CMasterMark* CStaffLayout::MasterMarkAtPoint(int x, int y) const {
+  const CPoint at(x, y);
+  // A repeat bar or double bar runs through the staves of every staff: hit along its strokes
+  // from any staff's top line to its lowest stave's bottom line.
+  auto onBar = [&](const CMasterMark& m) {
+    if (x < m.m_rect.left || x > m.m_rect.right) return false;
+    const int s = LineSpace();
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+      if (!m_rows[i].setting) continue;
+      const std::vector<Stave> staves = StaveTops(*m_rows[i].setting, StaffTop(static_cast<int>(i)) - m_scrollY);
+      if (staves.empty()) continue;
+      const int bottom = staves.back().top + (std::max(1, staves.back().lines) - 1) * s;
+      if (y >= staves.front().top && y <= std::max(bottom, staves.front().top + 4 * s)) return true;
+    }
+    return false;
+  };
+  for (POSITION p = m_masterMarks.m_marks.GetHeadPosition(); p;) {
+    auto* m = static_cast<CMasterMark*>(m_masterMarks.m_marks.GetNext(p));
+    if (m->m_rect.IsRectEmpty()) continue;
+    if (m->IsBarMark() ? onBar(*m) : m->m_rect.PtInRect(at) != FALSE) return m;
+  }
+  return nullptr;
 }
 
 bool CStaffLayout::IsMarkSelected(const MarkItem& item) const {
@@ -320,8 +362,11 @@ namespace {
 // block start; FALSE leaves the mark as it is.
 using MarkChange = std::function<bool(const CStaffLayout::MarkItem&, const SCOREMARKRECORD&, LONG groupTime,
                                       LONG blockStart, NOTEDATA* request)>;
+// What the same move or stretch does to the song's selected conductor events (block, event),
+// inside the edit; TRUE when one changed.
+using ConductorChange = std::function<BOOL(const std::vector<std::pair<POSITION, POSITION>>&)>;
 
-BOOL ChangeSelectedMarks(CStaffLayout& layout, const MarkChange& change) {
+BOOL ChangeSelectedMarks(CStaffLayout& layout, const MarkChange& change, const ConductorChange& conductor) {
   CStaffDoc* doc = layout.m_doc;
   struct Change {
     CStaffLayout::MarkItem item;
@@ -331,9 +376,12 @@ BOOL ChangeSelectedMarks(CStaffLayout& layout, const MarkChange& change) {
   // A partial repeat mark that moves or stretches takes what it made along: cleared here, made
   // again where it lands by the next update.
   std::vector<CStaffLayout::RepeatOfMark> repeats;
+  // The conductor's marks the song has selected go with the staves' marks.
+  std::vector<std::pair<POSITION, POSITION>> events;
   {
     CDocAccess read(doc);
     if (!read.IsOpen()) return FALSE;
+    if (conductor) events = layout.SelectedConductorEvents();
     for (const CStaffLayout::MarkItem& m : layout.m_markItems) {
       if (m.markClass != kScoreMarkClass || !PlainBlock(doc, m.track, m.block)) continue;
       SCOREMARKRECORD r{};
@@ -356,23 +404,27 @@ BOOL ChangeSelectedMarks(CStaffLayout& layout, const MarkChange& change) {
       }
     }
   }
-  if (changes.empty()) return FALSE;
-  layout.DeselectMarks();
+  if (changes.empty() && events.empty()) return FALSE;
+  if (!changes.empty()) layout.DeselectMarks();
   CString name;
   if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
   CDocEdit edit(doc, name);
   if (!edit.IsOpen()) return FALSE;
-  layout.ClearRepeats(repeats);
-  if (!doc->BeginScoreEdit()) return FALSE;
-  for (const Change& c : changes)
-    doc->AddScoreEditTarget(c.item.track, c.item.block, nullptr, c.item.art, c.item.index, c.request);
-  const BOOL done = doc->RegroupScoreTargets();
-  doc->EndScoreEdit();
+  BOOL done = FALSE;
+  if (!changes.empty()) {
+    layout.ClearRepeats(repeats);
+    if (!doc->BeginScoreEdit()) return FALSE;
+    for (const Change& c : changes)
+      doc->AddScoreEditTarget(c.item.track, c.item.block, nullptr, c.item.art, c.item.index, c.request);
+    done = doc->RegroupScoreTargets();
+    doc->EndScoreEdit();
+  }
+  if (!events.empty() && conductor(events)) done = TRUE;
   return done;
 }
 }  // namespace
 
-BOOL CStaffLayout::MoveSelectedMarks(int ticks, int pitch) {
+BOOL CStaffLayout::MoveSelectedMarks(int ticks, int pitch, bool conductor) {
   if (!ticks && !pitch) return FALSE;
   return ChangeSelectedMarks(*this, [&](const MarkItem& m, const SCOREMARKRECORD& r, LONG groupTime, LONG blockStart,
                                         NOTEDATA* request) {
@@ -386,7 +438,9 @@ BOOL CStaffLayout::MoveSelectedMarks(int ticks, int pitch) {
     request->note = static_cast<BYTE>(key);
     if (m.kind == 157) request->secondDelta = pitch;
     return true;
-  });
+  }, conductor ? ConductorChange([&](const std::vector<std::pair<POSITION, POSITION>>& events) {
+    return MoveMasterMarks(events, ticks, pitch);
+  }) : ConductorChange());
 }
 
 BOOL CStaffLayout::StretchSelectedMarks(int ticks, int pitch) {
@@ -398,7 +452,7 @@ BOOL CStaffLayout::StretchSelectedMarks(int ticks, int pitch) {
     request->length = static_cast<DWORD>(length);
     if (m.kind == 157) request->secondDelta = pitch;
     return true;
-  });
+  }, [&](const std::vector<std::pair<POSITION, POSITION>>& events) { return StretchMasterMarks(events, ticks); });
 }
 
 int CStaffLayout::TextMarkKind(const MarkItem& item) {

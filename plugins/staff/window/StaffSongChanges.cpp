@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/doc/Lists.h"
+#include "framework/view/EditCmd.h"
 #include "interfaces/MPGuids.h"
 #include "platform/com/Com.h"
 #include "plugins/staff/plugin/StaffDoc.h"
@@ -400,7 +401,44 @@ void CStaffEditWnd::ApplyEventInsert(POSITION track, POSITION block, POSITION ev
     ClearEventRecord(&e);
     return;
   }
-  if (IndexOfTrack(track) >= 0 || IsLinkSourceShown(track, block)) m_needBuild = TRUE;
+  const int row = IndexOfTrack(track);
+  if (row >= 0 || IsLinkSourceShown(track, block)) m_needBuild = TRUE;
+  if (row < 0) return;
+  // A note inserted selected (recorded, entered in another window) takes the caret along.
+  tagMPEVENT e{};
+  _MPBLOCKINFO b{};
+  const BOOL read = m_pDoc->GetEventEx(track, block, event, &e, 0x203F0FFF) && m_pDoc->GetBlock(track, block, &b, 31);
+  CoTaskMemFree(b.name);
+  if (b.attach) b.attach->Release();
+  const bool note = e.kind == MPEVENT_NOTE || IsTaggedDataEvent(e);
+  if (read && note && e.flags == 4)
+    m_caretNote = {row, block, e.kind == MPEVENT_NOTE ? e.bytes[0] : e.data[1], static_cast<int>(b.start + e.time)};
+  ClearEventRecord(&e);
+}
+
+void CStaffEditWnd::MoveCaretToNote() {
+  const CaretNote to = m_caretNote;
+  m_caretNote = {};
+  if (to.time < 0 || to.row >= GetRowCount()) return;
+  auto* view = dynamic_cast<CPianoView*>(GetSafeHwnd() ? GetParent() : nullptr);
+  CursorRecord c = GetCursor();
+  c.time = to.time;
+  if (to.note >= 0) {
+    // Its staff and block become current, in the page's boxes too.
+    CDocAccess read(m_pDoc);
+    if (read.IsOpen()) {
+      MakeBlockCurrent(to.row, GetRowTrack(to.row), to.block);
+      if (m_layout.m_segments.empty()) m_layout.RebuildTables();
+      c.row = m_layout.RawStepOfNote(to.note, to.time);
+    }
+  }
+  SetCursor(c);
+  if (view) {
+    view->ScrollToTime(c.time);
+    if (to.note >= 0) view->ShowCursorLine();
+    if (view->m_pLeftPane) view->m_pLeftPane->Invalidate(TRUE);
+  }
+  if (m_caretShown) CreateCursorCaret();
 }
 
 void CStaffEditWnd::ApplyEventChange(const tagMPNOTIFY& r) {

@@ -25,7 +25,7 @@ BOOL ChooseVstFile(BOOL bank, BOOL load, CString* path) {
     if (dialog.m_ofn.nFilterIndex == 1 && dialog.GetFileExt().CompareNoCase(ext) != 0) *path += "." + ext;
     return TRUE;
   }
-  CFileDialog dialog(FALSE, ext, *path, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
+  CFileDialog dialog(FALSE, ext, *path, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXTENSIONDIFFERENT, filter);
   if (dialog.DoModal() != IDOK) return FALSE;
   *path = dialog.GetPathName();
   return TRUE;

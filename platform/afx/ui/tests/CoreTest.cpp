@@ -218,6 +218,53 @@ TEST(CommandRouting, ViewThenDocumentThenFrameAndUpdates) {
   frame->DestroyWindow();
 }
 
+// A popup's update handlers that set a state and then a new text: the text must not undo the state.
+class RelabelFrame : public CFrameWnd {
+ public:
+  afx_msg void OnAny(UINT) {}
+  afx_msg void OnUpdateGrey(CCmdUI* ui) { ui->Enable(FALSE); ui->SetText("Undo Nothing"); }
+  afx_msg void OnUpdateCheck(CCmdUI* ui) { ui->SetCheck(1); ui->SetText("Checked Now"); }
+  afx_msg void OnUpdateRadio(CCmdUI* ui) { ui->Enable(FALSE); ui->SetRadio(TRUE); ui->SetText("Both"); }
+  afx_msg void OnUpdatePlain(CCmdUI* ui) { ui->SetText("Enabled Text"); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(RelabelFrame, CFrameWnd)
+  ON_COMMAND_RANGE(301, 304, &RelabelFrame::OnAny)
+  ON_UPDATE_COMMAND_UI(301, &RelabelFrame::OnUpdateGrey)
+  ON_UPDATE_COMMAND_UI(302, &RelabelFrame::OnUpdateCheck)
+  ON_UPDATE_COMMAND_UI(303, &RelabelFrame::OnUpdateRadio)
+  ON_UPDATE_COMMAND_UI(304, &RelabelFrame::OnUpdatePlain)
+END_MESSAGE_MAP()
+
+TEST(CommandRouting, ANewMenuTextKeepsTheStateTheUpdateSet) {
+  auto* frame = new RelabelFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "Relabel", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+  CMenu popup;
+  ASSERT_TRUE(popup.CreatePopupMenu());
+  // Each item starts in the opposite state of what its handler sets.
+  popup.AppendMenu(MF_STRING, 301, "&Undo");
+  popup.AppendMenu(MF_STRING, 302, "&Check");
+  popup.AppendMenu(MF_STRING, 303, "&Radio");
+  popup.AppendMenu(MF_STRING | MF_GRAYED | MF_CHECKED, 304, "&Plain");
+  frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup.m_hMenu), 0);
+
+  struct Case { UINT id; const char* text; bool grey, checked; };
+  const Case cases[] = {{301, "Undo Nothing", true, false},
+                        {302, "Checked Now", false, true},
+                        {303, "Both", true, true},
+                        {304, "Enabled Text", false, true}};  // no handler touched its check
+  for (const Case& c : cases) {
+    CString text;
+    popup.GetMenuString(c.id, text, MF_BYCOMMAND);
+    const UINT state = popup.GetMenuState(c.id, MF_BYCOMMAND);
+    EXPECT_EQ(std::string(text), c.text) << c.id;
+    EXPECT_EQ((state & MF_GRAYED) != 0, c.grey) << c.id;
+    EXPECT_EQ((state & MF_CHECKED) != 0, c.checked) << c.id;
+  }
+  popup.DestroyMenu();
+  frame->DestroyWindow();
+}
+
 // ---- posting across threads ----
 
 class Sink : public CWnd {

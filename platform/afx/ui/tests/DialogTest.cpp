@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
@@ -14,6 +17,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -1077,6 +1081,91 @@ TEST(FileDialog, EachTypeShowsItsPatternsOnce) {
   }
   AfxRemoveModalListener(&NoteFiltersAndDismiss, &shown);
   over.DestroyWindow();
+}
+
+// What the user does in the toolkit's file dialog: picks a type (1-based), types a file's name
+// in a folder, and takes it.
+struct FilePick {
+  int type;
+  QString folder, name;
+};
+void PickAndAccept(void* pick, HWND modal, BOOL begin) {
+  if (!begin || modal) return;
+  auto* chosen = static_cast<const FilePick*>(pick);
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, poll,
+                   [poll, chosen, shown = QPointer<QFileDialog>(), taken = false, ticks = 0]() mutable {
+    if (taken) {
+      // Taken: the dialog closes. A name it refused leaves it open: it is cancelled.
+      if (!shown || !shown->isVisible()) poll->deleteLater();
+      else if (++ticks > 300) shown->reject();
+      return;
+    }
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* typed = d ? d->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    if (!typed) return;
+    shown = d;
+    d->selectNameFilter(d->nameFilters().value(chosen->type - 1));
+    d->setDirectory(chosen->folder);
+    typed->setText(chosen->name);
+    taken = true;
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  poll->start(10);
+}
+
+// The type chosen in the dialog comes back in nFilterIndex; a saved name without an extension
+// gets the default one; OFN_EXTENSIONDIFFERENT tells a chosen extension other than the default
+// one. The test answer gives the same.
+TEST(FileDialog, TheChosenTypeAndAnExtensionOtherThanTheDefaultComeBack) {
+  char dir[] = "/tmp/zep_filedialog_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const QString folder = dir;
+  for (const char* name : {"mybank", "x.FXB"}) QFile(folder + "/" + name).open(QIODevice::WriteOnly);
+  constexpr char kLoad[] = "Effect Bank (*.fxb)|*.fxb|All files(*.*)|*.*||", kSave[] = "Effect Program (*.fxp)|*.fxp||";
+  struct Case {
+    BOOL open;
+    const char* ext;
+    const char* filter;
+    int type;
+    const char* file;
+    const char* path;
+    bool different;
+  };
+  const Case cases[] = {
+      {TRUE, nullptr, kLoad, 2, "mybank", "mybank", false},
+      {TRUE, nullptr, kLoad, 1, "x.FXB", "x.FXB", false},
+      {TRUE, "fxb", kLoad, 1, "x.FXB", "x.FXB", false},  // the extension compared without its case
+      {FALSE, "fxp", kSave, 1, "mine", "mine.fxp", false},
+      {FALSE, "fxp", kSave, 1, "mine.txt", "mine.txt", true},
+  };
+  CWnd over;
+  ASSERT_TRUE(over.CreateEx(0, nullptr, "over", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  for (bool answered : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string what = std::string(c.file) + (c.open ? " opened" : " saved") + (answered ? " (answer)" : "");
+      FilePick pick{c.type, folder, c.file};
+      CFileDialog dialog(c.open, c.ext, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, c.filter, &over);
+      if (answered) {
+        CFileDialog::SetAutoAnswer((folder + "/" + c.file).toUtf8().constData(), static_cast<DWORD>(c.type));
+        EXPECT_EQ(dialog.DoModal(), IDOK) << what;
+      } else {
+        AfxAddModalListener(&PickAndAccept, &pick);
+        EXPECT_EQ(dialog.DoModal(), IDOK) << what;
+        AfxRemoveModalListener(&PickAndAccept, &pick);
+      }
+      EXPECT_EQ(std::string(dialog.GetPathName()), std::string(dir) + "/" + c.path) << what;
+      EXPECT_EQ(dialog.m_ofn.nFilterIndex, static_cast<DWORD>(c.type)) << what;
+      EXPECT_EQ((dialog.m_ofn.Flags & OFN_EXTENSIONDIFFERENT) != 0, c.different) << what;
+    }
+  }
+  // Cancelled: nothing chosen, no flag.
+  CFileDialog cancelled(FALSE, "fxp", nullptr, OFN_EXTENSIONDIFFERENT, kSave, &over);
+  CFileDialog::SetAutoAnswer("");
+  EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+  EXPECT_EQ(cancelled.m_ofn.Flags & OFN_EXTENSIONDIFFERENT, 0u);
+  over.DestroyWindow();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

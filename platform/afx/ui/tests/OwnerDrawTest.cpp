@@ -453,6 +453,16 @@ TEST(MenuColumns, BreaksLayColumnsSideBySideAndKeysWalkThem) {
   menu.DestroyMenu();
 }
 
+// The dark pixels of a popup's picture inside a rectangle of the popup (the picture may be at a
+// larger scale than the popup).
+int DarkPixels(const QImage& image, qreal scale, const QRect& r) {
+  int dark = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (qGray(image.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale))) < 100) ++dark;
+  return dark;
+}
+
 // A submenu title checked when appended or later by position shows its check mark beside its
 // arrow, as a checked item does; an unchecked title shows none.
 TEST(MenuColumns, CheckedSubmenuTitlesShowTheirCheckMarks) {
@@ -479,11 +489,7 @@ TEST(MenuColumns, CheckedSubmenuTitlesShowTheirCheckMarks) {
     for (QAction* a : popup->actions()) {
       shown.push_back(a->isChecked());
       const QRect row = popup->actionGeometry(a);
-      int dark = 0;
-      for (int y = row.top(); y <= row.bottom(); ++y)
-        for (int x = row.left(); x < row.left() + row.height(); ++x)
-          if (qGray(image.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale))) < 100) ++dark;
-      marks.push_back(dark);
+      marks.push_back(DarkPixels(image, scale, QRect(row.topLeft(), QSize(row.height(), row.height()))));
     }
     popup->close();
   });
@@ -612,6 +618,80 @@ TEST(MenuColumns, ClickInAColumnChooses) {
     owner.DestroyWindow();
     menu.DestroyMenu();
   }
+}
+
+// The alignment flags put the popup's left edge, centre or right edge on the point's x and its
+// top, middle or bottom on its y; the popup keeps its size whatever the flags.
+TEST(PopupMenu, AlignmentFlagsPlaceThePopupByThePoint) {
+  struct Case {
+    UINT flags;
+    int across, down;  // where x and y fall in the popup: 0 its left or top, 1 its middle, 2 its far edge
+  } const cases[] = {
+      {TPM_LEFTALIGN | TPM_TOPALIGN, 0, 0},     {TPM_RIGHTALIGN, 2, 0},  {TPM_CENTERALIGN, 1, 0},
+      {TPM_BOTTOMALIGN, 0, 2},                  {TPM_VCENTERALIGN, 0, 1}, {TPM_RIGHTALIGN | TPM_BOTTOMALIGN, 2, 2},
+      {TPM_CENTERALIGN | TPM_VCENTERALIGN, 1, 1},
+  };
+  const QPoint point(400, 300);
+  for (const Case& c : cases) {
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "m", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 5, "Edit...");
+    menu.AppendMenu(MF_STRING, 6, "A set with a long name");
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, 7, "Standard");
+    QRect shown;
+    QTimer::singleShot(100, [&]() {
+      if (QWidget* popup = QApplication::activePopupWidget()) {
+        shown = popup->geometry();
+        popup->close();
+      }
+    });
+    QTimer::singleShot(8000, []() {
+      while (QWidget* w = QApplication::activePopupWidget()) w->close();
+    });
+    menu.TrackPopupMenu(TPM_RETURNCMD | c.flags, point.x(), point.y(), &owner);
+    ASSERT_FALSE(shown.isEmpty()) << c.flags;
+    const int xs[3] = {shown.left(), shown.left() + shown.width() / 2, shown.left() + shown.width()};
+    const int ys[3] = {shown.top(), shown.top() + shown.height() / 2, shown.top() + shown.height()};
+    EXPECT_EQ(xs[c.across], point.x()) << c.flags;
+    EXPECT_EQ(ys[c.down], point.y()) << c.flags;
+    owner.DestroyWindow();
+    menu.DestroyMenu();
+  }
+}
+
+// The default item is drawn in bold: its row darker than the same text in an item beside it,
+// and only one item is the default at a time.
+TEST(PopupMenu, TheDefaultItemIsDrawnBold) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "m", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  for (UINT id : {5u, 6u, 7u}) menu.AppendMenu(MF_STRING, id, "Standard");
+  ASSERT_TRUE(menu.SetDefaultItem(7));
+  ASSERT_TRUE(menu.SetDefaultItem(6));
+  EXPECT_EQ(menu.GetMenuState(7, MF_BYCOMMAND) & MF_DEFAULT, 0u);
+  std::vector<int> dark;  // dark pixels of each row
+  QTimer::singleShot(100, [&]() {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popup) return;
+    const QImage image = popup->grab().toImage();
+    const qreal scale = image.width() / static_cast<qreal>(popup->width());
+    for (QAction* a : popup->actions()) dark.push_back(DarkPixels(image, scale, popup->actionGeometry(a)));
+    popup->close();
+  });
+  QTimer::singleShot(8000, []() {
+    while (QWidget* w = QApplication::activePopupWidget()) w->close();
+  });
+  menu.TrackPopupMenu(TPM_RETURNCMD, 50, 40, &owner);
+  ASSERT_EQ(dark.size(), 3u);
+  EXPECT_GT(dark[0], 0);
+  EXPECT_EQ(dark[0], dark[2]);
+  EXPECT_GT(dark[1], dark[0] + dark[0] / 10);
+  owner.DestroyWindow();
+  menu.DestroyMenu();
 }
 
 // An owner-drawn list or combo box drawing itself: item i is (i + 1) * 12 pixels high when

@@ -766,31 +766,37 @@ TEST(VstClientInMixer, TheKnobOperationReachesEveryInsertsPluginAsItsEditorsKnob
 }
 
 // The file a program or bank command loads or saves: a loaded name gets the expected extension
-// unless it has it (in any case); a saved one is the name chosen; cancelling keeps the path.
+// unless it has it (in any case) or the all-files type was chosen; a saved name is the one
+// chosen, with the expected extension when typed without one; cancelling keeps the path.
 TEST(VstFileChoice, TheChosenPathCarriesTheExpectedExtension) {
   const struct {
     BOOL load, bank;
     const char* answer;  // "" cancels
+    DWORD type;          // the type chosen: 1 the program's or bank's, 2 all files
     const char* path;    // what the caller had
     BOOL chosen;
     const char* result;
   } kCases[] = {
-      {TRUE, TRUE, "/d/mybank", "", TRUE, "/d/mybank.fxb"},
-      {TRUE, TRUE, "/d/x.FXB", "", TRUE, "/d/x.FXB"},
-      {TRUE, TRUE, "/d/x.fxp", "", TRUE, "/d/x.fxp.fxb"},
-      {TRUE, FALSE, "/d/p.fxb", "", TRUE, "/d/p.fxb.fxp"},
-      {TRUE, FALSE, "/d/p.fxp", "", TRUE, "/d/p.fxp"},
-      {TRUE, TRUE, "", "/kept", FALSE, "/kept"},
-      {FALSE, FALSE, "/d/mine.fxp", "Init", TRUE, "/d/mine.fxp"},
-      {FALSE, TRUE, "/d/all.fxb", "Init", TRUE, "/d/all.fxb"},
-      {FALSE, TRUE, "", "Init", FALSE, "Init"},
+      {TRUE, TRUE, "/d/mybank", 1, "", TRUE, "/d/mybank.fxb"},
+      {TRUE, TRUE, "/d/mybank", 2, "", TRUE, "/d/mybank"},
+      {TRUE, TRUE, "/d/x.FXB", 1, "", TRUE, "/d/x.FXB"},
+      {TRUE, TRUE, "/d/x.fxp", 1, "", TRUE, "/d/x.fxp.fxb"},
+      {TRUE, TRUE, "/d/x.fxp", 2, "", TRUE, "/d/x.fxp"},
+      {TRUE, FALSE, "/d/p.fxb", 1, "", TRUE, "/d/p.fxb.fxp"},
+      {TRUE, FALSE, "/d/p.fxp", 1, "", TRUE, "/d/p.fxp"},
+      {TRUE, TRUE, "", 1, "/kept", FALSE, "/kept"},
+      {FALSE, FALSE, "/d/mine.fxp", 1, "Init", TRUE, "/d/mine.fxp"},
+      {FALSE, FALSE, "/d/mine", 1, "Init", TRUE, "/d/mine.fxp"},
+      {FALSE, TRUE, "/d/all", 1, "Init", TRUE, "/d/all.fxb"},
+      {FALSE, TRUE, "/d/all.fxb", 1, "Init", TRUE, "/d/all.fxb"},
+      {FALSE, TRUE, "", 1, "Init", FALSE, "Init"},
   };
   for (const auto& c : kCases) {
-    CFileDialog::SetAutoAnswer(c.answer, 1);
+    CFileDialog::SetAutoAnswer(c.answer, c.type);
     CString path(c.path);
     const BOOL chosen = c.load ? ChooseLoadFile(c.bank, &path) : ChooseSaveFile(c.bank, &path);
     EXPECT_EQ(chosen, c.chosen) << c.answer;
-    EXPECT_STREQ(path, c.result) << c.answer << (c.load ? " loaded" : " saved");
+    EXPECT_STREQ(path, c.result) << c.answer << (c.load ? " loaded" : " saved") << " with type " << c.type;
   }
   CFileDialog::SetAutoAnswer(nullptr);
   EXPECT_FALSE(ChooseLoadFile(TRUE, nullptr));

@@ -1,0 +1,149 @@
+// What the audio mixer's page does to the song's undo history: a fader moved, an effect put into
+// an insert slot, Get Parameters, and Insert Parameters opened and cancelled change no event of
+// the song, so none of them leaves a step in the history the main frame's Edit menu offers.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "interfaces/PlugScan.h"
+#include "main/song/BrevanoDoc.h"
+#include "main/song/SongApp.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/MessageLoop.h"
+#include "plugins/waveblend/tests/HostedModule.h"
+#include "plugins/waveblend/tests/HostedPage.h"
+
+namespace {
+
+using namespace waveblendtest;
+
+// The page's own numbers: its views' messages that find a control by its key (kind, unit,
+// index, parameter) and open a control's menu, the kinds of strip, the parameters of a fader and
+// of a first insert slot, and the first command of the program's own effects in a slot's menu.
+constexpr UINT kFindItem = WM_USER + 75, kItemMenu = WM_USER + 77;
+constexpr int kMaster = 1, kCh = 16, kVolume = 38, kInsert = 2;
+constexpr UINT kOwnEffectFirst = 19000;
+
+// Every dialog the page opens is cancelled at once, and counted.
+int g_dialogs = 0;
+void CancelDialog(void*, HWND modal, BOOL begin) {
+  if (!begin || !modal) return;
+  ++g_dialogs;
+  ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+}
+
+// The page's queued work done: its messages for about `ms` milliseconds.
+void Settle(int ms = 50) {
+  MSG msg{};
+  for (int i = 0; i < ms; ++i) {
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
+    Sleep(1);
+  }
+}
+
+class MixerHistory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    ASSERT_TRUE(m_hosted.Open(&why)) << why;
+    m_before = GetSongApp();
+    SetSongApp(&m_app);
+    m_app.AddPorts(0, 2);
+    m_app.AddPorts(1, 2);
+    // The program's scanner lists the effects the insert slots offer: the program's echo is
+    // registered as the program's installation registers it.
+    void* echo = dlopen((BinDir() + "/fxecho.so").c_str(), RTLD_NOW);
+    ASSERT_NE(echo, nullptr) << dlerror();
+    auto registerEcho = reinterpret_cast<HRESULT (*)()>(dlsym(echo, "DllRegisterServer"));
+    ASSERT_TRUE(registerEcho && registerEcho() == S_OK);
+    void* scanner = dlopen((BinDir() + "/PlugScan.so").c_str(), RTLD_NOW);
+    ASSERT_NE(scanner, nullptr) << dlerror();
+    auto reg = reinterpret_cast<HRESULT (*)()>(dlsym(scanner, "DllRegisterServer"));
+    ASSERT_TRUE(reg && reg() == S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_PlugScan, nullptr, CLSCTX_INPROC_SERVER, IID_IPlugScan, reinterpret_cast<void**>(&m_scan)),
+              S_OK);
+    m_scan->Scan();
+    m_app.m_scan = m_scan;
+    g_dialogs = 0;
+    AfxAddModalListener(CancelDialog, nullptr);
+  }
+  void TearDown() override {
+    AfxRemoveModalListener(CancelDialog, nullptr);
+    m_app.m_scan = nullptr;
+    if (m_scan) m_scan->Release();
+    SetSongApp(m_before);
+    m_hosted.Close();
+  }
+  waveblendtest::HostedModule m_hosted;
+  App m_app;
+  ISongApp* m_before = nullptr;
+  IPlugScan* m_scan = nullptr;
+};
+
+TEST_F(MixerHistory, ThePagesActionsThatChangeNoEventLeaveNoUndoStep) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = LinkSongMixer(doc);
+  ASSERT_NE(mixer, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  Settle();
+  auto valueOf = reinterpret_cast<BOOL (*)(HWND, const int*, int*)>(dlsym(m_hosted.Module(), "ZepWaveBlendItemValue"));
+  ASSERT_NE(valueOf, nullptr);
+  // A control's value: CH1's in the channel view, the MASTER's in its own.
+  const auto valueAt = [&](int kind, int code) {
+    const int key[4] = {kind, 0, 0, code};
+    int v = -1;
+    return valueOf(kind == kMaster ? shown.master : shown.channels, key, &v) ? v : -1;
+  };
+  doc.ClearUndoHistory();
+  const int volume = valueAt(kCh, kVolume), masterInsert = valueAt(kMaster, kInsert);
+  ASSERT_NE(volume, -1);
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    std::function<bool()> done;  // the action took effect in the mixer
+  } actions[] = {
+      {"CH1's fader dragged",
+       [&] {
+         const CPoint thumb(1 + 16, 318 + (85 - 85 * volume / 127) + 15);
+         Click(shown.channels, thumb);  // the first press gives the fader the keyboard
+         Drag(shown.channels, thumb, thumb + CPoint(0, 40), 10);
+         Settle();
+       },
+       [&] { return valueAt(kCh, kVolume) < volume; }},
+      {"the program's echo put into the MASTER's first insert",
+       [&] {
+         const int key[4] = {kMaster, 0, 0, kInsert};
+         void* item = nullptr;
+         ::SendMessage(shown.master, kFindItem, reinterpret_cast<WPARAM>(key), reinterpret_cast<LPARAM>(&item));
+         CMenu::SetAutoChoice(kOwnEffectFirst);  // the echo: a stereo effect of the program's own
+         ::SendMessage(shown.master, kItemMenu, 0, reinterpret_cast<LPARAM>(item));
+         CMenu::SetAutoChoice(0);
+         Settle();
+       },
+       [&] { return valueAt(kMaster, kInsert) != masterInsert; }},  // the slot switched on
+      {"Get Parameters",
+       [&] {
+         ::SendMessage(shown.page, WM_COMMAND, 27229, 0);
+         Settle();
+       },
+       [] { return true; }},
+      {"Insert Parameters opened and cancelled",
+       [&] {
+         ::SendMessage(shown.page, WM_COMMAND, 27237, 0);
+         Settle();
+       },
+       [] { return g_dialogs == 1; }},
+  };
+  for (const auto& a : actions) {
+    a.act();
+    EXPECT_TRUE(a.done()) << a.name;
+    std::string step;
+    doc.GetUndoName(&step);
+    EXPECT_EQ(doc.GetUndoStepCount(), 0) << a.name << " left the step \"" << step << "\"";
+  }
+}
+
+}  // namespace
