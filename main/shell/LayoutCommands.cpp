@@ -35,12 +35,14 @@ void Place(CWnd* window, int x, int y, int cx, int cy) {
 }
 }  // namespace
 
+// The rectangles start at the work area's top left, which a desktop's panel may move from the
+// screen's.
 void CBrevanoApp::OnCascadeWindows() {
   if (!GetActiveSong()) return;
   const CRect area = WorkArea();
   const int cx = area.Width() - area.Width() / 10, cy = area.Height() - area.Height() / 10;
   const int dx = GetSystemMetrics(SM_CXFRAME) + 16, dy = GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
-  int x = 0, y = 0;
+  int x = area.left, y = area.top;
   for (CPinFrame* frame : ActiveSongPinFrames()) {
     Place(frame, x, y, cx, cy);
     x += dx;
@@ -54,14 +56,15 @@ void CBrevanoApp::OnTileWindows(UINT id) {
   const CRect area = WorkArea();
   const std::vector<CPinFrame*> frames = ActiveSongPinFrames();
   const int parts = static_cast<int>(frames.size()) + 1;
+  const int x = area.left, y = area.top;
   if (id == 57651) {  // bands one above the other
     const int band = area.Height() / parts;
-    Place(m_pMainWnd, 0, 0, area.Width(), band);
-    for (int i = 0; i < parts - 1; ++i) Place(frames[static_cast<size_t>(i)], 0, (i + 1) * band, area.Width(), band);
+    Place(m_pMainWnd, x, y, area.Width(), band);
+    for (int i = 0; i < parts - 1; ++i) Place(frames[static_cast<size_t>(i)], x, y + (i + 1) * band, area.Width(), band);
   } else {  // columns side by side
     const int column = area.Width() / parts;
-    Place(m_pMainWnd, 0, 0, column, area.Height());
-    for (int i = 0; i < parts - 1; ++i) Place(frames[static_cast<size_t>(i)], (i + 1) * column, 0, column, area.Height());
+    Place(m_pMainWnd, x, y, column, area.Height());
+    for (int i = 0; i < parts - 1; ++i) Place(frames[static_cast<size_t>(i)], x + (i + 1) * column, y, column, area.Height());
   }
 }
 

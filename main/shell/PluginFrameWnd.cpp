@@ -5,6 +5,7 @@
 
 #include "main/host/PluginManager.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/com/Com.h"
 #include "platform/com/Object.h"
@@ -41,6 +42,7 @@ BEGIN_MESSAGE_MAP(CPinFrame, CFrameWnd)
   ON_WM_ACTIVATE()
   ON_WM_CLOSE()
   ON_WM_INITMENU()
+  ON_WM_DRAWITEM()
   ON_COMMAND(ID_PIN_FRAME, &CPinFrame::OnPin)
   ON_UPDATE_COMMAND_UI(ID_PIN_FRAME, &CPinFrame::OnUpdatePin)
   ON_MESSAGE(WM_PIN_SHOW, &CPinFrame::OnShowRequest)
@@ -51,14 +53,55 @@ CPinFrame::CPinFrame() = default;
 
 BOOL CPinFrame::CreatePinFrame(LPCTSTR title, DWORD style) {
   if (CWnd* main = AfxGetMainWnd()) m_owner = main->m_hWnd;
+  // The default place: the window layer opens the frame below its owner's menu and bars.
   if (!Create(nullptr, title, style, rectDefault)) return FALSE;
-  // The frame's own menu stands where a system menu would: its "Pin" item.
-  CMenu popup;
-  if (!m_menu.CreateMenu() || !popup.CreatePopupMenu()) return FALSE;
-  popup.AppendMenu(MF_STRING, ID_PIN_FRAME, ResourceStringOr(ID_PIN_FRAME, "Pin"));
-  m_menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), "&Window");
-  SetMenu(&m_menu);
+  const int side = GetSystemMetrics(SM_CXVSCROLL);
+  if (!m_pinButton.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, side, side), this, ID_PIN_FRAME))
+    return FALSE;
+  if (m_pinTip.Create(this)) m_pinTip.AddTool(&m_pinButton, ResourceStringOr(ID_PIN_FRAME, "Pin"));
   return TRUE;
+}
+
+void CPinFrame::RecalcLayout(BOOL notify) {
+  CFrameWnd::RecalcLayout(notify);
+  if (!m_pinButton.m_hWnd) return;
+  CRect client;
+  GetClientRect(&client);
+  const int side = GetSystemMetrics(SM_CXVSCROLL);
+  m_pinButton.SetWindowPos(&CWnd::wndTop, client.right - side, client.bottom - side, side, side, SWP_NOACTIVATE);
+}
+
+BOOL CPinFrame::PreTranslateMessage(MSG* msg) {
+  if (m_pinTip.m_hWnd && msg->hwnd == m_pinButton.m_hWnd) m_pinTip.RelayEvent(msg);
+  return CFrameWnd::PreTranslateMessage(msg);
+}
+
+// The button: a pin lying on its side while the frame follows its song, stuck in while pinned.
+void CPinFrame::OnDrawItem(int id, LPDRAWITEMSTRUCT item) {
+  if (static_cast<UINT>(id) != ID_PIN_FRAME || !item) return CFrameWnd::OnDrawItem(id, item);
+  CDC* dc = CDC::FromHandle(item->hDC);
+  CRect r(item->rcItem);
+  const bool down = m_pinned || (item->itemState & ODS_SELECTED);
+  dc->FillSolidRect(&r, GetSysColor(down ? COLOR_3DLIGHT : COLOR_BTNFACE));
+  dc->Draw3dRect(&r, GetSysColor(down ? COLOR_3DSHADOW : COLOR_3DHILIGHT), GetSysColor(down ? COLOR_3DHILIGHT : COLOR_3DSHADOW));
+  const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+  const int cx = r.CenterPoint().x, cy = r.CenterPoint().y, u = std::max(2, r.Width() / 6);
+  CPen pen(PS_SOLID, 1, ink);
+  CPen* old = dc->SelectObject(&pen);
+  if (m_pinned) {  // head above, needle down into the page
+    dc->FillSolidRect(cx - u, cy - 2 * u, 2 * u, 2 * u, ink);
+    dc->MoveTo(cx - 2 * u, cy);
+    dc->LineTo(cx + 2 * u, cy);
+    dc->MoveTo(cx, cy);
+    dc->LineTo(cx, cy + 2 * u);
+  } else {  // head to the right, needle to the left
+    dc->FillSolidRect(cx, cy - u, 2 * u, 2 * u, ink);
+    dc->MoveTo(cx, cy - 2 * u);
+    dc->LineTo(cx, cy + 2 * u);
+    dc->MoveTo(cx, cy);
+    dc->LineTo(cx - 2 * u, cy);
+  }
+  dc->SelectObject(old);
 }
 
 IPluginFrameOwner* CPinFrame::GetOwnerFrame() const {
@@ -68,7 +111,7 @@ IPluginFrameOwner* CPinFrame::GetOwnerFrame() const {
 
 void CPinFrame::SetPinned(BOOL pinned) {
   m_pinned = pinned ? TRUE : FALSE;
-  m_menu.CheckMenuItem(ID_PIN_FRAME, MF_BYCOMMAND | (m_pinned ? MF_CHECKED : MF_UNCHECKED));
+  if (m_pinButton.m_hWnd) m_pinButton.Invalidate(FALSE);
 }
 
 void CPinFrame::OnPin() { SetPinned(!m_pinned); }

@@ -1,6 +1,8 @@
 // The main frame's windows for plug-in instances. Each instance's window is a top-level frame
 // (`CPluginFrame`, on the pin frame base `CPinFrame`) that belongs to the song's main frame, carries
-// a "Pin" item in its own menu and hides while another song is active unless pinned. Its view
+// a "Pin" button in its bottom right corner (the window manager keeps the title bar and its menu
+// to itself; the button takes no row of the page's) and hides while another song is active unless
+// pinned. Its view
 // (`CPluginView`) shows the plug-in's property pages one at a time, with a tab per page when there
 // is more than one, and is the pages' site. They are opened through this IPluginFrame; a frame
 // tells its manager when it goes, whoever closes it.
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "main/host/PluginFrame.h"
+#include "platform/afx/ui/Bars.h"
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/Frame.h"
 #include "platform/com/PropertyPage.h"
@@ -66,9 +69,14 @@ class CPinFrame : public CFrameWnd {
   static void BringModalDialogsForward();
   // The window when it belongs to this process, else null.
   static HWND OfThisProcess(CWnd* window);
+  // The "Pin" button (control 32701): a click flips the pin flag, it shows pressed while pinned.
+  CButton& PinButton() { return m_pinButton; }
+  // The frame lays out its client area and keeps the button in its corner, above the page.
+  void RecalcLayout(BOOL notify = TRUE) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
-  // Creates the window with its menu (the "Pin" item); the owner is the main window now.
+  // Creates the window without a menu, with its "Pin" button; the owner is the main window now.
   BOOL CreatePinFrame(LPCTSTR title, DWORD style);
   afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
   afx_msg void OnClose();
@@ -77,9 +85,12 @@ class CPinFrame : public CFrameWnd {
   afx_msg void OnUpdatePin(CCmdUI* cmd);
   afx_msg LRESULT OnShowRequest(WPARAM, LPARAM show);
   afx_msg LRESULT OnActivateRequest(WPARAM, LPARAM);
+  afx_msg void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
   DECLARE_MESSAGE_MAP()
 
  private:
+  CButton m_pinButton;
+  CToolTipCtrl m_pinTip;
   BOOL m_pinned = FALSE;
   HWND m_owner = nullptr;
   BOOL m_forwarded = FALSE;

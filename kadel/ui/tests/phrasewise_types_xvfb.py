@@ -164,7 +164,7 @@ def session(zepmain, shots, language, name, title, notes, picks, check):
         w, h, rows = z.window_area(panel)
         z.write_png(w, h, rows, os.path.join(shots, f"phrasewise-type-{name}-{language}.png"))
         before = z.visible()
-        z.xdotool("mousemove", str(x + 598), str(y + 68), "click", "1")  # the run button
+        z.xdotool("mousemove", str(x + 598), str(y + 49), "click", "1")  # the run button
         progress = z.new_window(before, 30)
         if progress and not z.gone(progress, 120):
             return ["the progress dialog stayed after two minutes"]

@@ -124,7 +124,7 @@ def pick_once(panel, x, y, button_x, downs, shot=None):
     down `downs` items and taken; `shot` takes a screenshot of the walked menu. False when no
     menu came up."""
     before = z.shown()
-    z.xdotool("mousemove", "--sync", str(x + button_x), str(y + 68))
+    z.xdotool("mousemove", "--sync", str(x + button_x), str(y + 49))
     z.xdotool("click", "1")
     menus = z.wait_until(lambda: z.shown() - before, 30)
     if not menus:
@@ -174,12 +174,12 @@ def range_monitor(panel, x, y, shots, suffix):
     """The run's time range run again from the list with rule text of its own: the rule-text
     type "Check" is picked by the instrument's menu button, the row's file button gives its rule
     file to the range, Go runs the range; the row is selected and Window > Expression Rules
-    shows what the range's rules are. Positions are the frame's (the bars take 38 pixels above
+    shows what the range's rules are. Positions are the frame's (the bars take 19 pixels above
     the panel; the range list starts at panel y 396)."""
     failures = []
     if not pick(panel, x, y, 166, 5):
         return ["the instrument's menu button showed no menu"]
-    row_y = 470
+    row_y = 451
     for name, at_x in (("file", 465), ("go", 544), ("select", 315)):
         # Each click once what the one before did is over: Go's run shows its progress until done.
         before = z.visible()
@@ -188,12 +188,12 @@ def range_monitor(panel, x, y, shots, suffix):
         z.settled(panel)
     shoot(panel, os.path.join(shots, f"phrasewise-range-run{suffix}.png"))
     before, menus_before = z.visible(), z.shown()
-    z.xdotool("mousemove", "--sync", str(x + 150), str(y + 30), "click", "1")
+    z.xdotool("mousemove", "--sync", str(x + 150), str(y + 11), "click", "1")
     if not z.wait_until(lambda: z.shown() - menus_before, 10):
         return failures + ["the panel's Window menu did not open for the range"]
     z.settled(panel)
     z.screenshot(os.path.join(shots, f"phrasewise-window-menu-range{suffix}.png"))
-    z.xdotool("mousemove", "--sync", str(x + 170), str(y + 114), "click", "1")
+    z.xdotool("mousemove", "--sync", str(x + 170), str(y + 95), "click", "1")
     fresh = z.wait_until(lambda: z.fresh_windows(before), 20)
     if not fresh:
         z.xdotool("key", "Escape")
@@ -226,8 +226,8 @@ def shoot_pages(panel, x, y, shots, suffix, tabs, tail=""):
     """Each tab clicked (the strip's right button first as often as it says) and its page shot."""
     for name, tab_x, steps in tabs:
         for _ in range(steps):
-            z.click(x + 634, y + 38 + 86, window=panel)
-        z.click(x + tab_x, y + 38 + 86, window=panel)
+            z.click(x + 634, y + 19 + 86, window=panel)
+        z.click(x + tab_x, y + 19 + 86, window=panel)
         shoot(panel, os.path.join(shots, f"phrasewise-page-{name}{tail}{suffix}.png"))
 
 
@@ -281,7 +281,7 @@ def run(zepmain, shots, language, undo, pick_type=False):
             failures.append("the song's window came up over the panel after the type's pick")
         if undo:
             # The drawn page tabs: each shows its page's picture and controls (panel y 98 on, the
-            # frame's bars take 38 pixels above the panel). The type offers all eleven pages:
+            # frame's bars take 19 pixels above the panel). The type offers all eleven pages:
             # after two steps right the strip shows pages 3 to 7, the fifth tab then Choking Long;
             # after four more, pages 7 to 11, the fourth tab Stroke Mute. The window is made tall
             # enough to show the time-range list under the page.
@@ -290,7 +290,7 @@ def run(zepmain, shots, language, undo, pick_type=False):
             shoot_pages(panel, x, y, shots, suffix, PAGE_TABS)
             # The beat note selector's arrow (panel 160, 56) drops its list of note pictures.
             menus_before = z.shown()
-            z.xdotool("mousemove", "--sync", str(x + 167), str(y + 38 + 56), "click", "1")
+            z.xdotool("mousemove", "--sync", str(x + 167), str(y + 19 + 56), "click", "1")
             if not z.wait_until(lambda: z.shown() - menus_before, 10):
                 failures.append("the beat note selector's arrow dropped no list")
             else:
@@ -302,7 +302,7 @@ def run(zepmain, shots, language, undo, pick_type=False):
         if not pick_type:
             # The page's Preference button opens the preference dialog.
             before_pref = z.visible()
-            z.xdotool("mousemove", "--sync", str(x + 594), str(y + 38 + 376), "click", "1")
+            z.xdotool("mousemove", "--sync", str(x + 594), str(y + 19 + 376), "click", "1")
             pref = z.new_window(before_pref, 20)
             if not pref:
                 failures.append("the Preference button opened no dialog")
@@ -323,7 +323,7 @@ def run(zepmain, shots, language, undo, pick_type=False):
                 if not z.gone(pref, 20):
                     failures.append("OK left the preference dialog open")
         before = z.visible()
-        z.xdotool("mousemove", str(x + 598), str(y + 68), "click", "1")  # the run button
+        z.xdotool("mousemove", str(x + 598), str(y + 49), "click", "1")  # the run button
         # The run goes in the click's handler; its progress dialog winds down for three seconds
         # before it goes.
         progress = z.new_window(before, 60)
@@ -377,19 +377,19 @@ def run(zepmain, shots, language, undo, pick_type=False):
             # The pages again, now over the run's time range in the list: the strip's left
             # button back to its first five tabs, then each page.
             for _ in range(6):
-                z.click(x + 615, y + 38 + 86, window=panel)
+                z.click(x + 615, y + 19 + 86, window=panel)
             shoot_pages(panel, x, y, shots, suffix,
                         (("choking", 515, 0), ("vibrato", 175, 0), ("groove", 60, 0), ("strokemute", 405, 6)), "-ranges")
             # Window > Note Data on the panel's own menu bar: the run's note data by part and
             # voice, the root's lines shown; Escape closes it.
             before, menus_before = z.visible(), z.shown()
-            z.xdotool("mousemove", "--sync", str(x + 150), str(y + 30), "click", "1")
+            z.xdotool("mousemove", "--sync", str(x + 150), str(y + 11), "click", "1")
             if not z.wait_until(lambda: z.shown() - menus_before, 10):
                 failures.append("the panel's Window menu did not open")
             else:
                 z.settled(panel)
                 z.screenshot(os.path.join(shots, f"phrasewise-window-menu{suffix}.png"))
-                z.xdotool("mousemove", "--sync", str(x + 170), str(y + 54), "click", "1")
+                z.xdotool("mousemove", "--sync", str(x + 170), str(y + 35), "click", "1")
                 fresh = z.wait_until(lambda: z.fresh_windows(before), 20)
                 if not fresh:
                     failures.append("Window > Note Data opened no monitor")

@@ -175,11 +175,10 @@ TEST_F(PluginPages, APinnedFrameStaysWhileAnotherSongIsActive) {
   for (const bool pinned : {false, true}) {
     CPluginFrame* frame = Open(1);
     ASSERT_NE(frame, nullptr);
-    CMenu* menu = frame->GetMenu();
-    ASSERT_NE(menu, nullptr);
-    if (pinned) frame->SendMessage(WM_COMMAND, ID_PIN_FRAME, 0);
+    // No menu row of its own: the frame's Pin button pins it.
+    EXPECT_EQ(frame->GetMenu(), nullptr);
+    if (pinned) frame->PinButton().SendMessage(BM_CLICK, 0, 0);
     EXPECT_EQ(frame->IsPinned() != FALSE, pinned);
-    EXPECT_EQ((menu->GetMenuState(ID_PIN_FRAME, MF_BYCOMMAND) & MF_CHECKED) != 0, pinned);
     ClearLog();
     frame->FollowSong(FALSE);
     PumpPosted();
@@ -188,10 +187,9 @@ TEST_F(PluginPages, APinnedFrameStaysWhileAnotherSongIsActive) {
     frame->FollowSong(TRUE);
     PumpPosted();
     EXPECT_TRUE(frame->IsWindowVisible());
-    // The item unpins it again.
+    // The command of the same number flips it again.
     frame->SendMessage(WM_COMMAND, ID_PIN_FRAME, 0);
     EXPECT_EQ(frame->IsPinned() != FALSE, !pinned);
-    EXPECT_EQ((menu->GetMenuState(ID_PIN_FRAME, MF_BYCOMMAND) & MF_CHECKED) != 0, !pinned);
     EXPECT_TRUE(Song().ClosePlugin(m_pos));
   }
 }

@@ -24,6 +24,7 @@
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
 #include "platform/afx/ui/MenuIcons.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "platform/win32/Registry.h"
 
 namespace {
@@ -88,6 +89,11 @@ class PluginFramesTest : public zep::shell::test::PluginWindowsTest {
     dlclose(loaded);  // the plug-ins keep the module loaded
     return fn ? fn() : nullptr;
   }
+  // The control before any plug-in is made: the module is kept loaded from here on.
+  zep::host::test::TestPluginControl* ControlBeforeAnyPlugin() {
+    if (!dlopen(module.c_str(), RTLD_NOW)) return nullptr;
+    return Control();
+  }
 };
 
 TEST_F(PluginFramesTest, TheWindowBarOpensThemAndTheWindowMenuActivatesAndForgetsThem) {
@@ -150,6 +156,146 @@ TEST_F(PluginFramesTest, PinnedFramesStayWhileAnotherSongIsActiveTheOthersComeBa
   EXPECT_EQ(App().GetActiveSong(), first->GetSong());
   EXPECT_EQ(App().m_pMainWnd, first);
   EXPECT_TRUE(loose->IsWindowVisible());
+}
+
+// A frame opened without a stored place lies below its song's menu and bars (the main frame's
+// pane), inside the work area, the next ones a step further each; where the room below the bars
+// is too small it still stays below the menu bar. A stored placement is applied as stored.
+TEST_F(PluginFramesTest, AFrameWithoutAStoredPlaceOpensBelowTheMainFramesBarsInsideTheWorkArea) {
+  zep::host::test::TestPluginControl* control = ControlBeforeAnyPlugin();
+  ASSERT_NE(control, nullptr);
+  control->pageWidth = 300;
+  control->pageHeight = 200;
+  CRect area;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0));
+  const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+  struct Case {
+    const char* what;
+    CRect main;
+    bool belowBars;  // room enough below the bars for every frame
+  };
+  const Case cases[] = {
+      {"a large main frame at the top left",
+       CRect(area.TopLeft(), CSize(area.Width() * 9 / 10, area.Height() * 9 / 10)), true},
+      {"a main frame in the bottom right corner", CRect(area.right - 450, area.bottom - 300, area.right, area.bottom), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CMainFrame* f = NewSong();
+    ASSERT_NE(f, nullptr);
+    f->SetWindowPos(nullptr, c.main.left, c.main.top, c.main.Width(), c.main.Height(), SWP_NOZORDER);
+    f->RecalcLayout();
+    CRect pane, client;
+    ASSERT_NE(f->GetDlgItem(AFX_IDW_PANE_FIRST), nullptr);
+    f->GetDlgItem(AFX_IDW_PANE_FIRST)->GetWindowRect(&pane);
+    f->GetClientRect(&client);
+    f->ClientToScreen(&client);  // the client area begins below the menu bar
+    for (int i = 0; i < 3; ++i) f->SendMessage(WM_COMMAND, 500 + Base() + static_cast<UINT>(i), 0);
+    ASSERT_EQ(f->PluginWindows().size(), 3u);
+    CRect first;
+    for (int i = 0; i < 3; ++i) {
+      CRect r;
+      FrameOf(f, i)->GetWindowRect(&r);
+      SCOPED_TRACE(i);
+      EXPECT_EQ(r & area, r) << "outside the work area";
+      EXPECT_GE(r.top, c.belowBars ? pane.top : client.top);
+      EXPECT_EQ(CSize(r.Width(), r.Height()), CSize(300, 200)) << "the page's size";
+      if (i == 0) first = r;
+      if (c.belowBars) EXPECT_EQ(r.TopLeft(), first.TopLeft() + CSize(i * step, i * step)) << "a cascade";
+    }
+    if (c.belowBars) EXPECT_EQ(first.TopLeft(), pane.TopLeft());
+    CloseAllSongs();
+  }
+  // A placement kept with the song: the frame opens there, not at the default place.
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  f->SendMessage(WM_COMMAND, 500 + Base(), 0);
+  ASSERT_EQ(f->PluginWindows().size(), 1u);
+  CPluginTable* instance = f->PluginWindows()[0];
+  CPluginManager* manager = f->GetSong()->GetMasterPluginManager();
+  ASSERT_NE(manager, nullptr);
+  // As a song read from a file has it: the instance without its window, the place kept.
+  instance->m_info.type &= ~PLUGIN_TYPE_WINDOWOWNED;
+  ASSERT_TRUE(::DestroyWindow(instance->m_info.window));
+  ASSERT_EQ(instance->m_info.window, nullptr);
+  WINDOWPLACEMENT stored{};
+  stored.length = sizeof stored;
+  stored.showCmd = SW_SHOWNORMAL;
+  stored.rcNormalPosition = RECT{area.left + 333, area.top + 44, area.left + 333 + 420, area.top + 44 + 310};
+  std::memcpy(instance->m_info.placement, &stored, sizeof stored);
+  instance->m_info.windowWord = 1;
+  manager->RestoreWindows();
+  ASSERT_NE(instance->m_info.window, nullptr);
+  AfxPumpPending();
+  CRect restored;
+  ::GetWindowRect(instance->m_info.window, &restored);
+  EXPECT_EQ(restored, CRect(stored.rcNormalPosition));
+  // Hidden while another song is active and shown again, it stays there.
+  CPluginFrame* frame = CPluginFrame::FromWindow(instance->m_info.window);
+  ASSERT_NE(frame, nullptr);
+  frame->FollowSong(FALSE);
+  AfxPumpPending();
+  frame->FollowSong(TRUE);
+  AfxPumpPending();
+  ::GetWindowRect(instance->m_info.window, &restored);
+  EXPECT_EQ(restored, CRect(stored.rcNormalPosition));
+}
+
+// The frame has no menu of its own: its client area is the page (and the tab strip with several
+// pages), and "Pin" is a button in its bottom right corner whose look follows the pin flag.
+TEST_F(PluginFramesTest, AFrameIsItsPagesSizeWithoutAMenuRowAndItsPinButtonFollowsTheFlag) {
+  zep::host::test::TestPluginControl* control = ControlBeforeAnyPlugin();
+  ASSERT_NE(control, nullptr);
+  control->pageWidth = 420;
+  control->pageHeight = 260;
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  for (int pages : {1, 2}) {
+    SCOPED_TRACE(pages);
+    control->pageCount = pages;
+    while (!f->PluginWindows().empty()) ::SendMessage(FrameOf(f, 0)->m_hWnd, WM_CLOSE, 0, 0);
+    f->SendMessage(WM_COMMAND, 500 + Base(), 0);
+    CPluginFrame* frame = FrameOf(f, 0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetMenu(), nullptr);
+    CRect client, window;
+    frame->GetClientRect(&client);
+    frame->GetWindowRect(&window);
+    const int tabs = frame->View().GetTabHeight();
+    EXPECT_EQ(pages == 1, tabs == 0);
+    EXPECT_EQ(client.Size(), CSize(420, 260 + tabs));
+    EXPECT_EQ(window.Height(), client.Height()) << "no menu row above the page";
+  }
+  control->pageCount = 1;
+  CPluginFrame* frame = FrameOf(f, 0);
+  CWnd* pin = frame->GetDlgItem(ID_PIN_FRAME);
+  ASSERT_NE(pin, nullptr);
+  EXPECT_EQ(pin, &frame->PinButton());
+  EXPECT_TRUE(pin->IsWindowVisible());
+  CRect client, button;
+  frame->GetClientRect(&client);
+  pin->GetWindowRect(&button);
+  frame->ScreenToClient(&button);
+  EXPECT_EQ(button.BottomRight(), client.BottomRight());
+  EXPECT_GT(button.Width(), 0);
+  // A click pins and unpins; the button shows the state.
+  auto look = [&] {
+    AfxPumpPending();
+    return AfxGrabWindow(pin->m_hWnd).pixels;
+  };
+  const auto loose = look();
+  ASSERT_FALSE(loose.empty());
+  pin->SendMessage(BM_CLICK, 0, 0);
+  EXPECT_TRUE(frame->IsPinned());
+  const auto pinned = look();
+  EXPECT_NE(pinned, loose);
+  pin->SendMessage(BM_CLICK, 0, 0);
+  EXPECT_FALSE(frame->IsPinned());
+  EXPECT_EQ(look(), loose);
+  // The command of the same number (shortcut keys, the window list) flips the same flag.
+  frame->SendMessage(WM_COMMAND, ID_PIN_FRAME, 0);
+  EXPECT_TRUE(frame->IsPinned());
+  EXPECT_EQ(look(), pinned);
 }
 
 TEST_F(PluginFramesTest, MenuItemsShowThePluginsIconsFromTheirDefaultIcon) {

@@ -3,6 +3,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "platform/afx/ui/Button.h"
 #include "platform/afx/ui/internal/ControlKit.h"
@@ -10,6 +12,27 @@
 using namespace zep::ui;
 
 namespace zep::ui {
+
+namespace {
+// A push button whose text is wider than the button shows its beginning and an ellipsis (a
+// port's long name, say), where the toolkit would cut both ends off around the middle.
+class ElidingPushButton final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width() - 4;
+    if (option.text.isEmpty() || !option.icon.isNull() || fontMetrics().horizontalAdvance(option.text) <= room)
+      return QPushButton::paintEvent(e);
+    option.text = fontMetrics().elidedText(option.text, Qt::ElideRight, std::max(room, 0), Qt::TextShowMnemonic);
+    QStylePainter painter(this);
+    painter.drawControl(QStyle::CE_PushButton, option);
+  }
+};
+}  // namespace
 
 bool IsAuto(DWORD style) {
   DWORD t = style & BS_TYPEMASK;
@@ -87,7 +110,7 @@ QWidget* MakeButton(WndRecord* rec, QWidget* parent, const char* text) {
     rb->setAutoExclusive(false);
     b = rb;
   } else {
-    auto* p = new QPushButton(label, parent);
+    auto* p = new ElidingPushButton(label, parent);
     p->setAutoDefault(false);
     p->setDefault(t == BS_DEFPUSHBUTTON);
     if (rec->style & BS_PUSHLIKE) p->setCheckable(true);

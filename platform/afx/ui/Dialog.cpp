@@ -157,9 +157,12 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, BOOL modal, const AfxDialogTempla
     for (HWND c : Children(h))
       if (WndRecord* cr = Find(c); cr && (cr->style & WS_TABSTOP) && !(cr->style & WS_DISABLED)) { ::SetFocus(c); break; }
   }
-  // A dialog that moved itself while it initialised stays where it put itself (one that only
-  // sized itself is still centred).
-  if (!child && (modal || (t->style & DS_CENTER)) && initialised.TopLeft() == made.TopLeft()) CenterWindow(parent);
+  // A modal dialog, one asking to be centred and one whose template gives it no place of its
+  // own are centred on their owner; one that moved itself while it initialised stays where it
+  // put itself (one that only sized itself is still centred).
+  const bool placeless = t->x == 0 && t->y == 0;
+  if (!child && (modal || (t->style & DS_CENTER) || placeless) && initialised.TopLeft() == made.TopLeft())
+    CenterWindow(parent);
   if (t->style & WS_VISIBLE) ShowWindow(SW_SHOW);
   return TRUE;
 }

@@ -214,7 +214,8 @@ BOOL CPropertySheet::Build(CWnd* parent, BOOL modal) {
   if (GetPageCount()) SetActivePage(first);
   OnInitDialog();
   Layout();
-  if (modal) CenterWindow(parent);
+  // A sheet has no place of its own: modal or not, it opens centred on its owner.
+  CenterWindow(parent);
   return TRUE;
 }
 

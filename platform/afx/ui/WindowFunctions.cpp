@@ -100,6 +100,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   BOOL was = w->isVisible() || (r->style & WS_VISIBLE) ? TRUE : FALSE;
   const bool shownBefore = w->isVisible();
   BeforeTopLevelShow(r, w, nCmdShow);
+  if (nCmdShow != SW_HIDE) PlaceByDefault(r);
   switch (nCmdShow) {
     case SW_HIDE:
       r->style &= ~WS_VISIBLE;
@@ -140,11 +141,14 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
   WndRecord* r = Find(hWnd);
   if (!r || !r->widget) return FALSE;
   QWidget* w = Outer(r);
-  QRect g = w->geometry();
-  if (!(uFlags & SWP_NOMOVE)) g.moveTo(x, y);
+  QRect g = r->outer ? OuterRect(r) : w->geometry();
+  if (!(uFlags & SWP_NOMOVE)) {
+    g.moveTo(x, y);
+    r->placeByDefault = false;  // placed by the program
+  }
   if (!(uFlags & SWP_NOSIZE)) g.setSize(QSize(std::max(cx, 0), std::max(cy, 0)));
   if (r->outer) {
-    if (g != w->geometry()) w->setGeometry(g);
+    SetOuterRect(r, g);
     LayoutShell(r);
   } else {
     ApplyGeometry(r, g);
@@ -191,7 +195,12 @@ BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
   WndRecord* r = Find(hWnd);
   if (!r || !r->widget || !lpRect) return FALSE;
   QWidget* w = Outer(r);
-  QPoint tl = r->outer ? w->geometry().topLeft() : w->mapToGlobal(QPoint(0, 0));
+  if (r->outer) {
+    const QRect outer = OuterRect(r);
+    *lpRect = RECT{outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
+    return TRUE;
+  }
+  QPoint tl = w->mapToGlobal(QPoint(0, 0));
   QSize s = w->size();
   *lpRect = RECT{tl.x(), tl.y(), tl.x() + s.width(), tl.y() + s.height()};
   return TRUE;

@@ -284,11 +284,16 @@ HWND CreateRecord(CWnd* wnd, DWORD exStyle, LPCTSTR className, LPCTSTR name, DWO
   BindWidget(rec, w);
   NewHandle(rec);
   if (wnd) wnd->m_hWnd = rec->hwnd;
-  if (x == static_cast<int>(0x80000000)) { x = 40; y = 40; }
+  if (x == static_cast<int>(0x80000000)) {
+    // The default place: worked out when the window is first shown, once its size is known.
+    x = y = 0;
+    if (shell) rec->placeByDefault = true;
+  }
   if (cx == static_cast<int>(0x80000000) || (cx <= 0 && !(style & WS_CHILD))) { cx = 640; cy = 480; }
   if (shell) {
-    shell->setGeometry(x, y, std::max(cx, 0), std::max(cy, 0));
-    w->setGeometry(0, 0, std::max(cx, 0), std::max(cy, 0));
+    // The rectangle is the outer one: the client lies inside the window manager's frame.
+    SetOuterRect(rec, QRect(x, y, std::max(cx, 0), std::max(cy, 0)));
+    w->setGeometry(QRect(QPoint(0, 0), shell->size()));
     w->show();
   } else {
     w->setGeometry(x, y, std::max(cx, 0), std::max(cy, 0));
@@ -315,7 +320,10 @@ HWND CreateRecord(CWnd* wnd, DWORD exStyle, LPCTSTR className, LPCTSTR name, DWO
     if (WndRecord* p = Find(rec->parent))
       Dispatch(p, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, id), reinterpret_cast<LPARAM>(h));
   if (style & WS_VISIBLE) {
-    if (WndRecord* r = Find(h)) if (Outer(r)) Outer(r)->show();
+    if (WndRecord* r = Find(h)) if (Outer(r)) {
+      PlaceByDefault(r);
+      Outer(r)->show();
+    }
   } else if (style & WS_CHILD) {
     w->hide();
   }
@@ -339,6 +347,7 @@ BOOL DestroyRecord(HWND hwnd) {
   });
   for (HWND o : owned) DestroyRecord(o);
   StopTimersOf(hwnd);
+  ForgetDefaultPlaces(hwnd);
   Dispatch(rec, WM_NCDESTROY, 0, 0);
   RemoveHandle(rec);
   DropPostedFor(hwnd);

@@ -472,6 +472,7 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* wp) const {
   wp->ptMaxPosition = POINT{-1, -1};
   QRect g = r->outer ? o->normalGeometry() : o->geometry();
   if (!g.isValid()) g = o->geometry();
+  if (r->outer) g = g.marginsAdded(FrameMargins(r));
   wp->rcNormalPosition = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
   return TRUE;
 }

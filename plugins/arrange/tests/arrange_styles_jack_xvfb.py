@@ -79,7 +79,7 @@ def main():
         z.settled(arranger)
         for style in range(STYLES):
             # The style list opens over its face; Home, then Down to the style.
-            menus = z.popups(lambda: ui.click(arranger, 500, 98))
+            menus = z.popups(lambda: ui.click(arranger, 500, 79))
             if not menus:
                 failures.append(f"style {style + 1}: the style list did not open")
                 continue
@@ -90,7 +90,7 @@ def main():
             z.closed(menus)
             z.settled(arranger)
             before = z.visible()
-            ui.click(arranger, 58, 106)
+            ui.click(arranger, 58, 87)
             z.wait_until(lambda: z.fresh_windows(before), 10)
             z.wait_until(lambda: not z.fresh_windows(before), 90)
             z.settled(arranger)
@@ -120,7 +120,7 @@ def main():
             elif 10 not in [k % 12 for k in bass]:
                 failures.append(f"style {style + 1}: the bass never played B flat: {bass[:16]}")
         # Every block of the last arrangement selected, expanded from a block's context menu.
-        lane_y, measure = 370, 80
+        lane_y, measure = 351, 80
         z.focus(arranger)
         ui.click(arranger, 95 + measure // 2, lane_y)
         z.xdotool("key", "ctrl+a")

@@ -76,7 +76,7 @@ def open_arranger_menu(window, x):
     after a dialog closed can go to the frame's activation, so it clicks again while none shows."""
     for _ in range(3):
         before = z.shown()
-        click(window, x, 30)
+        click(window, x, 11)
         if z.wait_until(lambda: z.shown() - before, 3.0):
             return True
     return False
@@ -236,7 +236,7 @@ def main():
         window_shot(arranger, os.path.join(shots, "arrange_window.png"))
         # Melody MIDI Block Setup from its toolbar button: the Select Block tree, OK.
         before = z.visible()
-        click(arranger, 204, 57)
+        click(arranger, 204, 38)
         select = z.new_window(before, 20)
         if not select:
             failures.append("Melody MIDI Block Setup showed no Select Block dialog")
@@ -249,7 +249,7 @@ def main():
                 failures.append("Select Block did not close on Return")
         # The characteristics face opens its list in place; Return keeps "Standard" (the
         # chords the run is checked for) and brings the face back.
-        z.popups(lambda: click(arranger, 244, 99))
+        z.popups(lambda: click(arranger, 244, 80))
         # The whole screen: the open list is a window of its own.
         z.screenshot(os.path.join(shots, "arrange_characteristics.png"))
         before = z.visible()
@@ -270,10 +270,10 @@ def main():
         z.settled(arranger)
         # Auto-Arrangement from its button; the chords come back as one undo step. The run
         # dialog stays while the engine works, longer on a loaded machine.
-        lane_y, measure = 370, 80  # the style lane's row, a measure's width
+        lane_y, measure = 351, 80  # the style lane's row, a measure's width
         empty_start = lane_pixel(arranger, 95 + measure // 2, lane_y)
         before = z.visible()
-        click(arranger, 58, 106)
+        click(arranger, 58, 87)
         # The run's dialog, or on a quick run the first of the blocks it lays out in the style lane;
         # then the dialog gone.
         z.wait_until(lambda: z.fresh_windows(before) or lane_pixel(arranger, 95 + measure // 2, lane_y) != empty_start,
@@ -282,11 +282,11 @@ def main():
         z.settled(arranger)
         window_shot(arranger, os.path.join(shots, "arrange_after_run.png"))
         # The four-measure box's drop zone, its right end, lists its candidate rows over it.
-        popup_shot(lambda: click(arranger, 407, 193), os.path.join(shots, "arrange_row_list.png"), failures,
+        popup_shot(lambda: click(arranger, 407, 174), os.path.join(shots, "arrange_row_list.png"), failures,
                    "the chord box's drop zone opened no list of its rows")
         # The run laid out blocks of the first shipped style up to its ending; the pencil over the
         # empty measures 8 to 10 of the style lane offers that style's sections.
-        click(arranger, 104, 57)
+        click(arranger, 104, 38)
         z.focus(arranger)
         point(arranger, 95 + 7 * measure + 10, lane_y)
         z.xdotool("mousedown", "1")
@@ -323,7 +323,7 @@ def main():
         z.screen_with_popups(os.path.join(shots, "arrange_edit_menu.png"))
         before = z.visible()
         # Its row "Repeat Style Block..." (the thirteenth, the same in both languages).
-        pick_menu_row(arranger, 80, 306)
+        pick_menu_row(arranger, 80, 287)
         repeat = z.new_window(before, 20)
         if not repeat:
             failures.append("Repeat Style Block showed no dialog")
@@ -371,7 +371,7 @@ def main():
         z.screen_with_popups(os.path.join(shots, "arrange_setup_menu.png"))
         before = z.visible()
         # Its last row, the ninth (the same in both languages).
-        pick_menu_row(arranger, 120, 220)
+        pick_menu_row(arranger, 120, 201)
         colours = z.new_window(before, 20)
         if not colours:
             failures.append("Style Block Color Setup showed no dialog")
@@ -392,7 +392,7 @@ def main():
         # one there, its root page.
         def chord_lane():
             z.focus(arranger)
-            z.window_click(arranger, 95 + measure + measure // 2, 142, repeat=2)
+            z.window_click(arranger, 95 + measure + measure // 2, 123, repeat=2)
             return True
         dialog_shot(chord_lane, os.path.join(shots, "arrange_chord_dialog.png"), failures,
                     "a double click in the chord lane")
@@ -418,7 +418,7 @@ def main():
             # Its "Replace Style" row (the sixteenth, the same in both languages), pointed at;
             # Right opens its popup on the first item.
             for dx in (0, 4):
-                point(arranger, 80 + dx, 352)
+                point(arranger, 80 + dx, 333)
             z.xdotool("key", "Right")
             z.settled(arranger)
             z.xdotool("key", "Return")

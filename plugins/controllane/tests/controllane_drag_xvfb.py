@@ -49,11 +49,11 @@ CSV = """0, 0, Header, 1, 3, 480
 0, 0, End_of_file
 """
 # Where things are in a roll 1280 pixels wide (window coordinates): song tick 0 at x 128, 8 song
-# ticks (a file tick is two) a pixel; the marker lane's labels on row 96, controller 7's value
+# ticks (a file tick is two) a pixel; the marker lane's labels on row 77, controller 7's value
 # 100 on row 300 of its lane; the View menu's Marker item.
-TICK0_X, MARKER_Y, CC_Y, VIEW, MARKER_ITEM = 128, 96, 300, (73, 50), (97, 120)
+TICK0_X, MARKER_Y, CC_Y, VIEW, MARKER_ITEM = 128, 77, 300, (73, 31), (97, 101)
 # The Insert menu and its "Insert Tempo..." item.
-INSERT, INSERT_TEMPO = (122, 50), (166, 114)
+INSERT, INSERT_TEMPO = (122, 31), (166, 95)
 WHITE, SELECTED, LANE = (255, 255, 255), (0, 255, 213), (76, 78, 99)
 
 

@@ -215,7 +215,7 @@ def main():
             p.drag((x0 + 500, y0 + first - 4), (x0 + 500, y0 + first - 260))
         # The section opens with its velocity row; the toolbar's Add Control Section (the
         # first button after the six tools) puts a second row above it.
-        p.click(x0 + 216, y0 + 75, window=piano)
+        p.click(x0 + 216, y0 + 56, window=piano)
         rows = rows_of(piano, origin[0] - x0 + 330, 2)
         p.window_shot(piano, os.path.join(shots, f"controllane_opened{suffix}.png"))
         if len(rows) < 2:
@@ -395,7 +395,7 @@ def main():
         # A third row (the most a piano roll shows) shows controller 7 with its points selected
         # by a band, above the voices and the velocities.
         p.key(piano)
-        p.click(x0 + 216, y0 + 75, window=piano)
+        p.click(x0 + 216, y0 + 56, window=piano)
         four = rows_of(piano, origin[0] - x0 + 330, 3)
         if len(four) < 3:
             failures.append(f"a third row gives the lanes {four}")

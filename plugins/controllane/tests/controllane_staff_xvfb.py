@@ -24,8 +24,8 @@ import staff_xvfb as staff_e2e  # noqa: E402
 p, z = lanes.p, lanes.z
 BAR = (255, 106, 0)
 # The staff window's arrow and pencil buttons, in the window.
-ARROW = (80, 56)
-PENCIL = (103, 56)
+ARROW = (80, 37)
+PENCIL = (103, 37)
 
 
 def bar_edges(image, width, row):

@@ -169,7 +169,7 @@ def instrument_colours(drum, png, setup_x):
     x0, y0, w, h = p.geometry(drum)
     menus = None
     for _ in range(3):  # a click can go to raising the window first
-        p.click(x0 + setup_x, y0 + 50)
+        p.click(x0 + setup_x, y0 + 31)
         menus = z.wait_until(lambda: z.shown() - menus_before, 3.0)
         if menus:
             break

@@ -3286,7 +3286,7 @@ TEST_F(ListOnKinds, ThePlayPositionPutsTheCursorOnItsRow) {
 TEST_F(ListOnKinds, WhilePlayingTheFollowFindsItsRowAfterRowsWentAndCame) {
   const HWND frame = OpenOnKinds(kListDocument);
   if (!frame) return;
-  m_frames.MovePluginWindow(frame, RECT{20, 20, 820, 170});
+  m_frames.MovePluginWindow(frame, RECT{20, 20, 820, 151});
   Settle();
   FireRunState(m_doc, 1);
   CheckFollow(m_list, frame, {0, 0, 0});

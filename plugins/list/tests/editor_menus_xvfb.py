@@ -109,11 +109,11 @@ def geometry(window):
 
 def open_bar_menu(window, x):
     """The page's menu whose title lies `x` pixels from the window's left, opened by a click on
-    the page's menu bar (below the host frame's own bar, or at the top of the window when the
-    window manager gives the host's bar apart): the popups that came up, empty when none."""
-    for y in (31, 10):
+    the page's menu bar at the top of the window (a second click when the first one went to the
+    window's activation): the popups that came up, empty when none."""
+    for _ in range(2):
         before = z.shown()
-        z.window_click(window, x, y)
+        z.window_click(window, x, 10)
         popup = z.wait_until(lambda: z.shown() - before, 5)
         if popup:
             return popup

@@ -73,7 +73,7 @@ def select_block_dialog(listed, language):
     x0, y0, _, _ = geometry(listed)
     before = z.visible()
     menus_before = z.shown()
-    z.xdotool("mousemove", "--sync", str(x0 + (150 if language else 128)), str(y0 + 30), "click", "1")
+    z.xdotool("mousemove", "--sync", str(x0 + (150 if language else 128)), str(y0 + 11), "click", "1")
     menus = z.wait_until(lambda: z.shown() - menus_before, 30)
     if not menus:
         return None

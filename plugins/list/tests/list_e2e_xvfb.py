@@ -224,7 +224,7 @@ def run(zepmain, shots, language):
         z.settled(listed)
         x, y, _, _ = geometry(listed)
         # The first note's velocity cell: row 1, column Value3.
-        z.click(x + 370, y + 97, window=listed)
+        z.click(x + 370, y + 78, window=listed)
         z.xdotool("type", "--delay", "150", "64")
         z.settled(listed)
         shoot(listed, os.path.join(shots, f"list-valuebox{suffix}.png"))
@@ -277,7 +277,7 @@ def run(zepmain, shots, language):
             # The third row is the C minor seventh chord: its value opens the component's page.
             mx, my, _, _ = geometry(master)
             before = z.visible()
-            z.click(mx + 272, my + 133, window=master, repeat=2)
+            z.click(mx + 272, my + 114, window=master, repeat=2)
             page = z.new_window(before, 10)
             if not page:
                 failures.append("a double click on the chord's value opened no chord page")

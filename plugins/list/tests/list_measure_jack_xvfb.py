@@ -46,13 +46,13 @@ KEY = "ctrl+shift+F12"
 
 
 def open_key_dialog(listed, shots):
-    """Setup > Shortcut Key... (its mnemonic S) from the list's own menu bar under the frame's,
-    Setup clicked as a user does: the dialog, or None."""
+    """Setup > Shortcut Key... (its mnemonic S) from the list's own menu bar, Setup clicked as a
+    user does: the dialog, or None."""
     z.focus(listed)
     x0, y0, _, _ = geometry(listed)
     before = z.visible()
     menus_before = z.shown()
-    z.xdotool("mousemove", "--sync", str(x0 + 128), str(y0 + 30), "click", "1")
+    z.xdotool("mousemove", "--sync", str(x0 + 128), str(y0 + 11), "click", "1")
     menus = z.wait_until(lambda: z.shown() - menus_before, 10)
     if not menus:
         z.screenshot(os.path.join(shots, "list_no_setup_menu.png"))

@@ -28,7 +28,7 @@ def start_on_song(zepmain, env, work, csv, modules=("List.so", "CondList.so")):
 
 # The grid lies below the list window's menu, tool bar and column header; the horizontal scroll
 # bar and the status bar are at its foot.
-GRID_TOP, GRID_BOTTOM_MARGIN = 90, 45
+GRID_TOP, GRID_BOTTOM_MARGIN = 71, 45
 
 
 def grid_rows(window):

@@ -56,8 +56,8 @@ STRIP, MUTE_TOP, FADER_LEFT, FADER_TOP, TRAVEL = 54, 209, 10, 275, 90
 METER_LEFT, METER_TOP, METER_HEIGHT = 35, 286, 97
 SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 PANEL, METER = (60, 63, 74), (90, 220, 110)
-# The mixer's own menu bar, below the plug-in frame's: where its Edit and Setup menus are.
-EDIT_MENU, SETUP_MENU = (30, 30), (76, 30)
+# The mixer's own menu bar: where its Edit and Setup menus are.
+EDIT_MENU, SETUP_MENU = (30, 11), (76, 11)
 
 
 def pane_top(window, x):

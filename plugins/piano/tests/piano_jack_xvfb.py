@@ -61,7 +61,7 @@ def assign_measure_play(piano, shots):
     # The roll's own menu bar, clicked as a user does: Setup (right of Insert), then its first item.
     menus_before = z.shown()
     x0, y0, w, h = p.geometry(piano)
-    p.click(x0 + 174, y0 + 50)
+    p.click(x0 + 174, y0 + 31)
     menus = z.wait_until(lambda: z.shown() - menus_before, 5.0)
     if not menus:
         z.screenshot(os.path.join(shots, "piano_no_setup_menu.png"))

@@ -496,6 +496,8 @@ def main():
             elif not listed:
                 failures.append("View > List opened no plug-in window")
             else:
+                # The list opens below the frame's bars, where it may cover the floating bar.
+                xdotool("windowmove", "--sync", listed[0], "0", "0")
                 xdotool("windowfocus", "--sync", listed[0])
                 z.settled(listed[0])
                 # The floating bars learn the active window from its activation, and which one

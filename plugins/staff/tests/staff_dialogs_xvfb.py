@@ -49,7 +49,7 @@ def menu_keys(staff, x, keys):
     before = z.shown()
     menus = None
     for _ in range(3):  # a click can go to raising the window first
-        p.click(x0 + x, y0 + 30)
+        p.click(x0 + x, y0 + 11)
         menus = z.wait_until(lambda: z.shown() - before, 3.0)
         if menus:
             break

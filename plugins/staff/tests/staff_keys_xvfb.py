@@ -41,7 +41,7 @@ def setup_menu(staff):
     x0, y0, _, _ = p.geometry(staff)
     before = z.shown()
     for _ in range(3):
-        p.click(x0 + 173, y0 + 30)
+        p.click(x0 + 173, y0 + 11)
         menus = z.wait_until(lambda: z.shown() - before, 3.0)
         if menus:
             return menus

@@ -147,7 +147,7 @@ def staff_setting(staff, title, setup_x, png, clicks, menu_y=None):
     before = z.shown()
     menus = None
     for _ in range(3):  # a click can go to raising the window first
-        p.click(x0 + setup_x, menu_y if menu_y is not None else y0 + 30)
+        p.click(x0 + setup_x, menu_y if menu_y is not None else y0 + 11)
         menus = z.wait_until(lambda: z.shown() - before, 3.0)
         if menus:
             break

@@ -32,7 +32,7 @@ TITLE = "Printed Tune"
 PAGES = 2
 SETUP_DIALOG, TITLE_DIALOG, PRINT_DIALOG = "Staff Print Setup", "Title/Composer/Arranger", "^Print$"
 # Where the tool bar's Title button lies in the staff window (its texts differ in width).
-TITLE_BUTTON = (685, 110)
+TITLE_BUTTON = (685, 91)
 
 
 def redrawn(window, before, timeout=60.0):
@@ -158,7 +158,7 @@ def main():
         env["ZEP_ACP"] = "932"
         staff_title = "譜面"
         global SETUP_DIALOG, TITLE_DIALOG, TITLE_BUTTON, PRINT_DIALOG
-        SETUP_DIALOG, TITLE_DIALOG, TITLE_BUTTON, PRINT_DIALOG = "譜面印刷設定", "タイトル", (587, 108), "^印刷$"
+        SETUP_DIALOG, TITLE_DIALOG, TITLE_BUTTON, PRINT_DIALOG = "譜面印刷設定", "タイトル", (587, 89), "^印刷$"
     bindir = os.path.dirname(zepmain)
     for module in ("staff/Staff.so", "ScoreData.so"):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)

@@ -259,7 +259,9 @@ def show(zepmain, env, song, shots, png, zoom):
         return program, frame, None, None
     # The four measures side by side: the window as wide as the screen allows, and the first time
     # the beats narrowed (Alt+Left) until the fourth measure's closing bar line shows; the view
-    # keeps that zoom for the next window.
+    # keeps that zoom for the next window. Both windows at one place, whatever bars the frame
+    # showed when each opened below them.
+    z.xdotool("windowmove", "--sync", staff, "0", "0")
     z.xdotool("windowsize", "--sync", staff, "1240", "800")
     z.settled(staff)
     for _ in range(8 if zoom else 0):

@@ -79,7 +79,7 @@ def main():
         before = z.shown()
         menus = None
         for _ in range(3):
-            p.click(x0 + 173, y0 + 30, window=staff)
+            p.click(x0 + 173, y0 + 11, window=staff)
             menus = z.wait_until(lambda: z.shown() - before, 3.0)
             if menus:
                 break

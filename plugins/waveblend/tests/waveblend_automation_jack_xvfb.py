@@ -28,9 +28,9 @@ import zepmain_xvfb as z  # noqa: E402
 import piano_xvfb as p  # noqa: E402
 import waveblend_jack_xvfb as wb  # noqa: E402
 
-EDIT_MENU = (25, 30)  # the page's menu bar: Edit, at window offsets
-INSERT_ENTRY = (90, 100)  # its third item, below Copy, Paste and a separator
-SETUP_MENU = {"en": (105, 30), "ja": (152, 30)}  # Setup, after Edit and View
+EDIT_MENU = (25, 11)  # the page's menu bar: Edit, at window offsets
+INSERT_ENTRY = (90, 81)  # its third item, below Copy, Paste and a separator
+SETUP_MENU = {"en": (105, 11), "ja": (152, 11)}  # Setup, after Edit and View
 REMOTE_ENTRY = (65, 60)  # its third item, below Setting... and Shortcut Key..., from Setup
 SETTING_ENTRY = (65, 22)  # its first item
 

@@ -197,7 +197,7 @@ def toolbar_button(window, which):
     """The centre of a tool bar button that draws in blue (Setting, AUX/BUS, Send Section: 0, 1, 2),
     found in the bar's row beside the menus; None when not seen."""
     width, _, rows = p.window_image(window)
-    xs = sorted({x for y in range(18, 46) for x in range(width) if p.pixel(rows, x, y) == TOOL_BLUE})
+    xs = sorted({x for y in range(0, 27) for x in range(width) if p.pixel(rows, x, y) == TOOL_BLUE})
     groups = []
     for x in xs:
         if groups and x - groups[-1][-1] <= 4:
@@ -206,7 +206,7 @@ def toolbar_button(window, which):
             groups.append([x])
     if len(groups) <= which:
         return None
-    ys = [y for y in range(18, 46) for x in groups[which] if p.pixel(rows, x, y) == TOOL_BLUE]
+    ys = [y for y in range(0, 27) for x in groups[which] if p.pixel(rows, x, y) == TOOL_BLUE]
     return (groups[which][0] + groups[which][-1]) // 2, (min(ys) + max(ys)) // 2
 
 
@@ -284,7 +284,7 @@ def menu_item(window, bar_item, entry):
 
 def add_synth(window):
     """The page's soft-synth menu (the bar's fourth item) and its first entry, by the mouse."""
-    menu_item(window, (205, 30), (214, 55))
+    menu_item(window, (205, 11), (214, 36))
 
 
 MODULES = ("WaveBlend.so", "WaveBlendEngine.so", "PlugScan.so", "fxecho.so")
@@ -473,7 +473,7 @@ def main():
 
         # Help > Online Manual (the bar's fifth item, by the mouse as the soft-synth menu): the
         # manual beside the module goes to the desktop's opener.
-        menu_item(window, (285, 30), (300, 55))
+        menu_item(window, (285, 11), (300, 36))
         if not z.wait_until(lambda: os.path.exists(opened), 10):
             failures.append("Help > Online Manual gave the desktop's opener nothing")
         else:
@@ -485,7 +485,7 @@ def main():
                 failures.append(f"Help > Online Manual opened {target!r}, not the manual beside the module")
         # Setup > Shortcut Key...: the key dialog on the mixer's commands, shot, closed with Escape.
         before = z.visible()
-        menu_item(window, (122, 30), (150, 77))
+        menu_item(window, (122, 11), (150, 58))
         box = z.new_window(before, 10)
         if not box:
             failures.append("Setup > Shortcut Key... opened no dialog")
@@ -508,7 +508,7 @@ def main():
 
         # View > Send Section display (the View menu's second item) hides the mixer's send section:
         # the song keeps that too.
-        menu_item(window, (73, 30), (110, 77))
+        menu_item(window, (73, 11), (110, 58))
 
         # File > Save As the program's own song file; opened again it shows the same strips, the
         # send section hidden.

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <QImage>
+#include <QMargins>
 
 #include <functional>
 #include <string>
@@ -73,6 +74,7 @@ struct WndRecord {
   int userQuiet = 0;             // > 0 while the program changes a control (no notifications)
   HICON userIcon = nullptr;      // static controls: the icon shown
   int dlgBaseX = 0, dlgBaseY = 0; // dialogs: the base units of their font
+  bool placeByDefault = false;   // top-level windows made without a position: placed when shown
 };
 
 // Handle map (thread-safe). Find answers only live windows.
@@ -123,6 +125,16 @@ QString FromAnsi(const char* s, int len = -1);
 std::string ToAnsi(const QString& s);
 
 inline QWidget* Outer(WndRecord* r) { return r->outer ? r->outer.data() : r->widget.data(); }
+
+// Top-level windows are placed and measured by their outer rectangle, the window manager's
+// frame around the client included (TopLevelPlace.cpp); other windows by their own.
+QMargins FrameMargins(WndRecord* r);
+QRect OuterRect(WndRecord* r);
+void SetOuterRect(WndRecord* r, const QRect& outer);
+// A window made without a position of its own gets one when it is first shown: below the menu
+// and bars of its owner (or of the main window), cascading, inside the work area.
+void PlaceByDefault(WndRecord* r);
+void ForgetDefaultPlaces(HWND owner);
 
 // Brings a window to the top of its siblings. A top-level window's owned windows (floating bars,
 // tool windows) stay above it, as they must wherever no window manager keeps them there.

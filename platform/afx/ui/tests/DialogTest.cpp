@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTimer>
 
@@ -274,6 +277,67 @@ TEST(Dialog, TemplateControlsAreObjectsOfTheirClass) {
   EXPECT_EQ(index, 1);
   plain.Detach();
   dlg.DestroyWindow();
+}
+
+// A modeless dialog whose template gives it no place (a progress window, say) opens centred on
+// its owner, as a modal one does; one with a place of its own keeps it.
+TEST(Dialog, AModelessDialogWithoutAPlaceOpensCentredOnItsOwner) {
+  AfxSetUILanguage(1033);
+  CFrameWnd* owner = new CFrameWnd;
+  ASSERT_TRUE(owner->Create(nullptr, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(150, 120, 650, 470)));
+  CRect frame;
+  owner->GetWindowRect(&frame);
+  CDialog centred, placed;
+  ASSERT_TRUE(centred.Create(202, owner));
+  ASSERT_TRUE(placed.Create(320, owner));
+  CRect r;
+  centred.GetWindowRect(&r);
+  EXPECT_NEAR(r.CenterPoint().x, frame.CenterPoint().x, 1);
+  EXPECT_NEAR(r.CenterPoint().y, frame.CenterPoint().y, 1);
+  placed.GetWindowRect(&r);
+  const AfxDialogTemplate* t = AfxFindDialogTemplate(320);
+  ASSERT_NE(t, nullptr);
+  const CSize base = AfxDialogBaseUnits(*t);
+  EXPECT_EQ(r.TopLeft(), CPoint(MulDiv(30, base.cx, 4), MulDiv(20, base.cy, 8)));
+  centred.DestroyWindow();
+  placed.DestroyWindow();
+  owner->DestroyWindow();
+}
+
+// A push button too narrow for its text (a port's long name) shows the text's beginning and an
+// ellipsis, not a middle part cut off at both ends; a text that fits is drawn as it is.
+TEST(Button, ATextWiderThanItsPushButtonShowsItsBeginningAndAnEllipsis) {
+  CWnd top;
+  ASSERT_TRUE(top.CreateEx(0, nullptr, "buttons", WS_POPUP | WS_VISIBLE, 0, 0, 400, 100, nullptr, nullptr));
+  CButton button;
+  ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE, CRect(10, 10, 130, 34), &top, 1));
+  for (const char* text : {"fluidsynth-midi:midi_0(128:0)", "Port 1"}) {
+    SCOPED_TRACE(text);
+    const QString full = QString::fromUtf8(text);
+    button.SetWindowText(text);
+    AfxPumpPending();
+    const CWindowImage drawn = AfxGrabWindow(button.m_hWnd);
+    // The text the button can hold, by its own font and style, given to it as its text.
+    QPushButton* widget = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == full && b->isVisible()) widget = b;
+    ASSERT_NE(widget, nullptr);
+    QStyleOptionButton option;
+    option.initFrom(widget);
+    option.text = full;
+    const int room = widget->style()->subElementRect(QStyle::SE_PushButtonContents, &option, widget).width() - 4;
+    const QString held = widget->fontMetrics().horizontalAdvance(full) <= room
+                             ? full
+                             : widget->fontMetrics().elidedText(full, Qt::ElideRight, room, Qt::TextShowMnemonic);
+    EXPECT_EQ(held == full, std::string(text) == "Port 1");
+    EXPECT_TRUE(held.startsWith(full.left(8)));
+    button.SetWindowText(zep::Utf8ToAnsi(held.toUtf8().constData(), 1252).c_str());
+    AfxPumpPending();
+    const CWindowImage expected = AfxGrabWindow(button.m_hWnd);
+    ASSERT_FALSE(drawn.IsNull());
+    EXPECT_TRUE(drawn.pixels == expected.pixels);
+  }
+  top.DestroyWindow();
 }
 
 TEST(Dialog, TemplateGeometryInDialogUnitsPerLanguage) {
