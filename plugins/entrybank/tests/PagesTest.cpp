@@ -272,7 +272,7 @@ TEST_F(Pages, TheControllerPageStoresTheChosenControllerAndItsValue) {
 // The display bitmap page: the picture of the stored message, dots toggled by clicks and drags,
 // all set, cleared and reversed; showing the page stores nothing.
 TEST_F(Pages, TheBitmapPageEditsThePictureOfTheStoredMessage) {
-  Bytes message = {0x7D, 0x10, 0x4C, 0x06, 0x00, 0x00};
+  Bytes message = {0x43, 0x10, 0x4C, 0x06, 0x00, 0x00};
   for (int i = 0; i < 48; ++i) message.push_back(i == 0 ? 0x40 : 0);  // the top left dot
   message.push_back(0xF7);
   tagMPEVENT e{};
@@ -524,15 +524,15 @@ TEST_F(Pages, TheLetterPageRewritesTheLetters) {
     const char* typed;
     Bytes stored;  // after the typing; empty: nothing stored
   } cases[] = {
-      {0, {'H', 'e', 'l', 'l', 'o'}, "Hello", "Hi", {0x7D, 0x10, 0x4C, 0x06, 0x00, 0x00, 'H', 'i', 0xF7}},
-      {20, {'H', 'e', 'l', 'l', 'o'}, "Hello", "", {0x7D, 0x10, 0x4C, 0x06, 0x00, 20, 0xF7}},
-      {0, {'A', 'b', 0, 'c', 'd'}, "Ab", "Abc", {0x7D, 0x10, 0x4C, 0x06, 0x00, 0x00, 'A', 'b', 'c', 0xF7}},
+      {0, {'H', 'e', 'l', 'l', 'o'}, "Hello", "Hi", {0x43, 0x10, 0x4C, 0x06, 0x00, 0x00, 'H', 'i', 0xF7}},
+      {20, {'H', 'e', 'l', 'l', 'o'}, "Hello", "", {0x43, 0x10, 0x4C, 0x06, 0x00, 20, 0xF7}},
+      {0, {'A', 'b', 0, 'c', 'd'}, "Ab", "Abc", {0x43, 0x10, 0x4C, 0x06, 0x00, 0x00, 'A', 'b', 'c', 0xF7}},
       {20, {'H', 'i'}, "Hi", "ABCDEFGHIJKLMNOP",
-       {0x7D, 0x10, 0x4C, 0x06, 0x00, 20, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 0xF7}},
+       {0x43, 0x10, 0x4C, 0x06, 0x00, 20, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 0xF7}},
       {32, {'L', 'a', 't', 'e'}, "", "Late!", {}},
   };
   for (const auto& c : cases) {
-    Bytes message = {0x7D, 0x10, 0x4C, 0x06, 0x00, c.start};
+    Bytes message = {0x43, 0x10, 0x4C, 0x06, 0x00, c.start};
     message.insert(message.end(), c.letters.begin(), c.letters.end());
     message.push_back(0xF7);
     StoreMessage(link, message);
@@ -741,10 +741,10 @@ TEST_F(Pages, TheTemplatePageStoresThePickedTemplateAndTheOvertypedDigits) {
   EXPECT_EQ(text(), "");
   EXPECT_EQ(hostWnd.m_dwLastStatus, 0u);
   tree->SelectItem(child(system, "System On"));
-  EXPECT_EQ(text(), "7D 10 4C 00 00 7E 00 F7");
+  EXPECT_EQ(text(), "43 10 4C 00 00 7E 00 F7");
   tagMPEVENT e = Stored();
   EXPECT_EQ(e.kind, MPEVENT_SYSEX);
-  EXPECT_EQ(storedData, (Bytes{0x7D, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
+  EXPECT_EQ(storedData, (Bytes{0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
   EXPECT_EQ(hostWnd.m_dwLastStatus, 3u);
   tree->Expand(child(nullptr, "Native"), TVE_EXPAND);
   tree->Expand(system, TVE_EXPAND);
@@ -756,21 +756,21 @@ TEST_F(Pages, TheTemplatePageStoresThePickedTemplateAndTheOvertypedDigits) {
   auto type = [&](char c) { ::SendMessage(edit, WM_CHAR, static_cast<WPARAM>(c), 1); };
   for (int i = 0; i < 3; ++i) key(VK_RIGHT);
   type('5');  // on the "1": not marked
-  EXPECT_EQ(text(), "7D 10 4C 00 00 7E 00 F7");
+  EXPECT_EQ(text(), "43 10 4C 00 00 7E 00 F7");
   key(VK_RIGHT);
   type('g');  // no digit
   ::SendMessage(edit, WM_CHAR, 0x3042, 1);  // nor a letter of another script
-  EXPECT_EQ(text(), "7D 10 4C 00 00 7E 00 F7");
+  EXPECT_EQ(text(), "43 10 4C 00 00 7E 00 F7");
   type('3');
-  EXPECT_EQ(text(), "7D 13 4C 00 00 7E 00 F7");
+  EXPECT_EQ(text(), "43 13 4C 00 00 7E 00 F7");
   Stored();
-  EXPECT_EQ(storedData, (Bytes{0x7D, 0x13, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
+  EXPECT_EQ(storedData, (Bytes{0x43, 0x13, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
   type('f');  // the caret stands after the digit now: on a blank
   key(VK_DELETE);
-  EXPECT_EQ(text(), "7D 13 4C 00 00 7E 00 F7");
+  EXPECT_EQ(text(), "43 13 4C 00 00 7E 00 F7");
   key(VK_LEFT);
   type('f');
-  EXPECT_EQ(text(), "7D 1F 4C 00 00 7E 00 F7");
+  EXPECT_EQ(text(), "43 1F 4C 00 00 7E 00 F7");
   Stored();
   EXPECT_EQ(storedData[1], 0x1F);
 
@@ -935,7 +935,7 @@ TEST_F(Pages, PicturesInJapanese) {
   OpenByRequest(DBREQ_CONTROLLER, CLSID_ControllerPage);
   Picture("controller_page_ja");
   Close();
-  Bytes message = {0x7D, 0x10, 0x4C, 0x06, 0x00, 0x00};
+  Bytes message = {0x43, 0x10, 0x4C, 0x06, 0x00, 0x00};
   for (int i = 0; i < 48; ++i) message.push_back(static_cast<BYTE>(i % 3 ? 0x2A : 0x55));
   message.push_back(0xF7);
   tagMPEVENT e{};
@@ -946,7 +946,7 @@ TEST_F(Pages, PicturesInJapanese) {
   Open(CLSID_BitmapPage);
   Picture("bitmap_page_ja");
   Close();
-  Bytes letters = {0x7D, 0x10, 0x4C, 0x06, 0x00, 0x00, 'H', 'e', 'l', 'l', 'o', 0xF7};
+  Bytes letters = {0x43, 0x10, 0x4C, 0x06, 0x00, 0x00, 'H', 'e', 'l', 'l', 'o', 0xF7};
   StoreMessage(link, letters);
   Open(CLSID_LetterPage);
   Picture("letter_page_ja");
