@@ -305,7 +305,7 @@ TEST_F(NullDriverAudio, ASendToTheSoftSynthsWhileTheClientGoesAndComesMeetsOnlyA
 // it again: a run that starts while the page is open plays its MIDI with no client, one asked for
 // while the client goes or comes is refused, so the transport thread never meets a client being
 // deleted or one not yet opened, and the run the change ends cannot come back while it waits.
-TEST_F(NullDriverAudio, ARemoteStartWhileTheClientGoesAndComesPlaysWithoutAudioOrThroughALiveClient) {
+TEST_F(NullDriverAudio, ARemoteStartWhileTheClientGoesAndComesPlaysWithoutAudioOrIsRefused) {
   auto& devices = media::MidiDevices::Instance();
   Loopbacks loop;
   ASSERT_NO_FATAL_FAILURE(OpenLoopbacks(&loop));
@@ -325,16 +325,20 @@ TEST_F(NullDriverAudio, ARemoteStartWhileTheClientGoesAndComesPlaysWithoutAudioO
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
-  int playedAway = 0;
+  // Each round's run, if a start came while the page was open, plays with no client.
+  int startedAway = 0, silentAway = 0;
   LetTheClientGoAndCome(50, [&] {
     if (!WaitUntil([&] { return (doc.GetTransportFlags() & MPTRANSPORT_PLAY) != 0; }, 2000)) return;
+    ++startedAway;
+    EXPECT_EQ(doc.Transport().audio, nullptr);
     const int before = heard.load();
-    if (WaitUntil([&] { return heard.load() > before; }, 2000) && !doc.Transport().audio) ++playedAway;
+    if (!WaitUntil([&] { return heard.load() > before; })) ++silentAway;
   });
   done = true;
   keyboard.join();
   doc.SetTransportMode(0);
-  EXPECT_EQ(playedAway, 50) << "a run started with no client did not play its notes";
+  EXPECT_GT(startedAway, 0) << "no remote start was taken while the client was away";
+  EXPECT_EQ(silentAway, 0) << "a run started with no client did not play its notes";
 }
 
 }  // namespace
