@@ -41,15 +41,23 @@ IMPAudioClient* PluginInput(IUnknown* u) {
 
 // A run schedules its audio blocks into the song's client and feeds the soft synths through it,
 // on the transport thread, at the song's sample rate: it ends before the client goes or comes,
-// as the audio set-up changes the device and the rate with it.
-void EndRunBeforeClientChange(CBrevanoDoc* doc) {
-  if (doc->GetTransportFlags() & (MPTRANSPORT_PLAY | MPTRANSPORT_RECORD)) doc->StopAndWait();
-}
+// as the audio set-up changes the device and the rate with it. A start asked for meanwhile (a
+// remote start from MIDI input, a Play) is refused, so the run cannot come back while the change
+// waits for it to end.
+class ClientChange {
+ public:
+  explicit ClientChange(CBrevanoDoc* doc) : m_hold(doc->Transport().clientChange) {
+    if (doc->GetTransportFlags() & (MPTRANSPORT_PLAY | MPTRANSPORT_RECORD)) doc->StopAndWait();
+  }
 
-// The client (or none) given to the other threads. The input thread echoes to the soft synths
-// through it under the thru output list's lock, so it never meets one being let go.
+ private:
+  std::lock_guard<std::mutex> m_hold;
+};
+
+// The client (or none) given to the other threads, which use it through DocTransport::WithAudio
+// and so never meet one being let go.
 void PublishClient(DocTransport& rt, AudioStreamClient* client) {
-  std::lock_guard<std::recursive_mutex> g(rt.thruOutput->Lock());
+  std::lock_guard<std::recursive_mutex> g(rt.AudioLock());
   rt.audio = client;
 }
 
@@ -70,7 +78,7 @@ BOOL CBrevanoDoc::GetAudioClientInfo(DWORD out[3]) const {
 
 int CBrevanoDoc::CreateAudioClient() {
   if (m_rt->audio) return 1;
-  EndRunBeforeClientChange(this);
+  const ClientChange change(this);
   auto* c = new (std::nothrow) AudioStreamClient(this, GetSampleRate(), 64);
   if (!c) return 0;
   PublishClient(*m_rt, c);
@@ -110,7 +118,7 @@ int CBrevanoDoc::ConfigureAudioClient() {
 int CBrevanoDoc::ReleaseAudioClient(int sendStop) {
   AudioStreamClient* c = m_rt->audio;
   if (!c) return 1;
-  EndRunBeforeClientChange(this);
+  const ClientChange change(this);
   c->StopDevice();
   if (sendStop) c->DeviceQuery(5, nullptr, nullptr);
   c->Detach();

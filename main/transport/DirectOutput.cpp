@@ -79,8 +79,9 @@ HRESULT CBrevanoDoc::SendMidiEvent(WORD port, const SongEventData* event, DWORD 
     // A plug-in instrument: the soft synths play what neither the thru pass nor an unfiltered
     // send brings.
     if (!thru && !unfiltered)
-      if (zep::transport::AudioStreamClient* audio = m_rt->audio)
-        audio->FeedSongEvent(*event, port, nullptr, static_cast<int>(channel), 0, zep::transport::FEED_HELD);
+      m_rt->WithAudio([&](zep::transport::AudioStreamClient& audio) {
+        audio.FeedSongEvent(*event, port, nullptr, static_cast<int>(channel), 0, zep::transport::FEED_HELD);
+      });
     return S_OK;
   }
   auto filtered = [&](int bit) { return !unfiltered && (filter & bit); };

@@ -154,6 +154,23 @@ struct DocTransport {
   // mixer's interface (the hosted mixer plug-in's, else the program's stand-in mixer), the
   // song's copy of its channel records and the channels' reported latencies.
   AudioStreamClient* audio = nullptr;
+  // The client changes on the user-interface thread, under this lock; a thread of its own (the
+  // input thread's echo, a MIDI plug-in's send) uses it through WithAudio, which holds the lock
+  // for the call, so the client cannot go meanwhile. The lock is the thru output list's: the echo
+  // already holds it, and it is recursive. Under it a holder only feeds the client's soft synths
+  // (the client's own lock) and never takes the song's lock.
+  std::recursive_mutex& AudioLock() { return thruOutput->Lock(); }
+  template <class Use>
+  void WithAudio(Use&& use) {
+    std::lock_guard<std::recursive_mutex> g(AudioLock());
+    if (audio) use(*audio);
+  }
+  // Held while the client goes or comes (the run under way is ended under it), and by the
+  // transport thread for the whole of a run's start, which is refused when it cannot take it: a
+  // change never meets a start half done, and the run it ends cannot start again before it is
+  // done. startHold is the transport thread's own hold on it.
+  std::mutex clientChange;
+  std::unique_lock<std::mutex> startHold{clientChange, std::defer_lock};
   // The remote-control host: made by the settings copy, deleted at the engine's detach after
   // the input thread has stopped.
   RemoteHost* remote = nullptr;

@@ -371,10 +371,10 @@ void EchoDue(CBrevanoDoc* doc, DocTransport& rt, int now) {
     SongEventData d{};
     if (SUCCEEDED(e.ToSong(&d))) {
       if (thru.mode == 1) doc->SendMidiEvent(0, &d, 1);
-      if (AudioStreamClient* audio = rt.audio) {
+      rt.WithAudio([&](AudioStreamClient& audio) {
         const int channel = to.channel < 16 ? static_cast<int>(to.channel) : -1;
-        audio->FeedSongEvent(d, to.port, current, channel, 0, FEED_IMMEDIATE);
-      }
+        audio.FeedSongEvent(d, to.port, current, channel, 0, FEED_IMMEDIATE);
+      });
       FreeSongEventData(&d);
     }
     if (!echoed.Append(e)) e.FreeData();

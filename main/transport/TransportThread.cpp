@@ -25,6 +25,14 @@ void TransportTimerProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
   reinterpret_cast<CBrevanoDoc*>(user)->SetTransportEvent(EV_TICK);
 }
 
+// A run's start, which uses the song's client throughout: refused while the client goes or comes.
+void StartHeld(CBrevanoDoc* doc, int (CBrevanoDoc::*start)()) {
+  std::unique_lock<std::mutex>& hold = doc->Transport().startHold;
+  if (!hold.try_lock()) return;
+  (doc->*start)();
+  if (hold.owns_lock()) hold.unlock();
+}
+
 DWORD TransportThreadProc(LPVOID arg) {
   auto* doc = static_cast<CBrevanoDoc*>(arg);
   HANDLE events[kTransportEvents];
@@ -38,11 +46,11 @@ DWORD TransportThreadProc(LPVOID arg) {
       case EV_STOP: doc->StopPlayback(0); break;
       case EV_STOP_SYNC_LOST: doc->StopPlayback(6); break;
       case EV_LOCATE: doc->OnLocateEvent(); break;
-      case EV_START: doc->StartPlaybackA(); break;
-      case EV_START_CLOCK: doc->StartPlaybackB(); break;
-      case EV_START_TIMECODE: doc->StartPlaybackC(); break;
+      case EV_START: StartHeld(doc, &CBrevanoDoc::StartPlaybackA); break;
+      case EV_START_CLOCK: StartHeld(doc, &CBrevanoDoc::StartPlaybackB); break;
+      case EV_START_TIMECODE: StartHeld(doc, &CBrevanoDoc::StartPlaybackC); break;
       case EV_WAIT_TIMECODE: doc->ArmTimecodeStart(); break;
-      case EV_CONTINUE_CLOCK: doc->ContinueUnderClock(); break;
+      case EV_CONTINUE_CLOCK: StartHeld(doc, &CBrevanoDoc::ContinueUnderClock); break;
       case EV_TIMECODE_LOST: doc->StopOnTimecodeLoss(); break;
       case EV_TICK: doc->OnTransportTick(); break;
       default: break;
@@ -249,8 +257,16 @@ int CBrevanoDoc::PrepareAudioClient() {
   audio->ResetPosition();
   if (!(m_ts.audioFlags & 1)) return 1;
   if (m_ts.audioFlags & 2) return ConfigureAudioClient() ? 1 : 0;
-  // A device that reported trouble is reopened by the main frame before the start.
-  if (audio->GetStopReasons() && m_mainWindow) m_mainWindow->SendMessage(WM_AUDIO_STATUS, 5, 0);
+  // A device that reported trouble is reopened by the main frame before the start. The frame's
+  // thread may be about to change the client: the start lets its hold go meanwhile, and is
+  // refused when a change took it.
+  if (audio->GetStopReasons() && m_mainWindow) {
+    std::unique_lock<std::mutex>& hold = m_rt->startHold;
+    const bool held = hold.owns_lock();
+    if (held) hold.unlock();
+    m_mainWindow->SendMessage(WM_AUDIO_STATUS, 5, 0);
+    if (held && !hold.try_lock()) return 0;
+  }
   return 1;
 }
 

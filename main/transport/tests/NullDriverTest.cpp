@@ -36,11 +36,44 @@ class NullDriverAudio : public ::testing::Test {
   }
   void TearDown() override {
     doc.SetEngine(nullptr);
+    media::MidiDevices::Instance().SetLoopbackObserver(nullptr);
     if (link) link->Release();
     if (core) core->Release();
     if (!dir.empty()) std::system(("rm -rf " + dir).c_str());
   }
   std::vector<std::pair<WPARAM, LPARAM>> AudioStatus() { return TakeAudioStatus(doc, window); }
+  // The first loopback as the song's port 1 (what arrives there is counted in `heard`) and the
+  // second as a keyboard played into the song's input.
+  struct Loopbacks {
+    WORD port = 0;
+    int keyboardOut = 0, keyboardIn = 0;
+  };
+  void OpenLoopbacks(Loopbacks* l) {
+    auto& devices = media::MidiDevices::Instance();
+    const int out = devices.FirstLoopback();
+    l->keyboardOut = out + 1;
+    l->keyboardIn = devices.InputCount() - media::kLoopbackDevices + 1;
+    ASSERT_EQ(core->SetMidiOutPortCount(l->keyboardOut + 1), S_OK);
+    ASSERT_EQ(core->OpenMidiOut(out), S_OK);
+    ASSERT_EQ(core->SetMidiInPortCount(l->keyboardIn + 1), S_OK);
+    ASSERT_EQ(core->OpenMidiIn(l->keyboardIn), S_OK);
+    devices.SetLoopbackObserver([this, out](const media::MidiInput& in) {
+      if (in.device == out) ++heard;
+    });
+    l->port = AddOutputPort(doc, "Loopback MIDI 1", out);
+  }
+  // The audio set-up's page opened and confirmed, `rounds` times over; `away` runs while the page
+  // is open.
+  void LetTheClientGoAndCome(int rounds, const std::function<void()>& away = {}) {
+    for (int round = 0; round < rounds; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_EQ(doc.EnableAudioClient(FALSE), 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (away) away();
+      ASSERT_EQ(doc.EnableAudioClient(TRUE), 1);
+      ASSERT_NE(doc.Transport().audio, nullptr);
+    }
+  }
   void Submit(AudioStreamClient* client, int track, UINT mixerChannel, const std::string& path) {
     AudioSourceRequest r;
     r.trackNumber = track;
@@ -54,6 +87,7 @@ class NullDriverAudio : public ::testing::Test {
 
   IEngineCore* core = nullptr;
   IEngineLink* link = nullptr;
+  std::atomic<int> heard{0};
   std::string dir;
   LogWindow window;
   CBrevanoDoc doc;
@@ -210,20 +244,11 @@ TEST_F(NullDriverAudio, TheDeviceSwitchedWhileTheSongPlaysLeavesTheNextRunPlayin
 // never meet one being deleted. The keyboard is the second loopback, the echo leaves on the first.
 TEST_F(NullDriverAudio, TheThruEchoesWhileTheClientGoesAndComesMeetOnlyALiveClient) {
   auto& devices = media::MidiDevices::Instance();
-  const int echoOut = devices.FirstLoopback(), keyboardOut = echoOut + 1;
-  const int keyboardIn = devices.InputCount() - media::kLoopbackDevices + 1;
-  ASSERT_EQ(core->SetMidiOutPortCount(keyboardOut + 1), S_OK);
-  ASSERT_EQ(core->OpenMidiOut(echoOut), S_OK);
-  ASSERT_EQ(core->SetMidiInPortCount(keyboardIn + 1), S_OK);
-  ASSERT_EQ(core->OpenMidiIn(keyboardIn), S_OK);
-  std::atomic<int> echoed{0};
-  devices.SetLoopbackObserver([&](const media::MidiInput& in) {
-    if (in.device == echoOut) ++echoed;
-  });
-  const WORD port = AddOutputPort(doc, "Loopback MIDI 1", echoOut);
+  Loopbacks loop;
+  ASSERT_NO_FATAL_FAILURE(OpenLoopbacks(&loop));
   ASSERT_TRUE(Build(doc, {Conductor(), Track(0, {Block(0, Bar(9), {})})}));
-  doc.Tracks().GetAt(doc.Tracks().FindIndex(1))->m_data.port = port;
-  doc.MutableSettings().sync.words[1] = keyboardIn;
+  doc.Tracks().GetAt(doc.Tracks().FindIndex(1))->m_data.port = loop.port;
+  doc.MutableSettings().sync.words[1] = loop.keyboardIn;
   doc.SetEngine(core);
   doc.SetCurrentTrack(doc.Tracks().FindIndex(1));
   CBrevanoDoc::MidiThruSettings thru;
@@ -235,22 +260,85 @@ TEST_F(NullDriverAudio, TheThruEchoesWhileTheClientGoesAndComesMeetOnlyALiveClie
   std::thread keyboard([&] {
     for (BYTE key = 0; !done; ++key) {
       const BYTE on[3] = {0x90, static_cast<BYTE>(48 + key % 24), 100}, off[3] = {0x80, on[1], 0};
-      devices.Send(keyboardOut, on, 3);
-      devices.Send(keyboardOut, off, 3);
+      devices.Send(loop.keyboardOut, on, 3);
+      devices.Send(loop.keyboardOut, off, 3);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
-  for (int round = 0; round < 100; ++round) {
-    SCOPED_TRACE(round);
-    ASSERT_EQ(doc.EnableAudioClient(FALSE), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_EQ(doc.EnableAudioClient(TRUE), 1);
-    ASSERT_NE(doc.Transport().audio, nullptr);
-  }
+  LetTheClientGoAndCome(100);
   done = true;
   keyboard.join();
-  EXPECT_GT(echoed.load(), 0) << "the keyboard was not echoed while the client went and came";
-  devices.SetLoopbackObserver(nullptr);
+  EXPECT_GT(heard.load(), 0) << "the keyboard was not echoed while the client went and came";
+}
+
+// A MIDI plug-in's own thread sends notes to a soft-synth port (a port with no MIDI device) while
+// the audio set-up lets the client go and makes it again: the send feeds the soft synths through
+// the song's client and must never meet one being deleted.
+TEST_F(NullDriverAudio, ASendToTheSoftSynthsWhileTheClientGoesAndComesMeetsOnlyALiveClient) {
+  constexpr WORD kSoftSynthPort = 5;
+  ASSERT_TRUE(Build(doc, {Conductor(), Track(0, {Block(0, Bar(9), {})})}));
+  doc.SetEngine(core);
+  DWORD device = 0;
+  ASSERT_FALSE(doc.GetOutputDeviceOfPort(kSoftSynthPort, &device));
+  std::atomic<bool> done{false};
+  std::atomic<int> sent{0};
+  std::thread plugin([&] {
+    for (BYTE key = 0; !done; ++key) {
+      SongEventData on{}, off{};
+      on.kind = EVK_NOTE;
+      on.bytes[0] = static_cast<BYTE>(48 + key % 24);
+      on.bytes[1] = 100;
+      off.kind = EVK_NOTEOFF;
+      off.bytes[0] = on.bytes[0];
+      if (doc.SendMidiEvent(kSoftSynthPort, &on, 0) == S_OK && doc.SendMidiEvent(kSoftSynthPort, &off, 0) == S_OK)
+        ++sent;
+      std::this_thread::yield();
+    }
+  });
+  LetTheClientGoAndCome(100);
+  done = true;
+  plugin.join();
+  EXPECT_GT(sent.load(), 0) << "nothing was sent while the client went and came";
+}
+
+// A remote start (MIDI Start from a keyboard) while the audio set-up lets the client go and makes
+// it again: a run that starts while the page is open plays its MIDI with no client, one asked for
+// while the client goes or comes is refused, so the transport thread never meets a client being
+// deleted or one not yet opened, and the run the change ends cannot come back while it waits.
+TEST_F(NullDriverAudio, ARemoteStartWhileTheClientGoesAndComesPlaysWithoutAudioOrIsRefused) {
+  auto& devices = media::MidiDevices::Instance();
+  Loopbacks loop;
+  ASSERT_NO_FATAL_FAILURE(OpenLoopbacks(&loop));
+  std::vector<Ev> notes;
+  for (int t = 0; t < Bar(33); t += 60) notes.push_back(Note(t, 0, static_cast<BYTE>(48 + t / 60 % 24), 90, 30));
+  ASSERT_TRUE(Build(doc, {Conductor(), Track(0, {Block(0, Bar(33), notes)})}));
+  doc.Tracks().GetAt(doc.Tracks().FindIndex(1))->m_data.port = loop.port;
+  doc.MutableSettings().sync.words[0] = 0;
+  doc.SetEngine(core);
+  ASSERT_NE(doc.Transport().audio, nullptr);
+
+  std::atomic<bool> done{false};
+  std::thread keyboard([&] {
+    const BYTE start = 0xFA;
+    while (!done) {
+      devices.Send(loop.keyboardOut, &start, 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  // Each round's run, if a start came while the page was open, plays with no client.
+  int startedAway = 0, silentAway = 0;
+  LetTheClientGoAndCome(50, [&] {
+    if (!WaitUntil([&] { return (doc.GetTransportFlags() & MPTRANSPORT_PLAY) != 0; }, 2000)) return;
+    ++startedAway;
+    EXPECT_EQ(doc.Transport().audio, nullptr);
+    const int before = heard.load();
+    if (!WaitUntil([&] { return heard.load() > before; })) ++silentAway;
+  });
+  done = true;
+  keyboard.join();
+  doc.SetTransportMode(0);
+  EXPECT_GT(startedAway, 0) << "no remote start was taken while the client was away";
+  EXPECT_EQ(silentAway, 0) << "a run started with no client did not play its notes";
 }
 
 }  // namespace
