@@ -221,12 +221,20 @@ def main():
         z.settled(mixer)
         shoot(mixer, os.path.join(shots, "audio_mixer.png"))
         known = z.visible()
-        popup = open_bar_menu(mixer, 73)
-        if not popup:
-            return failures + ["the mixer's View menu did not open"]
-        x, y, _, _ = geometry(sorted(popup)[0])
-        z.click(x + 40, y + 12)  # its first item, AUX/BUS
-        aux = z.new_window(known, 30)
+        aux = None
+        # On a loaded machine a click can reach the popup before it takes the mouse and only
+        # close it: the menu is opened and the item chosen again once.
+        for _ in range(2):
+            popup = open_bar_menu(mixer, 73)
+            if not popup:
+                return failures + ["the mixer's View menu did not open"]
+            x, y, _, _ = geometry(sorted(popup)[0])
+            z.settled(mixer)
+            z.click(x + 40, y + 12)  # its first item, AUX/BUS
+            aux = z.new_window(known, 45)
+            if aux:
+                break
+            keys("Escape", "Escape")
         if not aux:
             return failures + ["View > AUX/BUS opened no window"]
         z.settled(aux)
