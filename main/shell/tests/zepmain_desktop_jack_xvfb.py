@@ -170,9 +170,17 @@ def main():
         else:
             z.painted(sheet)
             shot("audio_setup")
-            z.focus(sheet)
-            z.xdotool("key", "Escape")
-            if not z.gone(sheet):
+            # Cancelling opens the song's audio client again, which takes a while on a loaded
+            # machine; a key that met the sheet before the window manager gave it the keyboard
+            # is pressed again once.
+            closed = False
+            for _ in range(2):
+                z.focus(sheet)
+                z.xdotool("key", "Escape")
+                closed = z.gone(sheet, 30)
+                if closed:
+                    break
+            if not closed:
                 failures.append("Escape did not close the audio set-up")
 
         outer, client = frame_rect(frame)
