@@ -99,6 +99,9 @@ int CBrevanoDoc::StopTransportThread() {
   TransportBlock& tb = m_rt->tb;
   if (!tb.thread) return 1;
   StopWorkerThread(&tb.thread, tb.events[EV_QUIT]);
+  // A start the thread took just before it quit leaves a run whose timer would outlive the
+  // song: it is ended here, with the thread gone.
+  if (tb.timer.load()) StopPlayback(0);
   for (HANDLE& e : tb.events) {
     if (e) CloseHandle(e);
     e = nullptr;

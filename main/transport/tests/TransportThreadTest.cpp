@@ -1,6 +1,9 @@
 // The transport thread's handlers against the logging engine: event order, refusals, the
 // synchronised starts and a start whose timer cannot be made.
+#include <atomic>
+
 #include "main/transport/tests/TransportFixture.h"
+#include "platform/win32/Timer.h"
 
 namespace transporttest {
 namespace {
@@ -55,6 +58,32 @@ TEST_F(TransportTest, AStartWhoseTimerCannotBeMadeIsUndone) {
   EXPECT_EQ(Commands(engine.Calls()), (std::vector<std::string>{"TransportCommand 1 0", "TransportCommand 0 0"}));
   EXPECT_EQ(doc.GetTransportFlags() & MPTRANSPORT_PLAY, 0u);
   EXPECT_EQ(TB().timer.load(), 0u);
+}
+
+TEST_F(TransportTest, AStartTakenAsTheEngineGoesEndsItsRunAndTimer) {
+  SongOf({Conductor(), Track(0, {Block(0, Bar(9), {})})});
+  Attach();
+  // The start is still making its timer when the engine is taken away: the stop finds no run
+  // yet, and the thread sees its quit only after the run has begun.
+  static std::atomic<bool> entered;
+  static std::atomic<UINT> made;
+  entered = false;
+  made = 0;
+  doc.Transport().startTimer = [](CBrevanoDoc* d) -> UINT {
+    entered = true;
+    Sleep(100);
+    made = StartTransportTimer(d);
+    return made;
+  };
+  doc.SetTransportEvent(EV_START);
+  for (int i = 0; i < 500 && !entered; ++i) Sleep(2);
+  ASSERT_TRUE(entered);
+  doc.SetEngine(nullptr);
+  ASSERT_NE(made.load(), 0u);
+  EXPECT_EQ(TB().timer.load(), 0u);
+  EXPECT_EQ(doc.GetTransportFlags() & MPTRANSPORT_PLAY, 0u);
+  const MMRESULT kill = timeKillEvent(made);
+  EXPECT_EQ(kill, static_cast<MMRESULT>(MMSYSERR_INVALPARAM)) << "the run's timer was still alive";
 }
 
 TEST_F(TransportTest, StartsAreRefusedWithoutEngineOrDuringARun) {
