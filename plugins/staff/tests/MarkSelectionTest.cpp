@@ -1213,6 +1213,55 @@ TEST_F(MarkSelection, ACursorStepTakesTheNoteItPassesAtItsRow) {
   EXPECT_TRUE(selected().empty()) << "no note there on that row";
 }
 
+// The cursor starts on the current stave at its middle C (ten rows under its top line; 39, 51
+// and 63 on the first three staves at the least stave space), on a tablature at its top string;
+// a wider stave space keeps it at the same place on the stave. A change of the current staff
+// starts it there again.
+TEST_F(MarkSelection, TheCursorStartsAtTheCurrentStavesMiddleC) {
+  CStaffEditWnd& pane = *m_pane;
+  CStaffSetting* s = pane.GetRowSetting(0);
+  ASSERT_NE(s, nullptr);
+  const struct Case {
+    const char* what;
+    BYTE kind, extra;
+    DWORD staveSpace;
+    int stave, row;
+  } cases[] = {
+      {"one stave", 0, 0, 2, 0, 39},
+      {"the second of two staves", 1, 1, 2, 1, 51},
+      {"the first of two staves", 1, 1, 2, 0, 39},
+      {"the organ's third stave", 4, 2, 2, 2, 63},
+      {"the organ's second stave", 4, 2, 2, 1, 51},
+      {"a tablature's top string", 3, 1, 2, 0, 41},
+      {"the second stave six line spaces further down", 1, 1, 6, 1, 59},
+      {"a tablature further down", 3, 1, 6, 0, 49},
+      {"a stave the staff does not show: its last", 1, 1, 2, 2, 51},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s->m_byte0 = c.kind;
+    s->m_byte1 = c.extra;
+    s->m_byte22 = 6;
+    s->m_value23 = c.staveSpace;
+    pane.m_layout.m_curStave = c.stave;
+    pane.SetCursor({0, 20, 0});
+    pane.ResetCursorRow();
+    EXPECT_EQ(pane.m_cursorRow, c.row);
+  }
+  // A second staff made current starts the cursor on its first stave.
+  s->m_byte0 = 1;
+  s->m_byte1 = 1;
+  s->m_value23 = 2;
+  const POSITION block2 = AddBlock(m_midi2, 0, 8 * m_bar);
+  ASSERT_NE(block2, nullptr);
+  pane.SetShownTracks({m_midi, m_midi2});
+  pane.m_layout.m_curRow = 0;
+  pane.m_layout.m_curStave = 1;
+  pane.SetCursor({0, 20, 0});
+  ASSERT_TRUE(pane.SetCurrentRow(1, TRUE));
+  EXPECT_EQ(pane.m_cursorRow, 39);
+}
+
 // With Ctrl the selection goes along with the cursor: by the cursor's time step and by its rows
 // in the key, one undoable step each.
 TEST_F(MarkSelection, TheSelectionMovesWithTheCursor) {

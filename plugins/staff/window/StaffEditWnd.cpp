@@ -1615,6 +1615,23 @@ void CStaffEditWnd::GetCursorPoint(CPoint* out) {
   out->y = m_layout.StaffTop(row) - 15 * ls + (ls / 2) * (m_cursorRow + 1) - GetRowHeight() / 2 - m_originY;
 }
 
+void CStaffEditWnd::ResetCursorRow() {
+  const CStaffSetting* s = GetRowSetting(m_layout.m_curRow);
+  int row = 39;
+  if (s) {
+    const std::vector<CStaffLayout::Stave> staves =
+        m_layout.StaveTops(*s, m_layout.StaffTop(m_layout.m_curRow) - m_originY);
+    if (s->StaffKind() == kTablatureStaff) {
+      if (staves.size() >= 2) row = CursorRowAtY(staves[1].top);
+    } else if (!staves.empty()) {
+      const size_t stave = std::min<size_t>(static_cast<size_t>(std::clamp(m_layout.m_curStave, 0, 2)), staves.size() - 1);
+      row = CursorRowAtY(staves[stave].top) + 10;
+    }
+  }
+  m_cursorRow = std::clamp(row, 0, 74);
+  if (m_caretShown) CreateCursorCaret();
+}
+
 BOOL CStaffEditWnd::InsertNoteAtCursor(int length, BOOL) {
   int palette = 0, velocity = 0, accidental = 0;
   PaletteNote(&palette, &velocity, &accidental);

@@ -160,6 +160,9 @@ class CStaffEditWnd : public CCaretRollWnd {
   int SelectAtCursor(int row, BOOL forward, const std::function<int(int)>& test);
   BOOL InsertNoteAtCursor(int length, BOOL sameTime) override;
   void GetCursorPoint(CPoint* out) override;
+  // The cursor starts at the current stave's middle C place (ten rows under its top line), on a
+  // tablature at its top string.
+  void ResetCursorRow() override;
   // The clipboard and drops: the framework's event streams of the staff's block.
   COleDataSource* CreateDragSource(CRollHit* hit) override;
   COleDataSource* MakeDataSource() override { return CreateDragSource(nullptr); }
