@@ -687,6 +687,116 @@ TEST_F(StaffPage, TheSelectionsEditsAreFollowedByThePartialRepeatUpdateWhileItIs
 // action left it): one undo gives the song back (its notes, the staff's marks and the conductor
 // track). With the update off the same. The dialogs an action asks in (a text, a tuplet, a
 // clef) are answered before any edit opens.
+std::vector<std::string> g_paletteBoxes;
+int RecordPaletteBox(LPCTSTR text, LPCTSTR, UINT) {
+  g_paletteBoxes.emplace_back(text);
+  return IDOK;
+}
+
+// With the percussion palette shown, a note the pen enters on a staff of any kind, or one put in
+// at the cursor, is the note of the palette's item (through the staff's groups), wherever the
+// pen is let go; a tablature asks for no fret and keeps the track's channel; an item of no group
+// enters nothing and says so. Without it the pen enters the pitch under it.
+TEST_F(StaffPage, WithThePercussionPaletteShownTheEnteredNoteIsTheItemsNote) {
+  FakeStaffPaletteLog* palette = RegisterFake(kFakePaletteWithoutTuplets);
+  ASSERT_NE(palette, nullptr);
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  auto* pane = dynamic_cast<CStaffEditWnd*>(CWnd::FromHandle(Windows(frame).staffPane));
+  ASSERT_NE(pane, nullptr);
+  CStaffLayout& layout = pane->m_layout;
+  CStaffSetting* staff = pane->GetRowSetting(0);
+  ASSERT_NE(staff, nullptr);
+  CStaffSetting plain;
+  plain.CopyFrom(*staff);
+  // Group 2 alone holds D2 (38) on a plain staff's setting.
+  for (int g = 0; g < plain.GroupCount(); ++g) {
+    plain.Group(g)->RemoveAllNotes();
+    plain.Group(g)->m_position = 15;
+  }
+  plain.Group(2)->AddNote(38);
+  plain.Group(2)->m_position = 6;
+  plain.Group(2)->m_primary = 0;
+  const int q = 960;
+  g_paletteBoxes.clear();
+  AfxSetMessageBoxHook(RecordPaletteBox);
+  const struct Case {
+    const char* what;
+    bool tablature;
+    int page;
+    BYTE detail;
+    bool atCursor;
+    int note;  // -1: nothing entered, the user told
+  } cases[] = {
+      {"a plain staff: the item's group note", false, kStaffPalettePercussionPage, 2, false, 38},
+      {"an item of no group", false, kStaffPalettePercussionPage, 5, false, -1},
+      {"a tablature: no fret asked", true, kStaffPalettePercussionPage, 2, false, 38},
+      {"at the cursor", false, kStaffPalettePercussionPage, 2, true, 38},
+      {"the note palette: the pitch under the pen", false, 0, 2, false, 0},
+  };
+  // Between the track's notes (one a beat from 0), clear of their heads.
+  int at = q / 2 - q;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    staff->CopyFrom(plain);
+    if (c.tablature) MakeTablatureSetting(staff, 6, 3);
+    pane->Relayout();
+    Settle();
+    palette->page = c.page;
+    palette->note = StaffNoteSetting{0, 0, c.detail};
+    g_paletteBoxes.clear();
+    at += q;
+    const int x = layout.TimeToX(at) - layout.m_scrollX, y = layout.StaffTop(0) + 9 * layout.LineSpace();
+    int want = c.note;
+    if (!c.note) {
+      CDocAccess read(layout.m_doc);
+      want = layout.PenPitchAtPoint(x, y, 255);
+    }
+    const std::vector<fwtest::SongNote> before = Notes(0);
+    // A fret menu, were one asked, would take fret 5.
+    CMenu::SetAutoChoice(24400 + 5);
+    if (c.atCursor) {
+      pane->SetCursor({at, 60, 1});
+      pane->InsertNoteAtCursor(q, FALSE);
+    } else {
+      pane->SelectTool(1);
+      CPoint screen(x, y);
+      pane->ClientToScreen(&screen);
+      ::SetCursorPos(screen.x, screen.y);
+      for (int i = 0; i < 2; ++i) pane->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+      pane->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+      pane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+      pane->SelectTool(0);
+    }
+    CMenu::SetAutoChoice(0);
+    Settle();
+    std::vector<fwtest::SongNote> added;
+    for (const fwtest::SongNote& n : Notes(0))
+      if (std::find(before.begin(), before.end(), n) == before.end()) added.push_back(n);
+    if (want < 0) {
+      EXPECT_TRUE(added.empty());
+      EXPECT_EQ(g_paletteBoxes, std::vector<std::string>{"The input note is not selected in Percussion Groupe."});
+      continue;
+    }
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].note, want);
+    EXPECT_TRUE(g_paletteBoxes.empty());
+    if (c.tablature) {
+      // The track's own channel, not a string's.
+      POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+      SongEventData d;
+      TrackData track;
+      m_doc->GetTrackData(m_tracks[0], &track);
+      while (p && m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE))
+        if (d.kind == MPEVENT_NOTE && d.time == added[0].time && d.bytes[0] == added[0].note)
+          EXPECT_EQ(static_cast<int>(d.channel), track.channel < 16 ? track.channel : 0);
+    }
+  }
+  palette->page = -1;
+  staff->CopyFrom(plain);
+  AfxSetMessageBoxHook(nullptr);
+}
+
 TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
   // A second C4 in measure 1 for the connection of the selected notes.
   ASSERT_TRUE(m_doc->BeginUndo("setup"));

@@ -1259,15 +1259,19 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
     y = end.y;
   }
   if (tablature) {
-    // The string under the pen and the fret picked from the menu give the note and its channel.
+    // The string under the pen and the fret picked from the menu give the note and its channel;
+    // with the percussion palette shown its item gives the note on the track's channel.
     if (x + m_layout.m_scrollX < 0) return Edited(IDS_OUT_OF_BLOCK);
-    int channel = 0, note = 0, fret = 0;
-    if (!TabNoteAtPoint(x, y, &channel, &note, &fret, TRUE)) {
+    int channel = -1, note = 0, fret = 0;
+    if (PaletteMode() == kStaffPalettePercussionPage) {
+      note = m_layout.PercussionPaletteNote(tool.detail);
+      if (note < 0) return Edited(IDS_NOT_IN_PERCUSSION_GROUP);
+    } else if (!TabNoteAtPoint(x, y, &channel, &note, &fret, TRUE)) {
       InvalidatePane(FALSE);
       return FALSE;
     }
     ShowCurrentChannel(channel);
-    PlayPreviewNote(note, velocity, channel, 64);
+    PlayPreviewNote(note, velocity, std::max(0, channel), 64);
     StartPreviewTimer();
     const int time = SnapToGrid(m_layout.XToTime(x + m_layout.m_scrollX));
     return EditInOneStep(InsertName(), [&] {
@@ -1307,9 +1311,12 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
   const CPoint end = TrackGhost(x, y, false);
   return EditInOneStep(InsertName(), [&] {
     UINT refused = IDS_OUT_OF_BLOCK;
+    // With the percussion palette shown its item gives the note, wherever the pen is let go.
+    const int note = PercussionEntryNote(end.x, end.y, tool.detail, m_layout.PenPitchAtPoint(end.x, end.y, accidental));
     if (end.x + m_layout.m_scrollX >= 0)
-      refused = m_layout.InsertNote(SnapToGrid(m_layout.XToTime(end.x + m_layout.m_scrollX)),
-                                    m_layout.PenPitchAtPoint(end.x, end.y, accidental), length, velocity);
+      refused = note < 0 ? IDS_NOT_IN_PERCUSSION_GROUP
+                         : m_layout.InsertNote(SnapToGrid(m_layout.XToTime(end.x + m_layout.m_scrollX)), note, length,
+                                               velocity);
     if (refused)
       StopPreviewNotes();
     else
@@ -1339,7 +1346,7 @@ BOOL CStaffEditWnd::EnterGraceNote(int detail, CPoint at) {
   // On a tablature the string under the pen and the fret chosen give the note and its channel.
   int channel = -1;
   const CStaffSetting* staff = GetRowSetting(m_layout.m_curRow);
-  if (staff && staff->StaffKind() == kTablatureStaff) {
+  if (staff && staff->StaffKind() == kTablatureStaff && PaletteMode() != kStaffPalettePercussionPage) {
     int fret = 0;
     if (!TabNoteAtPoint(at.x, at.y, &channel, &note, &fret, TRUE)) {
       InvalidatePane(FALSE);
@@ -1636,7 +1643,11 @@ BOOL CStaffEditWnd::InsertNoteAtCursor(int length, BOOL) {
   int palette = 0, velocity = 0, accidental = 0;
   PaletteNote(&palette, &velocity, &accidental);
   StopPreviewNotes();
-  const int note = m_layout.NoteOfStepInKey(m_cursorRow, m_cursorTime);
+  // With the percussion palette shown its item gives the note.
+  const int note = PaletteMode() == kStaffPalettePercussionPage
+                       ? m_layout.PercussionPaletteNote(PaletteNoteSetting(nullptr).detail)
+                       : m_layout.NoteOfStepInKey(m_cursorRow, m_cursorTime);
+  if (note < 0) return Edited(IDS_NOT_IN_PERCUSSION_GROUP);
   return EditInOneStep(InsertName(), [&] {
     const UINT refused = m_layout.InsertNote(m_cursorTime, note, length, velocity);
     if (!refused) {

@@ -34,7 +34,7 @@ class WithoutTuplets final : public zep::com::Object<IStaffPaletteControl, IStaf
   STDMETHODIMP SetInputSetting(const StaffInputSetting* s) override { return Log("SetInputSetting"), m_input = *s, S_OK; }
   STDMETHODIMP CalcSize(DWORD, SIZE* size) override { return *size = SIZE{200, 24}, S_OK; }
   STDMETHODIMP SetPage(int page) override { return Log("SetPage"), m_page = page, S_OK; }
-  STDMETHODIMP GetPage(int* page) override { return *page = m_page, S_OK; }
+  STDMETHODIMP GetPage(int* page) override { return *page = g_log.page >= 0 ? g_log.page : m_page, S_OK; }
   STDMETHODIMP GetNoteSetting(StaffNoteSetting* s) override { return *s = g_log.note, S_OK; }
   STDMETHODIMP GetPair(int* a, int* b) override { return *a = *b = 0, S_OK; }
   STDMETHODIMP SetDynamics(int) override { return Log("SetDynamics"), S_OK; }

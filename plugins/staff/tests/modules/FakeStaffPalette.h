@@ -13,6 +13,7 @@ struct FakeStaffPaletteLog {
   std::string calls;  // "Attach;Detach;..." in order
   int live = 0;
   StaffNoteSetting note;  // what the palette with the note interface answers as its choice
+  int page = -1;          // the page it answers it shows when not -1, else the one last set
 };
 using FakeStaffPaletteCallsFn = FakeStaffPaletteLog* (*)();
 inline constexpr char kFakeStaffPaletteCallsSymbol[] = "FakeStaffPaletteCalls";
