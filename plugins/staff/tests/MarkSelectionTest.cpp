@@ -1120,6 +1120,73 @@ TEST_F(ConductorMarkEditing, ADragMovesOrStretchesTheConductorMarksWithTheStaffM
   EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
 }
 
+// While a selected conductor mark is dragged its ghost goes where the drag takes it, as the
+// staff marks' do: in time from its left part, in pitch from the rest (a repeat bar stands at
+// no pitch), an ending's right end alone when it is stretched; the other marks stay.
+TEST_F(ConductorMarkEditing, ADraggedConductorMarkShowsItsGhostWhereTheDragTakesIt) {
+  const int bar = m_bar;
+  const POSITION sign = AddConductorMark(2 * bar, 4, 79, 0, 0);
+  const POSITION ending = AddConductorMark(4 * bar, 15, 72, 1, 1);
+  const POSITION repeat = AddConductorMark(bar, 0, 72, 0, 0);
+  CStaffLayout& l = m_pane->m_layout;
+  const int ls = l.LineSpace(), dx = 3 * ls, dy = -5 * ls;
+  const CRect everywhere(0, 0, 1200, 500);
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  const struct Case {
+    const char* what;
+    POSITION event;
+    int code, zone, mode;
+    CPoint carried;
+  } cases[] = {
+      {"a sign's left part: in time", sign, 100, 1, 5, CPoint(dx, 0)},
+      {"a sign's middle: in steps", sign, 100, 2, 5, CPoint(0, dy)},
+      {"a repeat bar in time", repeat, 96, 1, 5, CPoint(dx, 0)},
+      {"an ending's right third: stretched", ending, 111, 3, 5, CPoint(dx, 0)},
+      {"no drag", sign, 100, 1, 0, CPoint(0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SelectOnly(c.event);
+    {
+      CDocAccess read(m_staff);
+      l.SyncSelection();
+    }
+    l.m_ghost = CStaffLayout::Ghost{};
+    Canvas plain(1200, 500);
+    Paint(plain);
+    const CRect box = MasterBox(c.code);
+    const CRect ink = plain.ColourBox(kMarkSelected, everywhere);
+    ASSERT_FALSE(ink.IsRectEmpty()) << "the mark is drawn selected";
+    l.m_ghost.mode = c.mode;
+    l.m_ghost.zone = c.zone;
+    l.m_ghost.press = box.CenterPoint();
+    l.m_ghost.at = box.CenterPoint() + CPoint(dx, dy + ls / 5);
+    Canvas ghosted(1200, 500);
+    Paint(ghosted);
+    const CRect got = ghosted.ColourBox(kMarkSelected, everywhere, &plain);
+    EXPECT_EQ(MasterBox(c.code), box) << "the mark's own place is kept for the pointer";
+    if (c.mode == 0) {
+      EXPECT_TRUE(got.IsRectEmpty());
+      continue;
+    }
+    if (c.zone == 3) {
+      EXPECT_NEAR(got.right, ink.right + dx, 2) << "the right end carried";
+      EXPECT_GE(got.left, ink.left);
+      EXPECT_LT(got.left, ink.left + dx) << "the left end stays";
+      continue;
+    }
+    // The bar's strokes may round a pixel apart at another x.
+    CRect want = ink;
+    want.OffsetRect(c.carried);
+    EXPECT_NEAR(got.left, want.left, 1);
+    EXPECT_NEAR(got.right, want.right, 1);
+    EXPECT_EQ(got.top, want.top);
+    EXPECT_EQ(got.bottom, want.bottom) << "the selected mark carried by the drag, and nothing else";
+  }
+  l.m_ghost = CStaffLayout::Ghost{};
+}
+
 // A note inserted selected into a shown staff (recorded, or entered in another window) takes the
 // caret to its time and step, with its staff current; one inserted unselected leaves the caret.
 TEST_F(MarkSelection, ANoteInsertedSelectedTakesTheCaretToIt) {

@@ -895,6 +895,37 @@ void CStaffLayout::DrawDragGhosts(CDC* dc) {
       std::copy(std::begin(boxes), std::end(boxes), m->m_hitBoxes);
     }
   }
+  // The selected conductor marks go too, on each staff they are drawn on: their x by the drag, a
+  // stretch their right end alone; the bars keep their height (they stand at no pitch). Where they were
+  // drawn is put back for the pointer's tests.
+  const bool one = m_rows.size() == 1;
+  if (m_font.m_textFont) dc->SelectObject(m_font.m_textFont);
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    const int areaTop = StaffTop(static_cast<int>(i)) - m_scrollY - 15 * ls;
+    m_font.m_setting = m_rows[i].setting.get();
+    m_font.m_lowerStaveOffset = ((static_cast<int>(m_rows[i].setting->m_value23 & 0xFF) + 126) * 2) % 256;
+    m_font.m_baseY = areaTop + 37 * ls;
+    for (POSITION p = m_masterMarks.m_marks.GetHeadPosition(); p;) {
+      auto* mark = static_cast<CMasterMark*>(m_masterMarks.m_marks.GetNext(p));
+      if (mark->m_rect.IsRectEmpty() || !IsMasterMarkSelected(*mark)) continue;
+      if ((!one && !mark->OnStaff(i == 0, i + 1 == m_rows.size())) || (g.zone == 3 && !IsLineMark(mark->m_glyph, true)))
+        continue;
+      const CRect rect = mark->m_rect;
+      const int x = mark->m_x, x1 = mark->m_x1, x2 = mark->m_x2, midX = mark->m_midX;
+      if (g.zone != 3) {
+        mark->m_x += offset.x;
+        mark->m_x1 += offset.x;
+        mark->m_midX += offset.x;
+      }
+      mark->m_x2 += offset.x;
+      mark->DrawMaster(dc, &m_font, areaTop + (g.zone == 3 || mark->IsBarMark() ? 0 : offset.y), true);
+      mark->m_rect = rect;
+      mark->m_x = x;
+      mark->m_x1 = x1;
+      mark->m_x2 = x2;
+      mark->m_midX = midX;
+    }
+  }
   dc->SelectObject(oldFont);
 }
 
@@ -991,6 +1022,14 @@ void CStaffLayout::DrawGhost(CDC* dc) {
   dc->SelectObject(oldPen);
 }
 
+bool CStaffLayout::IsMasterMarkSelected(const CMasterMark& mark) const {
+  // A conductor event the song has selected shows as a selected mark.
+  if (mark.m_event)
+    return std::any_of(m_selection.begin(), m_selection.end(),
+                       [&](const StaffSelEntry& e) { return e.event == mark.m_event && e.block == mark.m_block; });
+  return mark.m_scoreOwner >= 0 && IsMarkSelected(MarkItemOfMaster(mark));
+}
+
 void CStaffLayout::DrawMasterMarks(CDC* dc, size_t row, int top, const CRect& invalid, int clientWidth) {
   if (m_masterMarks.m_marks.IsEmpty()) return;
   const int s = LineSpace();
@@ -1022,12 +1061,7 @@ void CStaffLayout::DrawMasterMarks(CDC* dc, size_t row, int top, const CRect& in
                    : mark->m_anchorTime == first ? 0
                                                  : x(mark->m_anchorTime - 1);
     mark->Place(x1, x2, x(mark->m_anchorTime + mark->m_length / 2), s);
-    // A conductor event the song has selected shows as a selected mark.
-    const bool selected =
-        mark->m_event ? std::any_of(m_selection.begin(), m_selection.end(),
-                                    [&](const StaffSelEntry& e) { return e.event == mark->m_event && e.block == mark->m_block; })
-                      : mark->m_scoreOwner >= 0 && IsMarkSelected(MarkItemOfMaster(*mark));
-    mark->DrawMaster(dc, &m_font, areaTop, selected);
+    mark->DrawMaster(dc, &m_font, areaTop, IsMasterMarkSelected(*mark));
   }
   if (oldFont) dc->SelectObject(oldFont);
 }

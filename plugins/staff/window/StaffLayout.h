@@ -555,6 +555,8 @@ class CStaffLayout {
   CMasterMark* MasterMarkAtPoint(int x, int y) const;
   // A conductor's mark of the score data as the staff's selection names it.
   static MarkItem MarkItemOfMaster(const CMasterMark& m);
+  // Its event is selected in the song, or the mark of the score data in the staff's selection.
+  bool IsMasterMarkSelected(const CMasterMark& mark) const;
   bool IsMarkSelected(const MarkItem& item) const;
   // The mark joins the selection (add), or becomes the only selected mark; a note's own mark
   // brings the marks of the other notes drawn in its place (a chord's).
