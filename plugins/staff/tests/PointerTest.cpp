@@ -106,6 +106,75 @@ TEST_F(Pointer, HeadsAndEmptyPlacesGiveTheirZonesAndCursors) {
   }
 }
 
+// Over a line mark the cursor tells the zone: its left third moves it in time, its middle in
+// pitch, its right third stretches it; the right end of the slanted line between two notes shows
+// the module's own cursor, as a stretch there also moves the end's pitch.
+TEST_F(Pointer, LineMarksGiveTheCursorsOfTheirThirds) {
+  constexpr BYTE kSlantedLine = 17, kCrescendo = 0;
+  for (const auto& [kind, time] : {std::pair<BYTE, int>{kSlantedLine, 4 * m_q}, {kCrescendo, 12 * m_q}}) {
+    SCOREMARKRECORD r{};
+    r.kind = kind;
+    r.value1 = 67;
+    r.value2 = 72;
+    r.time = time;
+    r.length = static_cast<DWORD>(3 * m_q);
+    ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
+    EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, r, nullptr));
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  }
+  Layout();
+  auto boxOf = [&](int code) {
+    for (POSITION p = m_pane->m_layout.m_rows[0].line->m_marks.m_marks.GetHeadPosition(); p;) {
+      auto* m = static_cast<CMark*>(m_pane->m_layout.m_rows[0].line->m_marks.m_marks.GetNext(p));
+      // The slanted line's box runs from its left end's height to its right end's.
+      CRect box = m->m_rect;
+      box.NormalizeRect();
+      if (m->m_glyph == code && !box.IsRectEmpty()) return box;
+    }
+    ADD_FAILURE() << "no mark drawn of code " << code;
+    return CRect();
+  };
+  const CRect line = boxOf(157), hairpin = boxOf(158);
+  // The slanted line is hit along its stroke alone.
+  CStaffLayout& l = m_pane->m_layout;
+  auto onLine = [&](int x) {
+    // Its curve bows out of the box between its ends.
+    for (int y = line.top - 40; y < line.bottom + 40; ++y)
+      if (l.HitTestPointer(x, y, true).markZone) return CPoint(x, y);
+    ADD_FAILURE() << "the line is not hit at x " << x;
+    return CPoint(x, line.CenterPoint().y);
+  };
+  const struct Case {
+    const char* what;
+    int tool;
+    CPoint at;
+    int zone;
+    LPCTSTR cursor;
+  } cases[] = {
+      {"the line's left third", 0, onLine(line.left + 2), 1, IDC_CROSS},
+      {"its middle", 0, onLine(line.CenterPoint().x), 2, IDC_SIZENS},
+      {"its right third", 0, onLine(line.right - 3), 3, MAKEINTRESOURCE(IDC_SLIDE_END)},
+      {"its right third with the pen", 1, onLine(line.right - 3), 3, MAKEINTRESOURCE(IDC_SLIDE_END)},
+      {"its right third with the eraser", 2, onLine(line.right - 3), 4, nullptr},
+      {"a hairpin's right third", 0, CPoint(hairpin.right - 2, hairpin.CenterPoint().y), 3, IDC_SIZEWE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_pane->SelectTool(c.tool);
+    m_pane->HitTestPointer(c.at.x, c.at.y);
+    EXPECT_EQ(m_pane->m_pointer.markZone, c.zone);
+    EXPECT_EQ(m_pane->m_pointer.cursor, c.cursor);
+  }
+  m_pane->SelectTool(0);
+  // The module's cursor is a picture of its own with its hot spot where the arrows meet.
+  POINT hot{};
+  SIZE size{};
+  ASSERT_TRUE(GetResourceCursorInfo(::LoadCursor(nullptr, MAKEINTRESOURCE(IDC_SLIDE_END)), &hot, &size));
+  EXPECT_EQ(hot.x, 7);
+  EXPECT_EQ(hot.y, 6);
+  EXPECT_EQ(size.cx, 16);
+}
+
 TEST_F(Pointer, TheStatusTextsGiveThePositionAndThePitchUnderThePoint) {
   CStaffLayout& l = m_pane->m_layout;
   const int ls = l.LineSpace();

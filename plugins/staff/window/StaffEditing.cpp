@@ -1058,6 +1058,8 @@ CStaffLayout::PointerHit CStaffLayout::HitTestPointer(int x, int y, bool arrowOr
   auto markHit = [&](const CRect& box, int code, bool conductor) {
     hit.markZone = arrowOrPen ? MarkZoneOf(box, x, code, conductor) : 4;
     if (arrowOrPen) hit.cursor = cursorOf(hit.markZone);
+    // The slanted line's end goes in pitch too as it is stretched.
+    if (arrowOrPen && !conductor && code == 157 && hit.markZone == 3) hit.cursor = MAKEINTRESOURCE(IDC_SLIDE_END);
   };
   for (Row& row : m_rows)
     if (row.line)

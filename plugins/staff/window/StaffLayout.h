@@ -36,6 +36,9 @@ inline constexpr UINT IDS_INSERT_EVENT = 500, IDS_EVENT_CHANGE = 59438, IDS_EDIT
                       IDS_CONNECT_NOTES = 59482, IDS_CHANGE_TO_SCORE = 59439,
                       IDS_EXPAND_TO_MIDI = 59481, IDS_DELETE_EVENT = 59435, IDS_UPDATE_DATA = 59436,
                       IDS_NOT_IN_PERCUSSION_GROUP = 59472;
+// The module's cursor over the right end of a slanted line between two notes: a stretch there
+// also moves the end's pitch.
+inline constexpr UINT IDC_SLIDE_END = 1001;
 }  // namespace zep::staff
 
 // Pixels before the first beat and after each measure.
