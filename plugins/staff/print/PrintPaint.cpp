@@ -278,16 +278,20 @@ void CStaffPrintWnd::PaintMeasureHeader(CDC* dc, const CStaffSetting& s, POSITIO
     A = m_nClefWidth + static_cast<int>(2.5 * G);
   }
   if (r.flags & 0x100) {
-    int key = r.key, count = 0;
+    // The keys as a transposing staff shows them.
+    const int row = m_layout.RowOfTrack(track);
+    const int shift = row >= 0 ? CStaffLayout::RowTransposition(m_layout.m_rows[static_cast<size_t>(row)]) : 0;
+    const int shown = CStaffLayout::TransposeKeyCode(r.key, shift), shownBefore = CStaffLayout::TransposeKeyCode(before.key, shift);
+    int key = shown, count = 0;
     bool naturals = false;
     if (measure == m_nStartMeasure) {
       count = key == 7 ? 0 : std::abs(key - 7);
     } else if (!systemStart) {
-      if (key != before.key && key == 7) naturals = true, key = before.key;
-      count = r.key == before.key ? 0 : std::abs(key - 7);
+      if (key != shownBefore && key == 7) naturals = true, key = shownBefore;
+      count = shown == shownBefore ? 0 : std::abs(key - 7);
     } else if (key == 7) {
       naturals = true;
-      key = before.key;
+      key = shownBefore;
       count = std::abs(key - 7);
     } else {
       count = std::abs(key - 7);
@@ -332,21 +336,9 @@ void CStaffPrintWnd::PaintTrackSystem(CDC* dc, CStaffLayout::Row& row, const int
     PaintMeasureHeader(dc, *row.setting, row.track, lanes, first + i, x[static_cast<size_t>(i)], i == 0);
   // The measures built by the notation model, drawn in its own y-down frame whose line space is
   // kFrameSpace units, fitted onto this staff.
-  StaffLineSpec spec;
-  spec.doc = m_doc;
-  spec.track = row.track;
-  spec.setting = row.setting.get();
-  spec.firstMeasure = first;
-  spec.lastMeasure = first + count - 1;
+  // Built as the screen builds them: the key, the clefs and the staff's transposition.
+  StaffLineSpec spec = m_layout.LineSpec(row, first, first + count - 1);
   spec.tpq = static_cast<int>(m_layout.m_tables.m_tpq);
-  SignatureSummary key{};
-  m_layout.m_tables.SignatureAt(static_cast<DWORD>(std::max<int64_t>(0, MeasureTime(first))), &key);
-  if (key.key <= 14) spec.keySig = key.key;
-  DWORD clefTime = 0;
-  WORD clefs = 0;
-  m_layout.m_tables.ClefAt(row.track, static_cast<DWORD>(std::max<int64_t>(0, MeasureTime(first))), &clefTime,
-                           &clefs);
-  spec.clefs = clefs;
   // A measure the track's display quantize cannot write lays the same measures out again at the
   // finer one the print copy of its setting takes.
   std::unique_ptr<CStaffLine> built;

@@ -360,7 +360,9 @@ int CStaffPrintWnd::BuildMeasureInfo() {
     int count = 0;
     const bool inside = i < m_nStartMeasure || (i - m_nStartMeasure) % std::max(1, m_nMeasuresPerLine) != 0;
     for (size_t t = 0; t < m_layout.m_rows.size(); ++t) {
-      const int key = rec.key, old = before.key;
+      // A transposing staff shows its keys moved.
+      const int shift = CStaffLayout::RowTransposition(m_layout.m_rows[t]);
+      const int key = CStaffLayout::TransposeKeyCode(rec.key, shift), old = CStaffLayout::TransposeKeyCode(before.key, shift);
       int n = 0;
       if (i == m_nStartMeasure) n = key == 7 ? 0 : std::abs(key - 7);
       else if (inside) n = key == old ? 0 : key == 7 ? std::abs(old - 7) : std::abs(key - 7);

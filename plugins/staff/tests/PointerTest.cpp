@@ -748,6 +748,121 @@ TEST_F(Pointer, OnTheLowerStaveTheGhostAndItsGuidesFollowThatStave) {
 
 // Under an octave line a note is written an octave from where it sounds: the pointer reads, and
 // the pen enters, the sounding note, which is then drawn where it was entered.
+// A key moved by semitones goes round the circle of keys by its tonic.
+TEST(StaffTransposition, AKeyMovesRoundTheCircleByItsTonic) {
+  const struct {
+    int key, semitones, moved;
+  } cases[] = {
+      {7, 2, 9},    // C major up a tone: D major
+      {7, 1, 2},    // up a semitone: D flat major
+      {7, -1, 12},  // down one: B major
+      {13, 1, 8},   // F sharp major up one: G major
+      {4, -3, 7},   // E flat major down three: C major
+      {8, 12, 8},   // an octave: the same key
+      {14, 12, 2},  // C sharp major an octave on: its tonic's key, D flat major
+      {0, 0, 0},    // no transposition leaves every key
+      {14, 0, 14},
+      {127, 3, 127},  // no key change stays one
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CStaffLayout::TransposeKeyCode(c.key, c.semitones), c.moved) << c.key << " by " << c.semitones;
+}
+
+// A track played transposed shows its notes and its key moved on a plain staff or one of two
+// staves split by channel (where its transposition is on), and the pointer reads a point back
+// into the stored note; a percussion staff and a tablature show theirs as stored.
+TEST_F(Pointer, ATransposingStaffShowsItsNotesAndKeyMovedAndThePointerReadsThemBack) {
+  CStaffLayout& l = m_pane->m_layout;
+  CStaffSetting& s = *m_pane->GetRowSetting(0);
+  auto transpose = [&](int semitones, DWORD on) {
+    TrackData d;
+    m_doc->GetTrackData(m_midi, &d);
+    d.transpose = semitones;
+    d.transposeOn = on;
+    ASSERT_TRUE(m_doc->BeginUndo("transpose"));
+    m_doc->SetTrackData(m_midi, &d, TRUE);
+    m_doc->EndUndo(TRUE);
+  };
+  const int ls = l.LineSpace();
+  const int stored = HeadRect(0).CenterPoint().y;  // G4 (67), untransposed
+  const struct Case {
+    const char* what;
+    BYTE kind;
+    int semitones;
+    DWORD on;
+    int shown;  // the transposition the staff shows
+  } cases[] = {
+      {"a plain staff", 0, 2, 1, 2},
+      {"two staves split by channel", 1, 2, 1, 2},
+      {"a plain staff down a tone", 0, -2, 1, -2},
+      {"the track's transposition off", 0, 2, 0, 0},
+      {"a percussion staff", 2, 2, 1, 0},
+      {"a tablature", 3, 2, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    transpose(c.semitones, c.on);
+    s.m_byte0 = c.kind;
+    s.m_byte1 = c.kind == 1 ? 1 : 0;
+    Layout();
+    int key = 7;
+    EXPECT_EQ(l.TransposedKey(0, &key, false), c.shown);
+    EXPECT_EQ(key, CStaffLayout::TransposeKeyCode(7, c.shown));
+    int back = key;
+    EXPECT_EQ(l.TransposedKey(0, &back, true), -c.shown) << "inverted";
+    EXPECT_EQ(back, 7) << "the shown key moved back";
+    if (c.kind >= 2) continue;
+    // G4 written a step higher (A4) up a tone, a step lower (F4) down one.
+    const int steps = c.shown > 0 ? 1 : c.shown < 0 ? -1 : 0;
+    EXPECT_EQ(HeadRect(0).CenterPoint().y, stored - steps * (ls / 2));
+  }
+  // Up a tone in C major the staff shows D major: two sharps before the first measure, and a
+  // point reads back the stored note of the one it shows in that key.
+  transpose(2, 1);
+  s.m_byte0 = 0;
+  s.m_byte1 = 0;
+  Layout();
+  Canvas canvas(900, 500);
+  const int topLine = l.StaffTop(0) - l.m_scrollY;
+  {
+    CDocAccess read(m_staff);
+    EXPECT_EQ(l.DrawKeyAt(&canvas.dc, 0, topLine, 0, s), 14) << "F sharp and C sharp";
+  }
+  auto xOf = [&](int time) { return l.TimeToX(time) - l.m_scrollX; };
+  const struct Point {
+    const char* what;
+    int y;
+    int inKey, pen, natural, sharp;
+  } points[] = {
+      {"the top line: F sharp shown, E stored", topLine, 76, 76, 75, 77},
+      {"the third space: C sharp shown, B stored", topLine + ls + ls / 2, 71, 71, 70, 72},
+      {"the middle line: B shown, A stored", topLine + 2 * ls, 69, 69, 69, 70},
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.what);
+    CDocAccess read(m_staff);
+    EXPECT_EQ(l.PitchAtPointInKey(xOf(m_q), p.y), p.inKey);
+    EXPECT_EQ(l.PenPitchAtPoint(xOf(m_q), p.y, 255), p.pen);
+    EXPECT_EQ(l.PenPitchAtPoint(xOf(m_q), p.y, 1), p.natural) << "the palette's natural";
+    EXPECT_EQ(l.PenPitchAtPoint(xOf(m_q), p.y, 0), p.sharp) << "the palette's sharp";
+  }
+  // The pen's note goes in stored a tone below where it is drawn.
+  POSITION event = nullptr;
+  {
+    CDocAccess read(m_staff);
+    ASSERT_EQ(l.InsertNoteAt(xOf(4 * m_q), topLine + 2 * ls, m_q, 100, 255, &event), 0u);
+  }
+  {
+    CDocAccess read(m_staff);
+    tagMPEVENT e{};
+    ASSERT_TRUE(m_staff->GetEventEx(m_midi, m_block, event, &e, 0x203F0FFF));
+    EXPECT_EQ(e.bytes[0], 69);
+    ClearEventRecord(&e);
+  }
+  Layout();
+  EXPECT_LE(std::abs(HeadRect(4 * m_q).CenterPoint().y - (topLine + 2 * ls)), ls / 4) << "drawn where it was entered";
+}
+
 TEST_F(Pointer, UnderAnOctaveLineThePointerReadsAndThePenEntersTheSoundingNote) {
   const int bar = 4 * m_q;
   UINT text = 0;

@@ -871,6 +871,50 @@ TEST_F(Printing, ASystemStartsWithTheClefInForceAtItsFirstMeasure) {
   EXPECT_FALSE(ink(changed, treble));
 }
 
+// A track played a tone up is printed as its notes and its key would be written a tone up: G4, B4
+// and C5 in C major print as A4, C sharp 5 and D5 under D major's two sharps; with the track's
+// transposition off they print as they are stored.
+TEST_F(Printing, ATransposingTrackIsPrintedWithItsNotesAndKeyMoved) {
+  ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
+  const auto write = [&](int sharps, std::initializer_list<int> keys, int transpose, DWORD on) {
+    ClearConductor();
+    AddMeta(0, {0x59, static_cast<BYTE>(sharps), 0});
+    ASSERT_TRUE(m_doc->BeginUndo("notes"));
+    for (POSITION p = m_doc->GetFirstEventPosition(m_midi, m_block); p;) {
+      const POSITION here = p;
+      SongEventData d;
+      if (!m_doc->GetNextEvent(m_midi, m_block, &p, &d, FALSE)) break;
+      m_doc->DeleteEvent(m_midi, m_block, here, FALSE);
+    }
+    TrackData d;
+    m_doc->GetTrackData(m_midi, &d);
+    d.transpose = transpose;
+    d.transposeOn = on;
+    m_doc->SetTrackData(m_midi, &d, TRUE);
+    m_doc->EndUndo(TRUE);
+    int time = 0;
+    for (int key : keys) {
+      AddNotesTo(m_midi, m_block, {{time, key, m_q}});
+      time += m_q;
+    }
+  };
+  write(2, {69, 73, 74}, 0, 1);
+  const PageRaster written = PrintPage1(4, "transpose-written");
+  write(0, {67, 71, 72}, 2, 1);
+  const PageRaster moved = PrintPage1(4, "transpose-moved");
+  write(0, {67, 71, 72}, 2, 0);
+  const PageRaster off = PrintPage1(4, "transpose-off");
+  ASSERT_EQ(written.w, 2100);
+  // The first track's staff of the first system (the second track's, not transposed, starts
+  // eight line spaces below its top line).
+  const int top = StaffTopRow() - 150, bottom = StaffTopRow() - 6 * m_print->m_nLineSpace;
+  const auto same = [&](const PageRaster& a, const PageRaster& b) {
+    return AddedInk(a, b, 0, 2100, top, bottom).IsRectEmpty() && AddedInk(b, a, 0, 2100, top, bottom).IsRectEmpty();
+  };
+  EXPECT_TRUE(same(written, moved)) << "printed as written a tone up";
+  EXPECT_FALSE(same(written, off)) << "without the transposition, as stored";
+}
+
 // A head two steps beyond the staff's outer line gets one ledger line on paper, four steps
 // beyond it two, above and below the staff; each ledger line reaches left of its head.
 TEST_F(Printing, HeadsBeyondTheStaffGetOneOrTwoLedgerLines) {

@@ -940,6 +940,8 @@ void CStaffEditWnd::PaletteNote(int* length, int* velocity, int* accidental) {
       const StaffInputSetting setting = page->GetPaletteInputSetting();
       *length = InputLength(setting, m_layout.m_tpq);
       if (setting.velocityValue >= 1 && setting.velocityValue <= 127) *velocity = setting.velocityValue;
+      // Its accidental byte: 0 sharp, 1 natural, 2 flat, any other the key's.
+      *accidental = setting.addNote;
       return;
     }
 }
@@ -1646,7 +1648,7 @@ BOOL CStaffEditWnd::InsertNoteAtCursor(int length, BOOL) {
   // With the percussion palette shown its item gives the note.
   const int note = PaletteMode() == kStaffPalettePercussionPage
                        ? m_layout.PercussionPaletteNote(PaletteNoteSetting(nullptr).detail)
-                       : m_layout.NoteOfStepInKey(m_cursorRow, m_cursorTime);
+                       : m_layout.NoteOfStepInKey(m_cursorRow, m_cursorTime, m_layout.TransposedKey(-1, nullptr, false));
   if (note < 0) return Edited(IDS_NOT_IN_PERCUSSION_GROUP);
   return EditInOneStep(InsertName(), [&] {
     const UINT refused = m_layout.InsertNote(m_cursorTime, note, length, velocity);

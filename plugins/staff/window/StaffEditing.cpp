@@ -85,10 +85,11 @@ int CStaffLayout::NaturalNoteOfStep(int step) {
   return Clamp127(12 * (p / 7) + kWhiteKeys[p % 7]);
 }
 
-int CStaffLayout::KeyAccidentalOf(int note, int time) const {
+int CStaffLayout::KeyAccidentalOf(int note, int time, int transposition) const {
   SignatureSummary key{};
   m_tables.SignatureAt(static_cast<DWORD>(std::max(0, time)), &key);
   if (key.key > 14) return 0;
+  key.key = static_cast<BYTE>(TransposeKeyCode(key.key, transposition));
   const int pc = ((note % 12) + 12) % 12;
   if (key.key > 7) {
     for (int i = 0; i < key.key - 7; ++i)
@@ -109,15 +110,18 @@ int CStaffLayout::OctaveShiftAt(int time) const {
 int CStaffLayout::PitchAtPointInKey(int x, int y) const {
   const int n = PitchAtPoint(x, y);
   const int t = XToTime(std::max(0, x + m_scrollX));
-  // Under an octave line a note is written an octave from where it sounds.
-  return Clamp127(Clamp127(n + KeyAccidentalOf(n, t)) - OctaveShiftAt(t));
+  // Under an octave line a note is written an octave from where it sounds, on a transposing
+  // staff by its transposition, in the key it shows.
+  const int shift = TransposedKey(-1, nullptr, false);
+  return Clamp127(Clamp127(n + KeyAccidentalOf(n, t, shift)) - OctaveShiftAt(t) - shift);
 }
 
 int CStaffLayout::PenPitchAtPoint(int x, int y, int accidental) const {
   const int p = PitchAtPoint(x, y);
   const int t = XToTime(std::max(0, x + m_scrollX));
-  const int a = KeyAccidentalOf(p, t);
-  const int n = Clamp127(p - OctaveShiftAt(t));
+  const int shift = TransposedKey(-1, nullptr, false);
+  const int a = KeyAccidentalOf(p, t, shift);
+  const int n = Clamp127(p - shift - OctaveShiftAt(t));
   switch (accidental) {
     case 0: return Clamp127(n + 1 + a);
     case 1: return n;
@@ -164,9 +168,9 @@ UINT CStaffLayout::InsertNoteAt(int x, int y, int length, int velocity, int acci
   return InsertNote(XToTime(x + m_scrollX), PenPitchAtPoint(x, y, accidental), length, velocity, inserted);
 }
 
-int CStaffLayout::NoteOfStepInKey(int step, int time) const {
+int CStaffLayout::NoteOfStepInKey(int step, int time, int transposition) const {
   const int n = NaturalNoteOfStep(step);
-  return Clamp127(n + KeyAccidentalOf(n, time));
+  return Clamp127(n + KeyAccidentalOf(n, time, transposition) - transposition);
 }
 
 int CStaffLayout::StaveChannel() const {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "framework/doc/Lists.h"
+#include "framework/doc/TrackInfo.h"
 #include "framework/view/EditCmd.h"
 #include "platform/afx/ui/DC.h"
 #include "platform/afx/ui/FontResources.h"
@@ -98,17 +99,57 @@ void CStaffLayout::BuildTrackList() {
   SetShownTracks(shown.empty() ? midi : shown);
 }
 
+int CStaffLayout::TransposeKeyCode(int key, int semitones) {
+  if (key < 0 || key > 14 || !semitones) return key;
+  // The keys round the circle by the chromatic place of their tonic, G major first.
+  static constexpr int kKeyAt[12] = {8, 3, 10, 5, 12, 7, 2, 9, 4, 11, 6, 1};
+  int p = key == 0 ? 4 : key == 13 ? 11 : key == 14 ? 6 : static_cast<int>(std::find(kKeyAt, kKeyAt + 12, key) - kKeyAt);
+  p = ((p + semitones) % 12 + 12) % 12;
+  return kKeyAt[p];
+}
+
+int CStaffLayout::ReadTransposition(POSITION track, const CStaffSetting& s) const {
+  if (s.StaffKind() != 0 && s.StaffKind() != 1) return 0;
+  _MPTRACKINFO t{};
+  if (!m_doc->GetTrack(track, &t, MPFILTER_ATTACH)) return 0;
+  MPTRACKTAIL info;
+  const BOOL hasInfo = ReadTrackInfo(t.attach, &info);
+  CoTaskMemFree(t.name);
+  if (t.attach) t.attach->Release();
+  return hasInfo && !info.transposeOn ? 0 : std::clamp(static_cast<int>(t.transpose), -127, 127);
+}
+
+int CStaffLayout::TransposedKey(int row, int* key, bool invert) const {
+  if (row < 0) row = m_curRow;
+  if (row < 0 || row >= static_cast<int>(m_rows.size())) return 0;
+  const int t = RowTransposition(m_rows[static_cast<size_t>(row)]);
+  if (key && t) *key = TransposeKeyCode(*key, invert ? -t : t);
+  return invert ? -t : t;
+}
+
+int CStaffLayout::RowTransposition(const Row& r) {
+  // A staff whose kind changed since it was read shows its notes as stored.
+  return r.setting && (r.setting->StaffKind() == 0 || r.setting->StaffKind() == 1) ? r.transposition : 0;
+}
+
 void CStaffLayout::RebuildTables() {
+  for (Row& r : m_rows) r.transposition = r.setting ? ReadTransposition(r.track, *r.setting) : 0;
   m_tables.BuildMeterList(m_doc);
   std::vector<ShownStaff> staves;
   for (const Row& r : m_rows) staves.push_back({r.track, r.setting.get()});
   m_tables.RebuildSignatures(m_doc, staves);
   m_masterMarks.Rebuild(m_doc, staves);
   m_segments.clear();
-  int numerator = 4, beat = m_tpq;
+  int numerator = 4, beat = m_tpq, previousKey = 7;
   for (POSITION p = m_tables.m_signatures.GetHeadPosition(); p;) {
     const CSignatureChange* c = m_tables.m_signatures.At(p);
     m_tables.m_signatures.GetNext(p);
+    // The header as wide as the widest staff's: a transposing staff shows another key.
+    int header = static_cast<int>(c->m_headerWidth);
+    for (const Row& r : m_rows)
+      if (const int t = RowTransposition(r); t && c->m_key <= 14)
+        header = std::max(header, header - c->m_keyWidth + ShownKeyWidth(c->m_key, previousKey, t));
+    if (c->m_key != kNoChange) previousKey = c->m_key;
     if (c->m_denominator != kNoChange || m_segments.empty()) {
       numerator = std::max<int>(1, c->m_numerator);
       beat = std::max<int>(1, static_cast<int>(c->m_beatLength));
@@ -117,7 +158,7 @@ void CStaffLayout::RebuildTables() {
     s.start = static_cast<int>(c->m_time);
     s.numerator = numerator;
     s.beatLength = beat;
-    s.header = m_segments.empty() ? 0 : static_cast<int>(c->m_headerWidth);
+    s.header = m_segments.empty() ? 0 : header;
     if (!m_segments.empty() && m_segments.back().start == s.start) m_segments.back() = s;
     else m_segments.push_back(s);
   }
@@ -161,6 +202,9 @@ StaffLineSpec CStaffLayout::LineSpec(const Row& row, int first, int last) const 
   // Both answer the time of a change, not whether they found one.
   m_tables.SignatureAt(static_cast<DWORD>(start), &key);
   if (key.key <= 14) spec.keySig = key.key;
+  // The notes and the key written moved by the staff's transposition.
+  spec.transposition = RowTransposition(row);
+  spec.keySig = TransposeKeyCode(spec.keySig, spec.transposition);
   DWORD clefTime = 0;
   WORD clefs = 0;
   m_tables.ClefAt(row.track, static_cast<DWORD>(start), &clefTime, &clefs);
@@ -503,12 +547,19 @@ void CStaffLayout::DrawStaffLines(CDC* dc, int top, const CStaffSetting& s, int 
 
 int CStaffLayout::DrawKeyAt(CDC* dc, int x, int top, int time, const CStaffSetting& s) {
   if (s.StaffKind() == 2) return 0;
-  // The key in force, or the one it cancels with naturals (not at the song's start).
+  // The key in force, or the one it cancels with naturals (not at the song's start), as the
+  // staff's transposition shows them.
   SignatureSummary key{}, before{};
   m_tables.SignatureAt(static_cast<DWORD>(std::max(0, time)), &key);
   const int start = MeasureStartAt(std::max(0, time));
   before.key = 7;
   if (start > 0) m_tables.SignatureAt(static_cast<DWORD>(start - 1), &before);
+  int row = -1;
+  for (size_t i = 0; i < m_rows.size() && row < 0; ++i)
+    if (m_rows[i].setting.get() == &s) row = static_cast<int>(i);
+  const int t = row >= 0 ? RowTransposition(m_rows[static_cast<size_t>(row)]) : 0;
+  if (key.key <= 14) key.key = static_cast<BYTE>(TransposeKeyCode(key.key, t));
+  if (before.key <= 14) before.key = static_cast<BYTE>(TransposeKeyCode(before.key, t));
   if (key.key > 14 || (key.key == 7 && (before.key == 7 || before.key > 14))) return 0;
   CSignatureChange change(static_cast<DWORD>(start), static_cast<DWORD>(m_tpq));
   change.m_key = key.key;
@@ -593,17 +644,27 @@ void CStaffLayout::DrawCaretLine(CDC* dc, const CRect& invalid) {
   dc->SelectObject(old);
 }
 
+int CStaffLayout::ShownKeyWidth(int key, int previousKey, int transposition) {
+  // A change to no accidentals shows the naturals of the key before it.
+  const int shown = TransposeKeyCode(key, transposition), before = TransposeKeyCode(previousKey, transposition);
+  const int count = shown != 7 ? std::abs(shown - 7) : before <= 14 ? std::abs(before - 7) : 0;
+  return count ? 5 + 7 * count : 0;
+}
+
 void CStaffLayout::DrawSignatureHeader(CDC* dc, int x, int top, const CSignatureChange& change, int previousKey,
-                                       const CStaffSetting& s) {
+                                       const CStaffSetting& s, int transposition) {
   if (s.StaffKind() == 2) return;  // percussion staffs show neither
   const int ls = LineSpace(), y0 = top + kHeaderYOffset[m_sizeIndex];
   const int staves = s.StaffKind() == 4 ? 3 : (s.StaffKind() == 1 && s.m_byte1 == 1) || (s.StaffKind() == 0 && s.m_byte1 == 1) ? 2 : 1;
   const int staveStep = (4 + static_cast<int>(s.m_value23 & 0xFF)) * ls;
   const COLORREF oldColour = dc->SetTextColor(RGB(0, 0, 0));
+  int keyWidth = change.m_keyWidth;
   if (change.m_key != kNoChange && change.m_key <= 14) {
     // A change to no accidentals cancels the key before it with naturals.
-    const int key = change.m_key == 7 ? previousKey : change.m_key;
-    const bool naturals = change.m_key == 7;
+    const int shown = TransposeKeyCode(change.m_key, transposition);
+    const int key = shown == 7 ? TransposeKeyCode(previousKey, transposition) : shown;
+    const bool naturals = shown == 7;
+    if (transposition) keyWidth = ShownKeyWidth(change.m_key, previousKey, transposition);
     const int count = key > 7 ? key - 7 : 7 - key;
     CFont* old = dc->SelectObject(&m_keyFont);
     for (int stave = 0; stave < staves; ++stave) {
@@ -621,7 +682,8 @@ void CStaffLayout::DrawSignatureHeader(CDC* dc, int x, int top, const CSignature
     dc->SelectObject(old);
   }
   if (change.m_denominator != kNoChange) {
-    const int start = x + 4 + change.m_keyWidth + 5, end = x + static_cast<int>(change.m_headerWidth);
+    const int start = x + 4 + keyWidth + 5,
+              end = x + static_cast<int>(change.m_headerWidth) - change.m_keyWidth + keyWidth;
     CFont* old = dc->SelectObject(&m_digitFont);
     const UINT align = dc->SetTextAlign(TA_BASELINE | TA_CENTER);
     // Each number on its half of the stave, the digits' baselines on the middle and bottom lines.
@@ -670,9 +732,13 @@ void CStaffLayout::Paint(CDC* dc, const CRect& invalid, int clientWidth) {
       m_tables.m_signatures.GetNext(p);
       const int start = static_cast<int>(c->m_time);
       if (start > 0 && c->m_headerWidth > 0) {
-        const int x = CalcTimeX(start) - kPaneMeasureGap - static_cast<int>(c->m_headerWidth) - m_scrollX;
-        if (x < invalid.right && x + static_cast<int>(c->m_headerWidth) > invalid.left)
-          DrawSignatureHeader(dc, x, top, *c, previousKey, *row.setting);
+        // In the header the layout left before the measure, the widest staff's when one transposes.
+        const Segment& segment = SegmentAt(start);
+        const bool transposing = std::any_of(m_rows.begin(), m_rows.end(), [](const Row& r) { return RowTransposition(r) != 0; });
+        const int header = transposing && segment.start == start ? segment.header : static_cast<int>(c->m_headerWidth);
+        const int x = CalcTimeX(start) - kPaneMeasureGap - header - m_scrollX;
+        if (x < invalid.right && x + header > invalid.left)
+          DrawSignatureHeader(dc, x, top, *c, previousKey, *row.setting, RowTransposition(row));
       }
       if (c->m_key != kNoChange) previousKey = c->m_key;
     }

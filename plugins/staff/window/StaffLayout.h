@@ -65,6 +65,8 @@ class CStaffLayout {
     POSITION track = nullptr;
     std::unique_ptr<CStaffSetting> setting;
     std::unique_ptr<CStaffLine> line;  // the measures laid out at the visible range
+    // The semitones its notes are written from where they are stored (read with the tables).
+    int transposition = 0;
   };
   // A stretch of the song in one meter, from a conductor change to the next.
   struct Segment {
@@ -88,6 +90,19 @@ class CStaffLayout {
   void Rebuild(int clientWidth);
   // What a row's line over measures first..last is built from.
   StaffLineSpec LineSpec(const Row& row, int first, int last) const;
+  // ---- a staff's transposition
+  // A key code (0..14) moved by semitones round the circle of keys; others as they are.
+  static int TransposeKeyCode(int key, int semitones);
+  // The semitones a track's notes are written from where they are stored: its own transposition
+  // while it is on, on a plain staff or two staves split by channel, else 0. Inside a read bracket.
+  int ReadTransposition(POSITION track, const CStaffSetting& s) const;
+  // A row's transposition (the current row's for -1; 0 for none), negated with `invert`; a key
+  // code given moved by it.
+  int TransposedKey(int row, int* key, bool invert) const;
+  static int RowTransposition(const Row& r);
+  // The pixels a conductor change's key takes on a staff of that transposition (the naturals of
+  // the key before for a change to none).
+  static int ShownKeyWidth(int key, int previousKey, int transposition);
   // The selection becomes the notes of the shown staffs (host notes and the score data's own)
   // whose onset lies in [from, to) and whose head reaches into [top, bottom] (layout pixels) in
   // the first two lanes, link blocks left out, and every shown track's other events of the
@@ -149,8 +164,9 @@ class CStaffLayout {
   int StepY(int step) const;
   static int NaturalNoteOfStep(int step);
   int PitchAtPoint(int x, int y) const { return NaturalNoteOfStep(StepAtPoint(x, y, false)); }
-  // +1 when the key in force at the time sharpens the pitch class, -1 when it flattens it.
-  int KeyAccidentalOf(int note, int time) const;
+  // +1 when the key in force at the time (moved by a staff's transposition) sharpens the pitch
+  // class, -1 when it flattens it.
+  int KeyAccidentalOf(int note, int time, int transposition = 0) const;
   int PitchAtPointInKey(int x, int y) const;
   // -12 where an octave-up line of the current stave covers the time, +12 under an octave-down
   // line, else 0 (as the current staff's line was laid out).
@@ -305,8 +321,9 @@ class CStaffLayout {
   int RowOfTrack(POSITION track) const;
   // A score-data note's number raised or lowered by its accidental, kept in 0..127.
   static int SoundingPitch(const SCOREITEMRECORD& item);
-  // The note a staff step names at a time in the key in force there.
-  int NoteOfStepInKey(int step, int time) const;
+  // The note a staff step names at a time in the key in force there; on a staff of a
+  // transposition, the stored note of the one the step shows in the key the staff shows.
+  int NoteOfStepInKey(int step, int time, int transposition = 0) const;
   // Moves the song's selected notes by ticks and by staff steps (down positive), each to the
   // next written note of the key, as one undoable edit (the score data's notes by its requests,
   // spelled again on their new step); link blocks are left alone, a note never
@@ -709,8 +726,9 @@ class CStaffLayout {
   void DrawMasterMarks(CDC* dc, size_t row, int top, const CRect& invalid, int clientWidth);
   // The key and time signature of a conductor change on one staff, in the header before its
   // measure: x where the header starts, top the staff's top line.
+  // The keys are shown moved by the staff's transposition.
   void DrawSignatureHeader(CDC* dc, int x, int top, const CSignatureChange& change, int previousKey,
-                           const CStaffSetting& s);
+                           const CStaffSetting& s, int transposition = 0);
 
   CStaffDoc* m_doc;
   std::vector<Row> m_rows;
