@@ -31,6 +31,8 @@
 #include "plugins/staff/notation/StaffLine.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/plugin/StaffInput.h"
+#include "plugins/staff/plugin/StaffPaletteBar.h"
+#include "plugins/staff/plugin/StaffPropPage.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/tests/StaffPaneLayoutFixture.h"
 #include "plugins/staff/tests/StaffPageHosted.h"
@@ -696,7 +698,8 @@ int RecordPaletteBox(LPCTSTR text, LPCTSTR, UINT) {
 // With the percussion palette shown, a note the pen enters on a staff of any kind, or one put in
 // at the cursor, is the note of the palette's item (through the staff's groups), wherever the
 // pen is let go; a tablature asks for no fret and keeps the track's channel; an item of no group
-// enters nothing and says so. Without it the pen enters the pitch under it.
+// enters nothing and says so. Without it the pen enters the pitch under it, raised or lowered by
+// the note palette's accidental.
 TEST_F(StaffPage, WithThePercussionPaletteShownTheEnteredNoteIsTheItemsNote) {
   FakeStaffPaletteLog* palette = RegisterFake(kFakePaletteWithoutTuplets);
   ASSERT_NE(palette, nullptr);
@@ -726,16 +729,23 @@ TEST_F(StaffPage, WithThePercussionPaletteShownTheEnteredNoteIsTheItemsNote) {
     int page;
     BYTE detail;
     bool atCursor;
-    int note;  // -1: nothing entered, the user told
+    int note;  // -1: nothing entered, the user told; 0: the pitch under the pen
+    BYTE accidental = 255;  // the note palette's: 0 sharp, 1 natural, 2 flat, other the key's
   } cases[] = {
       {"a plain staff: the item's group note", false, kStaffPalettePercussionPage, 2, false, 38},
       {"an item of no group", false, kStaffPalettePercussionPage, 5, false, -1},
       {"a tablature: no fret asked", true, kStaffPalettePercussionPage, 2, false, 38},
       {"at the cursor", false, kStaffPalettePercussionPage, 2, true, 38},
       {"the note palette: the pitch under the pen", false, 0, 2, false, 0},
+      {"the note palette's sharp: a semitone above it", false, 0, 2, false, 0, 0},
+      {"the note palette's flat: a semitone below it", false, 0, 2, false, 0, 2},
   };
-  // Between the track's notes (one a beat from 0), clear of their heads.
-  int at = q / 2 - q;
+  CMPStaffPropPage* page = nullptr;
+  for (CWnd* w = pane->GetParent(); w && !page; w = w->GetParent()) page = dynamic_cast<CMPStaffPropPage*>(w);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->m_pPaletteBar, nullptr);
+  // Between the track's notes (one a beat from 0) and each other's, clear of their heads.
+  int at = q / 4 - q / 2;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     staff->CopyFrom(plain);
@@ -744,13 +754,18 @@ TEST_F(StaffPage, WithThePercussionPaletteShownTheEnteredNoteIsTheItemsNote) {
     Settle();
     palette->page = c.page;
     palette->note = StaffNoteSetting{0, 0, c.detail};
+    StaffInputSetting input;
+    input.addNote = c.accidental;
+    page->m_pPaletteBar->SetInputSetting(input);
     g_paletteBoxes.clear();
-    at += q;
-    const int x = layout.TimeToX(at) - layout.m_scrollX, y = layout.StaffTop(0) + 9 * layout.LineSpace();
+    at += q / 2;
+    layout.m_scrollX = pane->m_originX;
+    layout.m_scrollY = pane->m_originY;
+    const int x = layout.TimeToX(at) - layout.m_scrollX, y = layout.StaffTop(0) - layout.m_scrollY + 9 * layout.LineSpace();
     int want = c.note;
     if (!c.note) {
       CDocAccess read(layout.m_doc);
-      want = layout.PenPitchAtPoint(x, y, 255);
+      want = layout.PenPitchAtPoint(x, y, c.accidental);
     }
     const std::vector<fwtest::SongNote> before = Notes(0);
     // A fret menu, were one asked, would take fret 5.
@@ -778,7 +793,7 @@ TEST_F(StaffPage, WithThePercussionPaletteShownTheEnteredNoteIsTheItemsNote) {
       EXPECT_EQ(g_paletteBoxes, std::vector<std::string>{"The input note is not selected in Percussion Groupe."});
       continue;
     }
-    ASSERT_EQ(added.size(), 1u);
+    ASSERT_EQ(added.size(), 1u) << (g_paletteBoxes.empty() ? "" : g_paletteBoxes[0]);
     EXPECT_EQ(added[0].note, want);
     EXPECT_TRUE(g_paletteBoxes.empty());
     if (c.tablature) {
