@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "main/shell/tests/DialogScript.h"
+#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Ole.h"
 #include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/tests/StaffCanvas.h"
 #include "plugins/staff/tests/PaneGestures.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
+#include "plugins/staff/window/dialogs/SignatureDlgs.h"
 
 namespace zep::staff::test {
 namespace {
@@ -861,6 +864,58 @@ TEST_F(Pointer, ATransposingStaffShowsItsNotesAndKeyMovedAndThePointerReadsThemB
   }
   Layout();
   EXPECT_LE(std::abs(HeadRect(4 * m_q).CenterPoint().y - (topLine + 2 * ls)), ls / 4) << "drawn where it was entered";
+}
+
+// The key and time dialog on a staff a tone up shows the key the staff shows, D major in C major;
+// a key chosen there goes to the song a tone down; the shown key left as it was writes none.
+TEST_F(Pointer, ATransposingStaffsKeyDialogShowsItsKeyAndStoresTheEnteredOneMovedBack) {
+  ClearConductor();
+  AddMeta(0, {0x59, 0, 0});
+  TrackData d;
+  m_doc->GetTrackData(m_midi, &d);
+  d.transpose = 2;
+  d.transposeOn = 1;
+  ASSERT_TRUE(m_doc->BeginUndo("transpose"));
+  m_doc->SetTrackData(m_midi, &d, TRUE);
+  m_doc->EndUndo(TRUE);
+  Layout();
+  auto keys = [&] {
+    std::vector<std::pair<int, int>> out;  // time, sharps (negative: flats)
+    for (POSITION p = m_doc->GetFirstEventPosition(m_conductor, m_conductorBlock); p;) {
+      SongEventData e;
+      if (!m_doc->GetNextEvent(m_conductor, m_conductorBlock, &p, &e, FALSE)) break;
+      if (e.kind == MPEVENT_META && e.data && e.size >= 3 && e.data[0] == 0x59)
+        out.emplace_back(e.time, static_cast<signed char>(e.data[1]));
+    }
+    return out;
+  };
+  const struct Case {
+    const char* what;
+    int chosen;  // the key chosen in the dialog, -1 none
+    int shown;
+    std::vector<std::pair<int, int>> stored;
+  } cases[] = {
+      {"the shown key kept", -1, 9, {{0, 0}}},
+      {"A major chosen: G major stored", 10, 9, {{0, 1}}},
+  };
+  shell::test::DialogScript<CDialog> dialogs;
+  AfxAddModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int shown = -1;
+    dialogs.script = [&](CDialog& dialog) {
+      auto* keyTime = dynamic_cast<CKeyTimeSigDlg*>(&dialog);
+      if (!keyTime) return dialog.EndDialog(IDCANCEL);
+      shown = static_cast<CComboBox*>(dialog.GetDlgItem(IDC_KEY))->GetCurSel();
+      if (c.chosen >= 0) static_cast<CComboBox*>(dialog.GetDlgItem(IDC_KEY))->SetCurSel(c.chosen);
+      dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    m_pane->OpenKeyTimeDialog();
+    Layout();
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(keys(), c.stored);
+  }
+  AfxRemoveModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
 }
 
 TEST_F(Pointer, UnderAnOctaveLineThePointerReadsAndThePenEntersTheSoundingNote) {

@@ -1988,13 +1988,17 @@ void CStaffEditWnd::OpenKeyTimeDialog() {
   dialog.m_measure = measure;
   dialog.m_numerator = static_cast<BYTE>(now.numerator);
   dialog.m_denominator = now.exponent;
-  dialog.m_key = now.key;
+  // The key as the current staff shows it; the one entered goes to the song as it is stored.
+  int shown = now.key;
+  const int transposition = m_layout.TransposedKey(-1, &shown, false);
+  dialog.m_key = shown;
   if (dialog.DoModal() != IDOK) return;
   CStaffLayout::KeyTime entered = m_layout.KeyTimeAt(dialog.m_measure);
   entered.measure = dialog.m_measure;
   entered.numerator = dialog.m_numerator;
   if (dialog.m_denominator >= 0) entered.exponent = dialog.m_denominator;
-  if (dialog.m_key >= 0) entered.key = dialog.m_key;
+  if (dialog.m_key >= 0 && (dialog.m_key != shown || dialog.m_measure != measure))
+    entered.key = CStaffLayout::TransposeKeyCode(dialog.m_key, -transposition);
   // Measures that a meter change moves are the partial repeats' too, in the change's step.
   if (EditInOneStep(CStaffLayout::KeyTimeEditName(), [&] { return m_layout.WriteKeyTime(entered) ? 0u : kNoEdit; }))
     Relayout();
