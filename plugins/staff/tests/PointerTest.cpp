@@ -918,6 +918,70 @@ TEST_F(Pointer, ATransposingStaffsKeyDialogShowsItsKeyAndStoresTheEnteredOneMove
   AfxRemoveModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
 }
 
+// A note moved by staff steps, with Ctrl and the cursor keys or dragged by its right half, goes
+// to the next step the staff shows it on in the key the staff shows, and is stored moved back by
+// the track's transposition: a note shown on another step than its stored one's, or spelled
+// with a flat, leaves its step.
+TEST_F(Pointer, ANoteMovedByStaffStepsStepsOnTheStaffAsItIsShown) {
+  CStaffLayout& l = m_pane->m_layout;
+  ClearConductor();
+  AddMeta(0, {0x59, 0, 0});
+  const int ls = l.LineSpace(), at = 4 * m_q;
+  const struct Case {
+    const char* what;
+    int transpose, stored, rows;  // rows down, negative up
+    bool drag;
+    int moved;
+  } cases[] = {
+      {"up a tone, E flat shown F: a step up, G shown", 2, 63, -1, false, 65},
+      {"up a tone, B flat shown C: a step down, B shown", 2, 70, 1, false, 69},
+      {"up a tone, E shown F sharp: a step up, G shown", 2, 64, -1, false, 65},
+      {"down a minor third, A flat shown F: a step up, G sharp shown", -3, 68, -1, false, 71},
+      {"untransposed, E flat on E's step: a step up, F", 0, 63, -1, false, 65},
+      {"up a tone, dragged: E flat shown F, two steps up, A shown", 2, 63, -2, true, 67},
+      {"down a minor third, dragged: A flat shown F, a step down, E shown", -3, 68, 1, true, 67},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrackData d;
+    m_doc->GetTrackData(m_midi, &d);
+    d.transpose = c.transpose;
+    d.transposeOn = 1;
+    ASSERT_TRUE(m_doc->BeginUndo("transpose"));
+    m_doc->SetTrackData(m_midi, &d, TRUE);
+    m_doc->EndUndo(TRUE);
+    AddNotesTo(m_midi, m_block, {{at, c.stored, m_q}});
+    const int undo = m_doc->GetUndoIndex();
+    Layout();
+    m_pane->SelectTool(0);
+    const CRect head = HeadRect(at);
+    int row = 0;
+    {
+      CDocAccess read(m_staff);
+      row = l.StepAtPoint(head.CenterPoint().x, head.top + ls / 2, true);
+    }
+    if (c.drag) {
+      const int x = head.CenterPoint().x + 2, y = head.CenterPoint().y;
+      PaneNoteDrag drag(m_pane.get(), x, y);
+      ASSERT_TRUE(drag.Started());
+      EXPECT_TRUE(m_pane->OnDrop(&drag.data, DROPEFFECT_MOVE, x, y + c.rows * (ls / 2)));
+    } else {
+      m_pane->SetCursor({at, row, 0});
+      m_pane->SelectAtCursorTime(row);
+      m_pane->SetCursor({at, row + c.rows, 0});
+      m_pane->MoveSelectionWithCursor(at, row);
+    }
+    EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0),
+              (std::vector<std::pair<int, int>>{{0, 67}, {2 * m_q, 71}, {at, c.moved}}));
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+    Layout();
+    EXPECT_EQ(HeadRect(at).top, head.top + c.rows * (ls / 2)) << "drawn the steps away";
+    // The move and the note go again.
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(m_doc->Undo());
+    m_staff->ClearEventSelection();
+  }
+}
+
 TEST_F(Pointer, UnderAnOctaveLineThePointerReadsAndThePenEntersTheSoundingNote) {
   const int bar = 4 * m_q;
   UINT text = 0;

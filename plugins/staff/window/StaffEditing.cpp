@@ -463,14 +463,26 @@ BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
   // The other selected events go with the notes in time, the conductor's marks in time and pitch.
   BOOL done = ticks && MoveOtherSelectedEvents(ticks);
   if (MoveMasterMarks(master, ticks, steps)) done = TRUE;
-  // The note a note of a staff moves to, at its new time, and its channel.
-  auto moved = [&](const CStaffSetting& s, int key, int step, int time, DWORD* channel) {
+  // The note a note of a staff moves to, at its new time, and its channel: from the step it is
+  // shown on, by the steps, in the key the staff shows.
+  auto moved = [&](const Row& row, int key, int step, int time, DWORD* channel) {
+    const CStaffSetting& s = *row.setting;
     if (s.StaffKind() == kPercussionStaff) return PercussionNoteMoved(s, key, steps);
     if (s.StaffKind() == kTabStaffKind) {
       TabNoteMoved(s, steps, keepPitch, &key, channel);
       return key;
     }
-    return steps ? NoteOfStepInKey(step + steps, time) : key;
+    return steps ? NoteOfStepInKey(step + steps, time, RowTransposition(row)) : key;
+  };
+  // The key a row shows at a time, and the step a note of it is shown on there.
+  auto shownKey = [&](const Row& row, int time) {
+    SignatureSummary k{};
+    m_tables.SignatureAt(static_cast<DWORD>(std::max(0, time)), &k);
+    return TransposeKeyCode(k.key <= 14 ? k.key : 7, RowTransposition(row));
+  };
+  auto shownStep = [&](const Row& row, int note, int time) {
+    const int w = Clamp127(note + RowTransposition(row));
+    return 74 - ((w / 12) * 7 + NoteNameAt(shownKey(row, time), w % 12).step);
   };
   for (auto& [row, n] : moving) {
     const POSITION track = row->track;
@@ -484,7 +496,7 @@ BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
       continue;
     }
     const int time = std::max(static_cast<int>(b.start), n.time + ticks);
-    const int note = moved(*row->setting, e.bytes[0], StepOfNote(e.bytes[0]), time, &e.channel);
+    const int note = moved(*row, e.bytes[0], shownStep(*row, e.bytes[0], n.time), time, &e.channel);
     e.time = time - b.start;
     e.bytes[0] = static_cast<BYTE>(Clamp127(note));
     POSITION event = n.event;
@@ -499,7 +511,11 @@ BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
         const int time = std::max(c.blockStart, c.note.time + ticks);
         // The request's record is packed: its channel is moved through an aligned copy.
         DWORD channel = d->channel;
-        const int note = Clamp127(moved(*m_rows[c.note.row].setting, d->note, StepOfNote(c.item.pitch), time, &channel));
+        const Row& row = m_rows[c.note.row];
+        const int step = 74 - ItemStaffPosition(c.item, row.setting->StaffKind(), RowTransposition(row),
+                                                shownKey(row, c.note.time))
+                                  .position;
+        const int note = Clamp127(moved(row, d->note, step, time, &channel));
         d->channel = channel;
         d->timeDelta = time - c.note.time;
         d->respell = steps != 0 && m_rows[c.note.row].setting->StaffKind() != kPercussionStaff &&
