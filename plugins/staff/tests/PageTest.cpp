@@ -56,6 +56,13 @@ class StaffPage : public StaffPageHosted {
     factory->Release();
     return page;
   }
+  // The staff window's pane opened with the fake palette that answers the tool it is told;
+  // null when either is missing.
+  CStaffEditWnd* OpenOnFakePalette(FakeStaffPaletteLog** palette) {
+    *palette = RegisterFake(kFakePaletteWithoutTuplets);
+    const HWND frame = *palette ? OpenStaff() : nullptr;
+    return frame ? dynamic_cast<CStaffEditWnd*>(CWnd::FromHandle(Windows(frame).staffPane)) : nullptr;
+  }
   // A one-measure repeat in the measure from `bar` of the first track, written into the song's
   // score data by a staff document of the test's own (the caller disconnects and releases it).
   CStaffDoc* WriteRepeatMark(int bar) {
@@ -689,6 +696,18 @@ TEST_F(StaffPage, TheSelectionsEditsAreFollowedByThePartialRepeatUpdateWhileItIs
 // action left it): one undo gives the song back (its notes, the staff's marks and the conductor
 // track). With the update off the same. The dialogs an action asks in (a text, a tuplet, a
 // clef) are answered before any edit opens.
+// Group 2 alone holds D2 (38), the others unplaced: a percussion staff's group and the
+// percussion palette's item 2.
+void KeepOnlyGroupTwo(CStaffSetting* s) {
+  for (int g = 0; g < s->GroupCount(); ++g) {
+    s->Group(g)->RemoveAllNotes();
+    s->Group(g)->m_position = 15;
+  }
+  s->Group(2)->AddNote(38);
+  s->Group(2)->m_position = 6;
+  s->Group(2)->m_primary = 0;
+}
+
 std::vector<std::string> g_paletteBoxes;
 int RecordPaletteBox(LPCTSTR text, LPCTSTR, UINT) {
   g_paletteBoxes.emplace_back(text);
@@ -701,25 +720,15 @@ int RecordPaletteBox(LPCTSTR text, LPCTSTR, UINT) {
 // enters nothing and says so. Without it the pen enters the pitch under it, raised or lowered by
 // the note palette's accidental.
 TEST_F(StaffPage, WithThePercussionPaletteShownTheEnteredNoteIsTheItemsNote) {
-  FakeStaffPaletteLog* palette = RegisterFake(kFakePaletteWithoutTuplets);
-  ASSERT_NE(palette, nullptr);
-  const HWND frame = OpenStaff();
-  ASSERT_NE(frame, nullptr);
-  auto* pane = dynamic_cast<CStaffEditWnd*>(CWnd::FromHandle(Windows(frame).staffPane));
+  FakeStaffPaletteLog* palette = nullptr;
+  CStaffEditWnd* pane = OpenOnFakePalette(&palette);
   ASSERT_NE(pane, nullptr);
   CStaffLayout& layout = pane->m_layout;
   CStaffSetting* staff = pane->GetRowSetting(0);
   ASSERT_NE(staff, nullptr);
   CStaffSetting plain;
   plain.CopyFrom(*staff);
-  // Group 2 alone holds D2 (38) on a plain staff's setting.
-  for (int g = 0; g < plain.GroupCount(); ++g) {
-    plain.Group(g)->RemoveAllNotes();
-    plain.Group(g)->m_position = 15;
-  }
-  plain.Group(2)->AddNote(38);
-  plain.Group(2)->m_position = 6;
-  plain.Group(2)->m_primary = 0;
+  KeepOnlyGroupTwo(&plain);
   const int q = 960;
   g_paletteBoxes.clear();
   AfxSetMessageBoxHook(RecordPaletteBox);
@@ -808,6 +817,157 @@ TEST_F(StaffPage, WithThePercussionPaletteShownTheEnteredNoteIsTheItemsNote) {
     }
   }
   palette->page = -1;
+  staff->CopyFrom(plain);
+  AfxSetMessageBoxHook(nullptr);
+}
+
+// Insert puts the palette's tool in at the cursor as the pen would put it at the cursor's row and
+// time: a note by the staff's kind (a tablature's string at the fret its menu picks, a percussion
+// staff's group entry), a grace note, a palette mark reaching a measure on, a percussion palette
+// item, a conductor mark; a tool that enters nothing there gives FALSE, so the cursor stays.
+TEST_F(StaffPage, InsertPutsThePalettesToolInAtTheCursor) {
+  FakeStaffPaletteLog* palette = nullptr;
+  CStaffEditWnd* pane = OpenOnFakePalette(&palette);
+  ASSERT_NE(pane, nullptr);
+  CStaffLayout& layout = pane->m_layout;
+  CStaffDoc* staffDoc = layout.m_doc;
+  CStaffSetting* staff = pane->GetRowSetting(0);
+  ASSERT_NE(staff, nullptr);
+  CStaffSetting plain;
+  plain.CopyFrom(*staff);
+  const POSITION track = pane->GetRowTrack(0);
+  const int q = 960, bar = 4 * q, at = bar + q;
+  // What the song holds of the track and the conductor track, one line each.
+  auto contents = [&] {
+    std::vector<std::string> out;
+    CDocAccess read(staffDoc);
+    auto events = [&](POSITION t, const std::function<void(const tagMPEVENT&)>& visit) {
+      POSITION block = nullptr, next = nullptr;
+      _MPBLOCKINFO b{};
+      if (!staffDoc->GetFirstBlock(t, &block, &b, &next, 31)) return;
+      CoTaskMemFree(b.name);
+      if (b.attach) b.attach->Release();
+      POSITION event = nullptr;
+      tagMPEVENT e{};
+      for (BOOL ok = staffDoc->GetFirstEventEx(t, block, &event, &e, &next, 0x203F0FFF); ok && event;
+           ok = next ? staffDoc->GetNextEventEx(t, block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+        visit(e);
+        ClearEventRecord(&e);
+      }
+      ClearEventRecord(&e);
+    };
+    events(track, [&](const tagMPEVENT& e) {
+      if (e.kind == MPEVENT_NOTE)
+        out.push_back("note " + std::to_string(e.time) + " " + std::to_string(e.bytes[0]) + " ch" + std::to_string(e.channel));
+    });
+    POSITION conductor = nullptr, next = nullptr;
+    _MPTRACKINFO t{};
+    if (staffDoc->GetFirstTrack(&conductor, &t, &next, 31)) {
+      CoTaskMemFree(t.name);
+      if (t.attach) t.attach->Release();
+      events(conductor, [&](const tagMPEVENT& e) {
+        if (e.kind == MPEVENT_META && e.length == 8 && e.data && e.data[0] == 0x7F && e.data[1] == SEQSPEC_MAKER_ID)
+          out.push_back("conductor " + std::to_string(e.data[4]) + " " + std::to_string(e.time));
+      });
+    }
+    POSITION p = nullptr;
+    if (staffDoc->GetScoreItemList(track, &p))
+      for (int guard = 0; p && guard < 100; ++guard) {
+        int art = -1, items = 0, groupTime = 0;
+        if (staffDoc->FindScoreItem(track, p, &art) && art >= 0 && staffDoc->GetScoreItemCount(art, &items) &&
+            staffDoc->GetScoreBlockTime(art, &groupTime))
+          for (int i = 0; i < items; ++i) {
+            SCOREITEMRECORD item{};
+            if (staffDoc->GetScoreItem(art, i, &item) && item.objectClass == 2)
+              out.push_back("grace " + std::to_string(groupTime + item.timeOffset) + " " + std::to_string(item.pitch));
+          }
+        if (!staffDoc->NextScoreItem(track, &p)) break;
+      }
+    if (staffDoc->GetScoreMarkList(track, &p))
+      for (int guard = 0; p && guard < 100; ++guard) {
+        int entry = -1, groupTime = 0;
+        SCOREMARKRECORD r{};
+        if (staffDoc->FindScoreMark(track, p, &entry) && entry >= 0 && staffDoc->GetScoreMark(entry, 0, &r) &&
+            staffDoc->GetScoreBlockTime(entry, &groupTime))
+          out.push_back("mark " + std::to_string(r.kind) + " " + std::to_string(groupTime + r.time) + " " +
+                        std::to_string(r.length));
+        CoTaskMemFree(r.text);
+        if (!staffDoc->NextScoreMark(track, &p)) break;
+      }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  enum Staff { kPlain, kTablature, kPercussion };
+  const struct Case {
+    const char* what;
+    Staff kind;
+    int page;
+    StaffNoteSetting tool;
+    std::vector<std::string> added;  // "row" in a note: the pitch of the cursor's row
+  } cases[] = {
+      {"a note at the cursor's row", kPlain, 0, {0, 0, 2}, {"note 4800 67 ch0"}},
+      {"a tablature: the top string at the fret picked", kTablature, 0, {0, 0, 2}, {"note 4800 69 ch1"}},
+      {"a percussion staff: the group entry at the row", kPercussion, 0, {0, 0, 2}, {"note 4800 38 ch0"}},
+      {"a grace note of the score data, sounding", kPlain, 0, {1, 0, 1}, {"grace 4800 67", "note 4800 67 ch0"}},
+      {"a mark reaching a measure on", kPlain, 0, {2, 0, 0}, {"mark 0 4800 3840"}},
+      {"the percussion palette's item", kPlain, kStaffPalettePercussionPage, {6, 0, 2}, {"note 4800 38 ch0"}},
+      {"a conductor mark", kPlain, 0, {7, 0, 3}, {"conductor 3 4800"}},
+      {"the time shift enters nothing there", kPlain, 0, {5, 0, 2}, {}},
+  };
+  CMPStaffPropPage* page = nullptr;
+  for (CWnd* w = pane->GetParent(); w && !page; w = w->GetParent()) page = dynamic_cast<CMPStaffPropPage*>(w);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->m_pPaletteBar, nullptr);
+  page->m_pPaletteBar->SetInputSetting(StaffInputSetting{});
+  g_paletteBoxes.clear();
+  AfxSetMessageBoxHook(RecordPaletteBox);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    staff->CopyFrom(plain);
+    KeepOnlyGroupTwo(staff);
+    if (c.kind == kTablature) MakeTablatureSetting(staff, 6, 3);
+    if (c.kind == kPercussion) staff->m_byte0 = 2;
+    pane->Relayout();
+    Settle();
+    palette->page = c.page;
+    palette->note = c.tool;
+    // The cursor's row: G4's, a tablature's top string, the percussion group's.
+    int row = 35;
+    if (c.kind == kTablature) {
+      pane->ResetCursorRow();
+      row = pane->m_cursorRow;
+    }
+    pane->SetCursor({at, row, 1});
+    if (c.kind == kPercussion) {
+      CDocAccess read(staffDoc);
+      layout.m_scrollX = pane->m_originX;
+      layout.m_scrollY = pane->m_originY;
+      for (int r = 0; r <= 74; ++r) {
+        pane->SetCursor({at, r, 1});
+        CPoint p;
+        pane->GetCursorPoint(&p);
+        if (layout.PercussionNoteAtPoint(p.x, p.y + pane->GetRowHeight() / 2) == 38) break;
+      }
+    }
+    const std::vector<std::string> before = contents();
+    const int undo = m_doc->GetUndoIndex();
+    g_paletteBoxes.clear();
+    CMenu::SetAutoChoice(24400 + 5);
+    const BOOL entered = pane->InsertNoteAtCursor(q, FALSE);
+    CMenu::SetAutoChoice(0);
+    Settle();
+    std::vector<std::string> added;
+    for (const std::string& line : contents())
+      if (std::find(before.begin(), before.end(), line) == before.end()) added.push_back(line);
+    EXPECT_EQ(added, c.added) << (g_paletteBoxes.empty() ? "" : g_paletteBoxes[0]);
+    EXPECT_EQ(entered, c.added.empty() ? FALSE : TRUE);
+    EXPECT_TRUE(g_paletteBoxes.empty());
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + (c.added.empty() ? 0 : 1)) << "one step";
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+    Settle();
+  }
+  palette->page = -1;
+  palette->note = StaffNoteSetting{};
   staff->CopyFrom(plain);
   AfxSetMessageBoxHook(nullptr);
 }

@@ -1240,85 +1240,74 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
   PaletteNote(&length, &velocity, &accidental);
   m_layout.m_scrollX = m_originX;
   m_layout.m_scrollY = m_originY;
-  // The pitch under the pen sounds while the note goes in.
+  // The pitch under the pen sounds while the note's ghost follows it.
   StopPreviewNotes();
   const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
-  const bool tablature = setting && setting->StaffKind() == kTablatureStaff;
+  const int kind = setting ? setting->StaffKind() : 0;
   StaffInputSetting input;
   if (CMPStaffPropPage* page = PageOf(this)) input = page->GetPaletteInputSetting();
   m_penVelocity = velocity;
   m_penAccidental = accidental;
-  if (tablature || (setting && setting->StaffKind() == kPercussionStaff)) {
-    // The note's ghost follows the pen (the group's note under it sounding on a percussion staff)
-    // and the note goes in at the grid time where the pen is let go.
-    StartGhostSound(x, y);
-    m_layout.m_ghost.mode = 1;
-    m_layout.m_ghost.noteValue = input.note;
-    m_layout.m_ghost.dotted = input.dot != 0;
-    const CPoint end = TrackGhost(x, y, false);
-    StopPreviewNotes();
-    x = end.x;
-    y = end.y;
-  }
-  if (tablature) {
-    // The string under the pen and the fret picked from the menu give the note and its channel;
-    // with the percussion palette shown its item gives the note on the track's channel.
-    if (x + m_layout.m_scrollX < 0) return Edited(IDS_OUT_OF_BLOCK);
-    int channel = -1, note = 0, fret = 0;
-    if (PaletteMode() == kStaffPalettePercussionPage) {
-      note = m_layout.PercussionPaletteNote(tool.detail);
-      if (note < 0) return Edited(IDS_NOT_IN_PERCUSSION_GROUP);
-    } else if (!TabNoteAtPoint(x, y, &channel, &note, &fret, TRUE)) {
-      InvalidatePane(FALSE);
-      return FALSE;
-    }
-    ShowCurrentChannel(channel);
-    PlayPreviewNote(note, velocity, std::max(0, channel), 64);
-    StartPreviewTimer();
-    const int time = SnapToGrid(m_layout.XToTime(x + m_layout.m_scrollX));
-    return EditInOneStep(InsertName(), [&] {
-      const UINT refused = m_layout.InsertNote(time, note, length, velocity, nullptr, channel);
-      if (refused) StopPreviewNotes();
-      return refused;
-    });
-  }
-  if (setting && setting->StaffKind() == kPercussionStaff) {
-    // The group entry under the release gives the note.
-    if (x + m_layout.m_scrollX < 0) return Edited(IDS_OUT_OF_BLOCK);
-    int time = 0, note = -1;
-    {
-      CDocAccess read(m_pDoc);
-      if (!read.IsOpen()) return FALSE;
-      time = SnapToGrid(m_layout.XToTime(x + m_layout.m_scrollX));
-      if (const UINT refused = m_layout.EntryRefusal(time)) return Edited(refused);
-      note = PercussionEntryNote(x, y, tool.detail, -1);
-    }
-    if (note < 0) return Edited(IDS_NOT_IN_PERCUSSION_GROUP);
-    PlayPreviewNote(note, velocity, 0, 64);
-    StartPreviewTimer();
-    return EditInOneStep(InsertName(), [&] {
-      const UINT refused = m_layout.InsertNote(time, note, length, velocity);
-      if (refused) StopPreviewNotes();
-      return refused;
-    });
-  }
   // On a staff split by channel the note goes to the current stave's channel, shown in the section.
-  ShowCurrentChannel(m_layout.StaveChannel());
-  // The note's ghost follows the pen, sounding the pitch under it, and the note goes in where
-  // the pen is let go.
+  if (kind != kTablatureStaff && kind != kPercussionStaff) ShowCurrentChannel(m_layout.StaveChannel());
   StartGhostSound(x, y);
   m_layout.m_ghost.mode = 1;
   m_layout.m_ghost.noteValue = input.note;
   m_layout.m_ghost.dotted = input.dot != 0;
+  // The note goes in at the grid time where the pen is let go.
   const CPoint end = TrackGhost(x, y, false);
+  return EnterNote(end, EntryTime(end.x, true), length, tool);
+}
+
+int CStaffEditWnd::EntryTime(int x, bool snap) {
+  if (m_cursorEntryTime >= 0) return m_cursorEntryTime;
+  if (x + m_originX < 0) return -1;
+  const int time = m_layout.XToTime(x + m_originX);
+  return snap ? SnapToGrid(time) : time;
+}
+
+BOOL CStaffEditWnd::EnterNote(CPoint at, int time, int length, const StaffNoteSetting& tool) {
+  int ignored = 0, velocity = 0, accidental = 0;
+  PaletteNote(&ignored, &velocity, &accidental);
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  if (time < 0) {
+    StopPreviewNotes();
+    return Edited(IDS_OUT_OF_BLOCK);
+  }
+  const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
+  const bool tablature = setting && setting->StaffKind() == kTablatureStaff;
+  int channel = -1, note = -1;
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return FALSE;
+    if (const UINT refused = m_layout.EntryRefusal(time)) {
+      StopPreviewNotes();
+      return Edited(refused);
+    }
+    // With the percussion palette shown its item gives the note, wherever it goes in.
+    note = PercussionEntryNote(at.x, at.y, tool.detail, tablature ? -1 : m_layout.PenPitchAtPoint(at.x, at.y, accidental));
+  }
+  if (tablature && PaletteMode() != kStaffPalettePercussionPage) {
+    // The string there and the fret picked from the menu give the note and its channel.
+    StopPreviewNotes();
+    int fret = 0;
+    if (!TabNoteAtPoint(at.x, at.y, &channel, &note, &fret, TRUE)) {
+      InvalidatePane(FALSE);
+      return FALSE;
+    }
+    ShowCurrentChannel(channel);
+  }
+  if (note < 0) {
+    StopPreviewNotes();
+    return Edited(IDS_NOT_IN_PERCUSSION_GROUP);
+  }
+  if (note != m_pointerPitch) {
+    StopPreviewNotes();
+    PlayPreviewNote(note, velocity, std::max(0, channel), 64);
+  }
   return EditInOneStep(InsertName(), [&] {
-    UINT refused = IDS_OUT_OF_BLOCK;
-    // With the percussion palette shown its item gives the note, wherever the pen is let go.
-    const int note = PercussionEntryNote(end.x, end.y, tool.detail, m_layout.PenPitchAtPoint(end.x, end.y, accidental));
-    if (end.x + m_layout.m_scrollX >= 0)
-      refused = note < 0 ? IDS_NOT_IN_PERCUSSION_GROUP
-                         : m_layout.InsertNote(SnapToGrid(m_layout.XToTime(end.x + m_layout.m_scrollX)), note, length,
-                                               velocity);
+    const UINT refused = m_layout.InsertNote(time, note, length, velocity, nullptr, channel);
     if (refused)
       StopPreviewNotes();
     else
@@ -1341,7 +1330,7 @@ BOOL CStaffEditWnd::EnterGraceNote(int detail, CPoint at) {
     CDocAccess read(m_pDoc);
     if (!read.IsOpen()) return FALSE;
     // Grace notes go where they are put, off the grid.
-    time = m_layout.XToTime(at.x + m_originX);
+    time = EntryTime(at.x, false);
     note = PercussionEntryNote(at.x, at.y, detail, m_layout.PenPitchAtPoint(at.x, at.y, accidental));
   }
   if (note < 0) return Edited(IDS_NOT_IN_PERCUSSION_GROUP);
@@ -1618,10 +1607,15 @@ void CStaffEditWnd::ExtendRangeToCursor(int oldTime, int oldRow) {
 }
 
 void CStaffEditWnd::GetCursorPoint(CPoint* out) {
+  *out = CursorCentre();
+  out->y -= GetRowHeight() / 2;
+}
+
+CPoint CStaffEditWnd::CursorCentre() {
   const int ls = m_layout.LineSpace();
-  out->x = TimeToX(m_cursorTime) - m_originX;
   const int row = std::max(0, m_layout.m_curRow);
-  out->y = m_layout.StaffTop(row) - 15 * ls + (ls / 2) * (m_cursorRow + 1) - GetRowHeight() / 2 - m_originY;
+  return CPoint(TimeToX(m_cursorTime) - m_originX,
+                m_layout.StaffTop(row) - 15 * ls + (ls / 2) * (m_cursorRow + 1) - m_originY);
 }
 
 void CStaffEditWnd::ResetCursorRow() {
@@ -1642,22 +1636,64 @@ void CStaffEditWnd::ResetCursorRow() {
 }
 
 BOOL CStaffEditWnd::InsertNoteAtCursor(int length, BOOL) {
-  int palette = 0, velocity = 0, accidental = 0;
-  PaletteNote(&palette, &velocity, &accidental);
+  // The palette's tool goes in at the cursor as a press of the pen at its middle would put it,
+  // at the cursor's time.
   StopPreviewNotes();
-  // With the percussion palette shown its item gives the note.
-  const int note = PaletteMode() == kStaffPalettePercussionPage
-                       ? m_layout.PercussionPaletteNote(PaletteNoteSetting(nullptr).detail)
-                       : m_layout.NoteOfStepInKey(m_cursorRow, m_cursorTime, m_layout.TransposedKey(-1, nullptr, false));
-  if (note < 0) return Edited(IDS_NOT_IN_PERCUSSION_GROUP);
-  return EditInOneStep(InsertName(), [&] {
-    const UINT refused = m_layout.InsertNote(m_cursorTime, note, length, velocity);
-    if (!refused) {
-      PlayPreviewNote(note, velocity, 0, 64);
-      StartPreviewTimer();
+  const StaffNoteSetting tool = PaletteNoteSetting(nullptr);
+  const CPoint at = CursorCentre();
+  DeselectAll();
+  InvalidatePane(FALSE);
+  if (RefuseLinkBlock()) {
+    InvalidatePane();
+    return FALSE;
+  }
+  if (m_layout.m_curRow < 0) return Told(IDS_SELECT_TRACK);
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  // On a note there: a note command acts on it; a note, a grace note or a tuplet on a
+  // tablature picks the note's fret instead.
+  const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
+  const bool tablature = setting && setting->StaffKind() == kTablatureStaff;
+  const bool noteTool = tool.kind == 0 || tool.kind == 1 || (tool.kind == 4 && tool.subKind == 3);
+  std::unique_ptr<CRollHit> hit(HitTest(0, at.x, at.y));
+  if (auto* h = dynamic_cast<StaffHit*>(hit.get())) {
+    SelectEvent(&h->id, 0);
+    if (tool.kind == 3) {
+      ApplyNoteCommand(tool);
+      return TRUE;
     }
-    return refused;
-  });
+    if (noteTool && tablature) {
+      if (!ChangeFretOfHitNote(h->id.block, h->id.event, at.x, at.y, h->score)) return FALSE;
+      Relayout();
+      return TRUE;
+    }
+  }
+  // A mark that spans reaches a measure on.
+  int end = m_cursorTime;
+  if (tool.kind == 2 && !IsTextMark(tool.detail)) {
+    int measure = 1, beat = 1;
+    UINT tick = 0;
+    int64_t later = 0;
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen() || !m_pDoc->TicksToPosition(m_cursorTime, &measure, &beat, &tick, MPTIME_TICKS, 0) ||
+        !m_pDoc->PositionToTicks(measure + 1, beat, tick, &later, MPTIME_TICKS, 0))
+      return FALSE;
+    end = static_cast<int>(later);
+  }
+  m_cursorEntryTime = m_cursorTime;
+  m_cursorEntryEnd = end;
+  BOOL entered = FALSE;
+  switch (tool.kind) {
+    case 0: entered = EnterNote(at, m_cursorTime, length, tool); break;
+    case 1: entered = EnterGraceNote(tool.detail, at); break;
+    case 2: entered = EnterPaletteMark(tool.detail, at, at, FALSE); break;
+    case 4: entered = tool.subKind == 3 && EnterTuplet(at.x, at.y); break;
+    case 6: entered = EnterPercussionNote(tool.detail, at); break;
+    case 7: entered = EnterConductorMark(tool.detail, at); break;
+    default: break;
+  }
+  m_cursorEntryTime = m_cursorEntryEnd = -1;
+  return entered;
 }
 
 COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {

@@ -268,6 +268,14 @@ class CStaffEditWnd : public CCaretRollWnd {
   BOOL ShiftFromPoint(int detail, int x);
   // The pen's grace note of a detail at a client point, its pitch sounding meanwhile.
   BOOL EnterGraceNote(int detail, CPoint at);
+  // A MIDI note of a length at a client point and a time (-1: before the song): a tablature's
+  // string there at the fret its menu picks, a percussion staff's group entry, else the pitch
+  // there with the palette's accidental; the percussion palette's item while it is shown. The
+  // note sounds as it goes in.
+  BOOL EnterNote(CPoint at, int time, int length, const StaffNoteSetting& tool);
+  // The time an entry at a client x takes: the cursor's while one is entered there, else the
+  // time under x (snapped to the grid when asked).
+  int EntryTime(int x, bool snap);
   // The dialog of a text-bearing mark near a client point ((0, 0): where it likes), seeded with
   // a text and, for an existing mark, its font and tempo; on OK the record takes the kind, the
   // text (task memory) and, for a new mark, the text's width in ticks. FALSE when cancelled or
@@ -444,6 +452,11 @@ class CStaffEditWnd : public CCaretRollWnd {
   void AutoUpdateRepeatMarks();
   // The note length and velocity of the page's note palette (a quarter at velocity 100 without).
   void PaletteNote(int* length, int* velocity, int* accidental);
+  // The cursor's client point at the middle of its row, as a press of the pen there.
+  CPoint CursorCentre();
+  // While the palette's tool is entered at the cursor: its time and, for a mark that spans, the
+  // end (-1 otherwise).
+  int m_cursorEntryTime = -1, m_cursorEntryEnd = -1;
 };
 
 // Installs the pane as the staff view's pane.

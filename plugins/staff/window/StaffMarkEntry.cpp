@@ -145,8 +145,8 @@ BOOL CStaffEditWnd::EnterPaletteMark(int kind, CPoint press, CPoint release, BOO
   {
     CDocAccess read(m_pDoc);
     if (!read.IsOpen()) return FALSE;
-    start = m_layout.XToTime(at.x + m_originX);
-    end = span ? m_layout.XToTime(std::max<LONG>(0, right.x + m_originX)) : 0;
+    start = EntryTime(at.x, false);
+    end = !span ? 0 : m_cursorEntryEnd >= 0 ? m_cursorEntryEnd : m_layout.XToTime(std::max<LONG>(0, right.x + m_originX));
     note = std::min(127, m_layout.PitchAtPoint(at.x, at.y));
     second = kind == 17 ? std::min(127, m_layout.PitchAtPoint(right.x, right.y)) : 0;
     _MPTRACKINFO t{};
@@ -252,7 +252,7 @@ BOOL CStaffEditWnd::EnterConductorMark(int detail, CPoint release) {
   {
     CDocAccess read(m_pDoc);
     if (!read.IsOpen()) return FALSE;
-    time = SnapToGrid(m_layout.XToTime(release.x + m_originX));
+    time = EntryTime(release.x, true);
     note = std::min(127, m_layout.PitchAtPoint(release.x, release.y));
   }
   BYTE value1 = 0, value2 = 0;

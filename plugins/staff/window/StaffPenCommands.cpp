@@ -438,7 +438,7 @@ BOOL CStaffEditWnd::EnterTuplet(int x, int y) {
   {
     CDocAccess read(m_pDoc);
     if (!read.IsOpen()) return FALSE;
-    time = m_layout.XToTime(x + m_originX);
+    time = EntryTime(x, false);
     if (const UINT refused = m_layout.EntryRefusal(time)) return Edited(refused);
     int length = 0, velocity = 0, accidental = 0;
     PaletteNote(&length, &velocity, &accidental);
@@ -482,7 +482,7 @@ BOOL CStaffEditWnd::EnterPercussionNote(int detail, CPoint release) {
   {
     CDocAccess read(m_pDoc);
     if (!read.IsOpen()) return FALSE;
-    time = SnapToGrid(m_layout.XToTime(release.x + m_originX));
+    time = EntryTime(release.x, true);
     if (const UINT refused = m_layout.EntryRefusal(time)) return Edited(refused);
     note = PercussionEntryNote(release.x, release.y, detail, m_layout.PenPitchAtPoint(release.x, release.y, 3));
   }
