@@ -903,10 +903,12 @@ TEST_F(StaffPage, InsertPutsThePalettesToolInAtTheCursor) {
     Staff kind;
     int page;
     StaffNoteSetting tool;
-    std::vector<std::string> added;  // "row" in a note: the pitch of the cursor's row
+    std::vector<std::string> added;
+    int fretAgain = -1;  // a second Insert on what the first entered, picking this fret
   } cases[] = {
       {"a note at the cursor's row", kPlain, 0, {0, 0, 2}, {"note 4800 67 ch0"}},
       {"a tablature: the top string at the fret picked", kTablature, 0, {0, 0, 2}, {"note 4800 69 ch1"}},
+      {"a tablature's note: its fret picked again", kTablature, 0, {0, 0, 2}, {"note 4800 71 ch1"}, 7},
       {"a percussion staff: the group entry at the row", kPercussion, 0, {0, 0, 2}, {"note 4800 38 ch0"}},
       {"a grace note of the score data, sounding", kPlain, 0, {1, 0, 1}, {"grace 4800 67", "note 4800 67 ch0"}},
       {"a mark reaching a measure on", kPlain, 0, {2, 0, 0}, {"mark 0 4800 3840"}},
@@ -953,16 +955,21 @@ TEST_F(StaffPage, InsertPutsThePalettesToolInAtTheCursor) {
     const int undo = m_doc->GetUndoIndex();
     g_paletteBoxes.clear();
     CMenu::SetAutoChoice(24400 + 5);
-    const BOOL entered = pane->InsertNoteAtCursor(q, FALSE);
-    CMenu::SetAutoChoice(0);
+    BOOL entered = pane->InsertNoteAtCursor(q, FALSE);
     Settle();
+    if (c.fretAgain >= 0) {
+      CMenu::SetAutoChoice(24400 + c.fretAgain);
+      entered = pane->InsertNoteAtCursor(q, FALSE);
+      Settle();
+    }
+    CMenu::SetAutoChoice(0);
     std::vector<std::string> added;
     for (const std::string& line : contents())
       if (std::find(before.begin(), before.end(), line) == before.end()) added.push_back(line);
     EXPECT_EQ(added, c.added) << (g_paletteBoxes.empty() ? "" : g_paletteBoxes[0]);
     EXPECT_EQ(entered, c.added.empty() ? FALSE : TRUE);
     EXPECT_TRUE(g_paletteBoxes.empty());
-    EXPECT_EQ(m_doc->GetUndoIndex(), undo + (c.added.empty() ? 0 : 1)) << "one step";
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + (c.added.empty() ? 0 : c.fretAgain >= 0 ? 2 : 1)) << "one step each";
     while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
     Settle();
   }

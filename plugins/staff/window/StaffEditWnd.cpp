@@ -1656,6 +1656,24 @@ BOOL CStaffEditWnd::InsertNoteAtCursor(int length, BOOL) {
   const bool tablature = setting && setting->StaffKind() == kTablatureStaff;
   const bool noteTool = tool.kind == 0 || tool.kind == 1 || (tool.kind == 4 && tool.subKind == 3);
   std::unique_ptr<CRollHit> hit(HitTest(0, at.x, at.y));
+  if (!hit && tablature && m_layout.m_rows[static_cast<size_t>(m_layout.m_curRow)].line) {
+    // A tablature's note is at the cursor when it starts at the cursor's time on the string
+    // there, its fret written on that string's line.
+    CDocAccess read(m_pDoc);
+    const int string = m_layout.TabStringAtY(at.y);
+    for (auto& bar : m_layout.m_rows[static_cast<size_t>(m_layout.m_curRow)].line->m_bars)
+      if (bar.built && read.IsOpen() && !hit)
+        for (const CSymHead* head : bar.built->Work()) {
+          int on = -1, fret = 0;
+          if (head->m_absTime == m_cursorTime &&
+              m_layout.FretOfNote(head->m_block, head->m_event, CStaffLayout::ScoreNoteOf(*head), &on, &fret) &&
+              on == string) {
+            const CPoint centre = head->m_rect.CenterPoint();
+            hit.reset(HitTest(0, centre.x, centre.y));
+            break;
+          }
+        }
+  }
   if (auto* h = dynamic_cast<StaffHit*>(hit.get())) {
     SelectEvent(&h->id, 0);
     if (tool.kind == 3) {
