@@ -1686,6 +1686,8 @@ BOOL CStaffEditWnd::InsertNoteAtCursor(int length, BOOL) {
       return TRUE;
     }
   }
+  // On a staff split by channel the section shows the cursor's stave's channel.
+  if (!tablature) ShowCurrentChannel(m_layout.StaveChannel());
   // A mark that spans reaches a measure on.
   int end = m_cursorTime;
   if (tool.kind == 2 && !IsTextMark(tool.detail)) {
