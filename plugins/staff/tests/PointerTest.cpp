@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/view/EventTransform.h"
 #include "platform/afx/ui/Ole.h"
 #include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/tests/StaffCanvas.h"
@@ -293,6 +294,88 @@ TEST_F(Pointer, ACopyDropPlacesTheCopyAtTheKeyUnderThePointer) {
     EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
     while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
     Layout();
+  }
+}
+
+// A copy drop of several selected notes puts the note the drag started from under the pointer
+// and the others around it, as they lay.
+TEST_F(Pointer, ACopyDropOfSeveralNotesPutsTheDraggedOneUnderThePointer) {
+  Layout();
+  m_pane->SelectTool(0);
+  {
+    CDocEdit edit(m_staff, "");
+    ForEachBlockEvent(m_staff, m_midi, m_block, [&](POSITION event, const tagMPEVENT& e) {
+      POSITION at = event;
+      if (e.kind == MPEVENT_NOTE) m_staff->MarkEvent(m_midi, m_block, &at);
+    });
+  }
+  Layout();
+  const CRect head = HeadRect(2 * m_q);
+  const int x = head.CenterPoint().x - 2, y = head.CenterPoint().y;
+  const int beat7 = m_pane->m_layout.TimeToX(6 * m_q) - m_pane->m_layout.m_scrollX + 2;
+  {
+    PaneNoteDrag drag(m_pane.get(), x, y);
+    ASSERT_TRUE(drag.Started());
+    EXPECT_TRUE(m_pane->OnDrop(&drag.data, DROPEFFECT_COPY, beat7, y));
+  }
+  std::vector<std::pair<int, int>> notes = BlockNotes(m_staff, m_midi, m_block, 0);
+  std::sort(notes.begin(), notes.end());
+  EXPECT_EQ(notes, (std::vector<std::pair<int, int>>{{0, 67}, {2 * m_q, 71}, {4 * m_q, 67}, {6 * m_q, 71}}))
+      << "the B dragged to beat 7, the G two beats before it";
+}
+
+// Another editor's notes dropped on the staff: the note its drag started from (the key its header
+// names and how far into the note the drag began) goes under the pointer, at the key there, the
+// others moved by as many keys and kept in 0..127.
+TEST_F(Pointer, AnotherEditorsNotesDropByTheKeyAndTheGrabTheirHeaderGives) {
+  Layout();
+  const int x = m_pane->m_layout.TimeToX(4 * m_q) - m_pane->m_layout.m_scrollX + 2;  // beat 5
+  const int y = HeadRect(0).CenterPoint().y;  // G, 67
+  const int q = m_q;
+  struct Case {
+    const char* what;
+    int anchorKey, grab;
+    std::vector<Note> events;
+    std::vector<std::pair<int, int>> added;
+  };
+  const Case cases[] = {
+      {"C dragged onto G: everything a fifth up", 60, 0, {{0, 60, q}, {q, 64, q}}, {{4 * q, 67}, {5 * q, 71}}},
+      {"grabbed a beat into the note: it starts a beat before the pointer", 60, q, {{0, 60, 2 * q}}, {{3 * q, 67}}},
+      {"up past the top key", 0, 0, {{0, 100, q}, {q, 120, q}}, {{4 * q, 127}, {5 * q, 127}}},
+      {"down past the bottom key", 127, 0, {{0, 10, q}}, {{4 * q, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IStorage* root = CreateMemoryStorage();
+    ASSERT_NE(root, nullptr);
+    CEventTransform out(m_staff);
+    out.m_grabOffset = c.grab;
+    out.m_editorValue = c.anchorKey;
+    for (const Note& n : c.events) {
+      auto* r = new tagMPEVENT{};
+      r->kind = MPEVENT_NOTE;
+      r->format = MPTIME_TICKS;
+      r->time = n.time;
+      r->bytes[0] = static_cast<BYTE>(n.key);
+      r->bytes[1] = 100;
+      r->duration = static_cast<DWORD>(n.gate);
+      out.m_events.AddTail(r);
+    }
+    ASSERT_TRUE(out.WriteToStorage(root, 0));
+    CClipFormat format;
+    std::unique_ptr<COleDataSource> source(format.CreateDataSource(root));
+    ASSERT_NE(source, nullptr);
+    COleDataObject data;
+    data.Attach(source->GetDataObject(), FALSE);
+    const int undo = m_doc->GetUndoIndex();
+    EXPECT_TRUE(m_pane->OnDrop(&data, DROPEFFECT_COPY, x, y));
+    std::vector<std::pair<int, int>> notes = BlockNotes(m_staff, m_midi, m_block, 0), want = {{0, 67}, {2 * q, 71}};
+    want.insert(want.end(), c.added.begin(), c.added.end());
+    std::sort(notes.begin(), notes.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(notes, want);
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
   }
 }
 

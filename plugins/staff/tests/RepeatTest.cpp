@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/doc/Lists.h"
+#include "platform/afx/ui/App.h"
 #include "plugins/staff/tests/StaffPaneLayoutFixture.h"
 
 namespace zep::staff::test {
@@ -87,6 +88,77 @@ TEST_F(PaneRepeat, CopiesBeyondTheSongsTicksOrAnEmptyRangeAreRefusedAndTheSongSt
     EXPECT_EQ(Notes(), before);
   }
 }
+
+}  // namespace
+}  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// Without a selection the range brings what the staff holds there: the host's notes, the score
+// data's notes (those that sound through a host note come as notes of the score data, not as
+// plain events beside them, and a silent one comes too) and its marks; on a link block what it
+// shows of its source block, at the link's place. One step. (The score data's own notes are made
+// outside the undo history: each case has a song of its own.)
+enum class RangeSong { kScoreNotesAndAMark, kALinkBlock };
+struct RangeCase {
+  const char* what;
+  RangeSong song;
+  int fromBar, insertBar, count;  // a measure's range
+};
+class RepeatWithoutASelection : public PaneRepeat, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(RepeatWithoutASelection, BringsWhatTheStaffHoldsInTheRange) {
+  const RangeCase& c = GetParam();
+  SCOPED_TRACE(c.what);
+  const int q = m_q, bar = m_bar, t = q / 3;
+  using Times = std::vector<std::pair<int, int>>;
+  Times host = {{0, 60}, {q, 64}, {bar + q, 67}}, score;
+  std::vector<int> marks;
+  // Measure 1's own notes of the score data and its mark, as they are copied.
+  Times ownScore;
+  if (c.song == RangeSong::kScoreNotesAndAMark) {
+    // A triplet that sounds on beat 3, a silent note on beat 4, a mark on beat 2.
+    ASSERT_EQ(m_layout->InsertTuplet(72, -1, 2 * q, 1, t, 2 * 256 + 3, 100), 0u);
+    AddItemTo(m_midi, m_block, {{3 * q, 74, q}});
+    AddScoreMarkAt(m_block, 7, q);
+    ownScore = {{2 * q, 72}, {2 * q + t, 72}, {2 * q + 2 * t, 72}, {3 * q, 74}};
+    host.insert(host.end(), {{2 * q, 72}, {2 * q + t, 72}, {2 * q + 2 * t, 72}});
+    marks = {q};
+  } else {
+    // A silent note on beat 3 and a mark on beat 4, shown again by a link block in measures 9-10.
+    AddItemTo(m_midi, m_block, {{2 * q, 72, q}});
+    AddScoreMarkAt(m_block, 7, 3 * q);
+    ASSERT_NE(AddLink(m_midi, m_block, 8 * bar, 10 * bar), nullptr);
+    ownScore = {{2 * q, 72}};
+    marks = {3 * q};
+  }
+  AfxPumpPending();
+  score = ownScore;
+  // What measure `fromBar` shows: measure 1's notes, moved there.
+  const Times shown = {{0, 60}, {q, 64}};
+  const int undo = m_doc->GetUndoIndex();
+  ASSERT_EQ(m_layout->RepeatRange(c.fromBar * bar, (c.fromBar + 1) * bar, c.insertBar * bar, c.count), 0u);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  for (int k = 0; k < c.count; ++k) {
+    const int at = (c.insertBar + k) * bar;
+    for (const auto& [time, key] : shown) host.push_back({at + time, key});
+    for (const auto& [time, key] : ownScore) score.push_back({at + time, key});
+    if (c.song == RangeSong::kScoreNotesAndAMark)
+      for (int i = 0; i < 3; ++i) host.push_back({at + 2 * q + i * t, 72});
+    marks.push_back(at + marks.front());
+  }
+  std::sort(host.begin(), host.end());
+  std::sort(score.begin(), score.end());
+  EXPECT_EQ(Notes(), host) << "the host's notes, each note of the score data sounding once";
+  EXPECT_EQ(ScoreItems(m_midi), score);
+  EXPECT_EQ(ScoreMarkTimes(m_midi), marks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PaneRepeat, RepeatWithoutASelection,
+    ::testing::Values(RangeCase{"measure 1, twice from measure 3", RangeSong::kScoreNotesAndAMark, 0, 2, 2},
+                      RangeCase{"a link block's first measure, once at measure 5", RangeSong::kALinkBlock, 8, 4, 1}));
 
 }  // namespace
 }  // namespace zep::staff::test
