@@ -84,6 +84,8 @@ TEST_F(SameNote, TheChordOfTheLatestStartBeforeTheCaretIsCopiedToItAtThePalettes
   EXPECT_TRUE(sounded.empty());
 }
 
+// A caret between the blocks, before the current one: Insert Same Note and a paste put the copy
+// at the current block's start.
 TEST_F(SameNote, ACaretBeforeTheCurrentBlockInsertsAtItsStart) {
   const int q = m_q, bar = m_bar;
   // The staff's blocks: measures 1-8 holds the note, a second one from measure 10 is current.
@@ -92,6 +94,18 @@ TEST_F(SameNote, ACaretBeforeTheCurrentBlockInsertsAtItsStart) {
   m_layout->m_curBlock = later;
   ASSERT_EQ(m_layout->InsertSameNote(8 * bar + q, q, 80, nullptr), 0u);
   EXPECT_EQ(Notes(later), (std::vector<Held>{{9 * bar, 62, q, 80}}));
+  ASSERT_TRUE(m_doc->Undo());
+  Select({q});
+  IStorage* copy = nullptr;
+  {
+    CDocAccess read(m_staff);
+    copy = m_layout->CopySelection();
+  }
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(m_layout->PasteStorage(copy, 8 * bar + q), 0u);
+  EXPECT_EQ(Notes(later), (std::vector<Held>{{9 * bar, 62, q, 100}}));
+  EXPECT_EQ(m_layout->PasteStorage(copy, 12 * bar + q), IDS_OUT_OF_BLOCK) << "after the last block: refused";
+  copy->Release();
 }
 
 TEST_F(SameNote, AppendJoinsSelectedNotesWithTheirNeighboursOfThePitch) {

@@ -1340,8 +1340,16 @@ UINT CStaffLayout::PasteStorage(IStorage* storage, int time, bool conductorEvent
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
   if (!storage) return IDS_INSERT_EVENT;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  const int asked = time;
   _MPBLOCKINFO info{};
-  const POSITION block = BlockAt(std::max(0, time), &info);
+  POSITION block = BlockAt(std::max(0, time), &info);
+  // A time in none of the staff's blocks but before the current one pastes at its start.
+  if (!block && m_curBlock && m_doc->GetBlock(track, m_curBlock, &info, 31) && time < info.start) {
+    block = m_curBlock;
+    time = static_cast<int>(info.start);
+  }
+  CoTaskMemFree(info.name);
+  if (info.attach) info.attach->Release();
   if (!block) return IDS_OUT_OF_BLOCK;
   if (info.type != kOrdinaryBlock) return IDS_EDIT_LINK_BLOCK;
   // The conductor track's events of the copy go to its first block at the paste time.
@@ -1378,7 +1386,7 @@ UINT CStaffLayout::PasteStorage(IStorage* storage, int time, bool conductorEvent
     else
       pasted = in.PasteFromStorage(storage, std::max(time, static_cast<int>(info.start)));
   }
-  if (pasted && (!master || conductor.PasteFromStorage(storage, std::max(0, time)))) return 0;
+  if (pasted && (!master || conductor.PasteFromStorage(storage, std::max(0, asked)))) return 0;
   undo(track, block, before);
   if (master) undo(conductor.m_track, conductor.m_block, masterBefore);
   return IDS_INSERT_EVENT;
