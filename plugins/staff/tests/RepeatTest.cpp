@@ -3,6 +3,7 @@
 // song's ticks are refused with the song unchanged.
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -67,6 +68,54 @@ TEST_F(PaneRepeat, SelectedNotesKeepTheirDistanceFromTheRangeStartInEachCopy) {
   ASSERT_EQ(m_layout->RepeatRange(0, bar, 4 * bar, 2), 0u);
   EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>{
                          {0, 60}, {q, 64}, {bar + q, 67}, {4 * bar + q, 64}, {5 * bar + q, 64}}));
+}
+
+// A selected triplet of the score data, copied and pasted or repeated, comes back as a triplet of
+// the score data, not as plain notes; one step takes it back.
+TEST_F(PaneRepeat, ASelectedTripletOfTheScoreDataIsCopiedAsOne) {
+  const int q = m_q, bar = m_bar, t = q / 3;
+  ASSERT_EQ(m_layout->InsertTuplet(72, -1, 2 * q, 1, t, 2 * 256 + 3, 100), 0u);  // selected as it is made
+  AfxPumpPending();
+  const std::vector<std::pair<int, int>> triplet = {{2 * q, 72}, {2 * q + t, 72}, {2 * q + 2 * t, 72}};
+  ASSERT_EQ(ScoreItems(m_midi), triplet);
+  struct Case {
+    const char* what;
+    std::function<UINT()> copy;
+  };
+  const Case cases[] = {
+      {"copied and pasted two measures on",
+       [&] {
+         IStorage* storage = nullptr;
+         {
+           CDocAccess read(m_staff);
+           storage = m_layout->CopySelection();
+         }
+         if (!storage) return IDS_INSERT_EVENT;
+         const UINT refused = m_layout->PasteStorage(storage, 2 * bar + 2 * q);
+         storage->Release();
+         return refused;
+       }},
+      {"repeated from measure 1 into measure 3", [&] { return m_layout->RepeatRange(0, bar, 2 * bar, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int undo = m_doc->GetUndoIndex();
+    EXPECT_EQ(c.copy(), 0u);
+    AfxPumpPending();
+    std::vector<std::pair<int, int>> want = triplet;
+    for (const auto& [time, key] : triplet) want.push_back({2 * bar + time, key});
+    EXPECT_EQ(ScoreItems(m_midi), want);
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+    AfxPumpPending();
+    EXPECT_EQ(ScoreItems(m_midi), triplet);
+    // Selected again, as it was.
+    ASSERT_TRUE(m_staff->BeginEdit(u""));
+    ForEachBlockEvent(m_staff, m_midi, m_block, [&](POSITION event, const tagMPEVENT& e) {
+      POSITION at = event;
+      if (e.kind == MPEVENT_NOTE && e.bytes[0] == 72) m_staff->MarkEvent(m_midi, m_block, &at);
+    });
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  }
 }
 
 TEST_F(PaneRepeat, CopiesBeyondTheSongsTicksOrAnEmptyRangeAreRefusedAndTheSongStaysAsItWas) {
@@ -134,6 +183,10 @@ TEST_P(RepeatWithoutASelection, BringsWhatTheStaffHoldsInTheRange) {
     marks = {3 * q};
   }
   AfxPumpPending();
+  // The new triplet is selected: nothing is, for the range to be taken.
+  ASSERT_TRUE(m_staff->BeginEdit(u""));
+  m_staff->ClearEventSelection();
+  ASSERT_TRUE(m_staff->EndEdit(TRUE));
   score = ownScore;
   // What measure `fromBar` shows: measure 1's notes, moved there.
   const Times shown = {{0, 60}, {q, 64}};

@@ -1249,7 +1249,7 @@ int64_t CStaffLayout::SelectionStart(std::vector<std::vector<TrackNote>>* rowNot
   for (size_t i = 0; i < m_rows.size(); ++i) {
     notes[i] = NotesOf(m_doc, m_rows[i].track);
     for (const TrackNote& n : notes[i])
-      if (n.selected && !n.scored) base = std::min<int64_t>(base, n.time);
+      if (n.selected) base = std::min<int64_t>(base, n.time);
   }
   if (rowNotes) *rowNotes = std::move(notes);
   for (const MarkItem& m : m_markItems) {
@@ -1282,11 +1282,16 @@ int CStaffLayout::WriteScoreStreams(IStorage* root) {
     const POSITION track = m_rows[i].track;
     if (!m_doc->BeginScoreEdit()) break;
     bool added = false;
-    for (const TrackNote& n : notes[i])
-      if (n.selected && !n.scored) {
-        NOTEDATA note{};
-        added = m_doc->AddScoreEditTarget(track, n.block, n.event, -1, -1, note) || added;
-      }
+    for (const TrackNote& n : notes[i]) {
+      if (!n.selected) continue;
+      // A note the score data keeps travels as its item, so that it comes back as one.
+      const int item = n.scored ? SoundedItemOf(n.art, n.time, n.key, nullptr) : -1;
+      NOTEDATA note{};
+      if (item >= 0) note.lineId = -1;
+      if (!n.scored || item >= 0)
+        added = m_doc->AddScoreEditTarget(track, n.block, item >= 0 ? nullptr : n.event, item >= 0 ? n.art : -1,
+                                          item, note) || added;
+    }
     for (const MarkItem& m : m_markItems)
       if (m.track == track && m.markClass == 5) {
         NOTEDATA note{};
