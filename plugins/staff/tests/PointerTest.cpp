@@ -3,16 +3,19 @@
 // pressed in (a head's left half moves in time, its right half transposes).
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/view/EventTransform.h"
+#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Ole.h"
 #include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/tests/StaffCanvas.h"
 #include "plugins/staff/tests/PaneGestures.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
+#include "plugins/staff/tests/StaffPaneLayoutFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
 
 namespace zep::staff::test {
@@ -324,6 +327,32 @@ TEST_F(Pointer, ACopyDropOfSeveralNotesPutsTheDraggedOneUnderThePointer) {
       << "the B dragged to beat 7, the G two beats before it";
 }
 
+// Another editor's drag data: its notes (song ticks from the first), the key of the note the
+// drag started from and how far into it the drag began, as its header gives them.
+std::unique_ptr<COleDataSource> EditorDragData(CStaffDoc* doc, int anchorKey, int grab, const std::vector<Note>& notes) {
+  IStorage* root = CreateMemoryStorage();
+  if (!root) return nullptr;
+  CEventTransform out(doc);
+  out.m_grabOffset = grab;
+  out.m_editorValue = anchorKey;
+  for (const Note& n : notes) {
+    auto* r = new tagMPEVENT{};
+    r->kind = MPEVENT_NOTE;
+    r->format = MPTIME_TICKS;
+    r->time = n.time;
+    r->bytes[0] = static_cast<BYTE>(n.key);
+    r->bytes[1] = 100;
+    r->duration = static_cast<DWORD>(n.gate);
+    out.m_events.AddTail(r);
+  }
+  if (!out.WriteToStorage(root, 0)) {
+    root->Release();
+    return nullptr;
+  }
+  CClipFormat format;
+  return std::unique_ptr<COleDataSource>(format.CreateDataSource(root));
+}
+
 // Another editor's notes dropped on the staff: the note its drag started from (the key its header
 // names and how far into the note the drag began) goes under the pointer, at the key there, the
 // others moved by as many keys and kept in 0..127.
@@ -346,24 +375,7 @@ TEST_F(Pointer, AnotherEditorsNotesDropByTheKeyAndTheGrabTheirHeaderGives) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    IStorage* root = CreateMemoryStorage();
-    ASSERT_NE(root, nullptr);
-    CEventTransform out(m_staff);
-    out.m_grabOffset = c.grab;
-    out.m_editorValue = c.anchorKey;
-    for (const Note& n : c.events) {
-      auto* r = new tagMPEVENT{};
-      r->kind = MPEVENT_NOTE;
-      r->format = MPTIME_TICKS;
-      r->time = n.time;
-      r->bytes[0] = static_cast<BYTE>(n.key);
-      r->bytes[1] = 100;
-      r->duration = static_cast<DWORD>(n.gate);
-      out.m_events.AddTail(r);
-    }
-    ASSERT_TRUE(out.WriteToStorage(root, 0));
-    CClipFormat format;
-    std::unique_ptr<COleDataSource> source(format.CreateDataSource(root));
+    std::unique_ptr<COleDataSource> source = EditorDragData(m_staff, c.anchorKey, c.grab, c.events);
     ASSERT_NE(source, nullptr);
     COleDataObject data;
     data.Attach(source->GetDataObject(), FALSE);
@@ -377,6 +389,65 @@ TEST_F(Pointer, AnotherEditorsNotesDropByTheKeyAndTheGrabTheirHeaderGives) {
     EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
     while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
   }
+}
+
+std::vector<std::string> g_dropBoxes;
+int RecordDropBox(LPCTSTR text, LPCTSTR, UINT) {
+  g_dropBoxes.emplace_back(text);
+  return IDOK;
+}
+
+// On a tablature the dropped notes keep their keys; on a percussion staff with no group's note
+// at the pointer the drop is refused with 59472 and the song stays as it was.
+TEST_F(Pointer, OnATablatureDroppedNotesKeepTheirKeysAndAPercussionStaffNeedsAGroupThere) {
+  const int q = m_q;
+  CStaffSetting* setting = m_pane->GetRowSetting(0);
+  ASSERT_NE(setting, nullptr);
+  CStaffSetting plain;
+  plain.CopyFrom(*setting);
+  g_dropBoxes.clear();
+  AfxSetMessageBoxHook(RecordDropBox);
+  struct Case {
+    const char* what;
+    std::function<void(CStaffSetting*)> make;
+    bool taken;
+    std::vector<std::pair<int, int>> added;
+  };
+  const Case cases[] = {
+      {"a tablature", [](CStaffSetting* s) { MakeTablatureSetting(s, 6, 3); }, true, {{4 * q, 60}, {5 * q, 64}}},
+      {"a percussion staff showing no group", [](CStaffSetting* s) { MakePercussionSetting(s, {}, 0); }, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setting->CopyFrom(plain);
+    c.make(setting);
+    Layout();
+    const int x = m_pane->m_layout.TimeToX(4 * q) - m_pane->m_layout.m_scrollX + 2;
+    const int y = m_pane->m_layout.StaffTop(0) - m_pane->m_layout.m_scrollY + m_pane->m_layout.LineSpace();
+    std::unique_ptr<COleDataSource> source = EditorDragData(m_staff, 67, 0, {{0, 60, q}, {q, 64, q}});
+    ASSERT_NE(source, nullptr);
+    COleDataObject data;
+    data.Attach(source->GetDataObject(), FALSE);
+    g_dropBoxes.clear();
+    const int undo = m_doc->GetUndoIndex();
+    EXPECT_EQ(m_pane->OnDrop(&data, DROPEFFECT_COPY, x, y), c.taken ? TRUE : FALSE);
+    std::vector<std::pair<int, int>> notes = BlockNotes(m_staff, m_midi, m_block, 0), want = {{0, 67}, {2 * q, 71}};
+    want.insert(want.end(), c.added.begin(), c.added.end());
+    std::sort(notes.begin(), notes.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(notes, want);
+    if (c.taken) {
+      EXPECT_TRUE(g_dropBoxes.empty());
+    } else {
+      CString told;
+      told.LoadString(IDS_NOT_IN_PERCUSSION_GROUP);
+      EXPECT_EQ(g_dropBoxes, std::vector<std::string>{std::string(told)});
+      EXPECT_EQ(m_doc->GetUndoIndex(), undo) << "no step";
+    }
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+  }
+  AfxSetMessageBoxHook(nullptr);
+  setting->CopyFrom(plain);
 }
 
 }  // namespace
