@@ -222,7 +222,9 @@ QRect zep::ui::ClientArea(const QWidget* shown) {
     }
     return client;
   }
-  if (auto* frame = qobject_cast<QFrame*>(w)) return frame->contentsRect();
+  // A static's etched or black frame is its picture, drawn inside its client area.
+  if (auto* frame = qobject_cast<QFrame*>(w); frame && frame->metaObject() != &QFrame::staticMetaObject)
+    return frame->contentsRect();
   if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->hasFrame()) {
     const int edge = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
     return edit->rect().adjusted(edge, edge, -edge, -edge);

@@ -907,6 +907,8 @@ TEST(Controls, TheClientAreaLeavesOutTheFrameAndTheScrollBarsShown) {
     box.AddString("one");
     CStatic sunken;
     ASSERT_TRUE(sunken.Create("7", WS_CHILD | WS_VISIBLE | SS_SUNKEN, CRect(10, 200, 90, 220), &p, 23));
+    CStatic etched;
+    ASSERT_TRUE(etched.Create("", WS_CHILD | WS_VISIBLE | SS_ETCHEDFRAME, CRect(230, 200, 330, 260), &p, 25));
     CWnd pane;
     ASSERT_TRUE(pane.Create(nullptr, "pane", WS_CHILD | WS_VISIBLE, CRect(100, 200, 220, 270), &p, 24));
 
@@ -932,6 +934,7 @@ TEST(Controls, TheClientAreaLeavesOutTheFrameAndTheScrollBarsShown) {
         {"list box", &box, CSize(100 - 2 * boxWidget->frameWidth(), 90 - 2 * boxWidget->frameWidth()),
          CPoint(boxWidget->frameWidth(), boxWidget->frameWidth())},
         {"sunken static", &sunken, CSize(80 - 2 * sunkenEdge, 20 - 2 * sunkenEdge), CPoint(sunkenEdge, sunkenEdge)},
+        {"etched frame, drawn inside", &etched, CSize(100, 60), CPoint(0, 0)},
         {"window without a frame", &pane, CSize(120, 70), CPoint(0, 0)},
     };
     for (const Case& c : cases) {
