@@ -229,7 +229,13 @@ QRect zep::ui::ClientArea(const QWidget* shown) {
     const int edge = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
     return edit->rect().adjusted(edge, edge, -edge, -edge);
   }
-  return w->rect();
+  // A window's own scroll bars (WS_HSCROLL, WS_VSCROLL) lie outside its client area while shown.
+  QRect client = w->rect();
+  if (WndRecord* r = BoundRecord(w)) {
+    if (QScrollBar* bar = r->scrollBars[SB_VERT]; bar && bar->isVisibleTo(w)) client.setRight(client.right() - bar->width());
+    if (QScrollBar* bar = r->scrollBars[SB_HORZ]; bar && bar->isVisibleTo(w)) client.setBottom(client.bottom() - bar->height());
+  }
+  return client;
 }
 
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {

@@ -875,6 +875,17 @@ BEGIN_MESSAGE_MAP(SizedList, CListCtrl)
   ON_WM_SIZE()
 END_MESSAGE_MAP()
 
+// A plain window that notes the client size each WM_SIZE gives it.
+class SizedPane : public CWnd {
+ public:
+  CSize told{-1, -1};
+  afx_msg void OnSize(UINT, int cx, int cy) { told = CSize(cx, cy); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SizedPane, CWnd)
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
+
 // The toolkit widget behind a control: the one of its kind at the control's place.
 template <class T> T* WidgetOf(const CWnd& c) {
   CRect r;
@@ -967,6 +978,17 @@ TEST(Controls, TheClientAreaLeavesOutTheFrameAndTheScrollBarsShown) {
     few.SetColumnWidth(1, client.Width() / 2);
     AfxProcessEvents(50);
     EXPECT_FALSE(fewWidget->horizontalScrollBar()->isVisibleTo(fewWidget));
+    // A window's own scroll bar narrows its client area while its range shows it, and says so.
+    SizedPane own;
+    ASSERT_TRUE(own.Create(nullptr, "own", WS_CHILD | WS_VISIBLE | WS_VSCROLL, CRect(340, 200, 460, 270), &p, 26));
+    const int ownBar = fullWidget->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (const int rows : {200, 50, 300}) {
+      SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, rows - 1, 70, 0, 0};
+      own.SetScrollInfo(SB_VERT, &si, TRUE);
+      own.GetClientRect(&client);
+      EXPECT_EQ(client.Size(), CSize(rows > 70 ? 120 - ownBar : 120, 70)) << rows << " rows";
+      EXPECT_EQ(own.told, client.Size()) << rows << " rows";
+    }
     p.DestroyWindow();
   }
 }
