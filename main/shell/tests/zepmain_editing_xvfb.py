@@ -20,7 +20,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zepmain_xvfb import (answers, closed, file_written, focus, fresh_windows, gone, require, new_window, open_menu,  # noqa: E402
+from zepmain_xvfb import (answers, closed, drawn_area, file_written, focus, fresh_windows, gone, require, new_window, open_menu,  # noqa: E402
                           painted, private_session, quit_from_menu, screenshot, still_running, visible, wait_until,
                           wait_window, window_area, write_png, xdotool)
 
@@ -163,7 +163,8 @@ def save_through_panel(frame, keys_to_menu, path, shot, type_at=None):
     box = dialog(frame, *keys_to_menu)
     if not box:
         return [f"no file dialog after {keys_to_menu}"]
-    painted(box)
+    # By the screen: xwd can dump a dialog black under a window manager although it shows.
+    drawn_area(box)
     if type_at:
         # "Files of type", where the toolkit's dialog puts it above the panel, then its second entry.
         click(box, 300, type_at)
