@@ -101,7 +101,7 @@ def open_audio_device_page(frame):
     z.open_menu(frame, "alt+s")
     for key in ("Down", "Right", "Return"):
         z.xdotool("key", "--delay", "60", key)
-    sheet = z.new_window(before)
+    sheet = z.new_window_named(before, "Audio")
     if sheet:
         z.drawn_area(sheet)
     return sheet
@@ -117,6 +117,17 @@ def cancel_sheet(sheet):
         if z.gone(sheet, 30):
             return True
     return False
+
+
+def terminated(program, timeout):
+    """SIGTERM to the program: None when it ended within `timeout` seconds with status 0, else
+    what went wrong."""
+    program.send_signal(signal.SIGTERM)
+    try:
+        code = program.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return f"SIGTERM did not end the program within {timeout} s"
+    return None if code == 0 else f"SIGTERM ended the program with {code}: {program.stderr.read()[-2000:]}"
 
 
 def frame_rect(window):
@@ -287,14 +298,10 @@ def main():
             failures.append(f"the main frame is not the top row: {placed}")
 
         # SIGTERM: the end File > Exit gives, without asking, within 5 s.
-        program.send_signal(signal.SIGTERM)
-        try:
-            code = program.wait(timeout=5)
-            if code != 0:
-                failures.append(f"SIGTERM ended the program with {code}: {program.stderr.read()[-2000:]}")
-        except subprocess.TimeoutExpired:
-            failures.append("SIGTERM did not end the program within 5 s")
-        else:
+        ended = terminated(program, 5)
+        if ended:
+            failures.append(ended)
+        if program.poll() is not None:
             if "zep" in jack_clients(env):
                 failures.append("the program's JACK client stayed after SIGTERM")
             setup = saved_audio_setup(work)

@@ -15,7 +15,6 @@ Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, e
 import array
 import os
 import re
-import signal
 import subprocess
 import sys
 import wave
@@ -24,7 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import zepmain_xvfb as z  # noqa: E402
 from zepmain_desktop_jack_xvfb import (cancel_sheet, desktop_session, end_desktop, frame_rect, jack_clients,  # noqa: E402
-                                       open_audio_device_page)
+                                       open_audio_device_page, terminated)
 from zepmain_editing_xvfb import dialog, keys, save_through_panel, soxi, typed  # noqa: E402
 
 RATE = 48000
@@ -148,7 +147,7 @@ def main():
                 failures.append("Escape did not close the audio set-up")
 
         # File > Import Audio: the tone by name.
-        box = dialog(frame, "alt+f", "i")
+        box = dialog(frame, "alt+f", "i", title="Import Audio")
         if not box:
             failures.append("no Import Audio dialog")
         else:
@@ -164,7 +163,8 @@ def main():
 
         # File > Mixdown with the format the panel offers.
         mixed = os.path.join(work, "mixed.wav")
-        failures += save_through_panel(frame, ("alt+f", "m"), mixed, os.path.join(shots, "newsong_mixdown_panel.png"))
+        failures += save_through_panel(frame, ("alt+f", "m"), mixed, os.path.join(shots, "newsong_mixdown_panel.png"),
+                                       title="Mixdown")
         shot("mixed")
         if not os.path.exists(mixed):
             failures.append("Mixdown wrote no file")
@@ -185,13 +185,9 @@ def main():
                 failures.append(f"the tone sounds for {span:.3f} s at {hz:.0f} Hz in the mix-down, "
                                 f"not {TONE_SECONDS} s at {TONE_HZ} Hz")
 
-        program.send_signal(signal.SIGTERM)
-        try:
-            code = program.wait(timeout=20)
-            if code != 0:
-                failures.append(f"SIGTERM ended the program with {code}: {program.stderr.read()[-2000:]}")
-        except subprocess.TimeoutExpired:
-            failures.append("SIGTERM did not end the program within 20 s")
+        ended = terminated(program, 20)
+        if ended:
+            failures.append(ended)
         return z.report(failures)
     finally:
         end_desktop(program, session)
