@@ -124,25 +124,30 @@ def main():
             failures.append("File > New made no song: windows " + ", ".join(window_name(w) for w in z.visible()))
             return z.report(failures)
         z.painted(frame)
-        shot("new_song")
         # Its audio tracks play on the JACK driver's outputs (the track list's Port column; the
-        # current track's row, drawn light on dark, is read less surely than the others).
-        ports = page_text(frame, work, 420).count("JACK Audio Dri")
-        print(f"the new song's track list names the JACK driver's port on {ports} tracks")
-        if ports < 4:
-            failures.append(f"the new song's track list shows the JACK driver's port on {ports} tracks")
+        # current track's row, drawn light on dark, is read less surely than the others), read
+        # once the screen shows the frame drawn (a sanitizer build draws it late).
+        ports = []
+        z.wait_until(lambda: ports.append(page_text(frame, work, 420).count("JACK Audio Dri")) or ports[-1] >= 4, 60)
+        print(f"the new song's track list names the JACK driver's port on {ports[-1]} tracks")
+        if ports[-1] < 4:
+            failures.append(f"the new song's track list shows the JACK driver's port on {ports[-1]} tracks")
+        shot("new_song")
 
         # Setup > Audio > Device: the JACK driver and the server's rate, as the page shows them.
         sheet = open_audio_device_page(frame)
         if not sheet:
             failures.append("Setup > Audio > Device opened nothing")
         else:
+            wants = ("JACK Audio Driver", "Sampling Rate 48.000 kHz")
+            read = []
+            z.wait_until(lambda: read.append(" ".join(page_text(sheet, work).split())) or
+                         all(want in read[-1] for want in wants), 30)
+            print("the audio page reads:", read[-1])
+            for want in wants:
+                if want not in read[-1]:
+                    failures.append(f"the audio page does not show {want!r}: {read[-1]}")
             shot("audio_setup")
-            text = " ".join(page_text(sheet, work).split())
-            print("the audio page reads:", text)
-            for want in ("JACK Audio Driver", "Sampling Rate 48.000 kHz"):
-                if want not in text:
-                    failures.append(f"the audio page does not show {want!r}: {text}")
             if not cancel_sheet(sheet):
                 failures.append("Escape did not close the audio set-up")
 
