@@ -3,7 +3,8 @@
 under testing/xvfb.sh) with a window manager (openbox), a private `jackd -d dummy -r 48000` named
 by JACK_DEFAULT_SERVER, an empty home and profile and a runtime folder of its own, every built
 module registered as scripts/run.sh registers them. ZepMain starts with no file and plays through
-the JACK server (the first start chose its driver); File > New makes a song; Setup > Audio >
+the JACK server (the first start chose its driver); File > New makes a song whose audio tracks
+name the JACK driver's ports (read from the track list by tesseract); Setup > Audio >
 Device shows the JACK driver at 48 kHz (read from the page); File > Import Audio brings in a
 second of a 1 kHz tone sox made at 48 kHz; File > Mixdown, its format left as the panel offers
 it, writes a WAVE file that sox reads as 48000 Hz, not silent, the tone still at 1 kHz (a song
