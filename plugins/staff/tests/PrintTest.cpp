@@ -1696,8 +1696,9 @@ TEST_F(Printing, RepeatBarsArePrintedThinnerThanPreviewed) {
   read.SelectObject(old);
 }
 
-// The print preview paints each page into a one-bit page of the preview's resolution: black and
-// white only, its staff lines on the rows of the printed PDF's raster scaled to that resolution.
+// The print preview paints each page into a one-bit page of the preview's resolution (the
+// window's preview shows its pages at 100 dpi): black and white only, its staff lines on the rows
+// of the printed PDF's raster scaled to that resolution, each whole across the system.
 TEST_F(Printing, APreviewPageIsBlackAndWhiteWithTheStaffLinesOfThePrintedPage) {
   ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
   AddNotesTo(m_midi, m_block, {{0, 60, m_q}, {m_q, 62, m_q}, {2 * m_q, 64, 2 * m_q}, {m_bar, 67, m_bar}});
@@ -1749,13 +1750,23 @@ TEST_F(Printing, APreviewPageIsBlackAndWhiteWithTheStaffLinesOfThePrintedPage) {
   const std::vector<double> shown = middles(bm.bmHeight, [&](int y) {
     return y * 254 / kDpi > top - 100 && y * 254 / kDpi < top + 400 && read.GetPixel(previewColumn, y) == RGB(0, 0, 0);
   });
-  read.SelectObject(old);
   ASSERT_GE(lines.size(), 10u) << "two staves of five lines";
   for (double row : lines) {
     const double scaled = row * kDpi / 254;
     const bool near = std::any_of(shown.begin(), shown.end(), [&](double r) { return std::abs(r - scaled) <= 1.0; });
     EXPECT_TRUE(near) << "the printed line at row " << row << " is not within a pixel of row " << scaled;
   }
+  // Each line whole across the system: no column of the staves without it.
+  const int from = (m_print->m_nStaffLeft + 10) * kDpi / 254, to = (m_print->m_nStaffRight - 10) * kDpi / 254;
+  for (double row : lines) {
+    const int y = static_cast<int>(std::lround(row * kDpi / 254));
+    int gaps = 0;
+    for (int x = from; x < to; ++x)
+      gaps += read.GetPixel(x, y - 1) != RGB(0, 0, 0) && read.GetPixel(x, y) != RGB(0, 0, 0) &&
+              read.GetPixel(x, y + 1) != RGB(0, 0, 0);
+    EXPECT_EQ(gaps, 0) << "columns without the line at row " << y;
+  }
+  read.SelectObject(old);
 }
 
 }  // namespace
