@@ -5,6 +5,7 @@
 #include <tuple>
 #include <string>
 #include <climits>
+#include <cstdint>
 
 #include "framework/doc/Lists.h"
 #include "framework/view/EditCmd.h"
@@ -276,7 +277,17 @@ CString zep::staff::UndoNameOf(UINT id, LPCSTR fallback) {
 
 CString zep::staff::DeleteEventName() { return UndoNameOf(IDS_DELETE_EVENT, "Delete event"); }
 
-std::vector<TrackNote> zep::staff::NotesOf(CStaffDoc* doc, POSITION track) {
+int zep::staff::TaggedDataLength(const tagMPEVENT& e) {
+  return static_cast<int>(static_cast<uint32_t>(e.data[4]) | static_cast<uint32_t>(e.data[5]) << 8 |
+                          static_cast<uint32_t>(e.data[6]) << 16 | static_cast<uint32_t>(e.data[7]) << 24);
+}
+
+void zep::staff::SetTaggedDataLength(tagMPEVENT* e, int length) {
+  const auto value = static_cast<uint32_t>(length);
+  for (int i = 0; i < 4; ++i) e->data[4 + i] = static_cast<BYTE>(value >> (8 * i));
+}
+
+std::vector<TrackNote> zep::staff::NotesOf(CStaffDoc* doc, POSITION track, bool withTagged) {
   std::vector<TrackNote> notes;
   POSITION block = nullptr, nextBlock = nullptr;
   _MPBLOCKINFO b{};
@@ -297,6 +308,9 @@ std::vector<TrackNote> zep::staff::NotesOf(CStaffDoc* doc, POSITION track) {
         notes.push_back({block, event, static_cast<int>(b.start + e.time), doc->IsEventSelected(track, block, event) != 0,
                          e.bytes[0], static_cast<int>(e.duration), scored, scored ? item : -1,
                          static_cast<int>(e.channel)});
+      } else if (withTagged && IsTaggedDataEvent(e)) {
+        notes.push_back({block, event, static_cast<int>(b.start + e.time), doc->IsEventSelected(track, block, event) != 0,
+                         e.data[1], TaggedDataLength(e), false, -1, static_cast<int>(e.channel), true});
       }
       ClearEventRecord(&e);
     }
@@ -848,7 +862,15 @@ BOOL CStaffLayout::ChangeToScore(const StaffNoteSetting& s, int tupletCode) {
   return done;
 }
 
+bool CStaffLayout::IsExpandableMark(const MarkItem& m) {
+  const int k = m.kind;
+  const auto in = [k](int from, int to) { return k >= from && k <= to; };
+  return m.markClass == 5 && !in(25, 28) && !in(32, 42) && !in(96, 114) && !in(155, 157) && !in(161, 165) &&
+         !in(167, 170);
+}
+
 bool CStaffLayout::HasExpandableSelection() const {
+  if (std::any_of(m_markItems.begin(), m_markItems.end(), IsExpandableMark)) return true;
   for (const Row& row : m_rows)
     for (const TrackNote& n : NotesOf(m_doc, row.track))
       if (n.selected && n.scored) return true;
@@ -863,6 +885,8 @@ BOOL CStaffLayout::ExpandSelectionToMidi() {
     int items;
   };
   std::vector<Target> targets;
+  // And the selected marks the score data expands, on blocks that take edits.
+  std::vector<MarkItem> marks;
   {
     CDocAccess read(m_doc);
     if (!read.IsOpen()) return FALSE;
@@ -873,8 +897,10 @@ BOOL CStaffLayout::ExpandSelectionToMidi() {
         int items = 0;
         if (m_doc->GetScoreItemCount(n.art, &items) && items > 0) targets.push_back({row.track, n.block, n.event, n.art, items});
       }
+    for (const MarkItem& m : m_markItems)
+      if (IsExpandableMark(m) && m.art >= 0 && PlainBlock(m_doc, m.track, m.block)) marks.push_back(m);
   }
-  if (targets.empty()) return FALSE;
+  if (targets.empty() && marks.empty()) return FALSE;
   CString name;
   if (!name.LoadString(IDS_EXPAND_TO_MIDI)) name = "Expand to MIDI";
   CDocEdit edit(m_doc, name);
@@ -884,8 +910,16 @@ BOOL CStaffLayout::ExpandSelectionToMidi() {
       NOTEDATA note{};
       m_doc->AddScoreEditTarget(t.track, t.block, t.event, t.art, i, note);
     }
+  for (const MarkItem& m : marks) {
+    NOTEDATA note{};
+    note.mode = 2;
+    m_doc->AddScoreEditTarget(m.track, m.block, nullptr, m.art, m.index, note);
+  }
   const BOOL done = m_doc->ExpandToMidi();
   m_doc->EndScoreEdit();
+  // The marks expanded are the score data's no more.
+  if (done)
+    for (const MarkItem& m : marks) DeselectMark(m);
   return done;
 }
 
@@ -1844,7 +1878,7 @@ BOOL CStaffLayout::AppendNotes(bool forward) {
 namespace {
 // The selected notes of a staff that are the host's own, in the staff's order.
 std::vector<TrackNote> SelectedHostNotes(CStaffDoc* doc, POSITION track) {
-  std::vector<TrackNote> notes = NotesOf(doc, track);
+  std::vector<TrackNote> notes = NotesOf(doc, track, true);
   notes.erase(std::remove_if(notes.begin(), notes.end(), [](const TrackNote& n) { return !n.selected || n.scored; }),
               notes.end());
   return notes;
@@ -1916,8 +1950,10 @@ BOOL CStaffLayout::ConnectNotes() {
       if (!later || end <= first.time) continue;
       if (first.host) {
         tagMPEVENT e{};
-        if (m_doc->GetEventEx(row.track, first.host->block, first.host->event, &e, 0x203F0FFF)) {
-          e.duration = static_cast<DWORD>(end - first.time);
+        if (m_doc->GetEventEx(row.track, first.host->block, first.host->event, &e, 0x203F0FFF) &&
+            first.host->tagged == (IsTaggedDataEvent(e) != FALSE)) {
+          if (first.host->tagged) SetTaggedDataLength(&e, end - first.time);
+          else e.duration = static_cast<DWORD>(end - first.time);
           POSITION at = first.host->event;
           if (m_doc->SetEvent(row.track, first.host->block, &at, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) changed = TRUE;
         }

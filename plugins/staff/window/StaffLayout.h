@@ -491,10 +491,12 @@ class CStaffLayout {
   // turns them into score notes (item, sub-item and the tuplet code), group 4 groups two or
   // more; TRUE when the score data took them. The caller refuses link blocks.
   BOOL ChangeToScore(const StaffNoteSetting& setting, int tupletCode);
-  // Whether a selected note of a shown staff sounds a note of the score data.
+  // Whether a selected note of a shown staff sounds a note of the score data, or a selected mark
+  // (a staff's or the conductor's) can be expanded.
   bool HasExpandableSelection() const;
-  // The score notes the selected notes of the shown staffs sound, each whole, made plain host
-  // notes again as one undoable edit "Expand to MIDI"; TRUE when the score data did it.
+  // The score notes the selected notes of the shown staffs sound, each whole, and the selected
+  // expandable marks of plain blocks, made plain host events again as one undoable edit "Expand
+  // to MIDI"; TRUE when the score data did it.
   BOOL ExpandSelectionToMidi();
   // Whether more than one selected note of the shown staffs is a grace note of the score data.
   bool CanBeamGraceNotes() const;
@@ -605,6 +607,9 @@ class CStaffLayout {
   // Its event is selected in the song, or the mark of the score data in the staff's selection.
   bool IsMasterMarkSelected(const CMasterMark& mark) const;
   bool IsMarkSelected(const MarkItem& item) const;
+  // A mark of the score data that the score data can make plain events of: not a hairpin, a
+  // partial repeat, a conductor mark, a slur, a text or a clef change.
+  static bool IsExpandableMark(const MarkItem& m);
   // The mark joins the selection (add), or becomes the only selected mark; a note's own mark
   // brings the marks of the other notes drawn in its place (a chord's).
   void SelectMark(const MarkItem& item, bool add);
