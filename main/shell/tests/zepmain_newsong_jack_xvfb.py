@@ -8,7 +8,8 @@ name the JACK driver's ports (read from the track list by tesseract); Setup > Au
 Device shows the JACK driver at 48 kHz (read from the page); File > Import Audio brings in a
 second of a 1 kHz tone sox made at 48 kHz; File > Mixdown, its format left as the panel offers
 it, writes a WAVE file that sox reads as 48000 Hz, not silent, the tone still at 1 kHz (a song
-or device at another rate would shift it) and as long as the measures mixed. `kill -TERM` ends
+or device at another rate would shift it) and as long as the measures mixed. A stereo wave imported onto a mono track
+asks how the pair is made, in a dialog whose buttons show (read by tesseract). `kill -TERM` ends
 the program. A screenshot of each step.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
@@ -32,7 +33,7 @@ TONE_HZ = 1000
 TONE_SECONDS = 1
 
 
-def page_text(window, work, width=None):
+def page_text(window, work, width=None, psm=6):
     """The text tesseract reads in `window`'s client area (its left `width` pixels when given) as
     the screen shows it, from a picture four times larger (smoothly enlarged: pixels merely
     repeated are misread). The place comes from xwininfo, which counts the window manager's frame."""
@@ -41,7 +42,7 @@ def page_text(window, work, width=None):
     part, larger = os.path.join(work, "page.png"), os.path.join(work, "page4.png")
     z.write_png(w, h, z.screen_area(x, y, w, h), part)
     subprocess.run(["convert", part, "-resize", "400%", larger], check=True)
-    return subprocess.run(["tesseract", larger, "-", "--psm", "6"], capture_output=True, text=True).stdout
+    return subprocess.run(["tesseract", larger, "-", "--psm", str(psm)], capture_output=True, text=True).stdout
 
 
 def window_name(window):
@@ -190,6 +191,35 @@ def main():
             if abs(span - TONE_SECONDS) > 0.05 or abs(hz - TONE_HZ) > 20:
                 failures.append(f"the tone sounds for {span:.3f} s at {hz:.0f} Hz in the mix-down, "
                                 f"not {TONE_SECONDS} s at {TONE_HZ} Hz")
+
+        # A stereo wave on a mono track asks how the pair is made: the dialog holds its buttons,
+        # the window manager's frame coming around the client the template gives.
+        stereo = os.path.join(work, "stereo.wav")
+        subprocess.run(["sox", "-n", "-r", str(RATE), "-c", "2", "-b", "16", stereo, "synth", "0.5", "sine", "440"],
+                       check=True)
+        box = dialog(frame, "alt+f", "i", title="Import Audio")
+        if not box:
+            failures.append("no Import Audio dialog for the stereo wave")
+        else:
+            before = z.visible()
+            keys("ctrl+a")
+            typed(stereo)
+            keys("Return")
+            pair = z.new_window_named(before, "Stereo Pair Control", 20.0)
+            if not pair:
+                failures.append("a stereo wave on a mono track asked nothing")
+            else:
+                z.drawn_area(pair)
+                shot("stereo_pair")
+                # Sparse text: the default button's frame hides its OK from tesseract, Cancel is read.
+                read = page_text(pair, work, psm=11)
+                print(f"the stereo pair dialog reads: {read!r}")
+                for want in ("Always use the above setting", "Cancel"):
+                    if want not in read:
+                        failures.append(f"the stereo pair dialog does not show {want!r} whole: {read!r}")
+                keys("Return")
+                if not z.gone(pair):
+                    failures.append("Return did not close the stereo pair dialog")
 
         ended = terminated(program, 20)
         if ended:
