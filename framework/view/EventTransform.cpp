@@ -262,7 +262,7 @@ void CEventTransform::PopEvent(POSITION& position, tagMPEVENT* record) {
   record->time -= m_origin;
 }
 
-BOOL CEventTransform::PasteFromStorage(IStorage* root, int time) {
+BOOL CEventTransform::PasteFromStorage(IStorage* root, int time, const std::function<void(tagMPEVENT&)>& adjust) {
   if (!m_doc) return FALSE;
   RemoveAll();
   IStorage* sub = nullptr;
@@ -280,6 +280,7 @@ BOOL CEventTransform::PasteFromStorage(IStorage* root, int time) {
     int64_t at = static_cast<int64_t>(time) + record.time - block.start;
     record.time = at < 0 ? 0 : at;
     record.flags |= kSelectedFlag;
+    if (adjust) adjust(record);
     POSITION inserted = nullptr;
     if (!m_doc->InsertEvent(m_track, m_block, &record, &inserted, FALSE)) return FALSE;
   }

@@ -40,8 +40,9 @@ class CEventTransform : public CTransformBase {
   void Serialize(CArchive& ar, CPtrList* selected);
   void SerializeEvent(CArchive& ar, tagMPEVENT& record);
   BOOL ReadHeader(IStorage* root, int* grabOffset, int* editorValue);
-  // Inserts the element's events at time into the target block; inside an edit bracket.
-  BOOL PasteFromStorage(IStorage* root, int time);
+  // Inserts the element's events at time into the target block; inside an edit bracket. Each
+  // record placed in the block goes through `adjust` before it is inserted.
+  BOOL PasteFromStorage(IStorage* root, int time, const std::function<void(tagMPEVENT&)>& adjust = {});
   void PopEvent(POSITION& position, tagMPEVENT* record);
   void SetDragEvent(const tagMPEVENT& record);
   BOOL LoadDragEvent(IStorage* root);

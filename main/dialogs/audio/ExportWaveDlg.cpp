@@ -64,6 +64,15 @@ void SetTagText(char* field, size_t size, const CString& text) {
   std::memset(field, 0, size);
   std::memcpy(field, static_cast<LPCTSTR>(text), std::min(size, static_cast<size_t>(text.GetLength())));
 }
+
+// The WAVE entry offered when none is stored: 16-bit stereo at the rate the song or the sources
+// run at (a JACK server's 48 kHz, say), so that a first mix-down keeps the song's rate; 44.1 kHz
+// for a rate the list does not hold.
+int DefaultExportFormat(DWORD rate) {
+  for (int f = 0; f < kExportFormatCount; ++f)
+    if (kExportFormatTable[f].bits == 16 && kExportFormatTable[f].rate == rate) return 2 * f + 1;
+  return kDefaultFormat;
+}
 }  // namespace
 
 CString ExportFormatText(int entry) {
@@ -125,8 +134,9 @@ void CExportWaveDlg::OnTypeChange() {
   if (m_ofn.nFilterIndex == kWaveType) {
     for (int i = 0; i < 2 * kExportFormatCount; ++i) formats->AddString(ExportFormatText(i));
     for (UINT id : {kQuality, kId3, kTagEdit}) EnableItem(this, id, FALSE);
-    const int stored = static_cast<int>(AfxGetApp()->GetProfileInt(kSection, "Format", kDefaultFormat));
-    formats->SetCurSel(stored >= 0 && stored < 2 * kExportFormatCount ? stored : kDefaultFormat);
+    const int usual = DefaultExportFormat(m_songRate);
+    const int stored = static_cast<int>(AfxGetApp()->GetProfileInt(kSection, "Format", usual));
+    formats->SetCurSel(stored >= 0 && stored < 2 * kExportFormatCount ? stored : usual);
   } else if (m_ofn.nFilterIndex == kMp3Type) {
     EnableItem(this, kQuality, TRUE);
     EnableItem(this, kId3, TRUE);

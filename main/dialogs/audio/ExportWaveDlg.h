@@ -48,7 +48,8 @@ class CExportWaveDlg : public CFileDialog {
   explicit CExportWaveDlg(IMp3Encoder* encoder, CWnd* parent = nullptr);
   ~CExportWaveDlg() override;
   INT_PTR DoModal() override;
-  // The rate the encoder is asked for formats at (the sources' or the song's).
+  // The rate the encoder is asked for formats at (the sources' or the song's); the WAVE format
+  // offered when none is stored is 16-bit stereo at it.
   void SetSampleRate(DWORD rate) { m_songRate = rate; }
   IMp3Encoder* GetEncoder() const { return m_encoder; }
 

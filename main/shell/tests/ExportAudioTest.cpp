@@ -175,6 +175,60 @@ TEST_F(ExportAudioTest, ThePanelNamesTheFilesAndRefusesWithoutAFormat) {
   }
 }
 
+// With no format stored the panel offers 16-bit stereo at the rate it is given: the song's for a
+// mix-down (a JACK server's 48 kHz), the sources' for an export; a stored format stays.
+TEST_F(ExportAudioTest, WithNothingStoredThePanelOffersSixteenBitStereoAtItsRate) {
+  struct Case {
+    const char* what;
+    DWORD rate;
+    int storedFormat;  // -1: none stored
+    const char* shown;
+  } cases[] = {
+      {"the usual rate", 44100, -1, "16 bit  - 44.100 kHz Stereo"},
+      {"a JACK server's rate", 48000, -1, "16 bit  - 48.000 kHz Stereo"},
+      {"the highest rate", 96000, -1, "16 bit  - 96.000 kHz Stereo"},
+      {"a low rate", 22050, -1, "16 bit  - 22.050 kHz Stereo"},
+      {"a rate the list lacks", 32000, -1, "16 bit  - 44.100 kHz Stereo"},
+      {"a stored format", 48000, 15, "16 bit  - 44.100 kHz Stereo"},
+      {"a stored value past the list", 48000, 50, "16 bit  - 48.000 kHz Stereo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE\\MixDown");
+    if (c.storedFormat >= 0) App().WriteProfileInt("MixDown", "Format", c.storedFormat);
+    CExportWaveDlg dialog(nullptr);
+    dialog.SetSampleRate(c.rate);
+    CString shown;
+    DialogScript<CExportWaveDlg> script;
+    script.script = [&](CExportWaveDlg& d) {
+      auto* list = static_cast<CComboBox*>(d.GetDlgItem(CExportWaveDlg::kFormat));
+      if (list->GetCurSel() >= 0) list->GetLBText(list->GetCurSel(), shown);
+    };
+    AfxAddModalListener(&DialogScript<CExportWaveDlg>::OnModal, &script);
+    CFileDialog::SetAutoAnswer(Path("song.wav").c_str(), 1);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    AfxRemoveModalListener(&DialogScript<CExportWaveDlg>::OnModal, &script);
+    EXPECT_STREQ(shown, c.shown);
+    EXPECT_EQ(dialog.m_channels, 2u);
+  }
+  // File > Mixdown on a song at 48 kHz, nothing stored: the panel offers the song's rate.
+  RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE\\MixDown");
+  CMainFrame* frame = SongWithTwoWaves();
+  ASSERT_TRUE(frame);
+  frame->GetSong()->SetSampleRate(48000);
+  CString offered;
+  CFileDialog::SetAutoAnswer(Path("mix.wav").c_str(), 1);
+  EXPECT_EQ(Run<CMixDownDlg>(frame, 32775, [&](CMixDownDlg& d) {
+              auto* list = static_cast<CComboBox*>(d.GetDlgItem(CExportWaveDlg::kFormat));
+              if (list->GetCurSel() >= 0) list->GetLBText(list->GetCurSel(), offered);
+              // An empty range: refused, so nothing is played.
+              d.SetDlgItemInt(CMixDownDlg::kStart, 5);
+              d.SetDlgItemInt(CMixDownDlg::kEnd, 5);
+            }),
+            1);
+  EXPECT_STREQ(offered, "16 bit  - 48.000 kHz Stereo");
+}
+
 // With the MP3 module registered the panel offers MP3: the blocks go through a 16-bit stereo
 // file beside the target to the encoder, with the tag edited in the panel's tag dialog.
 TEST_F(ExportAudioTest, WithTheMp3ModuleTheBlocksAreEncodedWithTheirTag) {

@@ -278,6 +278,19 @@ TEST_F(OpenSongTest, NewOpensTheDefaultFileOrAnEmptySong) {
   EXPECT_EQ(App().GetClearDefaultFileText().str(), "Clear Default File : ---");
 }
 
+// File > New after File > New: the songs are titled with the numbers that follow one another.
+TEST_F(OpenSongTest, NewSongsAreNumberedOneAfterAnother) {
+  auto number = [](int at) {
+    const std::string title = App().GetSongFrame(at)->GetSongDocument()->GetTitle().str();
+    EXPECT_EQ(title.rfind("Song", 0), 0u) << title;
+    return std::stoi(title.substr(4));
+  };
+  for (int i = 0; i < 3; ++i) App().OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr);
+  ASSERT_EQ(App().GetSongCount(), 3);
+  EXPECT_EQ(number(1), number(0) + 1);
+  EXPECT_EQ(number(2), number(0) + 2);
+}
+
 TEST_F(OpenSongTest, TheRecentFilesStandInTheFileMenuNewestFirst) {
   const std::string a = Midi("first.mid"), b = Midi("second.mid");
   REQUIRE_MIDI(a);

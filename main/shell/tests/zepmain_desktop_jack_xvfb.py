@@ -59,6 +59,77 @@ def start_window_manager(env):
     return wm
 
 
+def desktop_session(zepmain):
+    """A new user's desktop for ZepMain: a private session with an empty home, every module
+    registered, openbox managing the display and a private JACK server at 48 kHz that the
+    environment names: (work, env, window manager, server), or a problem's text when a part did
+    not come up (what did come up is ended then)."""
+    work, env = z.private_session(zepmain)
+    env["HOME"] = os.path.join(work, "home")
+    os.makedirs(env["HOME"])
+    problem = register_all(zepmain, env)
+    wm = server = None
+    if not problem:
+        wm = start_window_manager(env)
+        problem = None if wm else "openbox did not come up"
+    if not problem:
+        name, server = z.start_jack(env)
+        if name:
+            env.update(JACK_DEFAULT_SERVER=name, JACK_NO_START_SERVER="1", JACK_NO_AUDIO_RESERVATION="1")
+        else:
+            problem = "no private JACK server came up"
+    if problem:
+        end_desktop(None, (work, env, wm, server))
+        return problem
+    return work, env, wm, server
+
+
+def end_desktop(program, session):
+    """The program (when still running), the JACK server and the window manager of a
+    desktop_session ended and its folder removed."""
+    work, _, wm, server = session
+    end_jack_session(program if program is not None and program.poll() is None else None, [server], work)
+    if wm is not None and wm.poll() is None:
+        wm.terminate()
+        wm.wait()
+
+
+def open_audio_device_page(frame):
+    """Setup > Audio > Device from the keyboard: the sheet's window once it shows (by the screen:
+    xwd dumps a dialog black under the window manager), else None."""
+    before = z.visible()
+    z.open_menu(frame, "alt+s")
+    for key in ("Down", "Right", "Return"):
+        z.xdotool("key", "--delay", "60", key)
+    sheet = z.new_window_named(before, "Audio")
+    if sheet:
+        z.drawn_area(sheet)
+    return sheet
+
+
+def cancel_sheet(sheet):
+    """Escape on a sheet: whether it closed. Cancelling opens the song's audio client again, which
+    takes a while on a loaded machine; a key that met the sheet before the window manager gave it
+    the keyboard is pressed again once."""
+    for _ in range(2):
+        z.focus(sheet)
+        z.xdotool("key", "Escape")
+        if z.gone(sheet, 30):
+            return True
+    return False
+
+
+def terminated(program, timeout):
+    """SIGTERM to the program: None when it ended within `timeout` seconds with status 0, else
+    what went wrong."""
+    program.send_signal(signal.SIGTERM)
+    try:
+        code = program.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return f"SIGTERM did not end the program within {timeout} s"
+    return None if code == 0 else f"SIGTERM ended the program with {code}: {program.stderr.read()[-2000:]}"
+
+
 def frame_rect(window):
     """The window's outer rectangle on the screen, the manager's frame included: (x, y, w, h) and
     its client's (x, y, w, h); None when the tools cannot read them."""
@@ -120,30 +191,19 @@ def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     z.require("csvmidi", "xdotool", "xwininfo", "xprop", "openbox", "jackd", "jack_lsp")
     os.makedirs(shots, exist_ok=True)
-    work, env = z.private_session(zepmain)
-    env["HOME"] = os.path.join(work, "home")
-    os.makedirs(env["HOME"])
+    session = desktop_session(zepmain)
+    if isinstance(session, str):
+        print(session)
+        return 1
+    work, env, _, _ = session
     failures = []
-    program = wm = server = None
+    program = None
 
     def shot(name):
         path = os.path.join(shots, f"desktop_{name}.png")
         z.screenshot(path)
 
     try:
-        problem = register_all(zepmain, env)
-        if problem:
-            print(problem)
-            return 1
-        wm = start_window_manager(env)
-        if not wm:
-            print("openbox did not come up")
-            return 1
-        name, server = z.start_jack(env)
-        if not name:
-            print("no private JACK server came up")
-            return 1
-        env.update(JACK_DEFAULT_SERVER=name, JACK_NO_START_SERVER="1", JACK_NO_AUDIO_RESERVATION="1")
         with open(os.path.join(work, "song.csv"), "w") as f:
             f.write(z.CSV)
         song = os.path.join(work, "desktop.mid")
@@ -160,27 +220,12 @@ def main():
 
         # Setup > Audio > Device: the JACK driver at the server's rate (read back from the profile
         # at the end, where the program keeps what it opened).
-        before = z.visible()
-        z.open_menu(frame, "alt+s")
-        for key in ("Down", "Right", "Return"):
-            z.xdotool("key", "--delay", "60", key)
-        sheet = z.new_window(before)
+        sheet = open_audio_device_page(frame)
         if not sheet:
             failures.append("Setup > Audio > Device opened nothing")
         else:
-            z.painted(sheet)
             shot("audio_setup")
-            # Cancelling opens the song's audio client again, which takes a while on a loaded
-            # machine; a key that met the sheet before the window manager gave it the keyboard
-            # is pressed again once.
-            closed = False
-            for _ in range(2):
-                z.focus(sheet)
-                z.xdotool("key", "Escape")
-                closed = z.gone(sheet, 30)
-                if closed:
-                    break
-            if not closed:
+            if not cancel_sheet(sheet):
                 failures.append("Escape did not close the audio set-up")
 
         outer, client = frame_rect(frame)
@@ -253,14 +298,10 @@ def main():
             failures.append(f"the main frame is not the top row: {placed}")
 
         # SIGTERM: the end File > Exit gives, without asking, within 5 s.
-        program.send_signal(signal.SIGTERM)
-        try:
-            code = program.wait(timeout=5)
-            if code != 0:
-                failures.append(f"SIGTERM ended the program with {code}: {program.stderr.read()[-2000:]}")
-        except subprocess.TimeoutExpired:
-            failures.append("SIGTERM did not end the program within 5 s")
-        else:
+        ended = terminated(program, 5)
+        if ended:
+            failures.append(ended)
+        if program.poll() is not None:
             if "zep" in jack_clients(env):
                 failures.append("the program's JACK client stayed after SIGTERM")
             setup = saved_audio_setup(work)
@@ -270,10 +311,7 @@ def main():
                 failures.append(f"the profile's rate is not the server's 48 kHz: {setup.get('Sample Rate')}")
         return z.report(failures)
     finally:
-        end_jack_session(program if program is not None and program.poll() is None else None, [server], work)
-        if wm is not None and wm.poll() is None:
-            wm.terminate()
-            wm.wait()
+        end_desktop(program, session)
 
 
 if __name__ == "__main__":

@@ -20,9 +20,10 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zepmain_xvfb import (answers, closed, file_written, focus, fresh_windows, gone, require, new_window, open_menu,  # noqa: E402
-                          painted, private_session, quit_from_menu, screenshot, still_running, visible, wait_until,
-                          wait_window, window_area, write_png, xdotool)
+from zepmain_xvfb import (answers, closed, drawn_area, file_written, focus, fresh_windows, gone, require,  # noqa: E402
+                          new_window, new_window_named, open_menu, painted, private_session, quit_from_menu,
+                          screenshot, still_running, visible, wait_until, wait_window, window_area, write_png,
+                          xdotool)
 
 CSV = """0, 0, Header, 1, 3, 480
 1, 0, Start_track
@@ -65,12 +66,13 @@ def menu(window, *sequence):
     return closed(menus)
 
 
-def dialog(window, *sequence):
-    """The dialog a menu item opens, with the keyboard: None when none came up (the menus that
-    stayed open, a greyed item's, closed again)."""
+def dialog(window, *sequence, title=None):
+    """The dialog a menu item opens, with the keyboard (the new window named `title` when given):
+    None when none came up (the menus that stayed open, a greyed item's, closed again)."""
     before = visible()
     opened = menu(window, *sequence)
-    box = new_window(before, 20.0 if opened else 2.0)
+    timeout = 20.0 if opened else 2.0
+    box = new_window_named(before, title, timeout) if title else new_window(before, timeout)
     if not box and not opened:
         keys("Escape", "Escape")
     if box:
@@ -155,15 +157,16 @@ def soxi(path, option):
     return subprocess.run(["soxi", option, path], capture_output=True, text=True).stdout.strip()
 
 
-def save_through_panel(frame, keys_to_menu, path, shot, type_at=None):
-    """A File menu item whose save dialog carries a format panel: the name typed, the panel's
-    own choice kept (after choosing the second file type, MP3, when asked). The dialog that
-    follows (the mix-down's progress, the encoding) is waited for."""
+def save_through_panel(frame, keys_to_menu, path, shot, type_at=None, title=None):
+    """A File menu item whose save dialog (named `title` when given) carries a format panel: the
+    name typed, the panel's own choice kept (after choosing the second file type, MP3, when
+    asked). The dialog that follows (the mix-down's progress, the encoding) is waited for."""
     before = visible()
-    box = dialog(frame, *keys_to_menu)
+    box = dialog(frame, *keys_to_menu, title=title)
     if not box:
         return [f"no file dialog after {keys_to_menu}"]
-    painted(box)
+    # By the screen: xwd can dump a dialog black under a window manager although it shows.
+    drawn_area(box)
     if type_at:
         # "Files of type", where the toolkit's dialog puts it above the panel, then its second entry.
         click(box, 300, type_at)

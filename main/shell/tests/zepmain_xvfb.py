@@ -109,6 +109,17 @@ def new_window(before, timeout=20.0):
     return fresh.pop() if fresh else None
 
 
+def new_window_named(before, name, timeout=20.0):
+    """The window named `name` that came up since `before` was taken: a dialog among other windows
+    that may come up beside it (a new frame's bars, shown by a timer on a busy machine)."""
+    def named():
+        for w in fresh_windows(before):
+            if subprocess.run(["xdotool", "getwindowname", w], capture_output=True, text=True).stdout.strip() == name:
+                return w
+        return None
+    return wait_until(named, timeout)
+
+
 def gone(window, timeout=20.0):
     """Whether `window` has closed within the time."""
     return bool(wait_until(lambda: window not in visible(), timeout))

@@ -133,7 +133,7 @@ void CToolTipCtrl::RelayEvent(LPMSG msg) {
   m_pImpl->current = hit;
   m_pImpl->shown = Impl::TextOf(m_hWnd, *hit);
   if (WndRecord* rec = Find(hit->hwnd); rec && rec->widget && !m_pImpl->shown.empty())
-    QToolTip::showText(rec->widget->mapToGlobal(QPoint(pt.x, pt.y + 20)), QString::fromLocal8Bit(m_pImpl->shown.c_str()),
+    QToolTip::showText(rec->widget->mapToGlobal(ClientToWidget(rec->widget, QPoint(pt.x, pt.y + 20))), QString::fromLocal8Bit(m_pImpl->shown.c_str()),
                        rec->widget);
 }
 

@@ -138,6 +138,8 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, BOOL modal, const AfxDialogTempla
   if (!CreateRecord(this, t->exStyle, "#32770", t->caption.c_str(), style, r.left, r.top, r.Width(), r.Height(), owner,
                     child ? m_nIDTemplate : 0, nullptr))
     return FALSE;
+  // The template's size is the client's; a top-level dialog's frame comes around it.
+  if (!child) GrowToClientSize(Find(m_hWnd), QSize(r.Width(), r.Height()));
   if (!CreateItems(this, *t)) {
     DestroyWindow();
     return FALSE;

@@ -526,7 +526,8 @@ void CMultiDocTemplate::SetDefaultTitle(CDocument* d) {
   CString base;
   if (!GetDocString(base, docName) || base.IsEmpty()) base = "Untitled";
   CString t;
-  t.Format("%s%u", static_cast<LPCTSTR>(base), ++m_nUntitledCount);
+  // The next number; it is counted once the new document has come up.
+  t.Format("%s%u", static_cast<LPCTSTR>(base), m_nUntitledCount + 1);
   d->SetTitle(t);
 }
 
@@ -547,6 +548,7 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(LPCTSTR path, BOOL visible) {
       f->DestroyWindow();
       return nullptr;
     }
+    ++m_nUntitledCount;
   } else {
     if (!d->OnOpenDocument(path)) {
       f->DestroyWindow();

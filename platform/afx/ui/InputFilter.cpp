@@ -139,7 +139,7 @@ static bool QueueForPrivateLoop(QWidget* w, QEvent* e) {
   if (e->type() == QEvent::Wheel) return true;
   auto* me = static_cast<QMouseEvent*>(e);
   QPoint global = me->globalPosition().toPoint();
-  QPoint local = target->widget ? target->widget->mapFromGlobal(global) : global;
+  QPoint local = target->widget ? WidgetToClient(target->widget, target->widget->mapFromGlobal(global)) : global;
   UINT msg = 0;
   if (e->type() == QEvent::MouseMove) msg = WM_MOUSEMOVE;
   else if (e->type() == QEvent::MouseButtonRelease) msg = ButtonMessage(me->button(), WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP);
@@ -240,7 +240,7 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
     WndRecord* target = FromWidget(w);
     if (target != cap && cap->widget) {
       auto* me = static_cast<QMouseEvent*>(e);
-      QPoint p = cap->widget->mapFromGlobal(me->globalPosition().toPoint());
+      QPoint p = WidgetToClient(cap->widget, cap->widget->mapFromGlobal(me->globalPosition().toPoint()));
       UINT msg = 0;
       if (e->type() == QEvent::MouseMove) msg = WM_MOUSEMOVE;
       else if (e->type() == QEvent::MouseButtonRelease)
@@ -284,7 +284,7 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
     auto* me = static_cast<QMouseEvent*>(e);
     UINT msg = ButtonMessage(me->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
     if (!msg) return false;
-    MSG m{target->hwnd, msg, MouseKeyFlags(me->buttons(), me->modifiers()), PackPoint(LocalPos(me)), NowMs(), {}};
+    MSG m{target->hwnd, msg, MouseKeyFlags(me->buttons(), me->modifiers()), PackPoint(WidgetToClient(w, LocalPos(me))), NowMs(), {}};
     return t->PreTranslateMessage(&m);
   }
   return false;

@@ -38,9 +38,12 @@ namespace {
 // A row's LVIS_DROPHILITED state.
 constexpr int kDropHiliteRole = Qt::UserRole + 40;
 
+// Where the list's viewport starts in its client coordinates (below the header).
+QPoint ViewportInClient(const QTreeWidget* t) { return WidgetToClient(t, t->viewport()->mapTo(t, QPoint(0, 0))); }
+
 // The list's client coordinates of a rectangle of its viewport.
 RECT ClientRect(const QTreeWidget* t, QRect q) {
-  q.translate(t->viewport()->mapTo(t, QPoint(0, 0)));
+  q.translate(ViewportInClient(t));
   return RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
 }
 
@@ -62,7 +65,7 @@ class OwnerDrawnList : public QTreeWidget {
                        static_cast<ULONG_PTR>(it->data(0, kDataRole).toLongLong())};
     const RECT row = ClientRect(this, visualItemRect(it));
     // The image reaches the list's right edge: a row may be drawn past its columns.
-    const QPoint o = viewport()->mapTo(this, QPoint(0, 0));
+    const QPoint o = ViewportInClient(this);
     const int w = std::max(static_cast<int>(row.right - row.left), o.x() + viewport()->width() - static_cast<int>(row.left));
     p->drawImage(QPoint(row.left - o.x(), row.top - o.y()),
                  DrawItemImage(rec_->parent, dis, w, row.bottom - row.top, &row));
@@ -92,7 +95,7 @@ class PressFilter : public QObject {
     data->pressOffered = msg;
     data->pressDefaulted = false;
     const HWND h = rec->hwnd;
-    const QPoint client = list_->viewport()->mapTo(list_, LocalPos(me));
+    const QPoint client = LocalPos(me) + ViewportInClient(list_);
     Dispatch(rec, msg, MouseKeyFlags(me->buttons(), me->modifiers()), PackPoint(client));
     // The window may be gone with its record.
     rec = Find(h);
@@ -420,7 +423,7 @@ int CListCtrl::HitTest(LVHITTESTINFO* info) const {
   info->iItem = info->iSubItem = -1;
   info->flags = LVHT_NOWHERE;
   if (!t) return -1;
-  const QPoint vp = QPoint(info->pt.x, info->pt.y) - t->viewport()->mapTo(t, QPoint(0, 0));
+  const QPoint vp = QPoint(info->pt.x, info->pt.y) - ViewportInClient(t);
   const QRect area = t->viewport()->rect();
   UINT outside = 0;
   if (vp.y() < area.top()) outside |= LVHT_ABOVE;

@@ -184,6 +184,7 @@ BOOL CPropertySheet::Build(CWnd* parent, BOOL modal) {
   if (!CreateRecord(this, 0, "#32770", m_strCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, w + 16,
                     h + 6 + 28 + 4 + 44, owner, 0, nullptr))
     return FALSE;
+  GrowToClientSize(Find(m_hWnd), QSize(w + 16, h + 6 + 28 + 4 + 44));
   if (WndRecord* r = Find(m_hWnd)) r->classBrush = ::GetSysColorBrush(COLOR_BTNFACE);
   HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
   m_tab.Create(WS_CHILD | WS_VISIBLE | (m_bStacked ? TCS_MULTILINE : 0), CRect(0, 0, 10, 10), this, 0x3020);

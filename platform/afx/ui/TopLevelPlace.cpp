@@ -75,6 +75,14 @@ void SetOuterRect(WndRecord* r, const QRect& outer) {
   if (client != w->geometry()) w->setGeometry(client);
 }
 
+void GrowToClientSize(WndRecord* r, const QSize& client) {
+  if (!r || !r->outer) return;
+  const QMargins m = FrameMargins(r);
+  const QRect outer = OuterRect(r);
+  SetOuterRect(r, QRect(outer.topLeft(), client.grownBy(m)));
+  LayoutShell(r);
+}
+
 void PlaceByDefault(WndRecord* r) {
   if (!r->placeByDefault || !r->outer) return;
   r->placeByDefault = false;

@@ -142,7 +142,7 @@ HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* flags) const {
   QTreeWidget* t = LV(m_hWnd);
   if (flags) *flags = TVHT_NOWHERE;
   if (!t) return nullptr;
-  QPoint vp = QPoint(pt.x, pt.y) - t->viewport()->pos();
+  QPoint vp = ClientToWidget(t, QPoint(pt.x, pt.y)) - t->viewport()->pos();
   QTreeWidgetItem* it = t->itemAt(vp);
   if (!it) return nullptr;
   QRect r = t->visualItemRect(it);

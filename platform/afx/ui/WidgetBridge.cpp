@@ -181,7 +181,7 @@ void Widget::resizeEvent(QResizeEvent*) {
 }
 
 void Widget::moveEvent(QMoveEvent*) {
-  if (rec && !rec->outer) Dispatch(rec, WM_MOVE, 0, PackPoint(pos()));
+  if (rec && !rec->outer) Dispatch(rec, WM_MOVE, 0, PackPoint(parentWidget() ? WidgetToClient(parentWidget(), pos()) : pos()));
 }
 
 void Widget::mousePressEvent(QMouseEvent* e) {
@@ -299,7 +299,8 @@ void ApplyGeometry(WndRecord* r, const QRect& g) {
     ResizeBacking(r, g.width(), g.height());
     r->invalid = QRegion(QRect(QPoint(0, 0), g.size()));
     r->eraseNeeded = true;
-    Dispatch(r, WM_SIZE, SIZE_RESTORED, MAKELPARAM(g.width(), g.height()));
+    const QSize client = ClientArea(r->widget).size();
+    Dispatch(r, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.width(), client.height()));
   }
 }
 

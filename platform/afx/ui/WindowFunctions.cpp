@@ -1,16 +1,22 @@
 // The window functions by handle: showing, placing, relations, focus, text and enumeration.
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEventLoop>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleHints>
 #include <QThread>
 #include <QTimer>
@@ -143,7 +149,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
   QWidget* w = Outer(r);
   QRect g = r->outer ? OuterRect(r) : w->geometry();
   if (!(uFlags & SWP_NOMOVE)) {
-    g.moveTo(x, y);
+    g.moveTo(!r->outer && w->parentWidget() ? ClientToWidget(w->parentWidget(), QPoint(x, y)) : QPoint(x, y));
     r->placeByDefault = false;  // placed by the program
   }
   if (!(uFlags & SWP_NOSIZE)) g.setSize(QSize(std::max(cx, 0), std::max(cy, 0)));
@@ -184,10 +190,59 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int cx, int cy, BOOL) {
   return SetWindowPos(hWnd, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+namespace {
+// An item view lays its items out, and sets its scroll bars by them, only when the event loop
+// comes round; the system's lists have both ready as soon as their items are in.
+struct ItemViewLayout : QAbstractItemView {
+  static void Now(QAbstractItemView* v) { (v->*&ItemViewLayout::executeDelayedItemsLayout)(); }
+};
+}  // namespace
+
+QRect zep::ui::ClientArea(const QWidget* shown) {
+  auto* w = const_cast<QWidget*>(shown);
+  if (!w) return {};
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+    // A hidden scroll area lays out its viewport and scroll bars only when told of its size.
+    if (area->testAttribute(Qt::WA_PendingResizeEvent)) {
+      area->setAttribute(Qt::WA_PendingResizeEvent, false);
+      QResizeEvent e(area->size(), QSize());
+      QCoreApplication::sendEvent(area, &e);
+    }
+    if (auto* view = qobject_cast<QAbstractItemView*>(area)) ItemViewLayout::Now(view);
+    // Inside the frame, less the scroll bars shown; a header above the viewport stays in. A bar
+    // is shown by its range, as the area itself decides once the event loop comes round.
+    QRect client = area->contentsRect();
+    for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+      const bool vertical = bar->orientation() == Qt::Vertical;
+      const Qt::ScrollBarPolicy policy = vertical ? area->verticalScrollBarPolicy() : area->horizontalScrollBarPolicy();
+      if (policy == Qt::ScrollBarAlwaysOff || (policy == Qt::ScrollBarAsNeeded && bar->minimum() >= bar->maximum()))
+        continue;
+      if (vertical) client.setRight(client.right() - bar->sizeHint().width());
+      else client.setBottom(client.bottom() - bar->sizeHint().height());
+    }
+    return client;
+  }
+  // A static's etched or black frame is its picture, drawn inside its client area.
+  if (auto* frame = qobject_cast<QFrame*>(w); frame && frame->metaObject() != &QFrame::staticMetaObject)
+    return frame->contentsRect();
+  if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->hasFrame()) {
+    const int edge = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    return edit->rect().adjusted(edge, edge, -edge, -edge);
+  }
+  // A window's own scroll bars (WS_HSCROLL, WS_VSCROLL) lie outside its client area while shown.
+  QRect client = w->rect();
+  if (WndRecord* r = BoundRecord(w)) {
+    if (QScrollBar* bar = r->scrollBars[SB_VERT]; bar && bar->isVisibleTo(w)) client.setRight(client.right() - bar->width());
+    if (QScrollBar* bar = r->scrollBars[SB_HORZ]; bar && bar->isVisibleTo(w)) client.setBottom(client.bottom() - bar->height());
+  }
+  return client;
+}
+
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
   WndRecord* r = Find(hWnd);
   if (!r || !r->widget || !lpRect) return FALSE;
-  *lpRect = RECT{0, 0, r->widget->width(), r->widget->height()};
+  const QRect client = ClientArea(r->widget);
+  *lpRect = RECT{0, 0, std::max(client.width(), 0), std::max(client.height(), 0)};
   return TRUE;
 }
 
@@ -368,14 +423,14 @@ int GetWindowTextLength(HWND hWnd) { return static_cast<int>(::SendMessage(hWnd,
 BOOL ClientToScreen(HWND hWnd, LPPOINT p) {
   WndRecord* r = Find(hWnd);
   if (!r || !r->widget || !p) return FALSE;
-  QPoint g = r->widget->mapToGlobal(QPoint(p->x, p->y));
+  QPoint g = r->widget->mapToGlobal(ClientToWidget(r->widget, QPoint(p->x, p->y)));
   *p = POINT{g.x(), g.y()};
   return TRUE;
 }
 BOOL ScreenToClient(HWND hWnd, LPPOINT p) {
   WndRecord* r = Find(hWnd);
   if (!r || !r->widget || !p) return FALSE;
-  QPoint l = r->widget->mapFromGlobal(QPoint(p->x, p->y));
+  QPoint l = WidgetToClient(r->widget, r->widget->mapFromGlobal(QPoint(p->x, p->y)));
   *p = POINT{l.x(), l.y()};
   return TRUE;
 }

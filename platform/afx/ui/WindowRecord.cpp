@@ -181,7 +181,7 @@ LRESULT DefaultProc(WndRecord* rec, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_RBUTTONUP: {
       if (!rec->widget) return 0;
-      QPoint g = rec->widget->mapToGlobal(QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      QPoint g = rec->widget->mapToGlobal(ClientToWidget(rec->widget, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))));
       Dispatch(rec, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(rec->hwnd), PackPoint(g));
       return 0;
     }
@@ -296,7 +296,9 @@ HWND CreateRecord(CWnd* wnd, DWORD exStyle, LPCTSTR className, LPCTSTR name, DWO
     w->setGeometry(QRect(QPoint(0, 0), shell->size()));
     w->show();
   } else {
-    w->setGeometry(x, y, std::max(cx, 0), std::max(cy, 0));
+    // A child's place is given in its parent's client coordinates.
+    const QPoint at = parentWidget ? ClientToWidget(parentWidget, QPoint(x, y)) : QPoint(x, y);
+    w->setGeometry(at.x(), at.y(), std::max(cx, 0), std::max(cy, 0));
   }
   if (style & WS_DISABLED) Outer(rec)->setEnabled(false);
   CREATESTRUCT cs{param, nullptr, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), parent, cy, cx,
@@ -314,7 +316,8 @@ HWND CreateRecord(CWnd* wnd, DWORD exStyle, LPCTSTR className, LPCTSTR name, DWO
   ResizeBacking(rec, w->width(), w->height());
   rec->invalid = QRegion(QRect(QPoint(0, 0), w->size()));
   rec->eraseNeeded = true;
-  Dispatch(rec, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->width(), w->height()));
+  const QSize client = ClientArea(w).size();
+  Dispatch(rec, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.width(), client.height()));
   if (!Find(h)) return nullptr;
   if ((style & WS_CHILD) && rec->parent)
     if (WndRecord* p = Find(rec->parent))

@@ -594,13 +594,31 @@ QScrollBar* EnsureBar(WndRecord* r, int bar) {
       }
     });
   }
-  // Scroll bars sit inside the widget along its right and bottom edges.
-  int ext = sb->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  QSize s = r->widget->size();
-  bool both = r->scrollBars[SB_HORZ] && r->scrollBars[SB_VERT];
-  if (bar == SB_HORZ) sb->setGeometry(0, s.height() - ext, s.width() - (both ? ext : 0), ext);
-  else sb->setGeometry(s.width() - ext, 0, ext, s.height() - (both ? ext : 0));
   return sb;
+}
+
+// Shows or hides a window's own scroll bar. The bars sit inside the widget along its right and
+// bottom edges, outside the client area: a change of the client's size is told by WM_SIZE, as
+// the system does when a bar comes or goes.
+void ShowOwnBar(WndRecord* r, int bar, bool show) {
+  QScrollBar* sb = EnsureBar(r, bar);
+  if (!sb) return;
+  const QSize before = ClientArea(r->widget).size();
+  sb->setVisible(show);
+  const int ext = sb->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const QSize s = r->widget->size();
+  QScrollBar* horz = r->scrollBars[SB_HORZ];
+  QScrollBar* vert = r->scrollBars[SB_VERT];
+  const bool both = horz && vert && horz->isVisibleTo(r->widget) && vert->isVisibleTo(r->widget);
+  if (horz) horz->setGeometry(0, s.height() - ext, s.width() - (both ? ext : 0), ext);
+  if (vert) vert->setGeometry(s.width() - ext, 0, ext, s.height() - (both ? ext : 0));
+  const QSize after = ClientArea(r->widget).size();
+  // A window that shows a bar again from its WM_SIZE comes back here; a few rounds settle it.
+  static int depth = 0;
+  if (after == before || depth > 4) return;
+  ++depth;
+  Dispatch(r, WM_SIZE, SIZE_RESTORED, MAKELPARAM(after.width(), after.height()));
+  --depth;
 }
 }  // namespace
 
@@ -622,13 +640,15 @@ BOOL CWnd::SetScrollInfo(int nBar, LPSCROLLINFO si, BOOL) {
     return TRUE;
   }
   if (QScrollBar* sb = EnsureBar(r, idx)) {
-    QSignalBlocker block(sb);
-    sb->setRange(s.nMin, std::max(s.nMin, maxPos));
-    sb->setPageStep(std::max<int>(1, static_cast<int>(s.nPage)));
-    sb->setValue(s.nPos);
     bool need = s.nMax - s.nMin + 1 > static_cast<int>(s.nPage) && s.nMax > s.nMin;
-    sb->setVisible(need || (si->fMask & SIF_DISABLENOSCROLL));
-    sb->setEnabled(need);
+    {
+      QSignalBlocker block(sb);
+      sb->setRange(s.nMin, std::max(s.nMin, maxPos));
+      sb->setPageStep(std::max<int>(1, static_cast<int>(s.nPage)));
+      sb->setValue(s.nPos);
+      sb->setEnabled(need);
+    }
+    ShowOwnBar(r, idx, need || (si->fMask & SIF_DISABLENOSCROLL));
   }
   return TRUE;
 }
@@ -670,11 +690,9 @@ void CWnd::GetScrollRange(int nBar, LPINT mn, LPINT mx) const {
   if (mx) *mx = si.nMax;
 }
 void CWnd::ShowScrollBar(UINT nBar, BOOL bShow) {
-  WndRecord* r = Find(m_hWnd);
-  if (!r) return;
   for (int b = 0; b < 2; ++b)
     if (nBar == SB_BOTH || static_cast<int>(nBar) == b)
-      if (QScrollBar* sb = EnsureBar(r, b)) sb->setVisible(bShow != 0);
+      if (WndRecord* r = Find(m_hWnd)) ShowOwnBar(r, b, bShow != 0);
 }
 
 // ---------------------------------------------------------------- timers, menus, modal loops

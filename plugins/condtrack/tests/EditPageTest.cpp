@@ -531,6 +531,36 @@ TEST_F(MarkerListTest, DeleteTakesTheSelectedRowsOwnMarker) {
   EXPECT_EQ(song->GetSongPosition(), Ticks(6));
 }
 
+// The two columns share the list's client width, its frame left out, so the list shows no
+// horizontal scroll bar: its bottom rows are the list's blank background, as its middle is.
+TEST_F(MarkerListTest, TheColumnsFitTheListWithoutAHorizontalScrollBar) {
+  ASSERT_NE(OpenPage(1), nullptr);
+  HWND list = Item(12009);
+  ASSERT_NE(list, nullptr);
+  CRect client, window;
+  ::GetClientRect(list, &client);
+  ::GetWindowRect(list, &window);
+  EXPECT_LT(client.Width(), window.Width()) << "the frame counts as client";
+  int columns = 0;
+  {
+    CListCtrl control;
+    control.Attach(list);
+    for (int c = 0; c < 2; ++c) columns += control.GetColumnWidth(c);
+    control.Detach();
+  }
+  EXPECT_LE(columns, client.Width());
+  EXPECT_GE(columns, client.Width() - 1);
+  const CWindowImage shot = AfxGrabWindow(list);
+  ASSERT_FALSE(shot.IsNull());
+  auto pixel = [&shot](int x, int y) {
+    return shot.Pixel(static_cast<int>(x * shot.scale), static_cast<int>(y * shot.scale)) & 0xFFFFFF;
+  };
+  const int edge = (window.Width() - client.Width()) / 2;
+  const uint32_t blank = pixel(window.Width() / 2, window.Height() / 2);
+  for (int y = window.Height() - edge - 12; y < window.Height() - edge; y += 3)
+    EXPECT_EQ(pixel(window.Width() / 2, y), blank) << "row " << y << " of " << window.Height();
+}
+
 TEST_F(MarkerListTest, TheListDrawsItsRowsWithGridLinesAndTheHighlight) {
   ASSERT_NE(OpenPage(1), nullptr);
   for (const char* text : {"0002:01:000 Intro", "0004:01:000 Verse"}) {
@@ -564,7 +594,14 @@ TEST_F(MarkerListTest, TheListDrawsItsRowsWithGridLinesAndTheHighlight) {
     }
     const CWindowImage shot = AfxGrabWindow(Item(12009));
     ASSERT_FALSE(shot.IsNull()) << c.what;
-    auto pixel = [&shot](int x, int y) {
+    // The picture is of the whole list, its frame included; the rectangles are in client coordinates.
+    CRect placed;
+    ::GetWindowRect(Item(12009), &placed);
+    CPoint corner(0, 0);
+    ::ClientToScreen(Item(12009), &corner);
+    auto pixel = [&shot, inset = corner - placed.TopLeft()](int x, int y) {
+      x += inset.cx;
+      y += inset.cy;
       const uint32_t p = shot.Pixel(static_cast<int>(x * shot.scale), static_cast<int>(y * shot.scale));
       return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
     };

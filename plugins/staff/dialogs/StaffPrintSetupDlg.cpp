@@ -217,8 +217,7 @@ void CStaffPrintSetupDlg::OnStaffSetting() {
 void CStaffPrintSetupDlg::OnSameAsScreen() {
   SaveControls();
   const std::vector<BYTE> flags = GridFlags();
-  if (m_pOwner && m_pOwner->CopyScreenStaffSettings(flags, m_settings.smallSize, m_settings.printMarkers,
-                                                    m_settings.printChords, m_settings.pageNumbers))
+  if (m_pOwner && m_pOwner->CopyScreenStaffSettings(m_settings, flags))
     ShowStaffCount(flags);
 }
 
@@ -248,7 +247,8 @@ BOOL CPrintStaffSettingDlg::ApplyToPrint() {
   if (!m_pSetup->TryStaffSetting(m_track, m_kind, static_cast<int>(m_staves), TabStringCount(m_variation))) return FALSE;
   STAFFINFORECORD record;
   BuildRecord(&record);
-  m_pPrint->ApplyPrintStaffSetting(m_track, record);
+  // The set-up's values as they stand go with it (TryStaffSetting read them).
+  m_pPrint->ApplyPrintStaffSetting(m_track, record, m_pSetup->m_settings, m_pSetup->m_printFlags);
   return TRUE;
 }
 

@@ -46,6 +46,11 @@ void CPianoView::KeepPrintSettings(const CStaffPrintWnd& layout) {
   }
 }
 
+void CPianoView::PrintSettingsChanged(const CStaffPrintWnd& layout) {
+  KeepPrintSettings(layout);
+  if (m_pPreview && m_pPreview->GetSafeHwnd()) m_pPreview->Invalidate(TRUE);
+}
+
 void CPianoView::TakeKeptPrintSettings(CStaffPrintWnd& layout) {
   if (m_printSettings) layout.ApplySettings(*m_printSettings);
   // Kept print staff settings stand while they belong to the same tracks in the same order.
@@ -76,6 +81,7 @@ BOOL CPianoView::OnPreparePrinting(CPrintInfo* info) {
   m_printLayout = std::make_unique<CStaffPrintWnd>(doc);
   CStaffPrintWnd& layout = *m_printLayout;
   layout.SetUpForPrint(pane);
+  layout.m_pView = this;
   WCHAR* title = nullptr;
   WCHAR* path = nullptr;
   if (doc->GetSongData2(&title, &path) && layout.m_strTitle.IsEmpty() && title) layout.m_strTitle = CString(title);
@@ -188,8 +194,8 @@ void CStaffPrintPreview::OnPrintButton() {
 
 void CStaffPrintPreview::OnSetup() {
   CStaffPrintWnd* layout = Layout();
+  // The printing pane hands what it took to the view.
   if (!layout || !layout->PrintSetup(this)) return;
-  if (auto* view = dynamic_cast<CPianoView*>(m_pPrintView)) view->KeepPrintSettings(*layout);
   SetCurrentPage(1, TRUE);
 }
 

@@ -85,6 +85,8 @@ class CPianoView : public CScrlPlugView {
   void ForgetPreview();
   // The set-up values and print staff settings kept between jobs.
   void KeepPrintSettings(const CStaffPrintWnd& layout);
+  // The printing pane's set-up changed them: kept, and an open preview painted again.
+  void PrintSettingsChanged(const CStaffPrintWnd& layout);
   // A new job's printing pane takes the kept set-up values, and the kept print staff settings and
   // print flags while they belong to its tracks in the same order (else the kept flags go); what
   // it then holds is kept.

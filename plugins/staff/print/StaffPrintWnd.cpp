@@ -13,6 +13,7 @@
 #include "plugins/staff/plugin/MasterMarks.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/plugin/StaffIds.h"
+#include "plugins/staff/plugin/StaffView.h"
 
 namespace zep::staff {
 
@@ -464,27 +465,41 @@ BOOL CStaffPrintWnd::PrintSetup(CWnd* parent) {
   m_printTrack = dlg.m_printFlags;
   Paginate(m_printTrack, m_bSmallSize, m_bPrintMarkers, m_bPrintChords, m_bPageNumbers, TRUE);
   if (m_pPrintInfo) m_pPrintInfo->SetMaxPage(static_cast<UINT>(m_nPageCount));
+  TellView();
   return TRUE;
 }
 
-BOOL CStaffPrintWnd::ApplyPrintStaffSetting(int track, STAFFINFORECORD& record) {
-  CStaffSetting* s = GetStaffTrack(track);
-  if (!s) return FALSE;
-  s->Assign(record);
+void CStaffPrintWnd::TellView() {
+  if (m_pView) m_pView->PrintSettingsChanged(*this);
+}
+
+BOOL CStaffPrintWnd::TakeStaffSettings(const StaffPrintSettings& setup, const std::vector<BYTE>& flags) {
+  // The printing pane shows no selection; none is kept across the new settings either.
+  m_layout.DeselectMarks();
   m_layout.RebuildTables();
+  ApplySettings(setup);
+  m_printTrack = flags;
   const BOOL ok = Paginate(m_printTrack, m_bSmallSize, m_bPrintMarkers, m_bPrintChords, m_bPageNumbers, TRUE);
   if (m_pPrintInfo) m_pPrintInfo->SetMaxPage(static_cast<UINT>(m_nPageCount));
+  TellView();
   return ok;
 }
 
-BOOL CStaffPrintWnd::CopyScreenStaffSettings(const std::vector<BYTE>& flags, BOOL small, BOOL markers, BOOL chords,
-                                             BOOL pageNumbers) {
-  if (!PaginateWithScreenSettings(flags, small, markers, chords, pageNumbers)) return FALSE;
+BOOL CStaffPrintWnd::ApplyPrintStaffSetting(int track, STAFFINFORECORD& record, const StaffPrintSettings& setup,
+                                            const std::vector<BYTE>& flags) {
+  CStaffSetting* s = GetStaffTrack(track);
+  if (!s) return FALSE;
+  s->Assign(record);
+  return TakeStaffSettings(setup, flags);
+}
+
+BOOL CStaffPrintWnd::CopyScreenStaffSettings(const StaffPrintSettings& setup, const std::vector<BYTE>& flags) {
+  if (!PaginateWithScreenSettings(flags, setup.smallSize, setup.printMarkers, setup.printChords, setup.pageNumbers))
+    return FALSE;
   std::vector<CStaffLayout::Row> screen = CopyRows(m_pSourceWnd);
   for (size_t i = 0; i < screen.size() && i < m_layout.m_rows.size(); ++i)
     m_layout.m_rows[i].setting->CopyFrom(*screen[i].setting);
-  m_layout.RebuildTables();
-  return Paginate(m_printTrack, m_bSmallSize, m_bPrintMarkers, m_bPrintChords, m_bPageNumbers, TRUE);
+  return TakeStaffSettings(setup, flags);
 }
 
 }  // namespace zep::staff

@@ -19,6 +19,8 @@ class CStaffDoc;
 
 namespace zep::staff {
 
+class CPianoView;
+
 inline constexpr UINT IDS_TOO_MANY_LINES = 59485, IDS_PRINT_COMPOSER = 5903, IDS_PRINT_ARRANGER = 5904;
 // Text fonts: face, height and character set triples.
 inline constexpr UINT IDS_FONT_TITLE = 5022, IDS_FONT_MEASURE = 5025, IDS_FONT_LYRIC = 5028,
@@ -86,11 +88,14 @@ class CStaffPrintWnd {
   // ---- the set-up
   BOOL PrintSetup(CWnd* parent);
   // The staff setting of one printed track from a record as the staff setting dialog builds it
-  // (its names are taken over and freed).
-  BOOL ApplyPrintStaffSetting(int track, STAFFINFORECORD& record);
-  // "Same as StaffSetting": the screen pane's settings, when they fit; FALSE (told) when not.
-  BOOL CopyScreenStaffSettings(const std::vector<BYTE>& flags, BOOL small, BOOL markers, BOOL chords,
-                               BOOL pageNumbers);
+  // (its names are taken over and freed), confirmed inside the set-up: the pane takes the set-up's
+  // values and print flags as they stand, the view keeps them with every printed track's setting,
+  // and the pages are counted again (told when they do not fit).
+  BOOL ApplyPrintStaffSetting(int track, STAFFINFORECORD& record, const StaffPrintSettings& setup,
+                              const std::vector<BYTE>& flags);
+  // "Same as StaffSetting": the screen pane's settings, when they fit (FALSE, told, when not),
+  // then taken as a confirmed print staff setting is.
+  BOOL CopyScreenStaffSettings(const StaffPrintSettings& setup, const std::vector<BYTE>& flags);
   // After the screen pane rebuilt its tables: the same here, paginated again; a track the screen
   // pane no longer shows is no longer printed.
   void RebuildPrintLayout();
@@ -133,6 +138,7 @@ class CStaffPrintWnd {
 
   CStaffDoc* m_doc;
   CCaretRollWnd* m_pSourceWnd = nullptr;
+  CPianoView* m_pView = nullptr;  // keeps the set-up between jobs and shows the preview
   CStaffLayout m_layout;  // the printed tracks, their settings and the conductor tables
   CPrintInfo* m_pPrintInfo = nullptr;
   CDC* m_pPrintDC = nullptr;
@@ -205,6 +211,10 @@ class CStaffPrintWnd {
   BOOL MakeTextFont(CFont* font, UINT faceId, UINT heightId, BOOL bold);
   void MakeMusicFont(CFont* font, int height, LPCSTR face);
   std::vector<CStaffLayout::Row> CopyRows(CCaretRollWnd* source) const;
+  // After a printed track's staff setting changed inside the set-up: the set-up's values taken,
+  // the tables built again, the view told, the pages counted again.
+  BOOL TakeStaffSettings(const StaffPrintSettings& setup, const std::vector<BYTE>& flags);
+  void TellView();
   // Each printed track's staff setting for the trial of a set-up change.
   std::vector<std::unique_ptr<CStaffSetting>> m_saved;
   BOOL m_bTrackNamesOnPage = TRUE;

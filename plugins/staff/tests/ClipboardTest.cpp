@@ -19,6 +19,10 @@ class StaffClipboard : public StaffPageHosted {
     return notes;
   }
   std::vector<fwtest::SongNote> Sorted(size_t track) { return InOrder(Notes(track)); }
+  static std::vector<fwtest::SongNote> Shifted(std::vector<fwtest::SongNote> notes, int ticks) {
+    for (fwtest::SongNote& n : notes) n.time += ticks;
+    return notes;
+  }
   static std::vector<fwtest::SongNote> Both(std::vector<fwtest::SongNote> a, const std::vector<fwtest::SongNote>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return InOrder(a);
@@ -69,30 +73,51 @@ TEST_F(StaffClipboard, NotesCopiedInTheStaffPasteInTheTestEditorAndBack) {
   EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
   EXPECT_EQ(Sorted(1), Both(first, second)) << "the staff's notes in the test editor's block";
   EXPECT_TRUE(ClipboardHolds(u"Score Event Transform0")) << "the score stream kept";
-  // The notes pasted there, selected, took the staff's caret to their staff; back to the first.
+  // The notes pasted there, selected, took the staff's caret to their staff and to the last
+  // one's time; back to the first.
   EXPECT_EQ(Facts(staff).currentRow, 1);
+  EXPECT_EQ(Facts(staff).cursorTime, first.back().time);
   Command(staff, 40231);  // Track Up
   Settle();
   ASSERT_EQ(Facts(staff).currentRow, 0);
 
-  undo = m_doc->GetUndoIndex();
-  Command(staff, 57637);  // Paste, at the song position 0
-  Settle();
-  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
-  EXPECT_EQ(Sorted(0), Both(first, first)) << "the staff's copy pasted over its own notes from the score stream";
-  ASSERT_TRUE(m_doc->Undo());
-  Settle();
-  ASSERT_EQ(Sorted(0), first);
+  // The staff window pastes at its caret, wherever the song position is (0 all along): the
+  // copy's earliest note goes there.
+  const int bar = kBlockEnd / 4;  // the block's four measures
+  ASSERT_EQ(first.front().time, 0);
+  struct Case {
+    const char* what;
+    int caret;  // -1: where the notes took it
+  };
+  const Case cases[] = {
+      {"at the caret the pasted notes left", -1},
+      {"at a caret put two measures on", 2 * bar},
+      {"at a caret at the song's start", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.caret >= 0) ASSERT_TRUE(m_cursorFn(staff, c.caret, Facts(staff).cursorRow, 1));
+    const int caret = Facts(staff).cursorTime;
+    undo = m_doc->GetUndoIndex();
+    Command(staff, 57637);  // Paste
+    Settle();
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    EXPECT_EQ(Sorted(0), Both(first, Shifted(first, caret))) << "the staff's copy from the score stream at " << caret;
+    ASSERT_TRUE(m_doc->Undo());
+    Settle();
+    ASSERT_EQ(Sorted(0), first);
+  }
 
   // Back: the test editor's copy holds no score stream; the staff window pastes its events.
   ::SendMessage(editorPage, WM_COMMAND, 57642, 0);  // Select All
   ::SendMessage(editorPage, WM_COMMAND, 57634, 0);  // Copy
   ASSERT_FALSE(ClipboardHolds(u"Score Event Transform0"));
+  ASSERT_TRUE(m_cursorFn(staff, bar, Facts(staff).cursorRow, 1));
   undo = m_doc->GetUndoIndex();
   Command(staff, 57637);
   Settle();
   EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
-  EXPECT_EQ(Sorted(0), Both(first, Both(first, second))) << "the test editor's notes in the staff's block";
+  EXPECT_EQ(Sorted(0), Both(first, Shifted(Both(first, second), bar))) << "the test editor's notes in the staff's block";
 }
 
 }  // namespace

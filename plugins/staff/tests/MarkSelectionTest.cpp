@@ -315,6 +315,58 @@ TEST_F(MarkSelection, DeleteRemovesTheSelectedMarksInOneUndoableStep) {
   EXPECT_EQ(ScoreMarkKinds().size(), 3u) << "undo brings both back";
 }
 
+// Expand to MIDI is offered for a selected mark of the score data unless it is of a kind the
+// score data keeps as notation only (hairpins, partial repeats, conductor marks, slurs, texts,
+// clef changes), and the command expands the selected ones it is offered for.
+TEST_F(MarkSelection, ExpandToMidiTakesTheSelectedMarksOfTheKindsTheScoreDataExpands) {
+  const struct {
+    int markClass, kind;
+    bool enabled;
+  } cases[] = {
+      {5, kForteCode, true},       {5, kCrescendoCode, true}, {5, 24, true},  {5, 25, false}, {5, 28, false},
+      {5, 29, true},               {5, 31, true},             {5, 32, false}, {5, 42, false}, {5, 43, true},
+      {5, 95, true},               {5, 96, false},            {5, 114, false}, {5, 115, true}, {5, 154, true},
+      {5, 155, false},             {5, 157, false},           {5, 160, true}, {5, kTextCode, false},
+      {5, 161, false},             {5, 165, false},           {5, 166, true}, {5, 167, false}, {5, 170, false},
+      {5, 171, true},              {6, kForteCode, false},    {2, kForteCode, false},
+  };
+  int checked = 0;
+  EXPECT_FALSE(m_pane->IsEditCommandEnabled(ID_EXPAND_TO_MIDI, &checked)) << "nothing selected";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "class " << c.markClass << ", code " << c.kind);
+    CStaffLayout::MarkItem item;
+    item.track = m_midi;
+    item.block = m_block;
+    item.art = 0;
+    item.index = 0;
+    item.markClass = c.markClass;
+    item.kind = c.kind;
+    m_pane->m_layout.SelectMark(item, false);
+    EXPECT_EQ(m_pane->IsEditCommandEnabled(ID_EXPAND_TO_MIDI, &checked) != FALSE, c.enabled);
+  }
+  m_pane->m_layout.DeselectMarks();
+
+  // A forte and a text selected: the forte is expanded, the text stays the score data's mark.
+  AddMark(kForte, m_bar);
+  AddMark(kText, 3 * m_bar, 0, "dolce");
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  Press(MarkBox(kTextCode), false);
+  EXPECT_FALSE(m_pane->IsEditCommandEnabled(ID_EXPAND_TO_MIDI, &checked)) << "a text alone";
+  Press(MarkBox(kForteCode), true);
+  ASSERT_TRUE(m_pane->IsEditCommandEnabled(ID_EXPAND_TO_MIDI, &checked));
+  const int undo = m_doc->GetUndoIndex();
+  EXPECT_TRUE(m_pane->RunEditCommand(ID_EXPAND_TO_MIDI));
+  Settle();
+  EXPECT_EQ(ScoreMarkKinds(), std::vector<int>{kText});
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+  EXPECT_EQ(UndoName(), "Expand to MIDI");
+  EXPECT_EQ(SongNotes(false).size(), 4u) << "the notes are untouched";
+  ASSERT_TRUE(m_doc->Undo());
+  Settle();
+  EXPECT_EQ(ScoreMarkKinds().size(), 2u) << "undo brings the forte back";
+}
+
 TEST_F(MarkSelection, AMarkOfALinkBlockIsNotDeleted) {
   AddMark(kForte, m_bar);
   const POSITION link = AddLinkBlock();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/doc/Lists.h"
+#include "framework/view/EditCmd.h"
 #include "framework/view/EventTransform.h"
 #include "interfaces/MPGuids.h"
 #include "interfaces/ScoreData.h"
@@ -72,7 +73,9 @@ TEST_F(PaneEdit, TheStepAndNoteUnderThePointerFollowClefAndKey) {
 }
 
 // Connect: on each staff the first selected note of a pitch lasts to the latest end of the
-// selected notes of that pitch, which go; other pitches and unselected notes stay.
+// selected notes of that pitch, which go; other pitches and unselected notes stay. The notes are
+// note events, or tagged data events that keep their key in data byte 1 and their length in the
+// four bytes from data byte 4, lowest first.
 TEST_F(PaneEdit, ConnectJoinsTheSelectedNotesOfEachPitchIntoTheirFirst) {
   struct Note3 {
     int time, key, length;
@@ -93,6 +96,8 @@ TEST_F(PaneEdit, ConnectJoinsTheSelectedNotesOfEachPitchIntoTheirFirst) {
        {{0, 60, 3 * q}, {q, 60, q}}},
       {"one selected note", {{0, 60, q}, {q, 60, q}}, {true, false}, {}},
       {"no two of a pitch", {{0, 60, q}, {q, 62, q}}, {true, true}, {}},
+      // A length past 16 bits: every byte of it is written.
+      {"a long end", {{0, 60, q}, {2 * q, 60, 70000}}, {true, true}, {{0, 60, 2 * q + 70000}}},
   };
   auto events = [&] {
     std::vector<POSITION> out;
@@ -106,56 +111,91 @@ TEST_F(PaneEdit, ConnectJoinsTheSelectedNotesOfEachPitchIntoTheirFirst) {
     ClearEventRecord(&e);
     return out;
   };
-  auto notes = [&] {
+  // The block's notes as the kind of the case keeps them.
+  auto notes = [&](bool tagged) {
     std::vector<Note3> out;
     CDocAccess read(m_staff);
     POSITION event = nullptr, next = nullptr;
     tagMPEVENT e{};
     for (BOOL ok = m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF); ok && event;
          ok = next ? m_staff->GetNextEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF) : FALSE) {
-      if (e.kind == MPEVENT_NOTE) out.push_back({static_cast<int>(e.time), e.bytes[0], static_cast<int>(e.duration)});
+      if (!tagged && e.kind == MPEVENT_NOTE) {
+        out.push_back({static_cast<int>(e.time), e.bytes[0], static_cast<int>(e.duration)});
+      } else if (tagged && IsTaggedDataEvent(e)) {
+        const int length = e.data[4] | e.data[5] << 8 | e.data[6] << 16 | e.data[7] << 24;
+        out.push_back({static_cast<int>(e.time), e.data[1], length});
+        EXPECT_EQ(e.data[8], 0x5A) << "the bytes after the length stay";
+      }
       ClearEventRecord(&e);
     }
     ClearEventRecord(&e);
     return out;
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    {
-      CDocEdit edit(m_staff, "");
-      for (POSITION event : events()) m_staff->DeleteEvent(m_midi, m_block, event);
-      m_staff->ClearEventSelection();
+  auto addTagged = [&](const std::vector<Note3>& add) {
+    ASSERT_TRUE(m_doc->BeginUndo("notes"));
+    for (const Note3& n : add) {
+      BYTE data[9] = {0,
+                      static_cast<BYTE>(n.key),
+                      100,
+                      0,
+                      static_cast<BYTE>(n.length),
+                      static_cast<BYTE>(n.length >> 8),
+                      static_cast<BYTE>(n.length >> 16),
+                      static_cast<BYTE>(n.length >> 24),
+                      0x5A};
+      SongEventData d;
+      InitSongEventData(&d);
+      d.kind = EVK_SEQDATA;
+      d.time = n.time;
+      d.size = sizeof data;
+      d.data = data;
+      ASSERT_NE(m_doc->InsertEvent(m_midi, m_block, &d, FALSE, 0), nullptr);
     }
-    std::vector<Note> add;
-    for (const Note3& n : c.notes) add.push_back({n.time, n.key, n.length});
-    AddNotesTo(m_midi, m_block, add);
-    {
-      CDocEdit edit(m_staff, "");
-      const std::vector<POSITION> added = events();
-      ASSERT_EQ(added.size(), c.selected.size());
-      for (size_t i = 0; i < added.size(); ++i)
-        if (c.selected[i]) {
-          POSITION marked = added[i];
-          m_staff->MarkEvent(m_midi, m_block, &marked);
-        }
+    m_doc->EndUndo(TRUE);
+  };
+  for (const bool tagged : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (tagged ? ", tagged data" : ", note events"));
+      {
+        CDocEdit edit(m_staff, "");
+        for (POSITION event : events()) m_staff->DeleteEvent(m_midi, m_block, event);
+        m_staff->ClearEventSelection();
+      }
+      if (tagged) {
+        addTagged(c.notes);
+      } else {
+        std::vector<Note> add;
+        for (const Note3& n : c.notes) add.push_back({n.time, n.key, n.length});
+        AddNotesTo(m_midi, m_block, add);
+      }
+      {
+        CDocEdit edit(m_staff, "");
+        const std::vector<POSITION> added = events();
+        ASSERT_EQ(added.size(), c.selected.size());
+        for (size_t i = 0; i < added.size(); ++i)
+          if (c.selected[i]) {
+            POSITION marked = added[i];
+            m_staff->MarkEvent(m_midi, m_block, &marked);
+          }
+      }
+      const std::vector<Note3> before = notes(tagged);
+      ASSERT_EQ(before.size(), c.notes.size());
+      const int undo = m_doc->GetUndoIndex();
+      {
+        CDocAccess read(m_staff);
+        EXPECT_EQ(m_layout->CanConnectNotes(), std::count(c.selected.begin(), c.selected.end(), true) > 1);
+      }
+      const BOOL changed = m_layout->ConnectNotes();
+      EXPECT_EQ(changed != FALSE, !c.after.empty());
+      EXPECT_EQ(notes(tagged), c.after.empty() ? before : c.after);
+      if (c.after.empty()) continue;
+      std::string name;
+      ASSERT_TRUE(m_doc->GetUndoName(&name));
+      EXPECT_EQ(name, "Connect notes");
+      EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+      ASSERT_TRUE(m_doc->Undo());
+      EXPECT_EQ(notes(tagged), before) << "one undo brings them back";
     }
-    const std::vector<Note3> before = notes();
-    const int undo = m_doc->GetUndoIndex();
-    {
-      CDocAccess read(m_staff);
-      EXPECT_EQ(m_layout->CanConnectNotes(), std::count(c.selected.begin(), c.selected.end(), true) > 1);
-    }
-    const BOOL changed = m_layout->ConnectNotes();
-    EXPECT_EQ(changed != FALSE, !c.after.empty());
-    EXPECT_EQ(notes(), c.after.empty() ? before : c.after);
-    if (c.after.empty()) continue;
-    std::string name;
-    ASSERT_TRUE(m_doc->GetUndoName(&name));
-    EXPECT_EQ(name, "Connect notes");
-    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
-    ASSERT_TRUE(m_doc->Undo());
-    EXPECT_EQ(notes(), before) << "one undo brings them back";
-  }
 }
 
 TEST_F(PaneEdit, ThePenEntersOneNoteAsOneUndoableEditOrSaysWhyNot) {

@@ -3,10 +3,12 @@
 // pressed in (a head's left half moves in time, its right half transposes).
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/view/EventTransform.h"
 #include "main/shell/tests/DialogScript.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Ole.h"
@@ -14,6 +16,7 @@
 #include "plugins/staff/tests/StaffCanvas.h"
 #include "plugins/staff/tests/PaneGestures.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
+#include "plugins/staff/tests/StaffPaneLayoutFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
 #include "plugins/staff/window/dialogs/SignatureDlgs.h"
 
@@ -366,6 +369,156 @@ TEST_F(Pointer, ACopyDropPlacesTheCopyAtTheKeyUnderThePointer) {
     while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
     Layout();
   }
+}
+
+// A copy drop of several selected notes puts the note the drag started from under the pointer
+// and the others around it, as they lay.
+TEST_F(Pointer, ACopyDropOfSeveralNotesPutsTheDraggedOneUnderThePointer) {
+  Layout();
+  m_pane->SelectTool(0);
+  {
+    CDocEdit edit(m_staff, "");
+    ForEachBlockEvent(m_staff, m_midi, m_block, [&](POSITION event, const tagMPEVENT& e) {
+      POSITION at = event;
+      if (e.kind == MPEVENT_NOTE) m_staff->MarkEvent(m_midi, m_block, &at);
+    });
+  }
+  Layout();
+  const CRect head = HeadRect(2 * m_q);
+  const int x = head.CenterPoint().x - 2, y = head.CenterPoint().y;
+  const int beat7 = m_pane->m_layout.TimeToX(6 * m_q) - m_pane->m_layout.m_scrollX + 2;
+  {
+    PaneNoteDrag drag(m_pane.get(), x, y);
+    ASSERT_TRUE(drag.Started());
+    EXPECT_TRUE(m_pane->OnDrop(&drag.data, DROPEFFECT_COPY, beat7, y));
+  }
+  std::vector<std::pair<int, int>> notes = BlockNotes(m_staff, m_midi, m_block, 0);
+  std::sort(notes.begin(), notes.end());
+  EXPECT_EQ(notes, (std::vector<std::pair<int, int>>{{0, 67}, {2 * m_q, 71}, {4 * m_q, 67}, {6 * m_q, 71}}))
+      << "the B dragged to beat 7, the G two beats before it";
+}
+
+// Another editor's drag data: its notes (song ticks from the first), the key of the note the
+// drag started from and how far into it the drag began, as its header gives them.
+std::unique_ptr<COleDataSource> EditorDragData(CStaffDoc* doc, int anchorKey, int grab, const std::vector<Note>& notes) {
+  IStorage* root = CreateMemoryStorage();
+  if (!root) return nullptr;
+  CEventTransform out(doc);
+  out.m_grabOffset = grab;
+  out.m_editorValue = anchorKey;
+  for (const Note& n : notes) {
+    auto* r = new tagMPEVENT{};
+    r->kind = MPEVENT_NOTE;
+    r->format = MPTIME_TICKS;
+    r->time = n.time;
+    r->bytes[0] = static_cast<BYTE>(n.key);
+    r->bytes[1] = 100;
+    r->duration = static_cast<DWORD>(n.gate);
+    out.m_events.AddTail(r);
+  }
+  if (!out.WriteToStorage(root, 0)) {
+    root->Release();
+    return nullptr;
+  }
+  CClipFormat format;
+  return std::unique_ptr<COleDataSource>(format.CreateDataSource(root));
+}
+
+// Another editor's notes dropped on the staff: the note its drag started from (the key its header
+// names and how far into the note the drag began) goes under the pointer, at the key there, the
+// others moved by as many keys and kept in 0..127.
+TEST_F(Pointer, AnotherEditorsNotesDropByTheKeyAndTheGrabTheirHeaderGives) {
+  Layout();
+  const int x = m_pane->m_layout.TimeToX(4 * m_q) - m_pane->m_layout.m_scrollX + 2;  // beat 5
+  const int y = HeadRect(0).CenterPoint().y;  // G, 67
+  const int q = m_q;
+  struct Case {
+    const char* what;
+    int anchorKey, grab;
+    std::vector<Note> events;
+    std::vector<std::pair<int, int>> added;
+  };
+  const Case cases[] = {
+      {"C dragged onto G: everything a fifth up", 60, 0, {{0, 60, q}, {q, 64, q}}, {{4 * q, 67}, {5 * q, 71}}},
+      {"grabbed a beat into the note: it starts a beat before the pointer", 60, q, {{0, 60, 2 * q}}, {{3 * q, 67}}},
+      {"up past the top key", 0, 0, {{0, 100, q}, {q, 120, q}}, {{4 * q, 127}, {5 * q, 127}}},
+      {"down past the bottom key", 127, 0, {{0, 10, q}}, {{4 * q, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<COleDataSource> source = EditorDragData(m_staff, c.anchorKey, c.grab, c.events);
+    ASSERT_NE(source, nullptr);
+    COleDataObject data;
+    data.Attach(source->GetDataObject(), FALSE);
+    const int undo = m_doc->GetUndoIndex();
+    EXPECT_TRUE(m_pane->OnDrop(&data, DROPEFFECT_COPY, x, y));
+    std::vector<std::pair<int, int>> notes = BlockNotes(m_staff, m_midi, m_block, 0), want = {{0, 67}, {2 * q, 71}};
+    want.insert(want.end(), c.added.begin(), c.added.end());
+    std::sort(notes.begin(), notes.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(notes, want);
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+  }
+}
+
+std::vector<std::string> g_dropBoxes;
+int RecordDropBox(LPCTSTR text, LPCTSTR, UINT) {
+  g_dropBoxes.emplace_back(text);
+  return IDOK;
+}
+
+// On a tablature the dropped notes keep their keys; on a percussion staff with no group's note
+// at the pointer the drop is refused with 59472 and the song stays as it was.
+TEST_F(Pointer, OnATablatureDroppedNotesKeepTheirKeysAndAPercussionStaffNeedsAGroupThere) {
+  const int q = m_q;
+  CStaffSetting* setting = m_pane->GetRowSetting(0);
+  ASSERT_NE(setting, nullptr);
+  CStaffSetting plain;
+  plain.CopyFrom(*setting);
+  g_dropBoxes.clear();
+  AfxSetMessageBoxHook(RecordDropBox);
+  struct Case {
+    const char* what;
+    std::function<void(CStaffSetting*)> make;
+    bool taken;
+    std::vector<std::pair<int, int>> added;
+  };
+  const Case cases[] = {
+      {"a tablature", [](CStaffSetting* s) { MakeTablatureSetting(s, 6, 3); }, true, {{4 * q, 60}, {5 * q, 64}}},
+      {"a percussion staff showing no group", [](CStaffSetting* s) { MakePercussionSetting(s, {}, 0); }, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setting->CopyFrom(plain);
+    c.make(setting);
+    Layout();
+    const int x = m_pane->m_layout.TimeToX(4 * q) - m_pane->m_layout.m_scrollX + 2;
+    const int y = m_pane->m_layout.StaffTop(0) - m_pane->m_layout.m_scrollY + m_pane->m_layout.LineSpace();
+    std::unique_ptr<COleDataSource> source = EditorDragData(m_staff, 67, 0, {{0, 60, q}, {q, 64, q}});
+    ASSERT_NE(source, nullptr);
+    COleDataObject data;
+    data.Attach(source->GetDataObject(), FALSE);
+    g_dropBoxes.clear();
+    const int undo = m_doc->GetUndoIndex();
+    EXPECT_EQ(m_pane->OnDrop(&data, DROPEFFECT_COPY, x, y), c.taken ? TRUE : FALSE);
+    std::vector<std::pair<int, int>> notes = BlockNotes(m_staff, m_midi, m_block, 0), want = {{0, 67}, {2 * q, 71}};
+    want.insert(want.end(), c.added.begin(), c.added.end());
+    std::sort(notes.begin(), notes.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(notes, want);
+    if (c.taken) {
+      EXPECT_TRUE(g_dropBoxes.empty());
+    } else {
+      CString told;
+      told.LoadString(IDS_NOT_IN_PERCUSSION_GROUP);
+      EXPECT_EQ(g_dropBoxes, std::vector<std::string>{std::string(told)});
+      EXPECT_EQ(m_doc->GetUndoIndex(), undo) << "no step";
+    }
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+  }
+  AfxSetMessageBoxHook(nullptr);
+  setting->CopyFrom(plain);
 }
 
 }  // namespace

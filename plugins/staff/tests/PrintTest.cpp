@@ -1740,8 +1740,9 @@ TEST_F(Printing, RepeatBarsArePrintedThinnerThanPreviewed) {
   read.SelectObject(old);
 }
 
-// The print preview paints each page into a one-bit page of the preview's resolution: black and
-// white only, its staff lines on the rows of the printed PDF's raster scaled to that resolution.
+// The print preview paints each page into a one-bit page of the preview's resolution (the
+// window's preview shows its pages at 100 dpi): black and white only, its staff lines on the rows
+// of the printed PDF's raster scaled to that resolution, each whole across the system.
 TEST_F(Printing, APreviewPageIsBlackAndWhiteWithTheStaffLinesOfThePrintedPage) {
   ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
   AddNotesTo(m_midi, m_block, {{0, 60, m_q}, {m_q, 62, m_q}, {2 * m_q, 64, 2 * m_q}, {m_bar, 67, m_bar}});
@@ -1793,13 +1794,23 @@ TEST_F(Printing, APreviewPageIsBlackAndWhiteWithTheStaffLinesOfThePrintedPage) {
   const std::vector<double> shown = middles(bm.bmHeight, [&](int y) {
     return y * 254 / kDpi > top - 100 && y * 254 / kDpi < top + 400 && read.GetPixel(previewColumn, y) == RGB(0, 0, 0);
   });
-  read.SelectObject(old);
   ASSERT_GE(lines.size(), 10u) << "two staves of five lines";
   for (double row : lines) {
     const double scaled = row * kDpi / 254;
     const bool near = std::any_of(shown.begin(), shown.end(), [&](double r) { return std::abs(r - scaled) <= 1.0; });
     EXPECT_TRUE(near) << "the printed line at row " << row << " is not within a pixel of row " << scaled;
   }
+  // Each line whole across the system: no column of the staves without it.
+  const int from = (m_print->m_nStaffLeft + 10) * kDpi / 254, to = (m_print->m_nStaffRight - 10) * kDpi / 254;
+  for (double row : lines) {
+    const int y = static_cast<int>(std::lround(row * kDpi / 254));
+    int gaps = 0;
+    for (int x = from; x < to; ++x)
+      gaps += read.GetPixel(x, y - 1) != RGB(0, 0, 0) && read.GetPixel(x, y) != RGB(0, 0, 0) &&
+              read.GetPixel(x, y + 1) != RGB(0, 0, 0);
+    EXPECT_EQ(gaps, 0) << "columns without the line at row " << y;
+  }
+  read.SelectObject(old);
 }
 
 }  // namespace
@@ -2060,6 +2071,67 @@ TEST_F(Printing, PrintingAgainKeepsThePrintSettingsUntilTheTracksChange) {
   job();
   EXPECT_EQ(m_print->m_printTrack, (std::vector<BYTE>{1, 1}));
   EXPECT_EQ(m_print->GetStaffTrack(1)->m_byte0, screenKind);
+}
+
+// A print staff setting confirmed inside the set-up, or "Same as StaffSetting", takes the set-up's
+// values and print flags as they stand into the printing pane and hands them, with every printed
+// track's setting, to the view at once: cancelling the set-up afterwards keeps them.
+TEST_F(Printing, AStaffSettingTakenInTheSetUpIsKeptByThePaneAndTheViewAtOnce) {
+  enum Action { kStaffSetting, kSameAsScreen };
+  const struct {
+    const char* what;
+    Action action;
+  } cases[] = {{"StaffSetting confirmed", kStaffSetting}, {"Same as StaffSetting", kSameAsScreen}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_pane->GetRowSetting(0)->m_byte1 = 0;
+    m_pane->GetRowSetting(1)->m_word5 = 0;
+    CPianoView view;
+    NewPrint();
+    view.TakeKeptPrintSettings(*m_print);
+    m_print->m_pView = &view;
+    ASSERT_EQ(m_print->TrackCount(), 2);
+    ASSERT_EQ(m_print->m_nMeasuresPerLine, 4);
+    shell::test::DialogScript<CDialog> dialogs;
+    AfxAddModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
+    dialogs.script = [&](CDialog& d) {
+      if (auto* setting = dynamic_cast<CPrintStaffSettingDlg*>(&d)) {
+        setting->CheckRadioButton(IDC_SET_SINGLE, IDC_SET_BOTH, IDC_SET_BOTH);
+        setting->SendMessage(WM_COMMAND, IDOK, 0);
+        return;
+      }
+      auto* setup = dynamic_cast<CStaffPrintSetupDlg*>(&d);
+      if (!setup) return;
+      static_cast<CComboBox*>(setup->GetDlgItem(IDC_MEASURES_PER_LINE))->SetCurSel(1);
+      setup->OnGridCheck(1, FALSE);
+      if (c.action == kStaffSetting) {
+        setup->m_grid.m_selFirst = 0;
+        shell::test::ClickButton(*setup, IDC_STAFF_SETTING);
+      } else {
+        // The window's second staff in the bass clef.
+        m_pane->GetRowSetting(1)->m_word5 = 1;
+        shell::test::ClickButton(*setup, IDC_SAME_AS_SCREEN);
+      }
+      setup->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    };
+    EXPECT_FALSE(m_print->PrintSetup(nullptr)) << "the set-up was cancelled";
+    AfxRemoveModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
+    EXPECT_EQ(m_print->m_nMeasuresPerLine, 2) << "the pane took the set-up's values";
+    EXPECT_EQ(m_print->m_printTrack, (std::vector<BYTE>{1, 0}));
+    ASSERT_TRUE(view.m_printSettings);
+    EXPECT_EQ(view.m_printSettings->measuresPerLine, 2) << "and the view";
+    EXPECT_EQ(view.m_printFlags, (std::vector<BYTE>{1, 0}));
+    ASSERT_EQ(view.m_printTracks.size(), 2u);
+    if (c.action == kStaffSetting) {
+      EXPECT_EQ(m_print->GetStaffTrack(0)->m_byte1, 1) << "a grand staff on paper";
+      EXPECT_EQ(view.m_printTracks[0]->m_byte1, 1) << "the view keeps the printed tracks' settings";
+    } else {
+      EXPECT_EQ(m_print->GetStaffTrack(1)->m_word5, 1) << "the window's clef on paper";
+      EXPECT_EQ(view.m_printTracks[1]->m_word5, 1) << "the view keeps the printed tracks' settings";
+    }
+    m_print->m_pView = nullptr;
+  }
+  m_pane->GetRowSetting(1)->m_word5 = 0;
 }
 
 }  // namespace

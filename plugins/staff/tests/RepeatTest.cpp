@@ -3,12 +3,14 @@
 // song's ticks are refused with the song unchanged.
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/doc/Lists.h"
+#include "platform/afx/ui/App.h"
 #include "plugins/staff/tests/StaffPaneLayoutFixture.h"
 
 namespace zep::staff::test {
@@ -68,6 +70,54 @@ TEST_F(PaneRepeat, SelectedNotesKeepTheirDistanceFromTheRangeStartInEachCopy) {
                          {0, 60}, {q, 64}, {bar + q, 67}, {4 * bar + q, 64}, {5 * bar + q, 64}}));
 }
 
+// A selected triplet of the score data, copied and pasted or repeated, comes back as a triplet of
+// the score data, not as plain notes; one step takes it back.
+TEST_F(PaneRepeat, ASelectedTripletOfTheScoreDataIsCopiedAsOne) {
+  const int q = m_q, bar = m_bar, t = q / 3;
+  ASSERT_EQ(m_layout->InsertTuplet(72, -1, 2 * q, 1, t, 2 * 256 + 3, 100), 0u);  // selected as it is made
+  AfxPumpPending();
+  const std::vector<std::pair<int, int>> triplet = {{2 * q, 72}, {2 * q + t, 72}, {2 * q + 2 * t, 72}};
+  ASSERT_EQ(ScoreItems(m_midi), triplet);
+  struct Case {
+    const char* what;
+    std::function<UINT()> copy;
+  };
+  const Case cases[] = {
+      {"copied and pasted two measures on",
+       [&] {
+         IStorage* storage = nullptr;
+         {
+           CDocAccess read(m_staff);
+           storage = m_layout->CopySelection();
+         }
+         if (!storage) return IDS_INSERT_EVENT;
+         const UINT refused = m_layout->PasteStorage(storage, 2 * bar + 2 * q);
+         storage->Release();
+         return refused;
+       }},
+      {"repeated from measure 1 into measure 3", [&] { return m_layout->RepeatRange(0, bar, 2 * bar, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int undo = m_doc->GetUndoIndex();
+    EXPECT_EQ(c.copy(), 0u);
+    AfxPumpPending();
+    std::vector<std::pair<int, int>> want = triplet;
+    for (const auto& [time, key] : triplet) want.push_back({2 * bar + time, key});
+    EXPECT_EQ(ScoreItems(m_midi), want);
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+    AfxPumpPending();
+    EXPECT_EQ(ScoreItems(m_midi), triplet);
+    // Selected again, as it was.
+    ASSERT_TRUE(m_staff->BeginEdit(u""));
+    ForEachBlockEvent(m_staff, m_midi, m_block, [&](POSITION event, const tagMPEVENT& e) {
+      POSITION at = event;
+      if (e.kind == MPEVENT_NOTE && e.bytes[0] == 72) m_staff->MarkEvent(m_midi, m_block, &at);
+    });
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  }
+}
+
 TEST_F(PaneRepeat, CopiesBeyondTheSongsTicksOrAnEmptyRangeAreRefusedAndTheSongStaysAsItWas) {
   const int bar = m_bar;
   const std::vector<std::pair<int, int>> before = Notes();
@@ -87,6 +137,81 @@ TEST_F(PaneRepeat, CopiesBeyondTheSongsTicksOrAnEmptyRangeAreRefusedAndTheSongSt
     EXPECT_EQ(Notes(), before);
   }
 }
+
+}  // namespace
+}  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// Without a selection the range brings what the staff holds there: the host's notes, the score
+// data's notes (those that sound through a host note come as notes of the score data, not as
+// plain events beside them, and a silent one comes too) and its marks; on a link block what it
+// shows of its source block, at the link's place. One step. (The score data's own notes are made
+// outside the undo history: each case has a song of its own.)
+enum class RangeSong { kScoreNotesAndAMark, kALinkBlock };
+struct RangeCase {
+  const char* what;
+  RangeSong song;
+  int fromBar, insertBar, count;  // a measure's range
+};
+class RepeatWithoutASelection : public PaneRepeat, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(RepeatWithoutASelection, BringsWhatTheStaffHoldsInTheRange) {
+  const RangeCase& c = GetParam();
+  SCOPED_TRACE(c.what);
+  const int q = m_q, bar = m_bar, t = q / 3;
+  using Times = std::vector<std::pair<int, int>>;
+  Times host = {{0, 60}, {q, 64}, {bar + q, 67}}, score;
+  std::vector<int> marks;
+  // Measure 1's own notes of the score data and its mark, as they are copied.
+  Times ownScore;
+  if (c.song == RangeSong::kScoreNotesAndAMark) {
+    // A triplet that sounds on beat 3, a silent note on beat 4, a mark on beat 2.
+    ASSERT_EQ(m_layout->InsertTuplet(72, -1, 2 * q, 1, t, 2 * 256 + 3, 100), 0u);
+    AddItemTo(m_midi, m_block, {{3 * q, 74, q}});
+    AddScoreMarkAt(m_block, 7, q);
+    ownScore = {{2 * q, 72}, {2 * q + t, 72}, {2 * q + 2 * t, 72}, {3 * q, 74}};
+    host.insert(host.end(), {{2 * q, 72}, {2 * q + t, 72}, {2 * q + 2 * t, 72}});
+    marks = {q};
+  } else {
+    // A silent note on beat 3 and a mark on beat 4, shown again by a link block in measures 9-10.
+    AddItemTo(m_midi, m_block, {{2 * q, 72, q}});
+    AddScoreMarkAt(m_block, 7, 3 * q);
+    ASSERT_NE(AddLink(m_midi, m_block, 8 * bar, 10 * bar), nullptr);
+    ownScore = {{2 * q, 72}};
+    marks = {3 * q};
+  }
+  AfxPumpPending();
+  // The new triplet is selected: nothing is, for the range to be taken.
+  ASSERT_TRUE(m_staff->BeginEdit(u""));
+  m_staff->ClearEventSelection();
+  ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  score = ownScore;
+  // What measure `fromBar` shows: measure 1's notes, moved there.
+  const Times shown = {{0, 60}, {q, 64}};
+  const int undo = m_doc->GetUndoIndex();
+  ASSERT_EQ(m_layout->RepeatRange(c.fromBar * bar, (c.fromBar + 1) * bar, c.insertBar * bar, c.count), 0u);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  for (int k = 0; k < c.count; ++k) {
+    const int at = (c.insertBar + k) * bar;
+    for (const auto& [time, key] : shown) host.push_back({at + time, key});
+    for (const auto& [time, key] : ownScore) score.push_back({at + time, key});
+    if (c.song == RangeSong::kScoreNotesAndAMark)
+      for (int i = 0; i < 3; ++i) host.push_back({at + 2 * q + i * t, 72});
+    marks.push_back(at + marks.front());
+  }
+  std::sort(host.begin(), host.end());
+  std::sort(score.begin(), score.end());
+  EXPECT_EQ(Notes(), host) << "the host's notes, each note of the score data sounding once";
+  EXPECT_EQ(ScoreItems(m_midi), score);
+  EXPECT_EQ(ScoreMarkTimes(m_midi), marks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PaneRepeat, RepeatWithoutASelection,
+    ::testing::Values(RangeCase{"measure 1, twice from measure 3", RangeSong::kScoreNotesAndAMark, 0, 2, 2},
+                      RangeCase{"a link block's first measure, once at measure 5", RangeSong::kALinkBlock, 8, 4, 1}));
 
 }  // namespace
 }  // namespace zep::staff::test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/doc/Lists.h"
+#include "platform/afx/ui/App.h"
 #include "plugins/staff/tests/StaffPaneLayoutFixture.h"
 #include "plugins/staff/window/TrackNotes.h"
 
@@ -83,6 +84,8 @@ TEST_F(SameNote, TheChordOfTheLatestStartBeforeTheCaretIsCopiedToItAtThePalettes
   EXPECT_TRUE(sounded.empty());
 }
 
+// A caret between the blocks, before the current one: Insert Same Note and a paste put the copy
+// at the current block's start.
 TEST_F(SameNote, ACaretBeforeTheCurrentBlockInsertsAtItsStart) {
   const int q = m_q, bar = m_bar;
   // The staff's blocks: measures 1-8 holds the note, a second one from measure 10 is current.
@@ -91,6 +94,18 @@ TEST_F(SameNote, ACaretBeforeTheCurrentBlockInsertsAtItsStart) {
   m_layout->m_curBlock = later;
   ASSERT_EQ(m_layout->InsertSameNote(8 * bar + q, q, 80, nullptr), 0u);
   EXPECT_EQ(Notes(later), (std::vector<Held>{{9 * bar, 62, q, 80}}));
+  ASSERT_TRUE(m_doc->Undo());
+  Select({q});
+  IStorage* copy = nullptr;
+  {
+    CDocAccess read(m_staff);
+    copy = m_layout->CopySelection();
+  }
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(m_layout->PasteStorage(copy, 8 * bar + q), 0u);
+  EXPECT_EQ(Notes(later), (std::vector<Held>{{9 * bar, 62, q, 100}}));
+  EXPECT_EQ(m_layout->PasteStorage(copy, 12 * bar + q), IDS_OUT_OF_BLOCK) << "after the last block: refused";
+  copy->Release();
 }
 
 TEST_F(SameNote, AppendJoinsSelectedNotesWithTheirNeighboursOfThePitch) {
@@ -241,6 +256,76 @@ TEST_F(SameNote, AppendIsOneStepThatUndoesWhole) {
   ASSERT_TRUE(m_doc->Undo());
   EXPECT_EQ(Notes(), before);
 }
+
+}  // namespace
+}  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+// The score data's notes take part: the latest start before the caret may be one of its notes
+// that sounds, one that sounds nothing, or one a link block shows from its source block; what
+// starts there is copied to the caret at the palette's length and velocity and sounded. (The
+// score data's own notes are made outside the undo history: each case has a song of its own.)
+enum class Arrangement { kSoundingAfterHost, kHostAfterScore, kSilentAfterHost, kThroughALink };
+struct SameNoteCase {
+  const char* what;
+  Arrangement song;
+  int caretBars, caretBeats;
+  int key;  // of the one note copied
+};
+class SameNoteOfTheScoreData : public SameNote, public ::testing::WithParamInterface<SameNoteCase> {
+ protected:
+  // The case's song; the block the copy goes to.
+  POSITION Arrange(Arrangement song) {
+    const int q = m_q;
+    switch (song) {
+      case Arrangement::kSoundingAfterHost:
+        AddNotesTo(m_midi, m_block, {{0, 60, q}});
+        // A triplet of the score data on beat 2: its last note starts latest.
+        EXPECT_EQ(m_layout->InsertTuplet(72, -1, q, 1, q / 3, 2 * 256 + 3, 100), 0u);
+        return m_block;
+      case Arrangement::kHostAfterScore:
+        AddItemTo(m_midi, m_block, {{0, 72, q}});
+        AddNotesTo(m_midi, m_block, {{q, 60, q}});
+        return m_block;
+      case Arrangement::kSilentAfterHost:
+        AddNotesTo(m_midi, m_block, {{0, 60, q}});
+        AddItemTo(m_midi, m_block, {{q, 74, q}});
+        return m_block;
+      case Arrangement::kThroughALink:
+        AddItemTo(m_midi, m_block, {{q, 72, q}});
+        EXPECT_NE(AddLink(m_midi, m_block, 8 * m_bar, 10 * m_bar), nullptr);
+        return AddBlock(m_midi, 10 * m_bar, 12 * m_bar);
+    }
+    return nullptr;
+  }
+};
+
+TEST_P(SameNoteOfTheScoreData, IsRepeatedAtTheCaret) {
+  const SameNoteCase& c = GetParam();
+  SCOPED_TRACE(c.what);
+  const int q = m_q, caret = c.caretBars * m_bar + c.caretBeats * q;
+  const POSITION block = Arrange(c.song);
+  AfxPumpPending();
+  m_layout->m_curBlock = block;
+  std::vector<int> sounded;
+  EXPECT_EQ(m_layout->InsertSameNote(caret, q / 2, 90, &sounded), 0u);
+  std::vector<Held> atCaret;
+  for (const Held& n : Notes(block))
+    if (std::get<0>(n) == caret) atCaret.push_back(n);
+  EXPECT_EQ(atCaret, (std::vector<Held>{{caret, c.key, q / 2, 90}}));
+  EXPECT_EQ(sounded, std::vector<int>{c.key});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SameNote, SameNoteOfTheScoreData,
+    ::testing::Values(
+        SameNoteCase{"a sounding note of the score data after the host's note", Arrangement::kSoundingAfterHost, 1, 0, 72},
+        SameNoteCase{"the host's note after one of the score data", Arrangement::kHostAfterScore, 1, 0, 60},
+        SameNoteCase{"a silent note of the score data after the host's note", Arrangement::kSilentAfterHost, 1, 0, 74},
+        SameNoteCase{"a link block's note from its source, later than the source's own", Arrangement::kThroughALink, 10, 1,
+                     72}));
 
 }  // namespace
 }  // namespace zep::staff::test

@@ -2,7 +2,10 @@
 // of eight 4/4 measures from the start, the staff current with that block.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 #include <initializer_list>
 #include <memory>
 
@@ -63,6 +66,60 @@ class StaffPaneLayoutTest : public ConnectedStaffTest {
   void TearDown() override {
     m_layout.reset();
     ConnectedStaffTest::TearDown();
+  }
+
+  // Every note of the score data's entries of a track: song time and pitch, in time order.
+  std::vector<std::pair<int, int>> ScoreItems(POSITION track) {
+    std::vector<std::pair<int, int>> found;
+    CDocAccess read(m_staff);
+    POSITION p = nullptr;
+    if (!m_staff->GetScoreItemList(track, &p)) return found;
+    for (int guard = 0; p && guard < 1000; ++guard) {
+      int art = -1, items = 0, groupTime = 0;
+      if (m_staff->FindScoreItem(track, p, &art) && art >= 0 && m_staff->GetScoreItemCount(art, &items) &&
+          m_staff->GetScoreBlockTime(art, &groupTime))
+        for (int i = 0; i < items; ++i) {
+          SCOREITEMRECORD r{};
+          if (m_staff->GetScoreItem(art, i, &r) && (r.objectClass == 1 || r.objectClass == 2))
+            found.emplace_back(groupTime + r.timeOffset, r.pitch);
+        }
+      if (!m_staff->NextScoreItem(track, &p)) break;
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+  // A mark of the score data of that kind in the block at a song time.
+  void AddScoreMarkAt(POSITION block, BYTE kind, int time) {
+    SCOREMARKRECORD r{};
+    r.kind = kind;
+    r.value1 = r.value2 = 79;
+    r.time = time;
+    ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
+    EXPECT_TRUE(m_staff->AddScoreMark(m_midi, block, r, nullptr));
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  }
+  // The song times of the track's marks of the score data, in order.
+  std::vector<int> ScoreMarkTimes(POSITION track) {
+    std::vector<int> times;
+    CDocAccess read(m_staff);
+    ForEachScoreMark(m_staff, track, [&](int, const SCOREMARKRECORD&, int time) { times.push_back(time); });
+    std::sort(times.begin(), times.end());
+    return times;
+  }
+  // The host note of the block at a block time deleted: a note of the score data it sounded
+  // stays, silent.
+  void DeleteHostNoteAt(POSITION block, int time) {
+    ASSERT_TRUE(m_doc->BeginUndo("silence"));
+    for (POSITION p = m_doc->GetFirstEventPosition(m_midi, block); p;) {
+      const POSITION here = p;
+      SongEventData d;
+      if (!m_doc->GetNextEvent(m_midi, block, &p, &d, FALSE)) break;
+      if (d.kind == MPEVENT_NOTE && static_cast<int>(d.time) == time) {
+        EXPECT_TRUE(m_doc->DeleteEvent(m_midi, block, here, FALSE));
+        break;
+      }
+    }
+    m_doc->EndUndo(TRUE);
   }
 
   int m_bar = 1920;

@@ -6,9 +6,10 @@ orange), Delete removes it (no navy left there) and Ctrl+Z brings it back. Then 
 second page gives a dynamic mark (cell 7), the pen puts it into measure 2, the staff window's
 Edit > Undo takes it away and Edit > Redo brings it back, undone again the saved song is the one
 saved before the pen; entered anew, the arrow drags it a beat earlier by its left part and
-selects it, Ctrl+C and Ctrl+V paste a copy at the start of measure 1 that Ctrl+Z takes away, and
-Delete takes it out; the fifth page's text mark asks for its text and shows it, and Score > change
-text... with the arrow on it writes a longer one. Screenshots after each step.
+selects it, Ctrl+C copies it and, with the caret clicked to the start of measure 1, Ctrl+V pastes a
+copy there that Ctrl+Z takes away, and Delete takes it out; the fifth page's text mark asks for its
+text and shows it, and Score > change text... with the arrow on it writes a longer one.
+Screenshots after each step.
 
 Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese interface. A missing tool fails
 under CI=true, else skips (77).
@@ -91,14 +92,17 @@ def undo_and_redo(staff, frame, work, shots, box, had, before, pen, edit_x, menu
     return failures
 
 
-def copy_and_paste(staff, shots, start_box, size):
-    """Ctrl+C on the selected forte alone and Ctrl+V put a second one at the song position, the
-    start of measure 1 (its points `start_box`), and Ctrl+Z takes it away again; `size` is the
-    forte's points. What went wrong."""
+def copy_and_paste(staff, shots, start_box, size, caret):
+    """Ctrl+C on the selected forte alone; a click at `caret`, an empty place on the first beat,
+    takes the caret there (the click that selected the forte left it on the forte), and Ctrl+V puts
+    a second forte at the caret, the start of measure 1 (its points `start_box`); Ctrl+Z takes it
+    away again; `size` is the forte's points. What went wrong."""
     def shown():
         return len(coloured(staff, start_box, NAVY)) + len(coloured(staff, start_box, ORANGE))
     had = shown()
-    p.key(staff, "ctrl+c", "ctrl+v")
+    p.key(staff, "ctrl+c")
+    p.click(*caret, window=staff)
+    p.key(staff, "ctrl+v")
     pasted = z.wait_until(lambda: shown() >= had + size // 2, 10.0)
     z.screenshot(os.path.join(shots, "marks_forte_pasted.png"))
     if not pasted:
@@ -264,7 +268,8 @@ def main():
                 z.screenshot(os.path.join(shots, "marks_pen_forte_selected.png"))
                 if not selected:
                     failures.append("the pen's forte is not drawn as selected")
-                failures += copy_and_paste(staff, shots, (left, top - 6 * space, bar1 - 4, top + 10 * space), len(moved))
+                failures += copy_and_paste(staff, shots, (left, top - 6 * space, bar1 - 4, top + 10 * space), len(moved),
+                                           (left + 24 + 2, top - 5 * space))
                 p.click(xs[len(xs) // 2], ys[len(ys) // 2], window=staff)
                 p.key(staff, "Delete")
                 z.wait_until(lambda: not (coloured(staff, forte_box, ORANGE) or

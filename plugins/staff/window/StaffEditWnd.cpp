@@ -9,6 +9,7 @@
 #include "framework/doc/ViewHints.h"
 #include "framework/view/EditCmd.h"
 #include "framework/view/EditTools.h"
+#include "framework/view/EventTransform.h"
 #include "framework/view/PaneTracker.h"
 #include "interfaces/MPGuids.h"
 #include "interfaces/ScoreData.h"
@@ -1717,7 +1718,7 @@ BOOL CStaffEditWnd::InsertNoteAtCursor(int length, BOOL) {
 }
 
 COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
-  int anchor = -1;
+  int anchor = -1, anchorTime = -1;
   if (auto* h = dynamic_cast<StaffHit*>(hit)) {
     // A drag from a note that is not selected takes that note alone.
     BOOL selected = FALSE;
@@ -1748,6 +1749,7 @@ COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
       g.anchor = CPoint(head->m_rect.CenterPoint().x, head->m_rect.top + m_layout.LineSpace() / 2);
       StopPreviewNotes();
       m_pointerPitch = anchor = head->m_noteNumber;
+      anchorTime = head->m_absTime;
       PlayPreviewNote(m_pointerPitch, m_penVelocity, 0, 64);
     }
   }
@@ -1756,6 +1758,7 @@ COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
     CDocAccess read(m_pDoc);
     // A drag from a note carries its key: a copy dropped elsewhere moves by the keys between.
     m_layout.m_dragAnchorPitch = anchor;
+    m_layout.m_dragAnchorTime = anchorTime;
     IStorage* root = read.IsOpen() ? m_layout.CopySelection() : nullptr;
     source = root ? m_format.CreateDataSource(root) : nullptr;
   }
@@ -1782,7 +1785,7 @@ void CStaffEditWnd::SetDragSource(int flag) {
   CCaretRollWnd::SetDragSource(flag);
   if (flag || m_layout.m_ghost.mode != 4) return;
   m_layout.m_ghost = CStaffLayout::Ghost{};
-  m_layout.m_dragAnchorPitch = -1;
+  m_layout.m_dragAnchorPitch = m_layout.m_dragAnchorTime = -1;
   m_pointerPitch = -1;
   StopPreviewNotes();
   if (GetSafeHwnd()) InvalidatePane(FALSE);
@@ -1792,11 +1795,18 @@ BOOL CStaffEditWnd::CanAcceptData(COleDataObject* data) {
   return m_layout.m_curRow >= 0 && data && data->IsDataAvailable(m_format.m_format);
 }
 
+int CStaffEditWnd::GetPasteTime() {
+  m_contextPoint.x = -1;
+  return std::max(0, m_cursorTime);
+}
+
 int CStaffEditWnd::PanePaste(COleDataObject* data) {
   if (!CanAcceptData(data)) return 0;
-  int now = 0;
-  m_pDoc->GetCurrentTime(&now);
-  return EditInOneStep("Paste", [&] { return m_layout.PasteStorage(m_format.GetStorage(data), now); });
+  const int at = GetPasteTime();
+  return EditInOneStep("Paste", [&] {
+    DeselectAll();
+    return m_layout.PasteStorage(m_format.GetStorage(data), at);
+  });
 }
 
 BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
@@ -1825,25 +1835,36 @@ BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y
   }
   const int row = m_layout.RowAtY(y);
   if (row >= 0) m_layout.m_curRow = row;
-  // A copy drop places the notes and marks, the dragged note's copy at the key under the
-  // pointer (on a percussion staff the group's note there); the conductor's events stay where
-  // they are.
-  int pitch = -1;
-  if (m_dragSource && m_layout.m_dragAnchorPitch >= 0) {
+  return DropData(data, x, y);
+}
+
+BOOL CStaffEditWnd::DropData(COleDataObject* data, int x, int y) {
+  // The key under the pointer: on a percussion staff the group's note there, none on a tablature.
+  int key = -1;
+  {
     CDocAccess read(m_pDoc);
     const CStaffSetting* setting = GetRowSetting(m_layout.m_curRow);
     const int kind = setting ? setting->StaffKind() : 0;
     if (kind == kPercussionStaff) {
-      pitch = m_layout.PercussionNoteAtPoint(x, y);
-      if (pitch < 0) return Told(IDS_NOT_IN_PERCUSSION_GROUP);
+      key = m_layout.PercussionNoteAtPoint(x, y);
+      if (key < 0) return Told(IDS_NOT_IN_PERCUSSION_GROUP);
     } else if (kind != kTablatureStaff) {
-      pitch = std::clamp(m_layout.PitchAtPointInKey(x, y), 0, 127);
+      key = std::clamp(m_layout.PitchAtPointInKey(x, y), 0, 127);
     }
   }
-  return EditInOneStep("Paste", [&] {
-    return m_layout.PasteStorage(m_format.GetStorage(data), SnapToGrid(XToTime(std::max(0, x + m_originX))), false,
-                                 pitch);
-  });
+  IStorage* storage = m_format.GetStorage(data);
+  const int pointer = SnapToGrid(XToTime(std::max(0, x + m_originX)));
+  // The score data's streams of this pane's drag put the dragged note at the pointer's key; the
+  // conductor's events stay where they are. Another editor's events come by their header: the
+  // note it was dragged from (its key and how far into it the drag began) goes under the
+  // pointer, the others around it.
+  int grab = 0, anchorKey = 0;
+  if (storage) CEventTransform(m_pDoc).ReadHeader(storage, &grab, &anchorKey);
+  CStaffLayout::EventDrop drop;
+  drop.time = SnapToGrid(XToTime(std::max(0, x + m_originX)) - grab);
+  drop.keys = key >= 0 ? key - anchorKey : 0;
+  const int streamKey = m_dragSource && m_layout.m_dragAnchorPitch >= 0 ? key : -1;
+  return EditInOneStep("Paste", [&] { return m_layout.PasteStorage(storage, pointer, false, streamKey, &drop); });
 }
 
 // ---------------------------------------------------------------- the pointer

@@ -167,8 +167,12 @@ class CStaffEditWnd : public CCaretRollWnd {
   COleDataSource* CreateDragSource(CRollHit* hit) override;
   COleDataSource* MakeDataSource() override { return CreateDragSource(nullptr); }
   BOOL CanAcceptData(COleDataObject* data) override;
+  // A paste goes in at the caret's time; the context menu's point is forgotten.
   int PanePaste(COleDataObject* data) override;
+  int GetPasteTime();
   BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) override;
+  // A copy drop at a client point.
+  BOOL DropData(COleDataObject* data, int x, int y);
   DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) override;
   DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, int x, int y) override {
     return OnDragOver(data, keyState, x, y);

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <string>
 #include <climits>
+#include <cstdint>
 
 #include "framework/doc/Lists.h"
 #include "framework/view/EditCmd.h"
@@ -276,7 +277,17 @@ CString zep::staff::UndoNameOf(UINT id, LPCSTR fallback) {
 
 CString zep::staff::DeleteEventName() { return UndoNameOf(IDS_DELETE_EVENT, "Delete event"); }
 
-std::vector<TrackNote> zep::staff::NotesOf(CStaffDoc* doc, POSITION track) {
+int zep::staff::TaggedDataLength(const tagMPEVENT& e) {
+  return static_cast<int>(static_cast<uint32_t>(e.data[4]) | static_cast<uint32_t>(e.data[5]) << 8 |
+                          static_cast<uint32_t>(e.data[6]) << 16 | static_cast<uint32_t>(e.data[7]) << 24);
+}
+
+void zep::staff::SetTaggedDataLength(tagMPEVENT* e, int length) {
+  const auto value = static_cast<uint32_t>(length);
+  for (int i = 0; i < 4; ++i) e->data[4 + i] = static_cast<BYTE>(value >> (8 * i));
+}
+
+std::vector<TrackNote> zep::staff::NotesOf(CStaffDoc* doc, POSITION track, bool withTagged) {
   std::vector<TrackNote> notes;
   POSITION block = nullptr, nextBlock = nullptr;
   _MPBLOCKINFO b{};
@@ -297,6 +308,9 @@ std::vector<TrackNote> zep::staff::NotesOf(CStaffDoc* doc, POSITION track) {
         notes.push_back({block, event, static_cast<int>(b.start + e.time), doc->IsEventSelected(track, block, event) != 0,
                          e.bytes[0], static_cast<int>(e.duration), scored, scored ? item : -1,
                          static_cast<int>(e.channel)});
+      } else if (withTagged && IsTaggedDataEvent(e)) {
+        notes.push_back({block, event, static_cast<int>(b.start + e.time), doc->IsEventSelected(track, block, event) != 0,
+                         e.data[1], TaggedDataLength(e), false, -1, static_cast<int>(e.channel), true});
       }
       ClearEventRecord(&e);
     }
@@ -338,6 +352,106 @@ std::vector<POSITION> BlockEvents(CStaffDoc* doc, POSITION track, POSITION block
   }
   ClearEventRecord(&e);
   return events;
+}
+}  // namespace
+
+namespace {
+// A block of a track, and for a link block its source and the link's distance from it (no source
+// track when the source cannot be read).
+struct TrackBlock {
+  POSITION block;
+  int64_t start;
+  bool link;
+  POSITION sourceTrack, sourceBlock;
+  int64_t offset;
+};
+std::vector<TrackBlock> BlocksOf(CStaffDoc* doc, POSITION track) {
+  std::vector<TrackBlock> blocks;
+  const auto release = [](_MPBLOCKINFO& b) {
+    CoTaskMemFree(b.name);
+    b.name = nullptr;
+    if (b.attach) b.attach->Release();
+    b.attach = nullptr;
+  };
+  POSITION block = nullptr, next = nullptr;
+  _MPBLOCKINFO b{};
+  for (BOOL ok = doc->GetFirstBlock(track, &block, &b, &next, 31); ok && block;
+       ok = next ? doc->GetNextBlock(track, &block, &b, &next, 31) : FALSE) {
+    release(b);
+    TrackBlock t{block, b.start, b.type == kLinkBlock, nullptr, nullptr, 0};
+    if (t.link) {
+      _MPBLOCKINFO source{};
+      if (b.linkTrack && b.linkBlock && doc->GetBlock(b.linkTrack, b.linkBlock, &source, 31)) {
+        t.sourceTrack = b.linkTrack;
+        t.sourceBlock = b.linkBlock;
+        t.offset = b.start - source.start;
+      }
+      release(source);
+    }
+    blocks.push_back(t);
+  }
+  release(b);
+  return blocks;
+}
+
+// Each event of a block that starts before `limit`, in order: its handle, record and song time
+// (a link block's events are its source's, at the link's place).
+void ForEachEventBefore(CStaffDoc* doc, POSITION track, const TrackBlock& b, int64_t limit,
+                        const std::function<void(POSITION, tagMPEVENT&, int64_t)>& visit) {
+  POSITION event = nullptr, next = nullptr;
+  tagMPEVENT e{};
+  for (BOOL ok = doc->GetFirstEventEx(track, b.block, &event, &e, &next, 0x203F0FFF); ok && event;
+       ok = next ? doc->GetNextEventEx(track, b.block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+    const int64_t at = b.start + e.time;
+    if (at >= limit) break;
+    visit(event, e, at);
+    ClearEventRecord(&e);
+  }
+  ClearEventRecord(&e);
+}
+
+// Each note of the score data's entries of a track that belong to a block (any block when none):
+// its entry, index, record and song time (the entry's time, the item's offset and `offset`),
+// until `visit` answers false.
+void ForEachScoreNote(CStaffDoc* doc, POSITION track, POSITION block, int64_t offset,
+                      const std::function<bool(LONG, int, const SCOREITEMRECORD&, int64_t)>& visit) {
+  POSITION cursor = nullptr;
+  if (!doc->GetScoreItemList(track, &cursor)) return;
+  for (int guard = 0; cursor && guard < 1000000; ++guard) {
+    int art = -1, time = 0, count = 0;
+    POSITION owner = nullptr;
+    if (doc->FindScoreItem(track, cursor, &art) && art >= 0 && doc->HasScoreData(art) &&
+        doc->GetScoreBlockTime(art, &time) && doc->GetScoreItemCount(art, &count) &&
+        doc->GetScoreEntryValue(art, &owner) && (!block || owner == block))
+      for (int i = 0; i < count; ++i) {
+        SCOREITEMRECORD item{};
+        if (doc->GetScoreItem(art, i, &item) && (item.objectClass == 1 || item.objectClass == 2) &&
+            !visit(art, i, item, int64_t{time} + item.timeOffset + offset))
+          return;
+      }
+    if (!doc->NextScoreItem(track, &cursor)) break;
+  }
+}
+
+// Each mark of the score data's entries of a track that belong to a block (any block when none):
+// its block, record (its text freed after the visit) and song time (the entry's time, the mark's
+// and `offset`), until `visit` answers false.
+void ForEachScoreMarkOf(CStaffDoc* doc, POSITION track, POSITION block, int64_t offset,
+                        const std::function<bool(POSITION, const SCOREMARKRECORD&, int64_t)>& visit) {
+  POSITION cursor = nullptr;
+  if (!doc->GetScoreMarkList(track, &cursor)) return;
+  for (int guard = 0; cursor && guard < 1000000; ++guard) {
+    int entry = -1, groupTime = 0;
+    POSITION owner = nullptr;
+    SCOREMARKRECORD r{};
+    bool more = true;
+    if (doc->FindScoreMark(track, cursor, &entry) && entry >= 0 && doc->HasScoreData(entry) &&
+        doc->GetScoreBlockTime(entry, &groupTime) && doc->GetScoreEntryValue(entry, &owner) &&
+        (!block || owner == block) && doc->GetScoreMark(entry, 0, &r))
+      more = visit(owner, r, int64_t{groupTime} + r.time + offset);
+    CoTaskMemFree(r.text);
+    if (!more || !doc->NextScoreMark(track, &cursor)) break;
+  }
 }
 }  // namespace
 
@@ -764,7 +878,15 @@ BOOL CStaffLayout::ChangeToScore(const StaffNoteSetting& s, int tupletCode) {
   return done;
 }
 
+bool CStaffLayout::IsExpandableMark(const MarkItem& m) {
+  const int k = m.kind;
+  const auto in = [k](int from, int to) { return k >= from && k <= to; };
+  return m.markClass == 5 && !in(25, 28) && !in(32, 42) && !in(96, 114) && !in(155, 157) && !in(161, 165) &&
+         !in(167, 170);
+}
+
 bool CStaffLayout::HasExpandableSelection() const {
+  if (std::any_of(m_markItems.begin(), m_markItems.end(), IsExpandableMark)) return true;
   for (const Row& row : m_rows)
     for (const TrackNote& n : NotesOf(m_doc, row.track))
       if (n.selected && n.scored) return true;
@@ -779,6 +901,8 @@ BOOL CStaffLayout::ExpandSelectionToMidi() {
     int items;
   };
   std::vector<Target> targets;
+  // And the selected marks the score data expands, on blocks that take edits.
+  std::vector<MarkItem> marks;
   {
     CDocAccess read(m_doc);
     if (!read.IsOpen()) return FALSE;
@@ -789,8 +913,10 @@ BOOL CStaffLayout::ExpandSelectionToMidi() {
         int items = 0;
         if (m_doc->GetScoreItemCount(n.art, &items) && items > 0) targets.push_back({row.track, n.block, n.event, n.art, items});
       }
+    for (const MarkItem& m : m_markItems)
+      if (IsExpandableMark(m) && m.art >= 0 && PlainBlock(m_doc, m.track, m.block)) marks.push_back(m);
   }
-  if (targets.empty()) return FALSE;
+  if (targets.empty() && marks.empty()) return FALSE;
   CString name;
   if (!name.LoadString(IDS_EXPAND_TO_MIDI)) name = "Expand to MIDI";
   CDocEdit edit(m_doc, name);
@@ -800,8 +926,16 @@ BOOL CStaffLayout::ExpandSelectionToMidi() {
       NOTEDATA note{};
       m_doc->AddScoreEditTarget(t.track, t.block, t.event, t.art, i, note);
     }
+  for (const MarkItem& m : marks) {
+    NOTEDATA note{};
+    note.mode = 2;
+    m_doc->AddScoreEditTarget(m.track, m.block, nullptr, m.art, m.index, note);
+  }
   const BOOL done = m_doc->ExpandToMidi();
   m_doc->EndScoreEdit();
+  // The marks expanded are the score data's no more.
+  if (done)
+    for (const MarkItem& m : marks) DeselectMark(m);
   return done;
 }
 
@@ -917,31 +1051,21 @@ void CStaffLayout::SelectNotes(int mode, int time) {
   for (const ScoreNoteAt& n : ScoreNotesOf(track))
     if (TakenByMode(mode, n.time, time)) SelectScoreNote(n.note);
   // The track's marks of the score data that have a glyph, by their time the same way.
-  POSITION cursor = nullptr;
-  if (!m_doc->GetScoreMarkList(track, &cursor)) return;
-  for (int guard = 0; cursor && guard < 1000000; ++guard) {
-    int entry = -1, at = 0;
-    POSITION block = nullptr;
-    SCOREMARKRECORD r{};
-    if (m_doc->FindScoreMark(track, cursor, &entry) && entry >= 0 && m_doc->HasScoreData(entry) &&
-        m_doc->GetScoreBlockTime(entry, &at) && m_doc->GetScoreEntryValue(entry, &block) &&
-        PlainBlock(m_doc, track, block) && m_doc->GetScoreMark(entry, 0, &r)) {
-      UINT text = 0;
-      const int code = MarkCodeOfKind(r.kind, &text);
-      if (code && TakenByMode(mode, at + static_cast<int>(r.time), time)) {
-        MarkItem item;
-        item.track = track;
-        item.block = block;
-        item.art = r.art;
-        item.index = 0;
-        item.markClass = 5;
-        item.kind = code;
-        SelectMark(item, true);
-      }
-      if (r.text) CoTaskMemFree(r.text);
+  ForEachScoreMarkOf(m_doc, track, nullptr, 0, [&](POSITION block, const SCOREMARKRECORD& r, int64_t at) {
+    UINT text = 0;
+    const int code = MarkCodeOfKind(r.kind, &text);
+    if (code && PlainBlock(m_doc, track, block) && TakenByMode(mode, static_cast<int>(at), time)) {
+      MarkItem item;
+      item.track = track;
+      item.block = block;
+      item.art = r.art;
+      item.index = 0;
+      item.markClass = 5;
+      item.kind = code;
+      SelectMark(item, true);
     }
-    if (!m_doc->NextScoreMark(track, &cursor)) break;
-  }
+    return true;
+  });
 }
 
 void CStaffLayout::InvertSelection() {
@@ -1147,6 +1271,13 @@ IStorage* CStaffLayout::CopySelection() {
   CEventTransform out(m_doc);
   out.m_track = track;
   out.m_block = block;
+  // A drag's events carry the key of the note it started from, which a drop moves to its key.
+  if (m_dragAnchorPitch >= 0) out.m_editorValue = m_dragAnchorPitch;
+  _MPBLOCKINFO b{};
+  if (block && m_dragAnchorTime >= 0 && m_doc->GetBlock(track, block, &b, 31))
+    out.m_baseTime = static_cast<int>(std::max<int64_t>(0, m_dragAnchorTime - b.start));
+  CoTaskMemFree(b.name);
+  if (b.attach) b.attach->Release();
   if (block && !out.WriteToStorage(root, 1)) {
     root->Release();
     return nullptr;
@@ -1174,7 +1305,7 @@ int64_t CStaffLayout::SelectionStart(std::vector<std::vector<TrackNote>>* rowNot
   for (size_t i = 0; i < m_rows.size(); ++i) {
     notes[i] = NotesOf(m_doc, m_rows[i].track);
     for (const TrackNote& n : notes[i])
-      if (n.selected && !n.scored) base = std::min<int64_t>(base, n.time);
+      if (n.selected) base = std::min<int64_t>(base, n.time);
   }
   if (rowNotes) *rowNotes = std::move(notes);
   for (const MarkItem& m : m_markItems) {
@@ -1199,17 +1330,24 @@ int CStaffLayout::WriteScoreStreams(IStorage* root) {
   std::vector<std::vector<TrackNote>> notes;
   const int64_t base = SelectionStart(&notes);
   if (base == INT32_MAX) return 0;
+  // A drag's streams put the note it started from at the drop time, the others around it.
+  const DWORD offset = m_dragAnchorTime >= 0 ? static_cast<DWORD>(static_cast<LONG>(base - m_dragAnchorTime)) : 0;
   // One stream per staff from the first with a selection on, numbered as they are written.
   int written = 0;
   for (size_t i = 0; i < m_rows.size(); ++i) {
     const POSITION track = m_rows[i].track;
     if (!m_doc->BeginScoreEdit()) break;
     bool added = false;
-    for (const TrackNote& n : notes[i])
-      if (n.selected && !n.scored) {
-        NOTEDATA note{};
-        added = m_doc->AddScoreEditTarget(track, n.block, n.event, -1, -1, note) || added;
-      }
+    for (const TrackNote& n : notes[i]) {
+      if (!n.selected) continue;
+      // A note the score data keeps travels as its item, so that it comes back as one.
+      const int item = n.scored ? SoundedItemOf(n.art, n.time, n.key, nullptr) : -1;
+      NOTEDATA note{};
+      if (item >= 0) note.lineId = -1;
+      if (!n.scored || item >= 0)
+        added = m_doc->AddScoreEditTarget(track, n.block, item >= 0 ? nullptr : n.event, item >= 0 ? n.art : -1,
+                                          item, note) || added;
+    }
     for (const MarkItem& m : m_markItems)
       if (m.track == track && m.markClass == 5) {
         NOTEDATA note{};
@@ -1223,7 +1361,7 @@ int CStaffLayout::WriteScoreStreams(IStorage* root) {
         added = m_doc->AddScoreEditTarget(track, n.block, nullptr, n.art, n.index, note) || added;
       }
     if ((added || written) &&
-        m_doc->WriteScoreTransfer(root, static_cast<LONG>(base), ScoreStreamName(written).c_str(), 0,
+        m_doc->WriteScoreTransfer(root, static_cast<LONG>(base), ScoreStreamName(written).c_str(), offset,
                                   m_dragAnchorPitch >= 0 ? static_cast<DWORD>(m_dragAnchorPitch) : 0xFFFFFFFF))
       ++written;
     m_doc->EndScoreEdit();
@@ -1259,12 +1397,20 @@ int CStaffLayout::PasteScoreStreams(IStorage* storage, int time, int pitch) {
   return 1;
 }
 
-UINT CStaffLayout::PasteStorage(IStorage* storage, int time, bool conductorEvents, int pitch) {
+UINT CStaffLayout::PasteStorage(IStorage* storage, int time, bool conductorEvents, int pitch, const EventDrop* drop) {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
   if (!storage) return IDS_INSERT_EVENT;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  const int asked = time;
   _MPBLOCKINFO info{};
-  const POSITION block = BlockAt(std::max(0, time), &info);
+  POSITION block = BlockAt(std::max(0, time), &info);
+  // A time in none of the staff's blocks but before the current one pastes at its start.
+  if (!block && m_curBlock && m_doc->GetBlock(track, m_curBlock, &info, 31) && time < info.start) {
+    block = m_curBlock;
+    time = static_cast<int>(info.start);
+  }
+  CoTaskMemFree(info.name);
+  if (info.attach) info.attach->Release();
   if (!block) return IDS_OUT_OF_BLOCK;
   if (info.type != kOrdinaryBlock) return IDS_EDIT_LINK_BLOCK;
   // The conductor track's events of the copy go to its first block at the paste time.
@@ -1289,59 +1435,113 @@ UINT CStaffLayout::PasteStorage(IStorage* storage, int time, bool conductorEvent
   bool pasted = scored > 0;
   if (scored < 0) {
     CEventTransform probe(m_doc);
-    if (probe.LoadFromStorage(storage, 1))
-      pasted = in.PasteFromStorage(storage, std::max(time, static_cast<int>(info.start)));
-    else
+    // A drop moves the notes by the keys it asks for, each kept in 0..127.
+    const auto moved = [&](tagMPEVENT& e) {
+      if (e.kind == MPEVENT_NOTE) e.bytes[0] = static_cast<BYTE>(Clamp127(e.bytes[0] + drop->keys));
+      else if (IsTaggedDataEvent(e)) e.data[1] = static_cast<BYTE>(Clamp127(e.data[1] + drop->keys));
+    };
+    if (!probe.LoadFromStorage(storage, 1))
       pasted = master;  // conductor events alone
+    else if (drop)
+      pasted = in.PasteFromStorage(storage, drop->time, moved);
+    else
+      pasted = in.PasteFromStorage(storage, std::max(time, static_cast<int>(info.start)));
   }
-  if (pasted && (!master || conductor.PasteFromStorage(storage, std::max(0, time)))) return 0;
+  if (pasted && (!master || conductor.PasteFromStorage(storage, std::max(0, asked)))) return 0;
   undo(track, block, before);
   if (master) undo(conductor.m_track, conductor.m_block, masterBefore);
   return IDS_INSERT_EVENT;
+}
+
+
+void CStaffLayout::CollectScoreItemsInRange(POSITION track, POSITION ownerTrack, POSITION block, POSITION ownerBlock,
+                                            int64_t* min, int64_t offset, int64_t from, int64_t to,
+                                            std::vector<int>* keys) {
+  ForEachScoreNote(m_doc, ownerTrack, ownerBlock, offset,
+                   [&](LONG art, int index, const SCOREITEMRECORD& item, int64_t at) {
+                     if (at < from || at >= to) return true;
+                     NOTEDATA note{};
+                     note.lineId = -1;
+                     if (m_doc->AddScoreEditTarget(track, block, nullptr, art, index, note)) {
+                       *min = std::min(*min, at);
+                       if (keys) keys->push_back(SoundingPitch(item));
+                     }
+                     return true;
+                   });
+  ForEachScoreMarkOf(m_doc, ownerTrack, ownerBlock, offset, [&](POSITION, const SCOREMARKRECORD& r, int64_t at) {
+    NOTEDATA note{};
+    note.mode = 2;
+    if (at >= from && at < to && m_doc->AddScoreEditTarget(track, block, nullptr, r.art, 0, note))
+      *min = std::min(*min, at);
+    return true;
+  });
+}
+
+IStorage* CStaffLayout::CopyRange(POSITION track, int64_t from, int64_t to, int length, int velocity, int64_t* first,
+                                  std::vector<int>* keys) {
+  *first = INT32_MAX;
+  if (!m_doc->BeginScoreEdit()) return nullptr;
+  for (const TrackBlock& b : BlocksOf(m_doc, track)) {
+    // The events without a score item; a link block's are its source's, at the link's place.
+    ForEachEventBefore(m_doc, track, b, to, [&](POSITION event, tagMPEVENT& e, int64_t at) {
+      const int key = e.kind == MPEVENT_NOTE ? e.bytes[0] : IsTaggedDataEvent(e) ? e.data[1] : -1;
+      if (at >= from && m_doc->ScoreItemOf(&e) < 0 &&
+          m_doc->AddScoreEditTarget(track, b.block, event, -1, -1, NOTEDATA{})) {
+        *first = std::min(*first, at);
+        if (keys && key >= 0) keys->push_back(key);
+      }
+    });
+    // The score data keeps a link block's notes and marks with its source block.
+    if (!b.link)
+      CollectScoreItemsInRange(track, track, b.block, b.block, first, 0, from, to, keys);
+    else if (b.sourceTrack)
+      CollectScoreItemsInRange(track, b.sourceTrack, b.block, b.sourceBlock, first, b.offset, from, to, keys);
+  }
+  IStorage* root = *first != INT32_MAX ? CreateMemoryStorage() : nullptr;
+  const std::string name = ScoreStreamName(0);
+  const LONG base = static_cast<LONG>(*first);
+  const BOOL written =
+      root && (length >= 0 && velocity >= 0
+                   ? m_doc->WriteScoreTransfer2(root, base, name.c_str(), 0, 0xFFFFFFFF, length, velocity)
+                   : m_doc->WriteScoreTransfer(root, base, name.c_str(), 0, 0xFFFFFFFF));
+  m_doc->EndScoreEdit();
+  if (!written && root) {
+    root->Release();
+    root = nullptr;
+  }
+  return root;
+}
+
+int64_t CStaffLayout::GetLastLinkedScoreNoteBefore(POSITION track, int64_t limit) const {
+  int64_t latest = -1;
+  for (const TrackBlock& b : BlocksOf(m_doc, track)) {
+    if (!b.link) continue;
+    if (!b.sourceTrack) return 0;
+    ForEachScoreNote(m_doc, b.sourceTrack, b.sourceBlock, b.offset, [&](LONG, int, const SCOREITEMRECORD&, int64_t at) {
+      if (at < limit) latest = std::max(latest, at);
+      return true;
+    });
+  }
+  return latest;
 }
 
 UINT CStaffLayout::RepeatRange(int from, int to, int insert, int count) {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
   if (to <= from || count < 1) return IDS_BAD_RANGE;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
-  const std::vector<TrackNote> notes = NotesOf(m_doc, track);
   // A selection is copied whole: its earliest note or mark, on any staff, keeps its distance
-  // from the range start in each copy.
-  const int64_t start = SelectionStart(nullptr);
-  const bool selected = start != INT32_MAX;
-  int first = selected ? static_cast<int>(start) : INT_MAX;
-  std::vector<const TrackNote*> inRange;
-  if (!selected)
-    for (const TrackNote& n : notes)
-      if (n.time >= from && n.time < to) {
-        inRange.push_back(&n);
-        first = std::min(first, n.time);
-      }
-  if (first == INT_MAX) return 0;
+  // from the range start in each copy. Without one, what the current staff holds in the range.
+  int64_t first = SelectionStart(nullptr);
+  IStorage* storage = first != INT32_MAX ? CopySelection() : CopyRange(track, from, to, -1, -1, &first, nullptr);
+  if (first == INT32_MAX) return 0;
+  if (!storage) return IDS_INSERT_EVENT;
   // The copies must stay inside the song's 32-bit ticks, however many are asked for.
   const int64_t length = static_cast<int64_t>(to) - from;
   const int64_t at = static_cast<int64_t>(insert) + first - from;
-  if (at < 0 || at + (count - 1) * length > INT_MAX) return IDS_BAD_RANGE;
-  IStorage* storage = nullptr;
-  if (selected) {
-    storage = CopySelection();
-  } else {
-    // The notes of the range are copied as a selection that is dropped again.
-    CDocEdit pick(m_doc, "");
-    if (!pick.IsOpen()) return IDS_INSERT_EVENT;
-    m_doc->ClearEventSelection();
-    for (const TrackNote* n : inRange) {
-      POSITION event = n->event;
-      m_doc->MarkEvent(track, n->block, &event);
-    }
-    storage = CopySelection();
-    m_doc->ClearEventSelection();
-  }
-  if (!storage) return IDS_INSERT_EVENT;
-  CString name;
-  if (!name.LoadString(IDS_REPEAT_EDIT)) name = "Repeat";
-  UINT refused = IDS_INSERT_EVENT;
-  {
+  UINT refused = at < 0 || at + (count - 1) * length > INT_MAX ? IDS_BAD_RANGE : IDS_INSERT_EVENT;
+  if (refused == IDS_INSERT_EVENT) {
+    CString name;
+    if (!name.LoadString(IDS_REPEAT_EDIT)) name = "Repeat";
     CDocEdit edit(m_doc, name);
     if (edit.IsOpen()) {
       m_doc->ClearEventSelection();
@@ -1587,10 +1787,17 @@ UINT CStaffLayout::InsertSameNote(int time, int length, int velocity, std::vecto
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
   if (CurrentBlockIsLink()) return IDS_EDIT_LINK_BLOCK;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
-  const std::vector<TrackNote> notes = NotesOf(m_doc, track);
-  int latest = -1;
-  for (const TrackNote& n : notes)
-    if (!n.scored && n.time < time) latest = std::max(latest, n.time);
+  // The latest start before the time: of the host's notes without a score item (a link block's
+  // among them), of the score data's notes of the track and of those its link blocks show.
+  int64_t latest = GetLastLinkedScoreNoteBefore(track, time);
+  for (const TrackBlock& b : BlocksOf(m_doc, track))
+    ForEachEventBefore(m_doc, track, b, time, [&](POSITION, tagMPEVENT& e, int64_t at) {
+      if ((e.kind == MPEVENT_NOTE || IsTaggedDataEvent(e)) && m_doc->ScoreItemOf(&e) < 0) latest = std::max(latest, at);
+    });
+  ForEachScoreNote(m_doc, track, nullptr, 0, [&](LONG, int, const SCOREITEMRECORD&, int64_t at) {
+    if (at < time) latest = std::max(latest, at);
+    return true;
+  });
   if (latest < 0) return 0;
   _MPBLOCKINFO current{};
   const BOOL read = m_doc->GetBlock(track, m_curBlock, &current, 31);
@@ -1602,35 +1809,16 @@ UINT CStaffLayout::InsertSameNote(int time, int length, int velocity, std::vecto
   if (!name.LoadString(IDS_INSERT_EVENT)) name = "Insert Event";
   CDocEdit edit(m_doc, name);
   if (!edit.IsOpen()) return IDS_INSERT_EVENT;
-  // Every note that starts there is copied, as a selection dropped again.
-  m_doc->ClearEventSelection();
-  for (const TrackNote& n : notes)
-    if (!n.scored && n.time == latest) {
-      POSITION event = n.event;
-      m_doc->MarkEvent(track, n.block, &event);
-    }
-  IStorage* storage = CopySelection();
-  m_doc->ClearEventSelection();
+  // Everything that starts there, copied once to the time with the length and velocity.
+  int64_t first = INT32_MAX;
+  std::vector<int> keys;
+  IStorage* storage =
+      CopyRange(track, latest, latest + 1, std::max(1, length), std::clamp(velocity, 1, 127), &first, &keys);
   if (!storage) return IDS_INSERT_EVENT;
-  _MPBLOCKINFO target{};
-  const POSITION block = BlockAt(time, &target);
-  const std::vector<POSITION> before = block ? BlockEvents(m_doc, track, block) : std::vector<POSITION>{};
   const UINT refused = PasteStorage(storage, time);
   storage->Release();
-  if (refused) return refused;
-  for (POSITION event : BlockEvents(m_doc, track, block)) {
-    if (std::find(before.begin(), before.end(), event) != before.end()) continue;
-    tagMPEVENT e{};
-    if (m_doc->GetEventEx(track, block, event, &e, 0x203F0FFF) && e.kind == MPEVENT_NOTE) {
-      e.duration = static_cast<DWORD>(std::max(1, length));
-      e.bytes[1] = static_cast<BYTE>(std::clamp(velocity, 1, 127));
-      POSITION at = event;
-      m_doc->SetEvent(track, block, &at, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE);
-      if (sounded) sounded->push_back(e.bytes[0]);
-    }
-    ClearEventRecord(&e);
-  }
-  return 0;
+  if (!refused && sounded) sounded->insert(sounded->end(), keys.begin(), keys.end());
+  return refused;
 }
 
 BOOL CStaffLayout::AppendNotes(bool forward) {
@@ -1706,7 +1894,7 @@ BOOL CStaffLayout::AppendNotes(bool forward) {
 namespace {
 // The selected notes of a staff that are the host's own, in the staff's order.
 std::vector<TrackNote> SelectedHostNotes(CStaffDoc* doc, POSITION track) {
-  std::vector<TrackNote> notes = NotesOf(doc, track);
+  std::vector<TrackNote> notes = NotesOf(doc, track, true);
   notes.erase(std::remove_if(notes.begin(), notes.end(), [](const TrackNote& n) { return !n.selected || n.scored; }),
               notes.end());
   return notes;
@@ -1778,8 +1966,10 @@ BOOL CStaffLayout::ConnectNotes() {
       if (!later || end <= first.time) continue;
       if (first.host) {
         tagMPEVENT e{};
-        if (m_doc->GetEventEx(row.track, first.host->block, first.host->event, &e, 0x203F0FFF)) {
-          e.duration = static_cast<DWORD>(end - first.time);
+        if (m_doc->GetEventEx(row.track, first.host->block, first.host->event, &e, 0x203F0FFF) &&
+            first.host->tagged == (IsTaggedDataEvent(e) != FALSE)) {
+          if (first.host->tagged) SetTaggedDataLength(&e, end - first.time);
+          else e.duration = static_cast<DWORD>(end - first.time);
           POSITION at = first.host->event;
           if (m_doc->SetEvent(row.track, first.host->block, &at, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) changed = TRUE;
         }

@@ -395,7 +395,14 @@ class CStaffLayout {
   // The conductor track's selected events travel too, pasted into its first block with the
   // earliest at the time (unless `conductorEvents` is false). With a pitch (0..127) the score
   // data's streams are moved from their anchor pitch to it, every note kept in 0..127.
-  UINT PasteStorage(IStorage* storage, int time, bool conductorEvents = true, int pitch = -1);
+  // A drop places the event stream (read only without the score data's streams) at its own
+  // time, its notes moved by a number of keys (each kept in 0..127).
+  struct EventDrop {
+    int time = 0;
+    int keys = 0;
+  };
+  UINT PasteStorage(IStorage* storage, int time, bool conductorEvents = true, int pitch = -1,
+                    const EventDrop* drop = nullptr);
   // The score data's streams "Score Event Transform0".. of the selection (its notes and its marks
   // of the score data, one stream per staff from the first with a selection on), based at the
   // selection's earliest time; how many were written.
@@ -403,6 +410,8 @@ class CStaffLayout {
   // The key of the note a drag was started from, written with the streams as their anchor
   // pitch (-1: none, the streams paste at their own pitches).
   int m_dragAnchorPitch = -1;
+  // The song time of that note: the streams are written so that it lands at the drop time.
+  int m_dragAnchorTime = -1;
   // The earliest time of the selection's notes (of every staff), its marks and silent notes of
   // the score data; INT32_MAX when none is selected. The staffs' notes go to `rowNotes`.
   int64_t SelectionStart(std::vector<std::vector<zep::staff::TrackNote>>* rowNotes) const;
@@ -412,10 +421,27 @@ class CStaffLayout {
   int PasteScoreStreams(IStorage* storage, int time, int pitch = -1);
   // The range [from, to) of the current staff copied `count` times back to back from the insert
   // location, as one undoable edit: the selected notes when there are any (each copy keeps the
-  // first one's distance from the range start), else the staff's notes in the range. 0 when
+  // first one's distance from the range start), else what the staff holds in the range
+  // (CopyRange). 0 when
   // done or when there was nothing to repeat, else the refusal (a range or copies that leave the
   // song's ticks: IDS_BAD_RANGE).
   UINT RepeatRange(int from, int to, int insert, int count);
+  // What [from, to) of a staff's track holds, written as the score data's stream of the current
+  // staff: its events without a score item and its blocks' notes and marks of the score data, a
+  // link block's taken from its source block and moved to the link; based at the earliest start
+  // found (`first`, INT32_MAX when none). With a length and a velocity (both not negative) every
+  // note takes them. The sounding keys of its notes go to `keys`. Null when nothing was found or
+  // the stream could not be written.
+  IStorage* CopyRange(POSITION track, int64_t from, int64_t to, int length, int velocity, int64_t* first,
+                      std::vector<int>* keys);
+  // Inside an open target list of the score data: the notes of the score data's entries of
+  // `ownerTrack`'s `ownerBlock` whose song time (plus `offset`) lies in [from, to) as targets on
+  // `block` of `track`, and so its marks; the earliest time lowers `min`.
+  void CollectScoreItemsInRange(POSITION track, POSITION ownerTrack, POSITION block, POSITION ownerBlock,
+                                int64_t* min, int64_t offset, int64_t from, int64_t to, std::vector<int>* keys);
+  // The latest start before `limit` of the score data's notes the track's link blocks show from
+  // their source blocks: -1 for none, 0 when a source block cannot be read.
+  int64_t GetLastLinkedScoreNoteBefore(POSITION track, int64_t limit) const;
   // "Insert as a Link Block": every block of the current staff's track that overlaps [from, to)
   // repeated whole `count` times as link blocks, the first at the insert location plus the
   // block's distance from `from`, each next one the range's length later; a link block's copies
@@ -423,10 +449,11 @@ class CStaffLayout {
   // when no block overlaps, else the refusal (copies past the song's ticks: IDS_BAD_RANGE; a
   // block the song refuses: IDS_INSERT_EVENT, with the copies made so far taken away).
   UINT RepeatRangeAsLinks(int from, int to, int insert, int count);
-  // The notes of the current staff that start at its latest note start before the time, pasted
-  // once at the time (the current block's start when that is later) with the length and
-  // velocity given, as one undoable edit; the keys of the notes made go to `sounded`. 0 when
-  // done or when no note starts before the time, else the refusal.
+  // What the current staff holds at its latest note start before the time (the host's notes, the
+  // score data's, a link block's from its source), pasted once at the time (the current block's
+  // start when that is later) with the length and velocity given, as one undoable edit; the keys
+  // of the notes made go to `sounded`. 0 when done or when no note starts before the time, else
+  // the refusal.
   UINT InsertSameNote(int time, int length, int velocity, std::vector<int>* sounded);
   // Every selected note of the shown staffs lengthened over the next note of its pitch
   // (forward), or the previous note of its pitch lengthened over it (backward), through a run of
@@ -464,10 +491,12 @@ class CStaffLayout {
   // turns them into score notes (item, sub-item and the tuplet code), group 4 groups two or
   // more; TRUE when the score data took them. The caller refuses link blocks.
   BOOL ChangeToScore(const StaffNoteSetting& setting, int tupletCode);
-  // Whether a selected note of a shown staff sounds a note of the score data.
+  // Whether a selected note of a shown staff sounds a note of the score data, or a selected mark
+  // (a staff's or the conductor's) can be expanded.
   bool HasExpandableSelection() const;
-  // The score notes the selected notes of the shown staffs sound, each whole, made plain host
-  // notes again as one undoable edit "Expand to MIDI"; TRUE when the score data did it.
+  // The score notes the selected notes of the shown staffs sound, each whole, and the selected
+  // expandable marks of plain blocks, made plain host events again as one undoable edit "Expand
+  // to MIDI"; TRUE when the score data did it.
   BOOL ExpandSelectionToMidi();
   // Whether more than one selected note of the shown staffs is a grace note of the score data.
   bool CanBeamGraceNotes() const;
@@ -578,6 +607,9 @@ class CStaffLayout {
   // Its event is selected in the song, or the mark of the score data in the staff's selection.
   bool IsMasterMarkSelected(const CMasterMark& mark) const;
   bool IsMarkSelected(const MarkItem& item) const;
+  // A mark of the score data that the score data can make plain events of: not a hairpin, a
+  // partial repeat, a conductor mark, a slur, a text or a clef change.
+  static bool IsExpandableMark(const MarkItem& m);
   // The mark joins the selection (add), or becomes the only selected mark; a note's own mark
   // brings the marks of the other notes drawn in its place (a chord's).
   void SelectMark(const MarkItem& item, bool add);

@@ -9,6 +9,7 @@
 #include "platform/win32/Types.h"
 
 class CStaffDoc;
+struct tagMPEVENT;
 
 namespace zep::staff {
 
@@ -21,11 +22,16 @@ struct TrackNote {
   bool scored = false;  // sounds a note the score data keeps
   LONG art = -1;        // the score object it sounds
   int channel = 0;
+  bool tagged = false;  // a tagged data event: its key in data byte 1, its length from byte 4
 };
 
 // Every note event of the track's ordinary blocks (link blocks left out), in block and event
-// order; inside a read bracket.
-std::vector<TrackNote> NotesOf(CStaffDoc* doc, POSITION track);
+// order, with the tagged data events when asked; inside a read bracket.
+std::vector<TrackNote> NotesOf(CStaffDoc* doc, POSITION track, bool withTagged = false);
+
+// The length a tagged data event keeps in its data bytes 4 to 7, lowest byte first.
+int TaggedDataLength(const tagMPEVENT& e);
+void SetTaggedDataLength(tagMPEVENT* e, int length);
 
 // Inside a read bracket: the song's selected events (the selection rebuilt first), block by
 // block with the block's track, each block's in the order its selection keeps them; `each`

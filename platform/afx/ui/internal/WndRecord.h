@@ -131,6 +131,16 @@ inline QWidget* Outer(WndRecord* r) { return r->outer ? r->outer.data() : r->wid
 QMargins FrameMargins(WndRecord* r);
 QRect OuterRect(WndRecord* r);
 void SetOuterRect(WndRecord* r, const QRect& outer);
+// Gives a top-level window made from a client size (a dialog's template, a property sheet's
+// pages) the outer size that holds that client inside the window manager's frame.
+void GrowToClientSize(WndRecord* r, const QSize& client);
+// A window's client area in its widget's coordinates, as the system counts it: a scroll
+// area's viewport with what lies in its margins (a list's header), without its frame and the
+// scroll bars it shows; a frame's inside; any other widget whole. Client coordinates start at
+// its top-left corner (GetClientRect, ClientToScreen, mouse messages).
+QRect ClientArea(const QWidget* w);
+inline QPoint WidgetToClient(const QWidget* w, QPoint p) { return p - ClientArea(w).topLeft(); }
+inline QPoint ClientToWidget(const QWidget* w, QPoint p) { return p + ClientArea(w).topLeft(); }
 // A window made without a position of its own gets one when it is first shown: below the menu
 // and bars of its owner (or of the main window), cascading, inside the work area.
 void PlaceByDefault(WndRecord* r);

@@ -7,14 +7,19 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <atomic>
 #include <filesystem>
@@ -852,6 +857,140 @@ TEST(Controls, ListsTreesAndCombosKeepItemData) {
   buddy.SetWindowText("4");
   EXPECT_EQ(spin.GetPos(), 4);  // the buddy's text is the position
   p.DestroyWindow();
+}
+
+// ---- the client area of framed controls ----
+
+// A list view that notes the client size each WM_SIZE gives it.
+class SizedList : public CListCtrl {
+ public:
+  CSize told{-1, -1};
+  afx_msg void OnSize(UINT type, int cx, int cy) {
+    told = CSize(cx, cy);
+    CListCtrl::OnSize(type, cx, cy);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SizedList, CListCtrl)
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+// A plain window that notes the client size each WM_SIZE gives it.
+class SizedPane : public CWnd {
+ public:
+  CSize told{-1, -1};
+  afx_msg void OnSize(UINT, int cx, int cy) { told = CSize(cx, cy); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SizedPane, CWnd)
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+// The toolkit widget behind a control: the one of its kind at the control's place.
+template <class T> T* WidgetOf(const CWnd& c) {
+  CRect r;
+  c.GetWindowRect(&r);
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* t = qobject_cast<T*>(w); t && t->mapToGlobal(QPoint(0, 0)) == QPoint(r.left, r.top) && t->width() == r.Width())
+      return t;
+  return nullptr;
+}
+
+// The client area is what lies inside a control's frame, less the scroll bars it shows (a list's
+// header lies inside it), and client coordinates start at its corner: a list sized to its client
+// width needs no horizontal scroll bar. Checked before and after the window is first shown.
+TEST(Controls, TheClientAreaLeavesOutTheFrameAndTheScrollBarsShown) {
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "shown" : "not shown yet");
+    CWnd p;
+    ASSERT_TRUE(p.CreateEx(0, nullptr, "p", WS_POPUP | (shown ? WS_VISIBLE : 0), 0, 0, 600, 300, nullptr, nullptr));
+    SizedList full, few;
+    ASSERT_TRUE(full.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, CRect(10, 10, 210, 160), &p, 20));
+    ASSERT_TRUE(few.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, CRect(220, 10, 420, 160), &p, 21));
+    for (SizedList* l : {&full, &few}) {
+      l->InsertColumn(0, "Location", LVCFMT_LEFT, 40);
+      l->InsertColumn(1, "Name", LVCFMT_LEFT, 40);
+    }
+    for (int i = 0; i < 40; ++i) full.InsertItem(i, "row");
+    for (int i = 0; i < 3; ++i) few.InsertItem(i, "row");
+    CListBox box;
+    ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(430, 10, 530, 100), &p, 22));
+    box.AddString("one");
+    CStatic sunken;
+    ASSERT_TRUE(sunken.Create("7", WS_CHILD | WS_VISIBLE | SS_SUNKEN, CRect(10, 200, 90, 220), &p, 23));
+    CStatic etched;
+    ASSERT_TRUE(etched.Create("", WS_CHILD | WS_VISIBLE | SS_ETCHEDFRAME, CRect(230, 200, 330, 260), &p, 25));
+    CWnd pane;
+    ASSERT_TRUE(pane.Create(nullptr, "pane", WS_CHILD | WS_VISIBLE, CRect(100, 200, 220, 270), &p, 24));
+
+    auto* fullWidget = WidgetOf<QTreeWidget>(full);
+    auto* fewWidget = WidgetOf<QTreeWidget>(few);
+    auto* boxWidget = WidgetOf<QListWidget>(box);
+    auto* label = WidgetOf<QLabel>(sunken);
+    ASSERT_TRUE(fullWidget && fewWidget && boxWidget && label);
+    const int edge = fullWidget->frameWidth();
+    ASSERT_GT(edge, 0);
+    const int bar = fullWidget->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, fullWidget->verticalScrollBar());
+    const int sunkenEdge = label->frameWidth();
+    ASSERT_GT(sunkenEdge, 0);
+    struct Case {
+      const char* what;
+      const CWnd* wnd;
+      CSize client;
+      CPoint corner;  // where client (0, 0) lies in the window
+    };
+    const Case cases[] = {
+        {"framed list, rows past its bottom", &full, CSize(200 - 2 * edge - bar, 150 - 2 * edge), CPoint(edge, edge)},
+        {"framed list, all rows in view", &few, CSize(200 - 2 * edge, 150 - 2 * edge), CPoint(edge, edge)},
+        {"list box", &box, CSize(100 - 2 * boxWidget->frameWidth(), 90 - 2 * boxWidget->frameWidth()),
+         CPoint(boxWidget->frameWidth(), boxWidget->frameWidth())},
+        {"sunken static", &sunken, CSize(80 - 2 * sunkenEdge, 20 - 2 * sunkenEdge), CPoint(sunkenEdge, sunkenEdge)},
+        {"etched frame, drawn inside", &etched, CSize(100, 60), CPoint(0, 0)},
+        {"window without a frame", &pane, CSize(120, 70), CPoint(0, 0)},
+    };
+    for (const Case& c : cases) {
+      CRect client;
+      c.wnd->GetClientRect(&client);
+      EXPECT_EQ(client.TopLeft(), CPoint(0, 0)) << c.what;
+      EXPECT_EQ(client.Size(), c.client) << c.what;
+      CRect window;
+      c.wnd->GetWindowRect(&window);
+      CPoint origin(0, 0);
+      c.wnd->ClientToScreen(&origin);
+      EXPECT_EQ(origin, window.TopLeft() + c.corner) << c.what;
+      c.wnd->ScreenToClient(&origin);
+      EXPECT_EQ(origin, CPoint(0, 0)) << c.what;
+    }
+    // The header lies inside the client area, the first row just below it.
+    CRect row;
+    ASSERT_TRUE(full.GetItemRect(0, &row, LVIR_BOUNDS));
+    EXPECT_EQ(row.top, fullWidget->header()->height());
+    EXPECT_EQ(full.HitTest(CPoint(5, row.CenterPoint().y)), 0);
+    // WM_SIZE tells the client size too.
+    full.MoveWindow(10, 10, 180, 140);
+    CRect client;
+    full.GetClientRect(&client);
+    EXPECT_EQ(full.told, client.Size());
+    EXPECT_EQ(full.told, CSize(180 - 2 * edge - bar, 140 - 2 * edge));
+    // Columns that share the client width leave no horizontal scroll bar.
+    few.GetClientRect(&client);
+    few.SetColumnWidth(0, client.Width() / 2);
+    few.SetColumnWidth(1, client.Width() / 2);
+    AfxProcessEvents(50);
+    EXPECT_FALSE(fewWidget->horizontalScrollBar()->isVisibleTo(fewWidget));
+    // A window's own scroll bar narrows its client area while its range shows it, and says so.
+    SizedPane own;
+    ASSERT_TRUE(own.Create(nullptr, "own", WS_CHILD | WS_VISIBLE | WS_VSCROLL, CRect(340, 200, 460, 270), &p, 26));
+    const int ownBar = fullWidget->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (const int rows : {200, 50, 300}) {
+      SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, rows - 1, 70, 0, 0};
+      own.SetScrollInfo(SB_VERT, &si, TRUE);
+      own.GetClientRect(&client);
+      EXPECT_EQ(client.Size(), CSize(rows > 70 ? 120 - ownBar : 120, 70)) << rows << " rows";
+      EXPECT_EQ(own.told, client.Size()) << rows << " rows";
+    }
+    p.DestroyWindow();
+  }
 }
 
 // ---- a COM property page inside a frame ----

@@ -1015,7 +1015,9 @@ TEST(OwnerDrawList, PressesGoThroughTheMessageMapBeforeTheListTakesThem) {
   CRect row2;
   ASSERT_TRUE(f.list.GetItemRect(2, &row2, LVIR_BOUNDS));
   const CPoint at(row2.left + 30, row2.CenterPoint().y);
-  const QPoint inViewport = f.widget->viewport()->mapFrom(f.widget, QPoint(at.x, at.y));
+  CPoint screen = at;
+  f.list.ClientToScreen(&screen);
+  const QPoint inViewport = f.widget->viewport()->mapFromGlobal(QPoint(screen.x, screen.y));
   struct Case {
     const char* what;
     QEvent::Type type;
