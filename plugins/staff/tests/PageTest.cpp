@@ -915,6 +915,7 @@ TEST_F(StaffPage, InsertPutsThePalettesToolInAtTheCursor) {
       {"the percussion palette's item", kPlain, kStaffPalettePercussionPage, {6, 0, 2}, {"note 4800 38 ch0"}},
       {"a conductor mark", kPlain, 0, {7, 0, 3}, {"conductor 3 4800"}},
       {"the time shift enters nothing there", kPlain, 0, {5, 0, 2}, {}},
+      {"a note command off any note enters nothing", kPlain, 0, {3, 0, 2}, {}},
   };
   CMPStaffPropPage* page = nullptr;
   for (CWnd* w = pane->GetParent(); w && !page; w = w->GetParent()) page = dynamic_cast<CMPStaffPropPage*>(w);
