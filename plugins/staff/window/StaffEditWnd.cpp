@@ -1663,6 +1663,8 @@ BOOL CStaffEditWnd::InsertNoteAtCursor(int length, BOOL) {
 
 COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
   int anchor = -1, anchorTime = -1;
+  m_layout.m_dragReference = MPOBJECTID{};
+  m_layout.m_dragReferenceArt = -1;
   if (auto* h = dynamic_cast<StaffHit*>(hit)) {
     // A drag from a note that is not selected takes that note alone.
     BOOL selected = FALSE;
@@ -1694,6 +1696,8 @@ COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
       StopPreviewNotes();
       m_pointerPitch = anchor = head->m_noteNumber;
       anchorTime = head->m_absTime;
+      m_layout.m_dragReference = h->id;
+      m_layout.m_dragReferenceArt = h->score.art;
       PlayPreviewNote(m_pointerPitch, m_penVelocity, 0, 64);
     }
   }
@@ -1711,32 +1715,75 @@ COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
   return source;
 }
 
+DROPEFFECT CStaffEditWnd::OnDragEnter(COleDataObject* data, DWORD keyState, int x, int y) {
+  // Data the pane takes shows the pen's note ghost under the pointer, which sounds nothing.
+  if (CanAcceptData(data) && m_layout.m_ghost.mode == 0) {
+    m_layout.m_ghost = CStaffLayout::Ghost{};
+    m_layout.m_ghost.mode = 1;
+    if (CMPStaffPropPage* page = PageOf(this)) {
+      const StaffInputSetting input = page->GetPaletteInputSetting();
+      m_layout.m_ghost.noteValue = input.note;
+      m_layout.m_ghost.dotted = input.dot != 0;
+    }
+    m_ghostSounds = 0;
+    m_dropGhost = true;
+  }
+  return OnDragOver(data, keyState, x, y);
+}
+
 DROPEFFECT CStaffEditWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) {
   if (m_dragSource && m_layout.m_ghost.mode == 4) {
     m_layout.m_ghost.copy = (keyState & MK_CONTROL) != 0;
     MoveGhost(CPoint(x, y));
   }
   if (!CanAcceptData(data)) return DROPEFFECT_NONE;
+  // Near an edge the pane scrolls, elsewhere the drop ghost follows.
+  if (m_dropGhost) DragAutoScroll(data, x, y);
   return m_dragSource && !(keyState & MK_CONTROL) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+}
+
+void CStaffEditWnd::ShowDragFeedback(COleDataObject*, int x, int y) {
+  if (!m_dropGhost) return;
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  MoveGhost(CPoint(x, y));
 }
 
 void CStaffEditWnd::OnDragLeave() {
   CCaretRollWnd::OnDragLeave();
   if (m_layout.m_ghost.mode == 4) MoveGhost(CPoint(-1, -1));
+  EndDropGhost();
+}
+
+void CStaffEditWnd::EndDropGhost() {
+  if (!m_dropGhost) return;
+  m_dropGhost = false;
+  StopPreviewNotes();
+  m_layout.m_ghost = CStaffLayout::Ghost{};
+  m_pointerPitch = -1;
+  if (GetSafeHwnd()) InvalidatePane(FALSE);
 }
 
 void CStaffEditWnd::SetDragSource(int flag) {
   CCaretRollWnd::SetDragSource(flag);
   if (flag || m_layout.m_ghost.mode != 4) return;
   m_layout.m_ghost = CStaffLayout::Ghost{};
-  m_layout.m_dragAnchorPitch = m_layout.m_dragAnchorTime = -1;
+  m_layout.m_dragAnchorPitch = m_layout.m_dragAnchorTime = m_layout.m_dragReferenceArt = -1;
+  m_layout.m_dragReference = MPOBJECTID{};
   m_pointerPitch = -1;
   StopPreviewNotes();
   if (GetSafeHwnd()) InvalidatePane(FALSE);
 }
 
 BOOL CStaffEditWnd::CanAcceptData(COleDataObject* data) {
-  return m_layout.m_curRow >= 0 && data && data->IsDataAvailable(m_format.m_format);
+  if (m_layout.m_rows.empty() || !data || !data->IsDataAvailable(m_format.m_format)) return FALSE;
+  IStorage* storage = m_format.GetStorage(data);
+  if (!storage) return FALSE;
+  // The score data's stream of one of the shown staffs, else another editor's events; the
+  // conductor track's events alone only from this pane's own drag.
+  if (m_layout.HoldsScoreStreamOfAStaff(storage)) return TRUE;
+  if (CEventTransform(m_pDoc).LoadFromStorage(storage, 1)) return TRUE;
+  return m_dragSource && CCondTrackTransform(m_pDoc).LoadFromStorage(storage, 1);
 }
 
 int CStaffEditWnd::GetPasteTime() {
@@ -1745,7 +1792,8 @@ int CStaffEditWnd::GetPasteTime() {
 }
 
 int CStaffEditWnd::PanePaste(COleDataObject* data) {
-  if (!CanAcceptData(data)) return 0;
+  // A paste takes whatever the clipboard's storage holds, the conductor's events alone too.
+  if (m_layout.m_curRow < 0 || !data || !data->IsDataAvailable(m_format.m_format)) return 0;
   const int at = GetPasteTime();
   return EditInOneStep("Paste", [&] {
     DeselectAll();

@@ -1,0 +1,223 @@
+// The staff pane as a drop target and a drag source on a real song: the data it takes, the pen's
+// note ghost that follows a drag of another editor's data over it, and the event a drag of its
+// notes names as the one the drag started from.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/view/EventTransform.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Ole.h"
+#include "plugins/staff/tests/PaneGestures.h"
+#include "plugins/staff/tests/StaffPaneLayoutFixture.h"
+#include "plugins/staff/window/StaffEditWnd.h"
+
+namespace zep::staff::test {
+namespace {
+
+class DropTarget : public StaffPaneLayoutTest {
+ protected:
+  void SetUp() override {
+    StaffPaneLayoutTest::SetUp();
+    if (HasFatalFailure()) return;
+    AddNotesTo(m_midi, m_block, {{0, 67, m_q}});
+    m_pane = OpenPane(m_staff, m_midi, m_block);
+    ASSERT_NE(m_pane, nullptr);
+  }
+  void TearDown() override {
+    if (m_pane && m_pane->GetSafeHwnd()) m_pane->DestroyWindow();
+    m_pane.reset();
+    StaffPaneLayoutTest::TearDown();
+  }
+  void Layout() { LayOutPane(m_staff, m_pane.get()); }
+  // The laid-out head of the note at a song time.
+  const CSymHead* HeadAt(int time) {
+    const CSymHead* h = PaneHeadAt(m_pane.get(), time);
+    if (!h) ADD_FAILURE() << "no head at " << time;
+    return h;
+  }
+  // Clipboard-format data holding empty elements of these names.
+  static std::unique_ptr<COleDataSource> DataWith(const std::vector<std::u16string>& names) {
+    IStorage* root = CreateMemoryStorage();
+    if (!root) return nullptr;
+    for (const std::u16string& name : names) {
+      IStorage* sub = nullptr;
+      if (FAILED(root->CreateStorage(reinterpret_cast<const OLECHAR*>(name.c_str()),
+                                     STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &sub))) {
+        root->Release();
+        return nullptr;
+      }
+      sub->Release();
+    }
+    CClipFormat format;
+    return std::unique_ptr<COleDataSource>(format.CreateDataSource(root));
+  }
+  std::u16string EventsName() { return reinterpret_cast<const char16_t*>(CEventTransform(m_staff).GetName()); }
+  std::u16string ConductorName() { return reinterpret_cast<const char16_t*>(CCondTrackTransform(m_staff).GetName()); }
+  // Another editor's drag of one C at its start.
+  std::unique_ptr<COleDataSource> EditorNote() {
+    IStorage* root = CreateMemoryStorage();
+    if (!root) return nullptr;
+    CEventTransform out(m_staff);
+    out.m_editorValue = 60;
+    auto* r = new tagMPEVENT{};
+    r->kind = MPEVENT_NOTE;
+    r->format = MPTIME_TICKS;
+    r->bytes[0] = 60;
+    r->bytes[1] = 100;
+    r->duration = static_cast<DWORD>(m_q);
+    out.m_events.AddTail(r);
+    if (!out.WriteToStorage(root, 0)) {
+      root->Release();
+      return nullptr;
+    }
+    CClipFormat format;
+    return std::unique_ptr<COleDataSource>(format.CreateDataSource(root));
+  }
+  std::unique_ptr<CStaffEditWnd> m_pane;
+};
+
+// The pane takes the score data's stream of one of its staffs or another editor's events; the
+// conductor track's events alone only while the drag is its own; nothing when no staff is shown.
+TEST_F(DropTarget, ItTakesAStreamOfAShownStaffOrEventsAndTheConductorsOnlyFromItsOwnDrag) {
+  const std::u16string events = EventsName(), conductor = ConductorName();
+  struct Case {
+    const char* what;
+    std::vector<std::u16string> elements;
+    int ownDrag;
+    bool staffShown, taken;
+  };
+  const Case cases[] = {
+      {"nothing in it", {}, 0, true, false},
+      {"the first staff's score stream", {u"Score Event Transform0"}, 0, true, true},
+      {"a score stream numbered past the shown staffs", {u"Score Event Transform1"}, 0, true, false},
+      {"another editor's events", {events}, 0, true, true},
+      {"the conductor's events from elsewhere", {conductor}, 0, true, false},
+      {"the conductor's events of the pane's own drag", {conductor}, 1, true, true},
+      {"events with no staff shown", {events, u"Score Event Transform0"}, 0, false, false},
+  };
+  const int x = 300, y = 150;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_pane->SetShownTracks(c.staffShown ? std::vector<POSITION>{m_midi} : std::vector<POSITION>{});
+    m_pane->m_layout.m_curRow = c.staffShown ? 0 : -1;
+    std::unique_ptr<COleDataSource> source = DataWith(c.elements);
+    ASSERT_NE(source, nullptr);
+    COleDataObject data;
+    data.Attach(source->GetDataObject(), FALSE);
+    m_pane->m_dragSource = c.ownDrag;
+    EXPECT_EQ(m_pane->CanAcceptData(&data), c.taken ? TRUE : FALSE);
+    const DROPEFFECT want = !c.taken ? DROPEFFECT_NONE : c.ownDrag ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+    EXPECT_EQ(m_pane->OnDragOver(&data, 0, x, y), want);
+    EXPECT_EQ(m_pane->OnDragOver(&data, MK_CONTROL, x, y), c.taken ? DROPEFFECT_COPY : DROPEFFECT_NONE) << "Ctrl copies";
+    m_pane->m_dragSource = 0;
+  }
+}
+
+// Another editor's data dragged over the pane shows the pen's note ghost at the pointer until it
+// leaves or is dropped; data the pane refuses shows none, and the pane's own drag keeps the
+// ghosts of the notes it carries.
+TEST_F(DropTarget, AnotherEditorsDataShowsThePensNoteGhostUntilItLeavesOrIsDropped) {
+  const int q = m_q;
+  std::unique_ptr<COleDataSource> note = EditorNote(), refused = DataWith({});
+  ASSERT_NE(note, nullptr);
+  ASSERT_NE(refused, nullptr);
+  COleDataObject taken, empty;
+  taken.Attach(note->GetDataObject(), FALSE);
+  empty.Attach(refused->GetDataObject(), FALSE);
+  const CStaffLayout::Ghost& ghost = m_pane->m_layout.m_ghost;
+  const int y = HeadAt(0)->m_rect.CenterPoint().y;
+  const int beat3 = m_pane->m_layout.TimeToX(2 * q) - m_pane->m_layout.m_scrollX + 2;
+  const CPoint first(200, y), second(beat3, y);
+  struct Case {
+    const char* what;
+    COleDataObject* data;
+    bool drop;
+    int ghostOver;  // the ghost's mode while over the pane
+  };
+  const Case cases[] = {
+      {"another editor's note, leaving", &taken, false, 1},
+      {"another editor's note, dropped", &taken, true, 1},
+      {"data the pane refuses", &empty, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int undo = m_doc->GetUndoIndex();
+    m_pane->OnDragEnter(c.data, MK_LBUTTON, first.x, first.y);
+    EXPECT_EQ(ghost.mode, c.ghostOver);
+    if (c.ghostOver) {
+      EXPECT_EQ(ghost.at, first);
+    }
+    m_pane->OnDragOver(c.data, MK_LBUTTON, second.x, second.y);
+    EXPECT_EQ(ghost.mode, c.ghostOver);
+    if (c.ghostOver) {
+      EXPECT_EQ(ghost.at, second) << "it follows the pointer";
+    }
+    if (c.drop) {
+      EXPECT_TRUE(m_pane->OnDrop(c.data, DROPEFFECT_COPY, second.x, second.y));
+      std::vector<std::pair<int, int>> notes = BlockNotes(m_staff, m_midi, m_block, 0);
+      std::sort(notes.begin(), notes.end());
+      EXPECT_EQ(notes, (std::vector<std::pair<int, int>>{{0, 67}, {2 * q, 67}})) << "the C dropped at G on beat 3";
+    } else {
+      m_pane->OnDragLeave();
+    }
+    EXPECT_EQ(ghost.mode, 0) << "gone";
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+    Layout();
+  }
+  // The pane's own drag of its G: the note's ghosts, not the pen's.
+  m_pane->SelectTool(0);
+  const CRect head = HeadAt(0)->m_rect;
+  PaneNoteDrag drag(m_pane.get(), head.CenterPoint().x - 2, head.CenterPoint().y);
+  ASSERT_TRUE(drag.Started());
+  m_pane->OnDragEnter(&drag.data, MK_LBUTTON, second.x, second.y);
+  EXPECT_EQ(ghost.mode, 4);
+  m_pane->OnDragLeave();
+}
+
+// A drag of the pane's notes names the event it started from: the pressed host note's, or for a
+// note of the score data that sounds through no host note, the earliest selected host note
+// sounding the same score object.
+TEST_F(DropTarget, ADragNamesTheHostNoteItStartedFrom) {
+  const int q = m_q, t = q / 3;
+  // A triplet on beat 3 whose middle note sounds through no host note.
+  ASSERT_EQ(m_pane->m_layout.InsertTuplet(72, -1, 2 * q, 1, t, 2 * 256 + 3, 100), 0u);
+  AfxPumpPending();
+  DeleteHostNoteAt(m_block, 2 * q + t);
+  ASSERT_EQ(ScoreItems(m_midi), (std::vector<std::pair<int, int>>{{2 * q, 72}, {2 * q + t, 72}, {2 * q + 2 * t, 72}}));
+  {
+    CDocAccess read(m_staff);
+    m_pane->m_layout.SelectNotes(0, 0);
+  }
+  Layout();
+  m_pane->SelectTool(0);
+  struct Case {
+    const char* what;
+    int pressed;  // the pressed head's time
+    int time, key;  // of the event named
+  };
+  const Case cases[] = {
+      {"a host note: its own", 0, 0, 67},
+      {"the triplet's last note: its own host note", 2 * q + 2 * t, 2 * q + 2 * t, 72},
+      {"the triplet's silent note: the triplet's first host note", 2 * q + t, 2 * q, 72},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CSymHead* head = HeadAt(c.pressed);
+    ASSERT_NE(head, nullptr);
+    PaneNoteDrag drag(m_pane.get(), head->m_rect.CenterPoint().x - 2, head->m_rect.CenterPoint().y);
+    ASSERT_TRUE(drag.Started());
+    CClipFormat format;
+    IStorage* storage = format.GetStorage(&drag.data);
+    ASSERT_NE(storage, nullptr);
+    CEventTransform in(m_staff);
+    ASSERT_TRUE(in.LoadDragEvent(storage));
+    EXPECT_EQ(in.m_dragEvent.kind, MPEVENT_NOTE);
+    EXPECT_EQ(static_cast<int>(in.m_dragEvent.time), c.time);
+    EXPECT_EQ(in.m_dragEvent.bytes[0], c.key);
+  }
+}
+
+}  // namespace
+}  // namespace zep::staff::test
