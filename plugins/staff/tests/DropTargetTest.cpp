@@ -219,5 +219,59 @@ TEST_F(DropTarget, ADragNamesTheHostNoteItStartedFrom) {
   }
 }
 
+// A Ctrl drag of selected marks of the score data copies them: the pressed mark lands at the
+// pointer's grid time, the others around it as they lay; the drag copies whatever keys are held
+// when it ends, and the marks it started from stay.
+TEST_F(DropTarget, ACtrlDragOfMarksCopiesThemWithThePressedOneUnderThePointer) {
+  const int q = m_q;
+  AddScoreMarkAt(m_block, 7, q);
+  AddScoreMarkAt(m_block, 7, 3 * q);
+  Layout();
+  {
+    CDocAccess read(m_staff);
+    m_pane->m_layout.SelectNotes(0, 0);
+  }
+  ASSERT_TRUE(m_staff->BeginEdit(u""));
+  m_staff->ClearEventSelection();  // the marks alone
+  ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  ASSERT_EQ(m_pane->m_layout.m_markItems.size(), 2u);
+  // The mark on beat 4 is pressed.
+  CStaffLayout::MarkItem pressed;
+  for (const CStaffLayout::MarkItem& m : m_pane->m_layout.m_markItems) {
+    CDocAccess read(m_staff);
+    SCOREMARKRECORD r{};
+    int groupTime = 0;
+    if (m_staff->GetScoreMark(m.art, m.index, &r) && m_staff->GetScoreBlockTime(m.art, &groupTime) &&
+        groupTime + static_cast<int>(r.time) == 3 * q)
+      pressed = m;
+    CoTaskMemFree(r.text);
+  }
+  ASSERT_GE(pressed.art, 0);
+  const int beat7 = m_pane->m_layout.TimeToX(6 * q) - m_pane->m_layout.m_scrollX + 2;
+  const int y = HeadAt(0)->m_rect.CenterPoint().y;
+  struct Case {
+    const char* what;
+    DROPEFFECT effect;
+  };
+  const Case cases[] = {{"dropped with Ctrl held", DROPEFFECT_COPY}, {"Ctrl let go before the drop", DROPEFFECT_MOVE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int undo = m_doc->GetUndoIndex();
+    std::unique_ptr<COleDataSource> source(m_pane->CreateMarkDragSource(pressed));
+    ASSERT_NE(source, nullptr);
+    m_pane->SetDragSource(1);
+    COleDataObject data;
+    data.Attach(source->GetDataObject(), FALSE);
+    EXPECT_EQ(m_pane->OnDragOver(&data, MK_LBUTTON, beat7, y), DROPEFFECT_COPY) << "a copy without Ctrl too";
+    EXPECT_TRUE(m_pane->OnDrop(&data, c.effect, beat7, y));
+    m_pane->SetDragSource(0);
+    EXPECT_EQ(ScoreMarkTimes(m_midi), (std::vector<int>{q, 3 * q, 4 * q, 6 * q}));
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+    AfxPumpPending();
+    EXPECT_EQ(ScoreMarkTimes(m_midi), (std::vector<int>{q, 3 * q}));
+  }
+}
+
 }  // namespace
 }  // namespace zep::staff::test

@@ -7,6 +7,7 @@
 
 #include "framework/doc/Lists.h"
 #include "framework/doc/ViewHints.h"
+#include "framework/ui/DetectDrag.h"
 #include "framework/view/EditCmd.h"
 #include "framework/view/EditTools.h"
 #include "framework/view/EventTransform.h"
@@ -570,9 +571,10 @@ BOOL CStaffEditWnd::PressMark(UINT flags, CPoint point) {
   m_hasHitMark = TRUE;
   SetFocus();
   if (flags & MK_CONTROL) {
-    // Ctrl adds the mark, or takes a selected one out.
-    if (m_layout.IsMarkSelected(item)) m_layout.DeselectMark(item);
-    else m_layout.SelectMark(item, true);
+    // Ctrl adds the mark; a selected mark of the score data dragged with Ctrl is copied where the
+    // drag takes it, a selected one clicked without moving is taken out.
+    if (!m_layout.IsMarkSelected(item)) m_layout.SelectMark(item, true);
+    else if (item.markClass != 5 || !CopyDragMarks(item)) m_layout.DeselectMark(item);
   } else {
     if (!m_layout.IsMarkSelected(item)) {
       DeselectAll();
@@ -676,6 +678,37 @@ void CStaffEditWnd::DragMarks(const CStaffLayout::MarkItem& item, CPoint press, 
         return changed ? 0 : kNoEdit;
       }))
     Relayout();
+}
+
+COleDataSource* CStaffEditWnd::CreateMarkDragSource(const CStaffLayout::MarkItem& item) {
+  CDocAccess read(m_pDoc);
+  if (!read.IsOpen() || item.markClass != 5) return nullptr;
+  // The pressed mark's key and time go with the streams: the drop puts it under the pointer.
+  SCOREMARKRECORD r{};
+  int groupTime = 0;
+  const bool known = m_layout.m_doc->GetScoreMark(item.art, item.index, &r) && m_layout.m_doc->GetScoreBlockTime(item.art, &groupTime);
+  CoTaskMemFree(r.text);
+  if (!known) return nullptr;
+  m_layout.m_dragAnchorPitch = r.value1;
+  m_layout.m_dragAnchorTime = groupTime + static_cast<int>(r.time);
+  m_layout.m_dragReference = MPOBJECTID{};
+  m_layout.m_dragReferenceArt = -1;
+  m_copyDrag = true;
+  IStorage* root = m_layout.CopySelection();
+  COleDataSource* source = root ? m_format.CreateDataSource(root) : nullptr;
+  if (!source) SetDragSource(0);
+  return source;
+}
+
+BOOL CStaffEditWnd::CopyDragMarks(const CStaffLayout::MarkItem& item) {
+  if (!DetectDrag(this, nullptr)) return FALSE;
+  COleDataSource* source = CreateMarkDragSource(item);
+  if (!source) return FALSE;
+  SetDragSource(1);
+  source->DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+  delete source;
+  SetDragSource(0);
+  return TRUE;
 }
 
 void CStaffEditWnd::DeselectAll() {
@@ -1739,7 +1772,7 @@ DROPEFFECT CStaffEditWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x
   if (!CanAcceptData(data)) return DROPEFFECT_NONE;
   // Near an edge the pane scrolls, elsewhere the drop ghost follows.
   if (m_dropGhost) DragAutoScroll(data, x, y);
-  return m_dragSource && !(keyState & MK_CONTROL) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+  return m_dragSource && !m_copyDrag && !(keyState & MK_CONTROL) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
 }
 
 void CStaffEditWnd::ShowDragFeedback(COleDataObject*, int x, int y) {
@@ -1766,10 +1799,12 @@ void CStaffEditWnd::EndDropGhost() {
 
 void CStaffEditWnd::SetDragSource(int flag) {
   CCaretRollWnd::SetDragSource(flag);
-  if (flag || m_layout.m_ghost.mode != 4) return;
-  m_layout.m_ghost = CStaffLayout::Ghost{};
+  if (flag) return;
   m_layout.m_dragAnchorPitch = m_layout.m_dragAnchorTime = m_layout.m_dragReferenceArt = -1;
   m_layout.m_dragReference = MPOBJECTID{};
+  m_copyDrag = false;
+  if (m_layout.m_ghost.mode != 4) return;
+  m_layout.m_ghost = CStaffLayout::Ghost{};
   m_pointerPitch = -1;
   StopPreviewNotes();
   if (GetSafeHwnd()) InvalidatePane(FALSE);
@@ -1806,7 +1841,7 @@ BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y
   if (!CanAcceptData(data)) return FALSE;
   m_layout.m_scrollX = m_originX;
   m_layout.m_scrollY = m_originY;
-  if (m_dragSource && effect == DROPEFFECT_MOVE) {
+  if (m_dragSource && !m_copyDrag && effect == DROPEFFECT_MOVE) {
     // Notes of this pane moved: by the grid time and the staff steps between press and drop.
     const int ticks = m_dragAxis == 2 ? 0 : SnapToGrid(XToTime(std::max(0, x + m_originX))) - m_dragTime;
     const int steps = m_dragAxis == 1 ? 0 : m_layout.StepAtPoint(x, y, false) - m_dragStep;

@@ -88,6 +88,11 @@ class CStaffEditWnd : public CCaretRollWnd {
   // The selected marks (the staves' and the conductor's) moved, or stretched, by a drag from the
   // pressed one, by the zone of the press; a conductor's mark has its own zones.
   void DragMarks(const CStaffLayout::MarkItem& item, CPoint press, bool conductor = false);
+  // A Ctrl drag of a selected mark of the score data: once the mouse moves, the selection's data
+  // with the pressed mark's key and time, which a drop copies so that the mark lands under the
+  // pointer (never moved). FALSE when the mouse did not move.
+  BOOL CopyDragMarks(const CStaffLayout::MarkItem& item);
+  COleDataSource* CreateMarkDragSource(const CStaffLayout::MarkItem& item);
   // A press on a note of the score data alone (no host event) selects it in the pane's own
   // list: Ctrl takes it out, else it becomes the only selected note; a host note chosen without
   // Ctrl leaves no such note selected.
@@ -401,6 +406,8 @@ class CStaffEditWnd : public CCaretRollWnd {
   int m_dragTime = 0, m_dragStep = 0, m_dragAxis = 0;
   // The pen's note ghost shown for a drag over the pane, and its end.
   bool m_dropGhost = false;
+  // The drag is a copy whatever keys are held (a Ctrl drag of marks).
+  bool m_copyDrag = false;
   void EndDropGhost();
   // The note of the score data alone that the last hit found (its hit names no event).
   CStaffLayout::ScoreNoteRef m_hitScoreNote;
