@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/ui/DetectDrag.h"
 #include "framework/view/EventTransform.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Ole.h"
@@ -216,6 +217,44 @@ TEST_F(DropTarget, ADragNamesTheHostNoteItStartedFrom) {
     EXPECT_EQ(in.m_dragEvent.kind, MPEVENT_NOTE);
     EXPECT_EQ(static_cast<int>(in.m_dragEvent.time), c.time);
     EXPECT_EQ(in.m_dragEvent.bytes[0], c.key);
+  }
+}
+
+// A press on the pane waits for the drag: the second mouse move decides it, vertical only when
+// it went further up or down than across (equal distances, and coordinates left of or above the
+// pane, counted as they are); the button let go, the right button or Escape end the wait without
+// a drag; other keys are passed over.
+TEST_F(DropTarget, ThePressWaitsForTheSecondMoveAndItsLargerDistanceGivesTheDirection) {
+  struct Message {
+    UINT id;
+    WPARAM w;
+    int x, y;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Message> messages;
+    BOOL dragged;
+    int direction;
+  };
+  const Case cases[] = {
+      {"across", {{WM_MOUSEMOVE, 0, 100, 100}, {WM_MOUSEMOVE, 0, 105, 103}}, TRUE, 1},
+      {"down", {{WM_MOUSEMOVE, 0, 100, 100}, {WM_MOUSEMOVE, 0, 103, 105}}, TRUE, 2},
+      {"as far down as across", {{WM_MOUSEMOVE, 0, 100, 100}, {WM_MOUSEMOVE, 0, 96, 104}}, TRUE, 1},
+      {"up past the pane's top", {{WM_MOUSEMOVE, 0, 10, 10}, {WM_MOUSEMOVE, 0, 12, -30}}, TRUE, 2},
+      {"left past the pane's edge", {{WM_MOUSEMOVE, 0, 10, 10}, {WM_MOUSEMOVE, 0, -30, 12}}, TRUE, 1},
+      {"a key on the way", {{WM_MOUSEMOVE, 0, 100, 100}, {WM_KEYDOWN, 'A', 0, 0}, {WM_MOUSEMOVE, 0, 100, 90}}, TRUE, 2},
+      {"the button let go", {{WM_MOUSEMOVE, 0, 100, 100}, {WM_LBUTTONUP, 0, 100, 100}}, FALSE, 0},
+      {"the right button", {{WM_RBUTTONDOWN, 0, 100, 100}}, FALSE, 0},
+      {"Escape", {{WM_MOUSEMOVE, 0, 100, 100}, {WM_KEYDOWN, VK_ESCAPE, 0, 0}}, FALSE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Message& m : c.messages)
+      m_pane->PostMessage(m.id, m.w, MAKELPARAM(static_cast<WORD>(static_cast<short>(m.x)), static_cast<WORD>(static_cast<short>(m.y))));
+    int direction = 0;
+    EXPECT_EQ(DetectDrag(m_pane.get(), &direction), c.dragged);
+    EXPECT_EQ(direction, c.direction);
+    EXPECT_NE(CWnd::GetCapture(), m_pane.get()) << "the mouse let go";
   }
 }
 
