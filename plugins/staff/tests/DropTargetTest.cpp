@@ -259,7 +259,7 @@ TEST_F(DropTarget, ThePressWaitsForTheSecondMoveAndItsLargerDistanceGivesTheDire
 }
 
 // A Ctrl drag of selected marks of the score data copies them: the pressed mark lands at the
-// pointer's grid time, the others around it as they lay; the drag copies whatever keys are held
+// pointer's grid time and key, the others around it as they lay; the drag copies whatever keys are held
 // when it ends, and the marks it started from stay.
 TEST_F(DropTarget, ACtrlDragOfMarksCopiesThemWithThePressedOneUnderThePointer) {
   const int q = m_q;
@@ -288,6 +288,14 @@ TEST_F(DropTarget, ACtrlDragOfMarksCopiesThemWithThePressedOneUnderThePointer) {
   ASSERT_GE(pressed.art, 0);
   const int beat7 = m_pane->m_layout.TimeToX(6 * q) - m_pane->m_layout.m_scrollX + 2;
   const int y = HeadAt(0)->m_rect.CenterPoint().y;
+  // The track's marks of the score data: song time and key, in order.
+  const auto MarkPlaces = [&] {
+    std::vector<std::pair<int, int>> places;
+    CDocAccess read(m_staff);
+    ForEachScoreMark(m_staff, m_midi, [&](int, const SCOREMARKRECORD& r, int time) { places.emplace_back(time, r.value1); });
+    std::sort(places.begin(), places.end());
+    return places;
+  };
   struct Case {
     const char* what;
     DROPEFFECT effect;
@@ -304,7 +312,8 @@ TEST_F(DropTarget, ACtrlDragOfMarksCopiesThemWithThePressedOneUnderThePointer) {
     EXPECT_EQ(m_pane->OnDragOver(&data, MK_LBUTTON, beat7, y), DROPEFFECT_COPY) << "a copy without Ctrl too";
     EXPECT_TRUE(m_pane->OnDrop(&data, c.effect, beat7, y));
     m_pane->SetDragSource(0);
-    EXPECT_EQ(ScoreMarkTimes(m_midi), (std::vector<int>{q, 3 * q, 4 * q, 6 * q}));
+    EXPECT_EQ(MarkPlaces(), (std::vector<std::pair<int, int>>{{q, 79}, {3 * q, 79}, {4 * q, 67}, {6 * q, 67}}))
+        << "the copies at the key under the pointer, G";
     EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
     while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
     AfxPumpPending();
