@@ -304,14 +304,17 @@ TEST_F(DropTarget, ACtrlDragOfMarksCopiesThemWithThePressedOneUnderThePointer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const int undo = m_doc->GetUndoIndex();
-    std::unique_ptr<COleDataSource> source(m_pane->CreateMarkDragSource(pressed));
+    std::unique_ptr<COleDataSource> source(m_pane->CreateMarkDragSource(pressed, pressed.box.CenterPoint()));
     ASSERT_NE(source, nullptr);
     m_pane->SetDragSource(1);
     COleDataObject data;
     data.Attach(source->GetDataObject(), FALSE);
-    EXPECT_EQ(m_pane->OnDragOver(&data, MK_LBUTTON, beat7, y), DROPEFFECT_COPY) << "a copy without Ctrl too";
+    EXPECT_EQ(m_pane->OnDragEnter(&data, MK_LBUTTON, beat7, y), DROPEFFECT_COPY) << "a copy without Ctrl too";
+    EXPECT_EQ(m_pane->m_layout.m_ghost.mode, 5) << "the marks' ghosts, not the pen's";
+    EXPECT_EQ(m_pane->m_layout.m_ghost.at, CPoint(beat7, y));
     EXPECT_TRUE(m_pane->OnDrop(&data, c.effect, beat7, y));
     m_pane->SetDragSource(0);
+    EXPECT_EQ(m_pane->m_layout.m_ghost.mode, 0);
     EXPECT_EQ(MarkPlaces(), (std::vector<std::pair<int, int>>{{q, 79}, {3 * q, 79}, {4 * q, 67}, {6 * q, 67}}))
         << "the copies at the key under the pointer, G";
     EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);

@@ -574,7 +574,7 @@ BOOL CStaffEditWnd::PressMark(UINT flags, CPoint point) {
     // Ctrl adds the mark; a selected mark of the score data dragged with Ctrl is copied where the
     // drag takes it, a selected one clicked without moving is taken out.
     if (!m_layout.IsMarkSelected(item)) m_layout.SelectMark(item, true);
-    else if (item.markClass != 5 || !CopyDragMarks(item)) m_layout.DeselectMark(item);
+    else if (item.markClass != 5 || !CopyDragMarks(item, point)) m_layout.DeselectMark(item);
   } else {
     if (!m_layout.IsMarkSelected(item)) {
       DeselectAll();
@@ -680,7 +680,7 @@ void CStaffEditWnd::DragMarks(const CStaffLayout::MarkItem& item, CPoint press, 
     Relayout();
 }
 
-COleDataSource* CStaffEditWnd::CreateMarkDragSource(const CStaffLayout::MarkItem& item) {
+COleDataSource* CStaffEditWnd::CreateMarkDragSource(const CStaffLayout::MarkItem& item, CPoint press) {
   CDocAccess read(m_pDoc);
   if (!read.IsOpen() || item.markClass != 5) return nullptr;
   // The pressed mark's key and time go with the streams: the drop puts it under the pointer.
@@ -694,15 +694,20 @@ COleDataSource* CStaffEditWnd::CreateMarkDragSource(const CStaffLayout::MarkItem
   m_layout.m_dragReference = MPOBJECTID{};
   m_layout.m_dragReferenceArt = -1;
   m_copyDrag = true;
+  // The selected marks' ghosts follow the drag wherever it goes.
+  m_layout.m_ghost = CStaffLayout::Ghost{};
+  m_layout.m_ghost.mode = 5;
+  m_layout.m_ghost.press = m_layout.m_ghost.at = press;
+  m_layout.m_ghost.copy = true;
   IStorage* root = m_layout.CopySelection();
   COleDataSource* source = root ? m_format.CreateDataSource(root) : nullptr;
   if (!source) SetDragSource(0);
   return source;
 }
 
-BOOL CStaffEditWnd::CopyDragMarks(const CStaffLayout::MarkItem& item) {
+BOOL CStaffEditWnd::CopyDragMarks(const CStaffLayout::MarkItem& item, CPoint press) {
   if (!DetectDrag(this, nullptr)) return FALSE;
-  COleDataSource* source = CreateMarkDragSource(item);
+  COleDataSource* source = CreateMarkDragSource(item, press);
   if (!source) return FALSE;
   SetDragSource(1);
   source->DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
@@ -1765,8 +1770,8 @@ DROPEFFECT CStaffEditWnd::OnDragEnter(COleDataObject* data, DWORD keyState, int 
 }
 
 DROPEFFECT CStaffEditWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) {
-  if (m_dragSource && m_layout.m_ghost.mode == 4) {
-    m_layout.m_ghost.copy = (keyState & MK_CONTROL) != 0;
+  if (m_dragSource && (m_layout.m_ghost.mode == 4 || (m_copyDrag && m_layout.m_ghost.mode == 5))) {
+    m_layout.m_ghost.copy = m_copyDrag || (keyState & MK_CONTROL) != 0;
     MoveGhost(CPoint(x, y));
   }
   if (!CanAcceptData(data)) return DROPEFFECT_NONE;
@@ -1784,7 +1789,7 @@ void CStaffEditWnd::ShowDragFeedback(COleDataObject*, int x, int y) {
 
 void CStaffEditWnd::OnDragLeave() {
   CCaretRollWnd::OnDragLeave();
-  if (m_layout.m_ghost.mode == 4) MoveGhost(CPoint(-1, -1));
+  if (m_layout.m_ghost.mode == 4 || (m_copyDrag && m_layout.m_ghost.mode == 5)) MoveGhost(CPoint(-1, -1));
   EndDropGhost();
 }
 
@@ -1802,8 +1807,9 @@ void CStaffEditWnd::SetDragSource(int flag) {
   if (flag) return;
   m_layout.m_dragAnchorPitch = m_layout.m_dragAnchorTime = m_layout.m_dragReferenceArt = -1;
   m_layout.m_dragReference = MPOBJECTID{};
+  const bool carried = m_layout.m_ghost.mode == 4 || (m_copyDrag && m_layout.m_ghost.mode == 5);
   m_copyDrag = false;
-  if (m_layout.m_ghost.mode != 4) return;
+  if (!carried) return;
   m_layout.m_ghost = CStaffLayout::Ghost{};
   m_pointerPitch = -1;
   StopPreviewNotes();

@@ -91,8 +91,8 @@ class CStaffEditWnd : public CCaretRollWnd {
   // A Ctrl drag of a selected mark of the score data: once the mouse moves, the selection's data
   // with the pressed mark's key and time, which a drop copies so that the mark lands under the
   // pointer (never moved). FALSE when the mouse did not move.
-  BOOL CopyDragMarks(const CStaffLayout::MarkItem& item);
-  COleDataSource* CreateMarkDragSource(const CStaffLayout::MarkItem& item);
+  BOOL CopyDragMarks(const CStaffLayout::MarkItem& item, CPoint press);
+  COleDataSource* CreateMarkDragSource(const CStaffLayout::MarkItem& item, CPoint press);
   // A press on a note of the score data alone (no host event) selects it in the pane's own
   // list: Ctrl takes it out, else it becomes the only selected note; a host note chosen without
   // Ctrl leaves no such note selected.
