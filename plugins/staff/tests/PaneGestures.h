@@ -5,9 +5,38 @@
 #include <memory>
 
 #include "platform/afx/ui/Ole.h"
+#include "plugins/staff/plugin/StaffDoc.h"
+#include "plugins/staff/tests/StaffCanvas.h"
 #include "plugins/staff/window/StaffEditWnd.h"
 
 namespace zep::staff::test {
+
+// A staff pane of 900 x 500 pixels laid out and painted: the paint places the symbols.
+inline void LayOutPane(CStaffDoc* doc, CStaffEditWnd* pane) {
+  CDocAccess read(doc);
+  pane->m_layout.RebuildTables();
+  pane->m_layout.Rebuild(900);
+  Canvas canvas(900, 500);
+  pane->m_layout.Paint(&canvas.dc, CRect(0, 0, 900, 500), 900);
+}
+// Such a pane window showing one track, that track's block current; null when it cannot be made.
+inline std::unique_ptr<CStaffEditWnd> OpenPane(CStaffDoc* doc, POSITION track, POSITION block) {
+  auto pane = std::make_unique<CStaffEditWnd>(doc);
+  if (!pane->CreateEx(0, nullptr, "staff pane", WS_POPUP, 0, 0, 900, 500, nullptr, nullptr)) return nullptr;
+  pane->SetShownTracks({track});
+  pane->m_layout.m_curRow = 0;
+  pane->m_layout.m_curBlock = block;
+  LayOutPane(doc, pane.get());
+  return pane;
+}
+// The laid-out head of the first staff's note at a song time; null when there is none.
+inline const CSymHead* PaneHeadAt(CStaffEditWnd* pane, int time) {
+  for (auto& bar : pane->m_layout.m_rows[0].line->m_bars)
+    if (bar.built)
+      for (const CSymHead* h : bar.built->Work())
+        if (h->m_absTime == time) return h;
+  return nullptr;
+}
 
 inline BOOL PenFromTo(CStaffEditWnd* pane, CPoint press, CPoint release) {
   CPoint screen = release;

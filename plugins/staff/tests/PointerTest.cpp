@@ -53,32 +53,18 @@ class Pointer : public ConnectedStaffTest {
     FreeStaffInfoNames(info);
     m_block = AddBlock(m_midi, 0, 8 * 4 * m_q);
     AddNotesTo(m_midi, m_block, {{0, 67, m_q}, {2 * m_q, 71, m_q}});
-    m_pane = std::make_unique<CStaffEditWnd>(m_staff);
-    ASSERT_TRUE(m_pane->CreateEx(0, nullptr, "staff pane", WS_POPUP, 0, 0, 900, 500, nullptr, nullptr));
-    m_pane->SetShownTracks({m_midi});
-    m_pane->m_layout.m_curRow = 0;
-    m_pane->m_layout.m_curBlock = m_block;
-    Layout();
+    m_pane = OpenPane(m_staff, m_midi, m_block);
+    ASSERT_NE(m_pane, nullptr);
   }
   void TearDown() override {
     if (m_pane && m_pane->GetSafeHwnd()) m_pane->DestroyWindow();
     m_pane.reset();
     ConnectedStaffTest::TearDown();
   }
-  // Laid out and painted: the paint places the symbols.
-  void Layout() {
-    CDocAccess read(m_staff);
-    m_pane->m_layout.RebuildTables();
-    m_pane->m_layout.Rebuild(900);
-    Canvas canvas(900, 500);
-    m_pane->m_layout.Paint(&canvas.dc, CRect(0, 0, 900, 500), 900);
-  }
+  void Layout() { LayOutPane(m_staff, m_pane.get()); }
   // The laid-out head of the note at a time.
   CRect HeadRect(int time) {
-    for (auto& bar : m_pane->m_layout.m_rows[0].line->m_bars)
-      if (bar.built)
-        for (const CSymHead* h : bar.built->Work())
-          if (h->m_absTime == time) return h->m_rect;
+    if (const CSymHead* h = PaneHeadAt(m_pane.get(), time)) return h->m_rect;
     ADD_FAILURE() << "no head at " << time;
     return CRect();
   }

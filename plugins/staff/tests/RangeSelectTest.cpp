@@ -72,18 +72,7 @@ TEST_F(RangeSelect, NotesFromTheLeftTimeUpToTheRightOneInTheBandsRowsAreSelected
 TEST_F(RangeSelect, TheBandsStretchTakesTheOtherEventsWithTheNotes) {
   const int q = m_q, bar = m_bar;
   AddNotesTo(m_midi, m_block, {{0, 72, q}, {bar, 65, q}});
-  ASSERT_TRUE(m_doc->BeginUndo("controllers"));
-  for (const auto& [kind, time] : std::vector<std::pair<DWORD, int>>{
-           {MPEVENT_CONTROL, 0}, {MPEVENT_PROGRAM, q}, {MPEVENT_CONTROL, 2 * q}, {MPEVENT_CONTROL, bar}}) {
-    SongEventData d;
-    InitSongEventData(&d);
-    d.kind = kind;
-    d.time = time;
-    d.bytes[0] = 7;
-    d.bytes[1] = 90;
-    ASSERT_NE(m_doc->InsertEvent(m_midi, m_block, &d, FALSE, 0), nullptr);
-  }
-  m_doc->EndUndo(TRUE);
+  AddEventsAt(m_block, {{MPEVENT_CONTROL, 0}, {MPEVENT_PROGRAM, q}, {MPEVENT_CONTROL, 2 * q}, {MPEVENT_CONTROL, bar}});
   m_layout->RebuildTables();
   // The selected events other than notes, by time.
   auto others = [&] {

@@ -138,6 +138,68 @@ TEST_F(PaneRepeat, CopiesBeyondTheSongsTicksOrAnEmptyRangeAreRefusedAndTheSongSt
   }
 }
 
+// The staff's other selected events (controllers, programs) are repeated with the selected notes,
+// or alone, each copy keeping the first one's distance from the range start.
+TEST_F(PaneRepeat, TheStaffsOtherSelectedEventsAreRepeatedWithTheNotesOrAlone) {
+  const int q = m_q, bar = m_bar;
+  AddEventsAt(m_block, {{MPEVENT_CONTROL, q / 2}, {MPEVENT_PROGRAM, 3 * q}});
+  // The block's events other than notes: time and kind, in time order.
+  const auto others = [&] {
+    std::vector<std::pair<int, DWORD>> found;
+    CDocAccess read(m_staff);
+    ForEachBlockEvent(m_staff, m_midi, m_block, [&](POSITION, const tagMPEVENT& e) {
+      if (e.kind != MPEVENT_NOTE) found.emplace_back(static_cast<int>(e.time), e.kind);
+    });
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<std::pair<int, int>> notes = Notes();
+  const std::vector<std::pair<int, DWORD>> events = others();
+  struct Case {
+    const char* what;
+    std::vector<std::pair<DWORD, int>> selected;  // kind and time
+    std::vector<std::pair<int, int>> addedNotes;
+    std::vector<std::pair<int, DWORD>> addedEvents;
+  };
+  const Case cases[] = {
+      {"a note and a controller",
+       {{MPEVENT_NOTE, 0}, {MPEVENT_CONTROL, q / 2}},
+       {{2 * bar, 60}, {3 * bar, 60}},
+       {{2 * bar + q / 2, MPEVENT_CONTROL}, {3 * bar + q / 2, MPEVENT_CONTROL}}},
+      {"a controller and a program alone",
+       {{MPEVENT_CONTROL, q / 2}, {MPEVENT_PROGRAM, 3 * q}},
+       {},
+       {{2 * bar + q / 2, MPEVENT_CONTROL},
+        {2 * bar + 3 * q, MPEVENT_PROGRAM},
+        {3 * bar + q / 2, MPEVENT_CONTROL},
+        {3 * bar + 3 * q, MPEVENT_PROGRAM}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(m_staff->BeginEdit(u""));
+    m_staff->ClearEventSelection();
+    ForEachBlockEvent(m_staff, m_midi, m_block, [&](POSITION event, const tagMPEVENT& e) {
+      POSITION at = event;
+      for (const auto& [kind, time] : c.selected)
+        if (e.kind == kind && static_cast<int>(e.time) == time) m_staff->MarkEvent(m_midi, m_block, &at);
+    });
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+    const int undo = m_doc->GetUndoIndex();
+    ASSERT_EQ(m_layout->RepeatRange(0, bar, 2 * bar, 2), 0u);
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    std::vector<std::pair<int, int>> wantNotes = notes;
+    wantNotes.insert(wantNotes.end(), c.addedNotes.begin(), c.addedNotes.end());
+    std::sort(wantNotes.begin(), wantNotes.end());
+    std::vector<std::pair<int, DWORD>> wantEvents = events;
+    wantEvents.insert(wantEvents.end(), c.addedEvents.begin(), c.addedEvents.end());
+    std::sort(wantEvents.begin(), wantEvents.end());
+    EXPECT_EQ(Notes(), wantNotes);
+    EXPECT_EQ(others(), wantEvents);
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+    EXPECT_EQ(others(), events);
+  }
+}
+
 }  // namespace
 }  // namespace zep::staff::test
 

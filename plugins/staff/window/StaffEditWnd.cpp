@@ -7,6 +7,7 @@
 
 #include "framework/doc/Lists.h"
 #include "framework/doc/ViewHints.h"
+#include "framework/ui/DetectDrag.h"
 #include "framework/view/EditCmd.h"
 #include "framework/view/EditTools.h"
 #include "framework/view/EventTransform.h"
@@ -570,9 +571,10 @@ BOOL CStaffEditWnd::PressMark(UINT flags, CPoint point) {
   m_hasHitMark = TRUE;
   SetFocus();
   if (flags & MK_CONTROL) {
-    // Ctrl adds the mark, or takes a selected one out.
-    if (m_layout.IsMarkSelected(item)) m_layout.DeselectMark(item);
-    else m_layout.SelectMark(item, true);
+    // Ctrl adds the mark; a selected mark of the score data dragged with Ctrl is copied where the
+    // drag takes it, a selected one clicked without moving is taken out.
+    if (!m_layout.IsMarkSelected(item)) m_layout.SelectMark(item, true);
+    else if (item.markClass != 5 || !CopyDragMarks(item, point)) m_layout.DeselectMark(item);
   } else {
     if (!m_layout.IsMarkSelected(item)) {
       DeselectAll();
@@ -676,6 +678,42 @@ void CStaffEditWnd::DragMarks(const CStaffLayout::MarkItem& item, CPoint press, 
         return changed ? 0 : kNoEdit;
       }))
     Relayout();
+}
+
+COleDataSource* CStaffEditWnd::CreateMarkDragSource(const CStaffLayout::MarkItem& item, CPoint press) {
+  CDocAccess read(m_pDoc);
+  if (!read.IsOpen() || item.markClass != 5) return nullptr;
+  // The pressed mark's key and time go with the streams: the drop puts it under the pointer.
+  SCOREMARKRECORD r{};
+  int groupTime = 0;
+  const bool known = m_layout.m_doc->GetScoreMark(item.art, item.index, &r) && m_layout.m_doc->GetScoreBlockTime(item.art, &groupTime);
+  CoTaskMemFree(r.text);
+  if (!known) return nullptr;
+  m_layout.m_dragAnchorPitch = r.value1;
+  m_layout.m_dragAnchorTime = groupTime + static_cast<int>(r.time);
+  m_layout.m_dragReference = MPOBJECTID{};
+  m_layout.m_dragReferenceArt = -1;
+  m_copyDrag = true;
+  // The selected marks' ghosts follow the drag wherever it goes.
+  m_layout.m_ghost = CStaffLayout::Ghost{};
+  m_layout.m_ghost.mode = 5;
+  m_layout.m_ghost.press = m_layout.m_ghost.at = press;
+  m_layout.m_ghost.copy = true;
+  IStorage* root = m_layout.CopySelection();
+  COleDataSource* source = root ? m_format.CreateDataSource(root) : nullptr;
+  if (!source) SetDragSource(0);
+  return source;
+}
+
+BOOL CStaffEditWnd::CopyDragMarks(const CStaffLayout::MarkItem& item, CPoint press) {
+  if (!DetectDrag(this, nullptr)) return FALSE;
+  COleDataSource* source = CreateMarkDragSource(item, press);
+  if (!source) return FALSE;
+  SetDragSource(1);
+  source->DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+  delete source;
+  SetDragSource(0);
+  return TRUE;
 }
 
 void CStaffEditWnd::DeselectAll() {
@@ -1719,6 +1757,8 @@ BOOL CStaffEditWnd::InsertNoteAtCursor(int length, BOOL) {
 
 COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
   int anchor = -1, anchorTime = -1;
+  m_layout.m_dragReference = MPOBJECTID{};
+  m_layout.m_dragReferenceArt = -1;
   if (auto* h = dynamic_cast<StaffHit*>(hit)) {
     // A drag from a note that is not selected takes that note alone.
     BOOL selected = FALSE;
@@ -1750,6 +1790,8 @@ COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
       StopPreviewNotes();
       m_pointerPitch = anchor = head->m_noteNumber;
       anchorTime = head->m_absTime;
+      m_layout.m_dragReference = h->id;
+      m_layout.m_dragReferenceArt = h->score.art;
       PlayPreviewNote(m_pointerPitch, m_penVelocity, 0, 64);
     }
   }
@@ -1767,32 +1809,78 @@ COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
   return source;
 }
 
+DROPEFFECT CStaffEditWnd::OnDragEnter(COleDataObject* data, DWORD keyState, int x, int y) {
+  // Data the pane takes shows the pen's note ghost under the pointer, which sounds nothing.
+  if (CanAcceptData(data) && m_layout.m_ghost.mode == 0) {
+    m_layout.m_ghost = CStaffLayout::Ghost{};
+    m_layout.m_ghost.mode = 1;
+    if (CMPStaffPropPage* page = PageOf(this)) {
+      const StaffInputSetting input = page->GetPaletteInputSetting();
+      m_layout.m_ghost.noteValue = input.note;
+      m_layout.m_ghost.dotted = input.dot != 0;
+    }
+    m_ghostSounds = 0;
+    m_dropGhost = true;
+  }
+  return OnDragOver(data, keyState, x, y);
+}
+
 DROPEFFECT CStaffEditWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) {
-  if (m_dragSource && m_layout.m_ghost.mode == 4) {
-    m_layout.m_ghost.copy = (keyState & MK_CONTROL) != 0;
+  if (m_dragSource && (m_layout.m_ghost.mode == 4 || (m_copyDrag && m_layout.m_ghost.mode == 5))) {
+    m_layout.m_ghost.copy = m_copyDrag || (keyState & MK_CONTROL) != 0;
     MoveGhost(CPoint(x, y));
   }
   if (!CanAcceptData(data)) return DROPEFFECT_NONE;
-  return m_dragSource && !(keyState & MK_CONTROL) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+  // Near an edge the pane scrolls, elsewhere the drop ghost follows.
+  if (m_dropGhost) DragAutoScroll(data, x, y);
+  return m_dragSource && !m_copyDrag && !(keyState & MK_CONTROL) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+}
+
+void CStaffEditWnd::ShowDragFeedback(COleDataObject*, int x, int y) {
+  if (!m_dropGhost) return;
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  MoveGhost(CPoint(x, y));
 }
 
 void CStaffEditWnd::OnDragLeave() {
   CCaretRollWnd::OnDragLeave();
-  if (m_layout.m_ghost.mode == 4) MoveGhost(CPoint(-1, -1));
+  if (m_layout.m_ghost.mode == 4 || (m_copyDrag && m_layout.m_ghost.mode == 5)) MoveGhost(CPoint(-1, -1));
+  EndDropGhost();
+}
+
+void CStaffEditWnd::EndDropGhost() {
+  if (!m_dropGhost) return;
+  m_dropGhost = false;
+  StopPreviewNotes();
+  m_layout.m_ghost = CStaffLayout::Ghost{};
+  m_pointerPitch = -1;
+  if (GetSafeHwnd()) InvalidatePane(FALSE);
 }
 
 void CStaffEditWnd::SetDragSource(int flag) {
   CCaretRollWnd::SetDragSource(flag);
-  if (flag || m_layout.m_ghost.mode != 4) return;
+  if (flag) return;
+  m_layout.m_dragAnchorPitch = m_layout.m_dragAnchorTime = m_layout.m_dragReferenceArt = -1;
+  m_layout.m_dragReference = MPOBJECTID{};
+  const bool carried = m_layout.m_ghost.mode == 4 || (m_copyDrag && m_layout.m_ghost.mode == 5);
+  m_copyDrag = false;
+  if (!carried) return;
   m_layout.m_ghost = CStaffLayout::Ghost{};
-  m_layout.m_dragAnchorPitch = m_layout.m_dragAnchorTime = -1;
   m_pointerPitch = -1;
   StopPreviewNotes();
   if (GetSafeHwnd()) InvalidatePane(FALSE);
 }
 
 BOOL CStaffEditWnd::CanAcceptData(COleDataObject* data) {
-  return m_layout.m_curRow >= 0 && data && data->IsDataAvailable(m_format.m_format);
+  if (m_layout.m_rows.empty() || !data || !data->IsDataAvailable(m_format.m_format)) return FALSE;
+  IStorage* storage = m_format.GetStorage(data);
+  if (!storage) return FALSE;
+  // The score data's stream of one of the shown staffs, else another editor's events; the
+  // conductor track's events alone only from this pane's own drag.
+  if (m_layout.HoldsScoreStreamOfAStaff(storage)) return TRUE;
+  if (CEventTransform(m_pDoc).LoadFromStorage(storage, 1)) return TRUE;
+  return m_dragSource && CCondTrackTransform(m_pDoc).LoadFromStorage(storage, 1);
 }
 
 int CStaffEditWnd::GetPasteTime() {
@@ -1801,7 +1889,8 @@ int CStaffEditWnd::GetPasteTime() {
 }
 
 int CStaffEditWnd::PanePaste(COleDataObject* data) {
-  if (!CanAcceptData(data)) return 0;
+  // A paste takes whatever the clipboard's storage holds, the conductor's events alone too.
+  if (m_layout.m_curRow < 0 || !data || !data->IsDataAvailable(m_format.m_format)) return 0;
   const int at = GetPasteTime();
   return EditInOneStep("Paste", [&] {
     DeselectAll();
@@ -1814,7 +1903,7 @@ BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y
   if (!CanAcceptData(data)) return FALSE;
   m_layout.m_scrollX = m_originX;
   m_layout.m_scrollY = m_originY;
-  if (m_dragSource && effect == DROPEFFECT_MOVE) {
+  if (m_dragSource && !m_copyDrag && effect == DROPEFFECT_MOVE) {
     // Notes of this pane moved: by the grid time and the staff steps between press and drop.
     const int ticks = m_dragAxis == 2 ? 0 : SnapToGrid(XToTime(std::max(0, x + m_originX))) - m_dragTime;
     const int steps = m_dragAxis == 1 ? 0 : m_layout.StepAtPoint(x, y, false) - m_dragStep;

@@ -88,6 +88,11 @@ class CStaffEditWnd : public CCaretRollWnd {
   // The selected marks (the staves' and the conductor's) moved, or stretched, by a drag from the
   // pressed one, by the zone of the press; a conductor's mark has its own zones.
   void DragMarks(const CStaffLayout::MarkItem& item, CPoint press, bool conductor = false);
+  // A Ctrl drag of a selected mark of the score data: once the mouse moves, the selection's data
+  // with the pressed mark's key and time, which a drop copies so that the mark lands under the
+  // pointer (never moved). FALSE when the mouse did not move.
+  BOOL CopyDragMarks(const CStaffLayout::MarkItem& item, CPoint press);
+  COleDataSource* CreateMarkDragSource(const CStaffLayout::MarkItem& item, CPoint press);
   // A press on a note of the score data alone (no host event) selects it in the pane's own
   // list: Ctrl takes it out, else it becomes the only selected note; a host note chosen without
   // Ctrl leaves no such note selected.
@@ -166,6 +171,8 @@ class CStaffEditWnd : public CCaretRollWnd {
   // The clipboard and drops: the framework's event streams of the staff's block.
   COleDataSource* CreateDragSource(CRollHit* hit) override;
   COleDataSource* MakeDataSource() override { return CreateDragSource(nullptr); }
+  // The score data's stream of one of the shown staffs, another editor's events, or (during this
+  // pane's own drag) the conductor track's events; nothing without a staff.
   BOOL CanAcceptData(COleDataObject* data) override;
   // A paste goes in at the caret's time; the context menu's point is forgotten.
   int PanePaste(COleDataObject* data) override;
@@ -174,9 +181,10 @@ class CStaffEditWnd : public CCaretRollWnd {
   // A copy drop at a client point.
   BOOL DropData(COleDataObject* data, int x, int y);
   DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) override;
-  DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, int x, int y) override {
-    return OnDragOver(data, keyState, x, y);
-  }
+  // Data the pane takes (CanAcceptData) entering from elsewhere shows the pen's note ghost,
+  // which follows the pointer until the drop or until the drag leaves.
+  DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, int x, int y) override;
+  void ShowDragFeedback(COleDataObject* data, int x, int y) override;
   // While this pane's notes are dragged their ghosts follow the pointer over it; they are gone
   // when it leaves the pane and when the drag ends.
   void OnDragLeave() override;
@@ -404,6 +412,11 @@ class CStaffEditWnd : public CCaretRollWnd {
   // and what the drag may change: 1 the time alone (pressed on a head's left half), 2 the pitch
   // alone (its right half), 0 both.
   int m_dragTime = 0, m_dragStep = 0, m_dragAxis = 0;
+  // The pen's note ghost shown for a drag over the pane, and its end.
+  bool m_dropGhost = false;
+  // The drag is a copy whatever keys are held (a Ctrl drag of marks).
+  bool m_copyDrag = false;
+  void EndDropGhost();
   // The note of the score data alone that the last hit found (its hit names no event).
   CStaffLayout::ScoreNoteRef m_hitScoreNote;
   // What the pointer is over since its last move, and the status texts it showed.

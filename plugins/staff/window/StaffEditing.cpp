@@ -340,6 +340,33 @@ void zep::staff::ForEachSelectedBlock(
 }
 
 namespace {
+// The song's selected events of a track's blocks (of its ordinary blocks alone with
+// `plainOnly`), block by block: each with its record (freed after the visit) and song time.
+void ForEachSelectedEventOf(CStaffDoc* doc, POSITION track, bool plainOnly,
+                            const std::function<void(POSITION block, POSITION event, tagMPEVENT&, int64_t)>& visit) {
+  ForEachSelectedBlock(doc, [&](POSITION t, POSITION block, const std::vector<POSITION>& events) {
+    _MPBLOCKINFO b{};
+    const BOOL read = t == track && doc->GetBlock(t, block, &b, 31);
+    CoTaskMemFree(b.name);
+    if (b.attach) b.attach->Release();
+    if (!read || (plainOnly && b.type != kOrdinaryBlock)) return true;
+    for (POSITION event : events) {
+      tagMPEVENT e{};
+      if (doc->GetEventEx(track, block, event, &e, 0x203F0FFF)) visit(block, event, e, b.start + e.time);
+      ClearEventRecord(&e);
+    }
+    return true;
+  });
+}
+
+// A selected event that travels beside the notes and marks in the score data's streams: no note,
+// no tagged data event, and not sounding anything the score data keeps.
+bool IsOtherEvent(CStaffDoc* doc, tagMPEVENT& e) {
+  return e.kind != MPEVENT_NOTE && !IsTaggedDataEvent(e) && doc->ScoreItemOf(&e) < 0;
+}
+}  // namespace
+
+namespace {
 // Every event of a block, in order.
 std::vector<POSITION> BlockEvents(CStaffDoc* doc, POSITION track, POSITION block) {
   std::vector<POSITION> events;
@@ -1261,18 +1288,35 @@ IStorage* CStaffLayout::CopySelection() {
       block = n.block;
       break;
     }
-  // Without one, selected marks and silent notes of the score data travel alone, in its streams,
-  // and the conductor track's selected events in an element of their own.
-  const bool marks = std::any_of(m_markItems.begin(), m_markItems.end(), [](const MarkItem& m) { return m.markClass == 5; });
+  // Else the block of one of its other selected events.
+  if (!block)
+    ForEachSelectedEventOf(m_doc, track, true, [&](POSITION b, POSITION, tagMPEVENT& e, int64_t) {
+      if (!block && IsOtherEvent(m_doc, e)) block = b;
+    });
+  // Without one, what is selected elsewhere (marks and silent notes of the score data, the other
+  // staffs' notes and events) travels alone, in the score data's streams, and the conductor
+  // track's selected events in an element of their own.
   const bool master = !SelectedConductorEvents().empty();
-  if (!block && !marks && m_scoreNotes.empty() && !master) return nullptr;
+  if (!block && !master && SelectionStart(nullptr) == INT32_MAX) return nullptr;
   IStorage* root = CreateMemoryStorage();
   if (!root) return nullptr;
   CEventTransform out(m_doc);
   out.m_track = track;
   out.m_block = block;
-  // A drag's events carry the key of the note it started from, which a drop moves to its key.
-  if (m_dragAnchorPitch >= 0) out.m_editorValue = m_dragAnchorPitch;
+  // A drag's events carry the key of the note it started from, which a drop moves to its key,
+  // and that note's event: its own, or for a note of the score data alone the earliest selected
+  // note sounding it.
+  if (m_dragAnchorPitch >= 0) {
+    out.m_editorValue = m_dragAnchorPitch;
+    MPOBJECTID reference = m_dragReference;
+    int64_t at = 0;
+    if (!reference.event && !FindSelectedEventOfScoreObject(m_dragReference.track, m_dragReferenceArt, &reference, &at, true))
+      reference = MPOBJECTID{};
+    tagMPEVENT e{};
+    if (reference.event && m_doc->GetEventEx(reference.track, reference.block, reference.event, &e, 0x203F0FFF))
+      out.SetDragEvent(e);
+    ClearEventRecord(&e);
+  }
   _MPBLOCKINFO b{};
   if (block && m_dragAnchorTime >= 0 && m_doc->GetBlock(track, block, &b, 31))
     out.m_baseTime = static_cast<int>(std::max<int64_t>(0, m_dragAnchorTime - b.start));
@@ -1322,7 +1366,27 @@ int64_t CStaffLayout::SelectionStart(std::vector<std::vector<TrackNote>>* rowNot
         m_doc->GetScoreBlockTime(n.art, &groupTime))
       base = std::min<int64_t>(base, int64_t{groupTime} + item.timeOffset);
   }
+  for (const Row& row : m_rows)
+    ForEachSelectedEventOf(m_doc, row.track, true, [&](POSITION, POSITION, tagMPEVENT& e, int64_t at) {
+      if (IsOtherEvent(m_doc, e)) base = std::min(base, at);
+    });
   return base;
+}
+
+bool CStaffLayout::FindSelectedEventOfScoreObject(POSITION track, LONG art, MPOBJECTID* found, int64_t* time,
+                                                  bool notesOnly) const {
+  *time = INT32_MAX;
+  if (art < 0) return false;
+  ForEachSelectedEventOf(m_doc, track, false, [&](POSITION block, POSITION event, tagMPEVENT& e, int64_t at) {
+    if (at < *time && m_doc->ScoreItemOf(&e) == art && (!notesOnly || e.kind == MPEVENT_NOTE)) {
+      *time = at;
+      *found = MPOBJECTID{};
+      found->track = track;
+      found->block = block;
+      found->event = event;
+    }
+  });
+  return *time != INT32_MAX;
 }
 
 int CStaffLayout::WriteScoreStreams(IStorage* root) {
@@ -1360,6 +1424,10 @@ int CStaffLayout::WriteScoreStreams(IStorage* root) {
         note.lineId = -1;
         added = m_doc->AddScoreEditTarget(track, n.block, nullptr, n.art, n.index, note) || added;
       }
+    // The staff's other selected events go with them, at their times.
+    ForEachSelectedEventOf(m_doc, track, true, [&](POSITION block, POSITION event, tagMPEVENT& e, int64_t) {
+      if (IsOtherEvent(m_doc, e)) added = m_doc->AddScoreEditTarget(track, block, event, -1, -1, NOTEDATA{}) || added;
+    });
     if ((added || written) &&
         m_doc->WriteScoreTransfer(root, static_cast<LONG>(base), ScoreStreamName(written).c_str(), offset,
                                   m_dragAnchorPitch >= 0 ? static_cast<DWORD>(m_dragAnchorPitch) : 0xFFFFFFFF))
@@ -1367,6 +1435,12 @@ int CStaffLayout::WriteScoreStreams(IStorage* root) {
     m_doc->EndScoreEdit();
   }
   return written;
+}
+
+bool CStaffLayout::HoldsScoreStreamOfAStaff(IStorage* storage) const {
+  for (size_t n = 0; storage && m_doc->ScoreData() && n < m_rows.size(); ++n)
+    if (m_doc->HasScoreTransfer(storage, ScoreStreamName(static_cast<int>(n)).c_str())) return true;
+  return false;
 }
 
 int CStaffLayout::PasteScoreStreams(IStorage* storage, int time, int pitch) {

@@ -407,13 +407,26 @@ class CStaffLayout {
   // of the score data, one stream per staff from the first with a selection on), based at the
   // selection's earliest time; how many were written.
   int WriteScoreStreams(IStorage* root);
+  // Whether the storage holds the score data's stream numbered for one of the shown staffs.
+  bool HoldsScoreStreamOfAStaff(IStorage* storage) const;
   // The key of the note a drag was started from, written with the streams as their anchor
   // pitch (-1: none, the streams paste at their own pitches).
   int m_dragAnchorPitch = -1;
   // The song time of that note: the streams are written so that it lands at the drop time.
   int m_dragAnchorTime = -1;
+  // That note's host event, or for a note of the score data alone its score object (`event`
+  // null): the event stream carries the host event, or the earliest selected one sounding the
+  // object, as the event the drag started from.
+  MPOBJECTID m_dragReference{};
+  LONG m_dragReferenceArt = -1;
+  // Inside a read bracket: the earliest selected event of the track's blocks whose attachment
+  // names the score object (only note events with `notesOnly`); false when none.
+  bool FindSelectedEventOfScoreObject(POSITION track, LONG art, MPOBJECTID* found, int64_t* time,
+                                      bool notesOnly) const;
   // The earliest time of the selection's notes (of every staff), its marks and silent notes of
-  // the score data; INT32_MAX when none is selected. The staffs' notes go to `rowNotes`.
+  // the score data, and its other events on the staffs' ordinary blocks (no notes, no tagged data
+  // events, none with a score item); INT32_MAX when none is selected. The staffs' notes go to
+  // `rowNotes`.
   int64_t SelectionStart(std::vector<std::vector<zep::staff::TrackNote>>* rowNotes) const;
   // Stream 0 pasted into the current staff at the time, the next ones into the staffs below it:
   // 1; 0 when stream 0 could not be pasted (the paste fails, the event stream is not read); -1
