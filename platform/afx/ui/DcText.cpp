@@ -88,26 +88,41 @@ static bool OneBitTarget(DcRec* d) {
 
 // Which pixels of a one-bit image text of coverage `a` (0-255, w x h) sets. A pixel covered at
 // least half is set; so is, across a stroke thinner than a pixel, its most covered pixel (the
-// lower or right one of two alike), once the stroke covers a quarter of a pixel across. Across is
-// the way the coverage sums smaller: down a horizontal stroke, along the row of an upright one.
-// Cut at half alone, a stroke under a pixel wide that falls between two rows or columns left
-// neither of them set, and a staff line broke up into dashes.
+// lower or right one of two alike), once the stroke covers a quarter of a pixel across and the
+// pixel before or after it along the stroke is set too. Across is the way the coverage sums
+// smaller: down a horizontal stroke, along the row of an upright one. Cut at half alone, a stroke
+// under a pixel wide that falls between two rows or columns left neither of them set, and a staff
+// line broke up into dashes; without the neighbour along it, a stroke's partly covered end could
+// set a lone pixel beside the line.
 static std::vector<bool> OneBitCoverage(const std::vector<uint8_t>& a, int w, int h) {
-  std::vector<bool> set(a.size());
+  enum Kind : uint8_t { kNone, kFull, kAcrossRows, kAcrossColumns };
+  std::vector<uint8_t> kind(a.size(), kNone);
   auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0 : int{a[static_cast<size_t>(y) * w + x]}; };
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int c = at(x, y);
-      if (c == 0) continue;
-      if (c >= 128) {
-        set[static_cast<size_t>(y) * w + x] = true;
-        continue;
-      }
+      uint8_t& k = kind[static_cast<size_t>(y) * w + x];
+      if (c >= 128) k = kFull;
+      if (c == 0 || c >= 128) continue;
       const int up = at(x, y - 1), down = at(x, y + 1), left = at(x - 1, y), right = at(x + 1, y);
       const int vertical = up + c + down, horizontal = left + c + right;
-      const bool thin = vertical <= horizontal ? c >= up && c > down && vertical >= 64
-                                               : c >= left && c > right && horizontal >= 64;
-      set[static_cast<size_t>(y) * w + x] = thin;
+      if (vertical <= horizontal) {
+        if (c >= up && c > down && vertical >= 64) k = kAcrossRows;
+      } else if (c >= left && c > right && horizontal >= 64) {
+        k = kAcrossColumns;
+      }
+    }
+  auto kindAt = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? kNone : kind[static_cast<size_t>(y) * w + x]; };
+  std::vector<bool> set(a.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t k = kindAt(x, y);
+      bool on = k == kFull;
+      if (k == kAcrossRows)
+        on = kindAt(x - 1, y) == kFull || kindAt(x - 1, y) == k || kindAt(x + 1, y) == kFull || kindAt(x + 1, y) == k;
+      else if (k == kAcrossColumns)
+        on = kindAt(x, y - 1) == kFull || kindAt(x, y - 1) == k || kindAt(x, y + 1) == kFull || kindAt(x, y + 1) == k;
+      set[static_cast<size_t>(y) * w + x] = on;
     }
   return set;
 }
