@@ -14,6 +14,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -78,11 +79,103 @@ static const ShapedText* Shaped(DcRec* d, const QString& s) {
   return &o->shaped.emplace(s, std::move(shaped)).first->second;
 }
 
+// Whether the DC draws into a one-bit bitmap, which holds no greys.
+static bool OneBitTarget(DcRec* d) {
+  if (d->type != DcType::Memory) return false;
+  const GdiObj* b = Obj(d->s.bitmap);
+  return b && b->kind == GdiKind::Bitmap && b->mono;
+}
+
+// Which pixels of a one-bit image text of coverage `a` (0-255, w x h) sets. A pixel covered at
+// least half is set; so is, across a stroke thinner than a pixel, its most covered pixel (the
+// lower or right one of two alike), once the stroke covers a quarter of a pixel across and the
+// pixel before or after it along the stroke is set too. Across is the way the coverage sums
+// smaller: down a horizontal stroke, along the row of an upright one. Cut at half alone, a stroke
+// under a pixel wide that falls between two rows or columns left neither of them set, and a staff
+// line broke up into dashes; without the neighbour along it, a stroke's partly covered end could
+// set a lone pixel beside the line.
+static std::vector<bool> OneBitCoverage(const std::vector<uint8_t>& a, int w, int h) {
+  enum Kind : uint8_t { kNone, kFull, kAcrossRows, kAcrossColumns };
+  std::vector<uint8_t> kind(a.size(), kNone);
+  auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0 : int{a[static_cast<size_t>(y) * w + x]}; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int c = at(x, y);
+      uint8_t& k = kind[static_cast<size_t>(y) * w + x];
+      if (c >= 128) k = kFull;
+      if (c == 0 || c >= 128) continue;
+      const int up = at(x, y - 1), down = at(x, y + 1), left = at(x - 1, y), right = at(x + 1, y);
+      const int vertical = up + c + down, horizontal = left + c + right;
+      if (vertical <= horizontal) {
+        if (c >= up && c > down && vertical >= 64) k = kAcrossRows;
+      } else if (c >= left && c > right && horizontal >= 64) {
+        k = kAcrossColumns;
+      }
+    }
+  auto kindAt = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? kNone : kind[static_cast<size_t>(y) * w + x]; };
+  std::vector<bool> set(a.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t k = kindAt(x, y);
+      bool on = k == kFull;
+      if (k == kAcrossRows)
+        on = kindAt(x - 1, y) == kFull || kindAt(x - 1, y) == k || kindAt(x + 1, y) == kFull || kindAt(x + 1, y) == k;
+      else if (k == kAcrossColumns)
+        on = kindAt(x, y - 1) == kFull || kindAt(x, y - 1) == k || kindAt(x, y + 1) == kFull || kindAt(x, y + 1) == k;
+      set[static_cast<size_t>(y) * w + x] = on;
+    }
+  return set;
+}
+
+// Draws text in the DC's text colour with draw, which paints it on the painter it is given. The
+// cell is the text's box in the painter's frame; ink may stand out of it by its height. Into a
+// one-bit bitmap the text is drawn set pixel by set pixel (above), with no edge smoothing.
+static void DrawInk(DcRec* d, const QRect& cell, const std::function<void(QPainter*)>& draw) {
+  QPainter* p = d->painter;
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (!OneBitTarget(d)) {
+    draw(p);
+    return;
+  }
+  const QPaintDevice* dev = p->device();
+  const int m = cell.height();
+  const QRect box = p->worldTransform().mapRect(QRectF(cell.adjusted(-m, -m, m, m))).toAlignedRect().adjusted(-1, -1, 1, 1)
+                        & QRect(0, 0, dev ? dev->width() : 0, dev ? dev->height() : 0);
+  if (box.isEmpty()) return;
+  QImage cover(box.size(), QImage::Format_ARGB32_Premultiplied);
+  cover.fill(Qt::transparent);
+  {
+    QPainter q(&cover);
+    q.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    q.setWorldTransform(p->worldTransform() * QTransform::fromTranslate(-box.left(), -box.top()));
+    q.setFont(p->font());
+    q.setPen(Qt::black);
+    draw(&q);
+  }
+  std::vector<uint8_t> alpha(static_cast<size_t>(box.width()) * box.height());
+  for (int y = 0; y < box.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(cover.constScanLine(y));
+    for (int x = 0; x < box.width(); ++x) alpha[static_cast<size_t>(y) * box.width() + x] = static_cast<uint8_t>(qAlpha(line[x]));
+  }
+  const std::vector<bool> set = OneBitCoverage(alpha, box.width(), box.height());
+  const QRgb colour = ToQColor(d->s.text).rgba() | 0xFF000000u;
+  for (int y = 0; y < box.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(cover.scanLine(y));
+    for (int x = 0; x < box.width(); ++x) line[x] = set[static_cast<size_t>(y) * box.width() + x] ? colour : 0;
+  }
+  // In device pixels: the clip, set in the DC's frame, stays where it was.
+  const QTransform world = p->worldTransform();
+  p->setWorldTransform(QTransform());
+  p->drawImage(box.topLeft(), cover);
+  p->setWorldTransform(world);
+}
+
 static void DrawTextRun(DcRec* d, const QString& s, QPoint topLeft, const QFontMetrics& fm) {
   QPainter* p = d->painter;
+  const QRect cell(topLeft, QSize(Advance(d, fm, s), fm.height()));
   if (d->s.bkMode == OPAQUE) {
     p->setCompositionMode(QPainter::CompositionMode_Source);
-    p->fillRect(QRect(topLeft, QSize(Advance(d, fm, s), fm.height())), ToQColor(d->s.bk));
+    p->fillRect(cell, ToQColor(d->s.bk));
   }
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   // Text takes the pen's colour: a pen of that colour already set stays.
@@ -93,11 +186,13 @@ static void DrawTextRun(DcRec* d, const QString& s, QPoint topLeft, const QFontM
   if (const ShapedText* shaped = Shaped(d, s)) {
     // The runs lie on the line's baseline; they go down onto the DC's.
     const QPointF at(topLeft.x(), baseline - shaped->ascent);
-    for (const QGlyphRun& run : shaped->runs) p->drawGlyphRun(at, run);
+    DrawInk(d, cell, [&](QPainter* q) {
+      for (const QGlyphRun& run : shaped->runs) q->drawGlyphRun(at, run);
+    });
     return;
   }
   p->setFont(CurrentFont(d));
-  p->drawText(QPoint(topLeft.x(), baseline), s);
+  DrawInk(d, cell, [&](QPainter* q) { q->drawText(QPoint(topLeft.x(), baseline), s); });
 }
 
 // The text's pixels, drawn from topLeft, all lie inside box: no clip is needed for them.
@@ -184,9 +279,9 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n) {
         p->setCompositionMode(QPainter::CompositionMode_Source);
         p->fillRect(QRect(topLeft, QSize(w, fm.height())), ToQColor(d->s.bk));
       }
-      p->setCompositionMode(QPainter::CompositionMode_SourceOver);
       p->setPen(ToQColor(d->s.text));
-      p->drawGlyphRun(QPointF(topLeft.x(), topLeft.y() + fm.ascent()), *run);
+      DrawInk(d, QRect(topLeft, QSize(w, fm.height())),
+              [&](QPainter* q) { q->drawGlyphRun(QPointF(topLeft.x(), topLeft.y() + fm.ascent()), *run); });
       if (d->s.align & TA_UPDATECP) d->s.cur.setX(at.x() + w);
       return TRUE;
     }

@@ -224,7 +224,8 @@ def glyph3():
     # The page drawing's own characters: staff segments, clefs, rests, heads, frets,
     # accidentals, bar lines, brackets and the brace halves.
     t[0x97] = (staff_lines(5), ('origin', TOP))
-    t[0xA8] = (staff_lines(1), ('origin', TOP))
+    # A one-line staff is drawn from a five-line staff's top: its line is that staff's middle one.
+    t[0xA8] = ([staff_lines(5)[2]], ('origin', TOP))
     t[0xC8] = (staff_lines(4), ('origin', TOP))
     t[0xFA] = (staff_lines(5), ('origin', TOP))
     t[0xC6] = (staff_lines(6), ('origin', TOP))

@@ -137,28 +137,46 @@ int CStaffPrintWnd::TickX(const std::vector<double>& ticks, int64_t time) const 
 // ---------------------------------------------------------------- staves and bar lines
 
 int CStaffPrintWnd::DrawStaffLines(CDC* dc, int x0, int x1, int y, int lines, BOOL tab) {
-  const int space = tab ? m_nTabSpace : m_nLineSpace;
+  // The page's music font has a staff segment of each line count, drawn from the staff's top:
+  // one line (on the middle of a five-line staff), five lines, and the tablature's four, five and
+  // six strings, each a line space apart as the notation model writes their frets.
+  const int space = m_nLineSpace;
   if (m_bPaint && dc) {
-    // A one-line staff stands on the middle of a five-line one.
-    const int first = lines == 1 ? y + 2 * space : y;
-    for (int k = 0; k < lines; ++k) {
-      dc->MoveTo(x0, first + k * space);
-      dc->LineTo(x1, first + k * space);
+    int code = '0';  // a count without a segment draws a zero
+    if (lines == 1) code = 0xA8;
+    else if (!tab && lines == 5) code = 0x97;
+    else if (tab && lines == 4) code = 0xC8;
+    else if (tab && lines == 5) code = 0xFA;
+    else if (tab && lines == 6) code = 0xC6;
+    const char ch = static_cast<char>(code);
+    CFont* old = m_pageFont ? dc->SelectObject(m_pageFont) : nullptr;
+    const int w = dc->GetTextExtent(&ch, 1).cx;
+    if (w > 0) {
+      // Segments side by side, the last one ending at x1, then the same half a segment on, so
+      // that no seam between two shows.
+      for (int k = 0; k < (x1 - x0) / w; ++k) OutGlyph(dc, x0 + k * w, y, code);
+      OutGlyph(dc, x1 - w, y, code);
+      for (int k = 0; k < (x1 - x0 - w / 2) / w; ++k) OutGlyph(dc, x0 + w / 2 + k * w, y, code);
+      OutGlyph(dc, x1 - w, y, code);
     }
+    if (old) dc->SelectObject(old);
   }
   return lines == 1 ? 4 * space : (lines - 1) * space;
 }
 
 void CStaffPrintWnd::DrawBarLine(CDC* dc, int x, int yTop, int yBottom, int kind) {
   if (!m_bPaint || !dc) return;
-  const int top = std::max(yTop, yBottom), bottom = std::min(yTop, yBottom);
-  if (kind == 0) {
-    // The final bar: a thin line and a thick one ending at x.
-    dc->FillSolidRect(CRect(x - 12, bottom, x - 10, top), RGB(0, 0, 0));
-    dc->FillSolidRect(CRect(x - 6, bottom, x, top), RGB(0, 0, 0));
-    return;
-  }
-  dc->FillSolidRect(CRect(x - 1, bottom, x + 1, top), RGB(0, 0, 0));
+  // Bar segments one staff high from the top line down, the last one ending on the bottom line;
+  // a final bar ends at x.
+  const int code = kind == 0 ? 0x9B : 0x98;
+  const char ch = static_cast<char>(code);
+  const int H = m_nStaffHeight;
+  if (H >= 0) return;
+  CFont* old = m_pageFont ? dc->SelectObject(m_pageFont) : nullptr;
+  if (kind == 0) x -= dc->GetTextExtent(&ch, 1).cx;
+  for (int k = 0; k < (yBottom - yTop) / H; ++k) OutGlyph(dc, x, yTop + k * H, code);
+  OutGlyph(dc, x, yBottom - H, code);
+  if (old) dc->SelectObject(old);
 }
 
 int CStaffPrintWnd::MeasureNumberTop() const {
@@ -196,7 +214,7 @@ int CStaffPrintWnd::PaintTrackStaves(CDC* dc, const CStaffSetting& s, POSITION t
   if (kind == 3 || kind == 4 || s.m_byte1 == 1) {
     const int y1 = y0 + lowerTop + (kind == 3 ? S : 0);
     const int lines = kind == 3 ? std::clamp<int>(s.m_byte22, 4, 6) : oneLower ? 1 : 5;
-    const int h = DrawStaffLines(dc, L, end, y1, lines, FALSE);
+    const int h = DrawStaffLines(dc, L, end, y1, lines, kind == 3);
     total = lowerTop + h;
     lanes[1] = y1;
     bottomLine = y1 + h;
@@ -529,6 +547,12 @@ void CStaffPrintWnd::PrintPage(CDC* dc, CPrintInfo* info) {
   m_bPreviewPage = info && info->m_bPreview;
   CFont music;
   MakeMusicFont(&music, m_nMusicFontHeight, "ZVmusic3");
+  // The staves and bar lines are drawn in it whatever another painter left selected.
+  m_pageFont = &music;
+  struct Forget {
+    CFont*& font;
+    ~Forget() { font = nullptr; }
+  } forget{m_pageFont};
   if (info && info->m_bPreview) {
     // A previewed page is painted into a one-bit page of the printer's resolution, then copied.
     CRect device = m_rcPage;

@@ -209,10 +209,11 @@ TEST_F(PrintedMarks, AFlatSlurRunsBetweenTheFacingEdgesOfItsHeadsBowedByALineSpa
   while (plain.page.Dark(headMiddle, headBottom + 1)) ++headBottom;
   const Curve slur = AddedCurve(slurred, plain, x[1] + 3, x[2] - 3, top - 150, top + 200);
   ASSERT_GT(slur.right, 0) << "no slur";
-  // The heads' boxes reach a little beyond their ink.
+  // The heads' boxes reach a little beyond their ink; the slur's first tip runs along a staff
+  // line, whose two rows on the raster hide a column or two of it.
   const int margin = space / 2;
   EXPECT_GE(slur.left, heads[0].right) << "not over the first head (" << heads[0].left << ".." << heads[0].right << ")";
-  EXPECT_LE(slur.left, heads[0].right + margin) << "from its right edge";
+  EXPECT_LE(slur.left, heads[0].right + margin + 2) << "from its right edge";
   EXPECT_LE(slur.right, heads[2].left) << "not over the last head (" << heads[2].left << ".." << heads[2].right << ")";
   EXPECT_GE(slur.right, heads[2].left - margin) << "to its left edge";
   // How far the curve's outer edge stands from the heads at its middle.

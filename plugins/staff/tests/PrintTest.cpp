@@ -1094,12 +1094,13 @@ TEST_F(Printing, ARicherSongsPdfPutsItsSystemsBarsAndTextsWhereThePageSays) {
       for (int row : {top + 7, top + 35})
         EXPECT_TRUE(page.Dark(x[i], row) || page.Dark(x[i] - 1, row)) << "bar line " << i << " row " << row;
   }
-  // The last system ends in the final bar at measure 7's end: a thin line and a thick one.
+  // The last system ends in the final bar at measure 7's end: a thin line and a thick one, the
+  // font's final bar segment ending there (its last column half inked on the raster).
   const int end = x2[3];
   int finalRows = 0;
   for (int row = m_print->m_nPageCount == 1 ? top + 100 : 0; row < last.h; ++row) {
     bool thick = true;
-    for (int c = end - 5; c < end; ++c) thick = thick && last.Dark(c, row);
+    for (int c = end - 6; c < end - 1; ++c) thick = thick && last.Dark(c, row);
     finalRows += thick && !last.Dark(end - 8, row) && last.Dark(end - 11, row) && !last.Dark(end + 3, row);
   }
   EXPECT_GT(finalRows, 40) << "the final bar's rows at column " << end;
@@ -1682,7 +1683,8 @@ TEST_F(Printing, ThePreviewRepaintsForTheScoreDatasRefreshOnly) {
 
 // Repeat bars on paper are thinner than in the preview: at 14 units a line space a start repeat
 // inside the system and an end repeat at its third bar line are 4 and 1 units printed against 5
-// and 2 previewed, each against its measure's bar line (itself 2 units about the line's x).
+// and 2 previewed, each against its measure's bar line (the font's bar segment, 2 units from the
+// line's x on the preview's raster, a unit further left on the PDF's).
 TEST_F(Printing, RepeatBarsArePrintedThinnerThanPreviewed) {
   ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
   ASSERT_EQ(m_pane->m_layout.InsertConductorMark(0, 71, m_bar, 0, 0), 0u);      // opens measure 2
@@ -1728,9 +1730,9 @@ TEST_F(Printing, RepeatBarsArePrintedThinnerThanPreviewed) {
   };
   const Case cases[] = {
       {"start repeat: bar line with the thick bar, then the thin one", a - 6, a + 12,
-       {{a - 1, 5}, {a + 8, 1}}, {{a - 1, 6}, {a + 8, 2}}},
+       {{a - 1, 5}, {a + 8, 1}}, {{a, 5}, {a + 8, 2}}},
       {"end repeat: the thin bar, then the thick one with the bar line", b - 14, b + 4,
-       {{b - 10, 1}, {b - 4, 5}}, {{b - 10, 2}, {b - 4, 5}}},
+       {{b - 10, 1}, {b - 4, 5}}, {{b - 10, 2}, {b - 4, 6}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1738,6 +1740,105 @@ TEST_F(Printing, RepeatBarsArePrintedThinnerThanPreviewed) {
     EXPECT_EQ(runs(inPreview, c.from, c.to), c.preview);
   }
   read.SelectObject(old);
+}
+
+// A printed page draws its staves and bar lines with the page music font's segments: in the PDF's
+// text, each system's staff is a run of the segment for its line count (five lines, one line,
+// the tablature's four or six strings) from the staves' left to their right end, a bar segment
+// stands at each bar line, and the last system ends in the final bar segment.
+TEST_F(Printing, StavesAndBarLinesArePrintedWithTheMusicFontsSegments) {
+  ZEP_REQUIRE_TOOL(HasTool("pdftotext"), "poppler-utils");
+  struct Case {
+    const char* what;
+    BYTE kind, strings;
+    WORD oneLine;
+    int segment;  // the staff segment of the staff checked
+  };
+  const Case cases[] = {
+      {"five lines", 0, 0, 0, 0x97},
+      {"a percussion staff of one line", 2, 0, 0x01, 0xA8},
+      {"a tablature of four strings", 3, 4, 0, 0xC8},
+      {"a tablature of six strings", 3, 6, 0, 0xC6},
+  };
+  // A word of the PDF's text made of one character of the music font only (written at the
+  // character's code, or at the symbol font's U+F000 + code).
+  auto utf8 = [](unsigned u) {
+    std::string out;
+    if (u < 0x800) {
+      out += static_cast<char>(0xC0 | u >> 6);
+    } else {
+      out += static_cast<char>(0xE0 | u >> 12);
+      out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (u & 0x3F));
+    return out;
+  };
+  auto onlyOf = [&](const std::string& text, int code) {
+    if (text.empty()) return false;
+    for (const std::string& unit : {utf8(static_cast<unsigned>(code)), utf8(0xF000u + static_cast<unsigned>(code))}) {
+      if (text.size() % unit.size()) continue;
+      bool all = true;
+      for (size_t i = 0; all && i < text.size(); i += unit.size()) all = text.compare(i, unit.size(), unit) == 0;
+      if (all) return true;
+    }
+    return false;
+  };
+  const double pt = 72.0 / 254;  // points a page unit
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewPrint();
+    CStaffSetting& s = *m_print->GetStaffTrack(0);
+    s.m_byte0 = c.kind;
+    s.m_byte1 = 0;
+    s.m_byte22 = c.strings;
+    s.m_word2 = c.oneLine;
+    m_print->m_printTrack = {1, 0};
+    m_print->m_nMeasuresPerLine = 8;
+    const std::string base = ::testing::TempDir() + "/zep-staffsegments-" + std::to_string(getpid());
+    const std::string pdf = base + ".pdf";
+    ASSERT_TRUE(PrintToPdf(m_print.get(), pdf));
+    ASSERT_EQ(m_print->m_nPageCount, 1);
+    ASSERT_EQ(m_print->m_nLastMeasure, 40);
+    const std::vector<PdfWord> words = PdfWords(pdf, 1);
+    std::remove(pdf.c_str());
+    const int systems = 5, L = m_print->m_nStaffLeft;
+    std::vector<int> x;
+    std::vector<double> ticks;
+    m_print->LayoutSystemX(33, 40, &x, &ticks);
+    ASSERT_EQ(x.size(), 9u);
+    // Full systems end at the staves' right end, the last one (the lowest row) at its last
+    // measure's end.
+    // The staff segment's runs, row by row: what they cover of the line.
+    std::map<long, std::vector<std::pair<double, double>>> rows;
+    for (const PdfWord& w : words)
+      if (onlyOf(w.text, c.segment)) rows[std::lround(w.y0)].push_back({w.x0, w.x1});
+    EXPECT_EQ(rows.size(), static_cast<size_t>(systems)) << "one staff of the kind a system";
+    const long last = rows.empty() ? 0 : rows.rbegin()->first;
+    for (auto& [row, runs] : rows) {
+      const int R = row == last ? x[8] : m_print->m_nStaffRight;
+      std::sort(runs.begin(), runs.end());
+      double reach = runs.front().first;
+      bool gap = false;
+      for (const auto& [from, to] : runs) {
+        gap = gap || from > reach + 0.5;
+        reach = std::max(reach, to);
+      }
+      EXPECT_NEAR(runs.front().first, L * pt, 0.5) << "row " << row;
+      EXPECT_NEAR(reach, R * pt, 0.5) << "row " << row;
+      EXPECT_FALSE(gap) << "row " << row;
+    }
+    // Bar segments at every bar line of a system; the final bar ends the last one.
+    std::vector<double> bars, finals;
+    for (const PdfWord& w : words) {
+      if (onlyOf(w.text, 0x98)) bars.push_back(w.x0);
+      if (onlyOf(w.text, 0x9B)) finals.push_back(w.x1);
+    }
+    for (size_t i = 0; i + 1 < x.size(); ++i)
+      EXPECT_TRUE(std::any_of(bars.begin(), bars.end(), [&](double b) { return std::abs(b - x[i] * pt) < 0.5; }))
+          << "no bar segment at x " << x[i];
+    ASSERT_FALSE(finals.empty()) << "no final bar";
+    EXPECT_NEAR(finals.back(), x[8] * pt, 1.0) << "the final bar ends the last measure";
+  }
 }
 
 // The print preview paints each page into a one-bit page of the preview's resolution (the

@@ -112,6 +112,27 @@ def staff_groups(px, width):
     return groups
 
 
+def whole_staff_lines(width, height, rows):
+    """What is wrong with the staff lines of a preview page shown at its own 100 dpi (the first
+    two systems in view): of the rows dark over a long stretch, those of the staff lines (a
+    system's staves span about 770 columns, the page's edge more than 800) must be twenty (two
+    systems of two five-line staves) and none may be broken, dark over fewer than 600 columns."""
+    longest = []
+    for y in range(height):
+        run = best = 0
+        for x in range(width):
+            r, g, b = rows[y][3 * x:3 * x + 3]
+            run = run + 1 if r + g + b < 3 * 128 else 0
+            best = max(best, run)
+        longest.append(best)
+    inked = [(y, longest[y]) for y in range(height) if 300 <= longest[y] <= 800]
+    whole = [y for y, n in inked if n >= 600]
+    if len(whole) < 20 or len(whole) < len(inked):
+        return [f"at 100 dpi {len(whole)} staff lines are whole and {len(inked) - len(whole)} broken "
+                f"(rows and their longest dark stretch: {inked})"]
+    return []
+
+
 def check_pdf(pdf):
     """What is wrong with the printed PDF: A4 pages, both music fonts embedded, a sound file, and
     the first staff's five lines 14 rows apart at 254 dpi (a pixel is 0.1 mm) from row 412: the
@@ -189,6 +210,19 @@ def main():
         if not redrawn(staff, shown):
             failures.append("Next Page showed no second page")
         z.screenshot(os.path.join(shots, "print_next.png"))
+        # Zoom In shows the page at its own size, as the preview painted it at 100 dpi: its staff
+        # lines whole across the system. Zoom Out goes back for the steps below.
+        shown = p.window_image(staff)
+        p.key(staff, "alt+i")
+        if not redrawn(staff, shown):
+            failures.append("Zoom In showed no page at its own size")
+        else:
+            z.screenshot(os.path.join(shots, "print_zoomed.png"))
+            failures += whole_staff_lines(*p.window_image(staff))
+        shown = p.window_image(staff)
+        p.key(staff, "alt+o")
+        if not redrawn(staff, shown):
+            failures.append("Zoom Out did not show the whole page again")
         p.key(staff, "alt+u")
         setup = opened(SETUP_DIALOG)
         if not setup:

@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -204,6 +205,116 @@ TEST(FontResources, ASymbolGlyphAtTheImagesEdgeShowsItsPartInside) {
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) ink += canvas.dc.GetPixel(x, y) != kWhite;
     EXPECT_EQ(ink > 0, c.inked) << ink;
+  }
+  EXPECT_TRUE(RemoveFontResourceEx(FontFile().c_str(), FR_PRIVATE, nullptr));
+}
+
+// A one-bit bitmap of a page's resolution holds text with no greys, and a stroke thinner than a
+// pixel (a rule or a stem of 0.14 mm, 0.4 pixels at 72 dpi and 0.55 at 100) stays whole at
+// every phase against the pixels, one or two pixels across with no lone pixel beside it, once the
+// bitmap is copied to colour: the byte drawn alone, in a run, and twice over, the second time
+// half a byte on (as a score lays its staff segments). Into a colour bitmap the same text keeps
+// its greys.
+TEST(FontResources, ThinStrokesDrawnIntoAOneBitBitmapStayWhole) {
+  ASSERT_EQ(AddFontResourceEx(FontFile().c_str(), FR_PRIVATE, nullptr), 1);
+  constexpr int kW = 500, kH = 300;
+  struct Case {
+    const char* what;
+    const char* text;
+    int n;
+    bool rule;  // a rule (0x5F) across, or a stem (0x7C) down
+    int again;  // drawn a second time this far (tenths of a millimetre) along the stroke, or once
+  };
+  const Case cases[] = {
+      {"a rule alone", "\x5F", 1, true, 0},
+      {"rules in a run", "\x5F\x5F\x5F", 3, true, 0},
+      {"a rule drawn twice, half a byte apart", "\x5F", 1, true, 35},
+      {"a stem alone", "\x7C", 1, false, 0},
+      {"stems in a run", "\x7C\x7C", 2, false, 0},
+      {"a stem drawn twice, a third of its height apart", "\x7C", 1, false, 19},
+  };
+  for (int dpi : {72, 100}) {
+    for (bool oneBit : {true, false}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (oneBit ? ", one bit, " : ", colour, ") + std::to_string(dpi) + " dpi");
+        CDC printer;
+        ASSERT_TRUE(printer.CreatePdfDC(nullptr, 2100, 2970, dpi));
+        CDC mem;
+        ASSERT_TRUE(mem.CreateCompatibleDC(&printer));
+        CBitmap target;
+        ASSERT_TRUE(oneBit ? target.CreateBitmap(kW, kH, 1, 1, nullptr) : target.CreateBitmap(kW, kH, 1, 32, nullptr));
+        CBitmap* oldTarget = mem.SelectObject(&target);
+        mem.PatBlt(0, 0, kW, kH, WHITENESS);
+        mem.SetMapMode(MM_LOMETRIC);
+        mem.SetBkMode(TRANSPARENT);
+        mem.SetTextColor(kBlack);
+        // 7 mm to the em: a font unit is 0.007 mm, the stroke 1.4 tenths of a millimetre.
+        CFont font;
+        ASSERT_TRUE(font.CreateFont(-70, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, OUT_TT_PRECIS, CLIP_STROKE_PRECIS,
+                                    PROOF_QUALITY, VARIABLE_PITCH, "ZepTestSymbol"));
+        CFont* oldFont = mem.SelectObject(&font);
+        // Seven copies, each 1.3 mm past the one before, so that the strokes meet the pixels at
+        // as many phases.
+        constexpr int kCopies = 7, kGap = 13;
+        const int step = c.rule ? 26 + kGap : 70 * c.n + kGap;
+        for (int k = 0; k < kCopies; ++k)
+          for (int t = 0; t < (c.again ? 2 : 1); ++t) {
+            if (c.rule) mem.TextOut(20 + t * c.again, -20 - k * step, c.text, c.n);
+            else mem.TextOut(20 + k * step, -20 - t * c.again, c.text, c.n);
+          }
+        mem.SelectObject(oldFont);
+        mem.SetMapMode(MM_TEXT);
+        // Copied to colour as a one-bit page is shown.
+        CDC shown;
+        shown.CreateCompatibleDC(nullptr);
+        CBitmap colour;
+        colour.CreateBitmap(kW, kH, 1, 32, nullptr);
+        CBitmap* oldColour = shown.SelectObject(&colour);
+        shown.SetTextColor(kBlack);
+        shown.SetBkColor(kWhite);
+        ASSERT_TRUE(shown.BitBlt(0, 0, kW, kH, &mem, 0, 0, SRCCOPY));
+        auto px = [&](double tenths) { return static_cast<int>(std::lround(tenths * dpi / 254.0)); };
+        int broken = 0, thick = 0, grey = 0, lone = 0;
+        // A rule lies 33.6 to 35 tenths below its cell's top, across the run (70 a byte); each
+        // stem 34.3 to 35.7 right of its byte's left, 0 to 56 below the top.
+        auto measure = [&](double top, double left, int stems) {
+          for (int j = 0; j < stems; ++j) {
+            const double x = left + 70 * j;
+            const int along0 = c.rule ? px(left) + 2 : px(top) + 2;
+            const int along1 = c.rule ? px(left + 70 * c.n + c.again) - 2 : px(top + 56 + c.again) - 2;
+            const int across0 = c.rule ? px(top + 33.6) - 3 : px(x + 34.3) - 3;
+            const int across1 = c.rule ? px(top + 35) + 3 : px(x + 35.7) + 3;
+            for (int a = along0; a <= along1; ++a) {
+              int set = 0;
+              for (int b = across0; b <= across1; ++b) {
+                auto at = [&](int along, int across) {
+                  return c.rule ? shown.GetPixel(along, across) : shown.GetPixel(across, along);
+                };
+                const COLORREF p = at(a, b);
+                set += p == kBlack;
+                grey += p != kBlack && p != kWhite;
+                lone += p == kBlack && at(a - 1, b) != kBlack && at(a + 1, b) != kBlack;
+              }
+              broken += set == 0;
+              thick += set > 2;
+            }
+          }
+        };
+        for (int k = 0; k < kCopies; ++k) {
+          if (c.rule) measure(20 + k * step, 20, 1);
+          else measure(20, 20 + k * step, c.n);
+        }
+        if (oneBit) {
+          EXPECT_EQ(broken, 0) << "pixels along the strokes with none of them set";
+          EXPECT_EQ(thick, 0) << "more than two pixels across a stroke";
+          EXPECT_EQ(lone, 0) << "pixels set beside a stroke with none set next to them along it";
+        } else {
+          EXPECT_GT(grey, 0) << "the colour bitmap's text lost its edge smoothing";
+        }
+        shown.SelectObject(oldColour);
+        mem.SelectObject(oldTarget);
+      }
+    }
   }
   EXPECT_TRUE(RemoveFontResourceEx(FontFile().c_str(), FR_PRIVATE, nullptr));
 }
