@@ -199,15 +199,7 @@ CSize CDialogBar::CalcFixedLayout(BOOL stretch, BOOL horz) {
 }
 
 void CDialogBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
-  if (!target) return;
-  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    const int id = ::GetDlgCtrlID(child);
-    if (id <= 0 || id == 0xFFFF) continue;
-    CCmdUI ui;
-    ui.m_nID = static_cast<UINT>(id);
-    ui.m_pOther = CWnd::FromHandle(child);
-    ui.DoUpdate(target, disableIfNoHandler);
-  }
+  if (target) UpdateDialogControls(target, disableIfNoHandler);
 }
 
 // ---------------------------------------------------------------- CReBar

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Button.h"
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/ModuleState.h"
@@ -719,6 +720,23 @@ void CWnd::DrawMenuBar() {
 }
 CMenu* CWnd::MenuFromHandle(WPARAM h) { return CMenu::FromHandle(reinterpret_cast<HMENU>(h)); }
 
+namespace {
+// Of a dialog's or bar's controls only push buttons (and manual check boxes and radio buttons)
+// are greyed for want of a command handler: a list, an edit, a combo box or a window of the
+// program's own that no command reaches stays as it is, and so does its open list.
+bool DisabledWithoutHandler(HWND control) {
+  const WndRecord* r = Find(control);
+  if (!r || r->className != "BUTTON") return false;
+  switch (r->style & BS_TYPEMASK) {
+    case BS_AUTOCHECKBOX:
+    case BS_AUTO3STATE:
+    case BS_AUTORADIOBUTTON:
+    case BS_GROUPBOX: return false;
+    default: return true;
+  }
+}
+}  // namespace
+
 void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
   CCmdUI ui;
   for (HWND c : Children(m_hWnd)) {
@@ -727,7 +745,7 @@ void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
     ui.m_pOther = w;
     ui.m_nID = w->GetDlgCtrlID();
     if (ui.m_nID == 0 || ui.m_nID == IDC_STATIC || ui.m_nID == 0xFFFF) continue;
-    ui.DoUpdate(pTarget, bDisableIfNoHndler);
+    ui.DoUpdate(pTarget, bDisableIfNoHndler && DisabledWithoutHandler(c));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Button.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Edit.h"
 #include "platform/afx/ui/Frame.h"
@@ -145,6 +146,34 @@ TEST(DialogBar, TakesItsTemplatesControlsAndSize) {
   // The edit has an update handler on the frame and stays enabled.
   bar.OnUpdateCmdUI(frame, TRUE);
   EXPECT_TRUE(bar.GetDlgItem(2001)->IsWindowEnabled());
+  // Without a handler only push buttons are greyed: an auto check box, a combo box (its open
+  // list staying open) and a window of the program's own are left as they are.
+  struct Control {
+    const char* what;
+    CWnd* window;
+    bool enabled;
+  };
+  CButton push, check, radio;
+  CComboBox box;
+  CWnd own;
+  ASSERT_TRUE(push.Create("Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 40, 20), &bar, 2101));
+  ASSERT_TRUE(check.Create("On", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(50, 0, 90, 20), &bar, 2102));
+  ASSERT_TRUE(radio.Create("One", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, CRect(100, 0, 140, 20), &bar, 2103));
+  ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(150, 0, 220, 100), &bar, 2104));
+  ASSERT_TRUE(own.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(230, 0, 260, 20), &bar, 2105));
+  box.AddString("a");
+  box.AddString("b");
+  frame->ShowWindow(SW_SHOW);
+  box.ShowDropDown(TRUE);
+  ASSERT_TRUE(box.GetDroppedState());
+  bar.OnUpdateCmdUI(frame, TRUE);
+  const Control controls[] = {
+      {"push button", &push, false}, {"auto check box", &check, true}, {"auto radio button", &radio, true},
+      {"combo box", &box, true},      {"own window", &own, true},
+  };
+  for (const Control& c : controls) EXPECT_EQ(c.window->IsWindowEnabled() != FALSE, c.enabled) << c.what;
+  EXPECT_TRUE(box.GetDroppedState()) << "the update closed the open list";
+  box.ShowDropDown(FALSE);
   CDialogBar missing;
   EXPECT_FALSE(missing.Create(frame, 9999, CBRS_TOP, 0xE811));
   bar.DestroyWindow();
