@@ -1430,6 +1430,59 @@ TEST_F(MarkSelection, TheRangeBandStretchesToTheCursor) {
   EXPECT_EQ(selected(), (std::vector<int>{2 * bar})) << "its top edge brought below C5's head";
 }
 
+// A copy taken while the range band is up is based at the band's left edge: pasted at the caret,
+// its notes keep their distance from that edge, whether they come back through the score data's
+// streams or, without them, as the song's events. A paste and its copy drop are named apart.
+TEST_F(MarkSelection, ACopyUnderTheRangeBandKeepsItsDistanceFromTheBandsLeftEdge) {
+  const int bar = m_bar, q = m_q;
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  CStaffEditWnd& pane = *m_pane;
+  const std::vector<std::pair<int, int>> before = SongNotes(false);
+  struct Case {
+    const char* what;
+    bool eventsAlone;
+  };
+  const Case cases[] = {{"from the score data's streams", false}, {"from the events alone", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The band from a beat into the second measure over the B4 and C5 of the third and fourth.
+    pane.ClearRange();
+    pane.SetCursor({3 * bar + q, 28, 0});
+    pane.ExtendRangeToCursor(bar + q, 36);
+    ASSERT_EQ(SongNotes(true), (std::vector<std::pair<int, int>>{{2 * bar, 71}, {3 * bar, 72}}));
+    ASSERT_NE(pane.m_range.left, -1);
+    const int edge = pane.m_layout.XToTime(pane.m_range.left);
+    ASSERT_NEAR(edge, bar + q, q / 8);
+    std::unique_ptr<COleDataSource> source;
+    {
+      CDocAccess read(m_staff);
+      source.reset(pane.MakeDataSource());
+    }
+    ASSERT_NE(source, nullptr);
+    COleDataObject data;
+    data.Attach(source->GetDataObject(), FALSE);
+    if (c.eventsAlone) {
+      CClipFormat format;
+      IStorage* storage = format.GetStorage(&data);
+      ASSERT_NE(storage, nullptr);
+      ASSERT_EQ(storage->DestroyElement(reinterpret_cast<const OLECHAR*>(u"Score Event Transform0")), S_OK);
+    }
+    pane.ClearRange();
+    pane.SetCursor({5 * bar, 28, 0});
+    const int undo = m_doc->GetUndoIndex();
+    EXPECT_EQ(pane.PanePaste(&data), TRUE);
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    EXPECT_EQ(UndoName(), "Paste");
+    std::vector<std::pair<int, int>> expected = before;
+    expected.insert(expected.end(), {{5 * bar + 2 * bar - edge, 71}, {5 * bar + 3 * bar - edge, 72}});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(SongNotes(false), expected) << "the B4 " << 2 * bar - edge << " ticks after the caret, not at it";
+    ASSERT_TRUE(m_doc->Undo());
+    ASSERT_EQ(SongNotes(false), before);
+  }
+}
+
 // A double click on a conductor mark makes its event the song's selection, with the pen as with
 // the arrow (which asks for the event list on it too).
 TEST_F(ConductorMarkEditing, ADoubleClickOnAConductorMarkSelectsItsEvent) {

@@ -382,6 +382,9 @@ TEST_F(Pointer, ACopyDropOfSeveralNotesPutsTheDraggedOneUnderThePointer) {
   std::sort(notes.begin(), notes.end());
   EXPECT_EQ(notes, (std::vector<std::pair<int, int>>{{0, 67}, {2 * m_q, 71}, {4 * m_q, 67}, {6 * m_q, 71}}))
       << "the B dragged to beat 7, the G two beats before it";
+  std::string name;
+  ASSERT_TRUE(m_doc->GetUndoName(&name));
+  EXPECT_EQ(name, "Copy") << "a copy drop is named as the Copy command, not as a paste";
 }
 
 // Another editor's drag data: its notes (song ticks from the first), the key of the note the

@@ -1801,7 +1801,8 @@ COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
     // A drag from a note carries its key: a copy dropped elsewhere moves by the keys between.
     m_layout.m_dragAnchorPitch = anchor;
     m_layout.m_dragAnchorTime = anchorTime;
-    IStorage* root = read.IsOpen() ? m_layout.CopySelection() : nullptr;
+    const int bandFrom = m_range.left != -1 ? m_layout.XToTime(m_range.left) : -1;
+    IStorage* root = read.IsOpen() ? m_layout.CopySelection(bandFrom) : nullptr;
     source = root ? m_format.CreateDataSource(root) : nullptr;
   }
   // No drag without a source: its ghost and its sound go at once.
@@ -1892,7 +1893,7 @@ int CStaffEditWnd::PanePaste(COleDataObject* data) {
   // A paste takes whatever the clipboard's storage holds, the conductor's events alone too.
   if (m_layout.m_curRow < 0 || !data || !data->IsDataAvailable(m_format.m_format)) return 0;
   const int at = GetPasteTime();
-  return EditInOneStep("Paste", [&] {
+  return EditInOneStep(UndoNameOf(ID_EDIT_PASTE, "Paste"), [&] {
     DeselectAll();
     return m_layout.PasteStorage(m_format.GetStorage(data), at);
   });
@@ -1953,7 +1954,8 @@ BOOL CStaffEditWnd::DropData(COleDataObject* data, int x, int y) {
   drop.time = SnapToGrid(XToTime(std::max(0, x + m_originX)) - grab);
   drop.keys = key >= 0 ? key - anchorKey : 0;
   const int streamKey = m_dragSource && m_layout.m_dragAnchorPitch >= 0 ? key : -1;
-  return EditInOneStep("Paste", [&] { return m_layout.PasteStorage(storage, pointer, false, streamKey, &drop); });
+  return EditInOneStep(UndoNameOf(ID_EDIT_COPY, "Copy"),
+                       [&] { return m_layout.PasteStorage(storage, pointer, false, streamKey, &drop); });
 }
 
 // ---------------------------------------------------------------- the pointer

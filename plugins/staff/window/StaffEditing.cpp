@@ -272,7 +272,9 @@ bool zep::staff::PlainBlock(CStaffDoc* doc, POSITION track, POSITION block) {
 CString zep::staff::UndoNameOf(UINT id, LPCSTR fallback) {
   CString name;
   if (!name.LoadString(id)) name = fallback;
-  return name;
+  // A command's string is its prompt, then its short name after a newline: the step takes that.
+  const int line = name.Find('\n');
+  return line >= 0 ? name.Mid(line + 1) : name;
 }
 
 CString zep::staff::DeleteEventName() { return UndoNameOf(IDS_DELETE_EVENT, "Delete event"); }
@@ -1278,7 +1280,7 @@ void CStaffLayout::PointerStatus(int time, int x, int y, BOOL middleCIsC3, CStri
   pitch->Format("%s%d [%2d]", kNames[n % 12], n / 12 - (middleCIsC3 ? 2 : 1), n);
 }
 
-IStorage* CStaffLayout::CopySelection() {
+IStorage* CStaffLayout::CopySelection(int from) {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return nullptr;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
   // The block of the staff that holds a selected note.
@@ -1320,6 +1322,15 @@ IStorage* CStaffLayout::CopySelection() {
   _MPBLOCKINFO b{};
   if (block && m_dragAnchorTime >= 0 && m_doc->GetBlock(track, block, &b, 31))
     out.m_baseTime = static_cast<int>(std::max<int64_t>(0, m_dragAnchorTime - b.start));
+  // A copy under the range band says how far its first event lies from the band's left edge: a
+  // paste puts the band's edge at the paste time.
+  if (block && m_dragAnchorPitch < 0 && from >= 0) {
+    int64_t first = INT64_MAX;
+    ForEachSelectedEventOf(m_doc, track, false, [&](POSITION at, POSITION, tagMPEVENT&, int64_t time) {
+      if (at == block) first = std::min(first, time);
+    });
+    if (first != INT64_MAX) out.m_grabOffset = static_cast<int>(first - from);
+  }
   CoTaskMemFree(b.name);
   if (b.attach) b.attach->Release();
   if (block && !out.WriteToStorage(root, 1)) {
@@ -1331,7 +1342,7 @@ IStorage* CStaffLayout::CopySelection() {
     CCondTrackTransform conductor(m_doc);
     if (conductor.m_block && conductor.WriteToStorage(root, 1)) written = true;
   }
-  if (WriteScoreStreams(root)) written = true;
+  if (WriteScoreStreams(root, from)) written = true;
   if (!written) {
     root->Release();
     return nullptr;
@@ -1389,10 +1400,12 @@ bool CStaffLayout::FindSelectedEventOfScoreObject(POSITION track, LONG art, MPOB
   return *time != INT32_MAX;
 }
 
-int CStaffLayout::WriteScoreStreams(IStorage* root) {
-  // The selection's earliest time is the streams' base: a paste puts it at the paste time.
+int CStaffLayout::WriteScoreStreams(IStorage* root, int from) {
+  // The selection's earliest time, or the range band's left edge before it, is the streams'
+  // base: a paste puts it at the paste time.
   std::vector<std::vector<TrackNote>> notes;
-  const int64_t base = SelectionStart(&notes);
+  const int64_t earliest = SelectionStart(&notes);
+  const int64_t base = from >= 0 && earliest != INT32_MAX ? std::min<int64_t>(from, earliest) : earliest;
   if (base == INT32_MAX) return 0;
   // A drag's streams put the note it started from at the drop time, the others around it.
   const DWORD offset = m_dragAnchorTime >= 0 ? static_cast<DWORD>(static_cast<LONG>(base - m_dragAnchorTime)) : 0;
@@ -1518,8 +1531,12 @@ UINT CStaffLayout::PasteStorage(IStorage* storage, int time, bool conductorEvent
       pasted = master;  // conductor events alone
     else if (drop)
       pasted = in.PasteFromStorage(storage, drop->time, moved);
-    else
-      pasted = in.PasteFromStorage(storage, std::max(time, static_cast<int>(info.start)));
+    else {
+      // A copy made under the range band lands its band's left edge at the paste time.
+      int grab = 0;
+      probe.ReadHeader(storage, &grab, nullptr);
+      pasted = in.PasteFromStorage(storage, std::max(time, static_cast<int>(info.start)) + grab);
+    }
   }
   if (pasted && (!master || conductor.PasteFromStorage(storage, std::max(0, asked)))) return 0;
   undo(track, block, before);

@@ -390,8 +390,10 @@ class CStaffLayout {
   // data's streams of the selection and the conductor track's selected events (null when none of
   // them is selected), and the events of such a storage pasted at a time into the block that holds
   // it: 0 when pasted, else the refusal; a storage that cannot be read whole, or an insert
-  // refused half-way, leaves the song as it was.
-  IStorage* CopySelection();
+  // refused half-way, leaves the song as it was. `from` is the time of the range band's left edge
+  // while the band is up (-1 without): the copy is based there, so that its events keep their
+  // distance from it wherever they are pasted.
+  IStorage* CopySelection(int from = -1);
   // The conductor track's selected events travel too, pasted into its first block with the
   // earliest at the time (unless `conductorEvents` is false). With a pitch (0..127) the score
   // data's streams are moved from their anchor pitch to it, every note kept in 0..127.
@@ -405,8 +407,9 @@ class CStaffLayout {
                     const EventDrop* drop = nullptr);
   // The score data's streams "Score Event Transform0".. of the selection (its notes and its marks
   // of the score data, one stream per staff from the first with a selection on), based at the
-  // selection's earliest time; how many were written.
-  int WriteScoreStreams(IStorage* root);
+  // selection's earliest time, or the range band's left edge `from` when that is earlier; how
+  // many were written.
+  int WriteScoreStreams(IStorage* root, int from = -1);
   // Whether the storage holds the score data's stream numbered for one of the shown staffs.
   bool HoldsScoreStreamOfAStaff(IStorage* storage) const;
   // The key of the note a drag was started from, written with the streams as their anchor
