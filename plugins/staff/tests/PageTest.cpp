@@ -980,6 +980,51 @@ TEST_F(StaffPage, InsertPutsThePalettesToolInAtTheCursor) {
   AfxSetMessageBoxHook(nullptr);
 }
 
+// A grace note put in at the cursor keeps sounding until the preview timer fires half a second
+// later; put in with the pen on a plain staff it is silenced as soon as it is in.
+TEST_F(StaffPage, AGraceNoteAtTheCursorSoundsUntilThePreviewTimer) {
+  FakeStaffPaletteLog* palette = nullptr;
+  CStaffEditWnd* pane = OpenOnFakePalette(&palette);
+  ASSERT_NE(pane, nullptr);
+  CMPStaffPropPage* page = nullptr;
+  for (CWnd* w = pane->GetParent(); w && !page; w = w->GetParent()) page = dynamic_cast<CMPStaffPropPage*>(w);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->m_pPaletteBar, nullptr);
+  page->m_pPaletteBar->SetInputSetting(StaffInputSetting{});
+  palette->page = 0;
+  palette->note = {1, 0, 1};
+  const int q = 960, bar = 4 * q;
+  pane->SetCursor({bar + q, 35, 1});
+  const int undo = m_doc->GetUndoIndex();
+  ASSERT_TRUE(pane->InsertNoteAtCursor(q, FALSE));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  ASSERT_EQ(pane->m_previewNotes.size(), 1u) << "still sounding once it is in";
+  EXPECT_EQ(pane->m_previewNotes[0].bytes[0], 67);
+  EXPECT_NE(pane->m_previewTimer, 0u);
+  const auto start = std::chrono::steady_clock::now();
+  auto elapsed = std::chrono::milliseconds(0);
+  while (!pane->m_previewNotes.empty() && elapsed < std::chrono::seconds(3)) {
+    AfxProcessEvents(10);
+    AfxPumpPending();
+    elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  }
+  EXPECT_TRUE(pane->m_previewNotes.empty()) << "the timer silenced it";
+  EXPECT_GE(elapsed.count(), 400) << "not before the half second";
+  EXPECT_EQ(pane->m_previewTimer, 0u);
+
+  // With the pen the preview ends with the entry.
+  CPoint p;
+  pane->SetCursor({2 * bar + q, 35, 1});
+  pane->GetCursorPoint(&p);
+  ASSERT_TRUE(pane->EnterGraceNote(1, CPoint(p.x + 5, p.y + pane->GetRowHeight() / 2)));
+  EXPECT_TRUE(pane->m_previewNotes.empty());
+  EXPECT_EQ(pane->m_previewTimer, 0u);
+  while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+  palette->page = -1;
+  palette->note = StaffNoteSetting{};
+  Settle();
+}
+
 TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
   // A second C4 in measure 1 for the connection of the selected notes.
   ASSERT_TRUE(m_doc->BeginUndo("setup"));

@@ -27,6 +27,37 @@ class PaneLayout : public ConnectedStaffTest {
   std::unique_ptr<CStaffLayout> m_layout;
 };
 
+// On a transposing staff the header is as wide as the key it shows, not the stored one; a key
+// change that it shows as C cancels the key before it with naturals, wherever the change
+// stands, and the header keeps room for them and the meter drawn after them.
+TEST_F(PaneLayout, AChangeShownAsCKeepsRoomForTheNaturalsItDraws) {
+  const int q = m_q, bar = 4 * q;
+  ClearConductor();
+  AddMeta(0, {0x59, 0xFF, 0});           // F major, shown up a tone as G major
+  AddMeta(bar, {0x59, 0xFE, 0});         // B flat major from measure 2: shown as C
+  AddMeta(3 * bar, {0x59, 3, 0});        // A major from measure 4: shown as B, five sharps
+  AddMeta(5 * bar, {0x59, 0xFE, 0});     // B flat again from measure 6
+  AddMeta(5 * bar, {0x58, 3, 2, 24, 8});  // with 3/4
+  SetTransposition(m_midi, 2, 1);
+  auto headers = [&](std::vector<POSITION> shown) {
+    m_layout->SetShownTracks(shown);
+    CDocAccess read(m_staff);
+    m_layout->RebuildTables();
+    std::map<int, int> at;
+    for (const auto& s : m_layout->m_segments) at[s.start] = s.header;
+    return at;
+  };
+  std::map<int, int> h = headers({m_midi});
+  EXPECT_EQ(h[bar], 5 + 7 * 1) << "measure 2: one natural for G major's sharp";
+  EXPECT_EQ(h[3 * bar], 5 + 7 * 5) << "measure 4: B major's five sharps";
+  EXPECT_EQ(h[5 * bar], 5 + 7 * 5 + 18) << "measure 6: five naturals, then the meter";
+  // Beside a staff that shows the stored keys the wider of the two counts.
+  h = headers({m_midi, m_midi2});
+  EXPECT_EQ(h[bar], 5 + 7 * 2) << "B flat major's two flats";
+  EXPECT_EQ(h[3 * bar], 5 + 7 * 5);
+  EXPECT_EQ(h[5 * bar], 5 + 7 * 5 + 18);
+}
+
 TEST_F(PaneLayout, TimesAndXAgreeAcrossMeterChangesAndHeaders) {
   const int q = m_q;
   // 4/4, then 3/4 from measure 3, then 4/4 again from measure 5.

@@ -919,15 +919,7 @@ TEST(StaffTransposition, AKeyMovesRoundTheCircleByItsTonic) {
 TEST_F(Pointer, ATransposingStaffShowsItsNotesAndKeyMovedAndThePointerReadsThemBack) {
   CStaffLayout& l = m_pane->m_layout;
   CStaffSetting& s = *m_pane->GetRowSetting(0);
-  auto transpose = [&](int semitones, DWORD on) {
-    TrackData d;
-    m_doc->GetTrackData(m_midi, &d);
-    d.transpose = semitones;
-    d.transposeOn = on;
-    ASSERT_TRUE(m_doc->BeginUndo("transpose"));
-    m_doc->SetTrackData(m_midi, &d, TRUE);
-    m_doc->EndUndo(TRUE);
-  };
+  auto transpose = [&](int semitones, DWORD on) { SetTransposition(m_midi, semitones, on); };
   const int ls = l.LineSpace();
   const int stored = HeadRect(0).CenterPoint().y;  // G4 (67), untransposed
   const struct Case {
@@ -1013,13 +1005,7 @@ TEST_F(Pointer, ATransposingStaffShowsItsNotesAndKeyMovedAndThePointerReadsThemB
 TEST_F(Pointer, ATransposingStaffsKeyDialogShowsItsKeyAndStoresTheEnteredOneMovedBack) {
   ClearConductor();
   AddMeta(0, {0x59, 0, 0});
-  TrackData d;
-  m_doc->GetTrackData(m_midi, &d);
-  d.transpose = 2;
-  d.transposeOn = 1;
-  ASSERT_TRUE(m_doc->BeginUndo("transpose"));
-  m_doc->SetTrackData(m_midi, &d, TRUE);
-  m_doc->EndUndo(TRUE);
+  SetTransposition(m_midi, 2, 1);
   Layout();
   auto keys = [&] {
     std::vector<std::pair<int, int>> out;  // time, sharps (negative: flats)

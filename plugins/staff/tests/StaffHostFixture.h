@@ -181,6 +181,16 @@ class StaffHostTest : public ::testing::Test {
     }
     m_doc->EndUndo(TRUE);
   }
+  // The track played transposed by semitones, its transposition switched on or off, in one step.
+  void SetTransposition(POSITION track, int semitones, DWORD on) {
+    TrackData d;
+    m_doc->GetTrackData(track, &d);
+    d.transpose = semitones;
+    d.transposeOn = on;
+    ASSERT_TRUE(m_doc->BeginUndo("transpose"));
+    m_doc->SetTrackData(track, &d, TRUE);
+    m_doc->EndUndo(TRUE);
+  }
   POSITION AddMeta(int time, std::initializer_list<BYTE> bytes) {
     BYTE buf[16];
     DWORD n = 0;

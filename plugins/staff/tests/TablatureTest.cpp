@@ -204,7 +204,7 @@ TEST_F(Tablature, TheFretMenuAnswersTheFretChosen) {
 }
 
 // The pen's grace note on a tablature asks the fret: the string's note at that fret, on the
-// string's channel, in the score data; a cancelled menu enters nothing.
+// string's channel, in the score data, sounding on after it is in; a cancelled menu enters nothing.
 TEST_F(Tablature, AGraceNoteOnATablatureTakesTheChosenFretOfTheStringUnderThePen) {
   std::unique_ptr<CStaffEditWnd> made = MakePane();
   CStaffEditWnd& pane = *made;
@@ -235,6 +235,9 @@ TEST_F(Tablature, AGraceNoteOnATablatureTakesTheChosenFretOfTheStringUnderThePen
   CMenu::SetAutoChoice(0);
   EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
   EXPECT_EQ(graces(), (std::vector<std::pair<int, int>>{{59 + 5, 2}})) << "the second string (B) at fret 5, its channel";
+  ASSERT_EQ(pane.m_previewNotes.size(), 1u) << "on a tablature the entered note sounds on until the preview timer";
+  EXPECT_EQ(pane.m_previewNotes[0].bytes[0], 59 + 5);
+  EXPECT_NE(pane.m_previewTimer, 0u);
   pane.DestroyWindow();
 }
 

@@ -1376,7 +1376,8 @@ BOOL CStaffEditWnd::EnterGraceNote(int detail, CPoint at) {
   // On a tablature the string under the pen and the fret chosen give the note and its channel.
   int channel = -1;
   const CStaffSetting* staff = GetRowSetting(m_layout.m_curRow);
-  if (staff && staff->StaffKind() == kTablatureStaff && PaletteMode() != kStaffPalettePercussionPage) {
+  const bool tablature = staff && staff->StaffKind() == kTablatureStaff;
+  if (tablature && PaletteMode() != kStaffPalettePercussionPage) {
     int fret = 0;
     if (!TabNoteAtPoint(at.x, at.y, &channel, &note, &fret, TRUE)) {
       InvalidatePane(FALSE);
@@ -1386,9 +1387,15 @@ BOOL CStaffEditWnd::EnterGraceNote(int detail, CPoint at) {
   ShowCurrentChannel(channel >= 0 ? channel : m_layout.StaveChannel());
   PlayPreviewNote(note, velocity, std::max(0, channel), 64);
   DeselectAll();
+  // Entered at the cursor or on a tablature the grace note keeps sounding for half a second;
+  // from the pen on another staff it stops as soon as it is in.
+  const bool keepSounding = m_cursorEntryTime >= 0 || tablature;
   return EditInOneStep(InsertName(), [&] {
     const UINT refused = m_layout.InsertGraceNote(detail, time, note, setting.gate, velocity, channel);
-    StopPreviewNotes();
+    if (refused || !keepSounding)
+      StopPreviewNotes();
+    else
+      StartPreviewTimer();
     return refused;
   });
 }

@@ -144,11 +144,15 @@ void CStaffLayout::RebuildTables() {
   for (POSITION p = m_tables.m_signatures.GetHeadPosition(); p;) {
     const CSignatureChange* c = m_tables.m_signatures.At(p);
     m_tables.m_signatures.GetNext(p);
-    // The header as wide as the widest staff's: a transposing staff shows another key.
-    int header = static_cast<int>(c->m_headerWidth);
-    for (const Row& r : m_rows)
-      if (const int t = RowTransposition(r); t && c->m_key <= 14)
-        header = std::max(header, header - c->m_keyWidth + ShownKeyWidth(c->m_key, previousKey, t));
+    // The header as wide as the widest staff's: a transposing staff shows another key, whose
+    // width alone counts when every staff transposes.
+    const int stored = static_cast<int>(c->m_headerWidth);
+    int header = m_rows.empty() ? stored : 0;
+    for (const Row& r : m_rows) {
+      const int t = RowTransposition(r);
+      header = std::max(header, t && c->m_key <= 14 ? stored - c->m_keyWidth + ShownKeyWidth(c->m_key, previousKey, t)
+                                                    : stored);
+    }
     if (c->m_key != kNoChange) previousKey = c->m_key;
     if (c->m_denominator != kNoChange || m_segments.empty()) {
       numerator = std::max<int>(1, c->m_numerator);
