@@ -1019,6 +1019,17 @@ TEST_F(StaffPage, AGraceNoteAtTheCursorSoundsUntilThePreviewTimer) {
   ASSERT_TRUE(pane->EnterGraceNote(1, CPoint(p.x + 5, p.y + pane->GetRowHeight() / 2)));
   EXPECT_TRUE(pane->m_previewNotes.empty());
   EXPECT_EQ(pane->m_previewTimer, 0u);
+
+  // A MIDI note the same: it sounds on from the cursor, and from the pen stops once it is in.
+  palette->note = StaffNoteSetting{};
+  pane->SetCursor({bar + 2 * q, 35, 1});
+  ASSERT_TRUE(pane->InsertNoteAtCursor(q, FALSE));
+  EXPECT_EQ(pane->m_previewNotes.size(), 1u) << "a note at the cursor sounds on";
+  EXPECT_NE(pane->m_previewTimer, 0u);
+  pane->SetCursor({2 * bar + 2 * q, 35, 1});
+  pane->GetCursorPoint(&p);
+  ASSERT_TRUE(pane->EnterNote(CPoint(p.x + 5, p.y + pane->GetRowHeight() / 2), 2 * bar + 2 * q, q, palette->note));
+  EXPECT_TRUE(pane->m_previewNotes.empty()) << "a pen note stops as it goes in";
   while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
   palette->page = -1;
   palette->note = StaffNoteSetting{};

@@ -1345,9 +1345,12 @@ BOOL CStaffEditWnd::EnterNote(CPoint at, int time, int length, const StaffNoteSe
     StopPreviewNotes();
     PlayPreviewNote(note, velocity, std::max(0, channel), 64);
   }
+  // As a grace note: at the cursor or on a tablature the note keeps sounding for half a second,
+  // from the pen on another staff it stops as soon as it is in.
+  const bool keepSounding = m_cursorEntryTime >= 0 || tablature;
   return EditInOneStep(InsertName(), [&] {
     const UINT refused = m_layout.InsertNote(time, note, length, velocity, nullptr, channel);
-    if (refused)
+    if (refused || !keepSounding)
       StopPreviewNotes();
     else
       StartPreviewTimer();
