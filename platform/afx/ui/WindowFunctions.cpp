@@ -198,9 +198,26 @@ struct ItemViewLayout : QAbstractItemView {
 };
 }  // namespace
 
+namespace {
+// The inside of a control's frame, the whole widget for one without. A static's etched or black
+// frame is its picture, drawn inside its client area (a plain QFrame).
+QRect FrameInside(const QWidget* w) {
+  if (auto* frame = qobject_cast<const QFrame*>(w); frame && frame->metaObject() != &QFrame::staticMetaObject)
+    return frame->contentsRect();
+  if (auto* edit = qobject_cast<const QLineEdit*>(w); edit && edit->hasFrame()) {
+    const int edge = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    return edit->rect().adjusted(edge, edge, -edge, -edge);
+  }
+  return w->rect();
+}
+}  // namespace
+
+QPoint zep::ui::ClientOrigin(const QWidget* w) { return w ? FrameInside(w).topLeft() : QPoint(); }
+
 QRect zep::ui::ClientArea(const QWidget* shown) {
   auto* w = const_cast<QWidget*>(shown);
   if (!w) return {};
+  QRect client = FrameInside(w);
   if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
     // A hidden scroll area lays out its viewport and scroll bars only when told of its size.
     if (area->testAttribute(Qt::WA_PendingResizeEvent)) {
@@ -211,7 +228,6 @@ QRect zep::ui::ClientArea(const QWidget* shown) {
     if (auto* view = qobject_cast<QAbstractItemView*>(area)) ItemViewLayout::Now(view);
     // Inside the frame, less the scroll bars shown; a header above the viewport stays in. A bar
     // is shown by its range, as the area itself decides once the event loop comes round.
-    QRect client = area->contentsRect();
     for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
       const bool vertical = bar->orientation() == Qt::Vertical;
       const Qt::ScrollBarPolicy policy = vertical ? area->verticalScrollBarPolicy() : area->horizontalScrollBarPolicy();
@@ -222,15 +238,7 @@ QRect zep::ui::ClientArea(const QWidget* shown) {
     }
     return client;
   }
-  // A static's etched or black frame is its picture, drawn inside its client area.
-  if (auto* frame = qobject_cast<QFrame*>(w); frame && frame->metaObject() != &QFrame::staticMetaObject)
-    return frame->contentsRect();
-  if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->hasFrame()) {
-    const int edge = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
-    return edit->rect().adjusted(edge, edge, -edge, -edge);
-  }
   // A window's own scroll bars (WS_HSCROLL, WS_VSCROLL) lie outside its client area while shown.
-  QRect client = w->rect();
   if (WndRecord* r = BoundRecord(w)) {
     if (QScrollBar* bar = r->scrollBars[SB_VERT]; bar && bar->isVisibleTo(w)) client.setRight(client.right() - bar->width());
     if (QScrollBar* bar = r->scrollBars[SB_HORZ]; bar && bar->isVisibleTo(w)) client.setBottom(client.bottom() - bar->height());

@@ -139,8 +139,11 @@ void GrowToClientSize(WndRecord* r, const QSize& client);
 // scroll bars it shows; a frame's inside; any other widget whole. Client coordinates start at
 // its top-left corner (GetClientRect, ClientToScreen, mouse messages).
 QRect ClientArea(const QWidget* w);
-inline QPoint WidgetToClient(const QWidget* w, QPoint p) { return p - ClientArea(w).topLeft(); }
-inline QPoint ClientToWidget(const QWidget* w, QPoint p) { return p + ClientArea(w).topLeft(); }
+// Where the client area starts, which the scroll bars (right and bottom) never move: mouse
+// messages and point mapping take it without laying a list out.
+QPoint ClientOrigin(const QWidget* w);
+inline QPoint WidgetToClient(const QWidget* w, QPoint p) { return p - ClientOrigin(w); }
+inline QPoint ClientToWidget(const QWidget* w, QPoint p) { return p + ClientOrigin(w); }
 // A window made without a position of its own gets one when it is first shown: below the menu
 // and bars of its owner (or of the main window), cascading, inside the work area.
 void PlaceByDefault(WndRecord* r);
