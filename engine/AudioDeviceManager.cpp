@@ -365,6 +365,7 @@ HRESULT AudioDeviceManager::CommonOpen(INT out[3]) {
     load_ = peakLoad_ = 0;
     busyTicks_ = 0;
     dropouts_ = 0;
+    carried_ = {};
     dropoutReported_ = false;
     clockHold_ = 0;
     ticksPerBuffer_ = static_cast<uint64_t>(ticksPerMs_) * bufferFrames_ * 1000 / rate_;
@@ -459,9 +460,19 @@ void AudioDeviceManager::SilenceOutputs() {
     if (f) std::memset(f, 0, sizeof(float) * bufferFrames_);
 }
 
+// The cycle never waits for the stream lock. When a status query holds it, the cycle's dropouts,
+// busy time and peak load are carried to the next cycle that gets it, and the rate and clock
+// measures, which look at the time since they last ran, run one buffer later.
 void AudioDeviceManager::Bookkeeping(DWORD noteMs, uint64_t stamp, DWORD clockTime, DWORD position, int dropouts,
                                      ClockFeed feed) {
-  zep::CriticalSectionLock lock(streamLock_);
+  if (!TryEnterCriticalSection(&streamLock_)) {
+    carried_.dropouts += dropouts;
+    const uint64_t spent = zep::rt::CycleStamp() - stamp;
+    carried_.busyTicks += spent;
+    load_ = static_cast<DWORD>(spent * 100 / ticksPerBuffer_);
+    if (load_ > carried_.peakLoad) carried_.peakLoad = load_;
+    return;
+  }
   if (noteMs - lastRateTime_ >= static_cast<DWORD>(loadInterval_) && noteMs != lastRateTime_) {
     const DWORD elapsed = noteMs - lastRateTime_;
     ticksPerMs_ = static_cast<DWORD>((stamp - lastRateStamp_) / elapsed);
@@ -490,15 +501,15 @@ void AudioDeviceManager::Bookkeeping(DWORD noteMs, uint64_t stamp, DWORD clockTi
       lastClockUpdate_ = noteMs;
     }
   }
-  dropouts_ += dropouts;
-  if (ini_.change && noteMs - lastShowRead_ >= 200) {
-    ini_.show = ReadShowKey();
-    lastShowRead_ = noteMs;
-  }
+  dropouts_ += dropouts + carried_.dropouts;
+  busyTicks_ += carried_.busyTicks;
+  if (carried_.peakLoad > peakLoad_) peakLoad_ = carried_.peakLoad;
+  carried_ = {};
   const uint64_t spent = zep::rt::CycleStamp() - stamp;
   busyTicks_ += spent;
   load_ = static_cast<DWORD>(spent * 100 / ticksPerBuffer_);
   if (load_ > peakLoad_) peakLoad_ = load_;
+  LeaveCriticalSection(&streamLock_);
 }
 
 void AudioDeviceManager::ReportDropout() {
@@ -541,6 +552,15 @@ HRESULT AudioDeviceManager::GetInfo(INT kind, INT* a, INT* b) {
       return S_OK;
     case 2: {
       if (!a || !b) return E_POINTER;
+      // The meter's choice is read again here, never in the buffer cycle: a file read there
+      // would make the cycle wait.
+      if (ini_.change) {
+        const DWORD now = zep::rt::MonotonicMs();
+        if (now - lastShowRead_ >= 200) {
+          ini_.show = ReadShowKey();
+          lastShowRead_ = now;
+        }
+      }
       zep::CriticalSectionLock lock(streamLock_);
       if (runState_ != 2) {
         *a = *b = 0;

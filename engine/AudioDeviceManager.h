@@ -107,6 +107,7 @@ class AudioDeviceManager {
  private:
   friend class KsAudioDevice;
   friend struct AsioCallbackContext;
+  friend struct StreamLockHolder;  // tests hold the stream lock as a status query does
 
   // ---- common (buffer cycle, meters) ----
   HRESULT CommonOpen(INT out[3]);
@@ -114,7 +115,7 @@ class AudioDeviceManager {
   void Calibrate();
   // Where a cycle's clock position comes from.
   enum class ClockFeed { kDriver, kWaveDevice, kFrames };
-  // Steps 6 to 10 of every cycle: rate measurement, clock update, dropouts, load.
+  // The common end of every cycle: rate measurement, clock update, dropouts, load; never waits.
   void Bookkeeping(DWORD noteMs, uint64_t stamp, DWORD clockTime, DWORD position, int dropouts, ClockFeed feed);
   // One kernel-streaming buffer of `bytes`-wide samples: input (null without input) to stereo output;
   // dropouts are those the device reported since the last cycle (10000 output, 1 input).
@@ -207,6 +208,12 @@ class AudioDeviceManager {
   DWORD lastClockUpdate_ = 0;
   DWORD lastShowRead_ = 0;
   int dropouts_ = 0;
+  // What cycles that found the stream lock held leave for the next one.
+  struct Carried {
+    int dropouts = 0;
+    uint64_t busyTicks = 0;
+    DWORD peakLoad = 0;
+  } carried_;
   bool dropoutReported_ = false;
   int clockHold_ = 0;
   AudioClock clock_;

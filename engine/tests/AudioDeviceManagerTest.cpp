@@ -286,6 +286,15 @@ TEST_F(DeviceManagerTest, MeterReadsAverageLoadAndResets) {
 
 }  // namespace
 
+namespace engine {
+// Holds the stream lock as the meter's status query does.
+struct StreamLockHolder {
+  explicit StreamLockHolder(AudioDeviceManager& m) : manager(m) { EnterCriticalSection(&manager.streamLock_); }
+  ~StreamLockHolder() { LeaveCriticalSection(&manager.streamLock_); }
+  AudioDeviceManager& manager;
+};
+}  // namespace engine
+
 namespace {
 
 using namespace engine;
@@ -313,6 +322,16 @@ class ShowKey {
     ASSERT_EQ(manager.SelectDevice(ENGINE_KIND_WAVE_OUT, n - 1, 2), S_OK);  // our null device is last
     ASSERT_EQ(manager.SetMode(ENGINE_MODE_WAVE, 1), S_OK);
   }
+  // Streams the null output at 48 kHz, the host stalling `ms` in buffer `at`.
+  void StreamStalling(AudioDeviceManager& manager, int at, int ms) {
+    SelectNullOutput(manager);
+    ASSERT_EQ(manager.SetSampleRate(48000), S_OK);
+    host->stallAt = at;
+    host->stallMs = ms;
+    INT r[3];
+    ASSERT_EQ(manager.Open(r), S_OK);
+    ASSERT_EQ(manager.Start(), S_OK);
+  }
   engine::test::TestHost* host;
 };
 
@@ -339,16 +358,9 @@ TEST(DeviceManagerIniTest, ShowKeyTwoReportsTheStampTicksPerMillisecond) {
 
 TEST(DeviceManagerIniTest, ShowKeySixReportsDropoutsAndKeepsThePeak) {
   ShowKey show("6");
-  auto* host = show.host;
   {
     AudioDeviceManager manager(nullptr);
-    show.SelectNullOutput(manager);
-    ASSERT_EQ(manager.SetSampleRate(48000), S_OK);
-    host->stallAt = 20;
-    host->stallMs = 500;
-    INT r[3];
-    ASSERT_EQ(manager.Open(r), S_OK);
-    ASSERT_EQ(manager.Start(), S_OK);
+    show.StreamStalling(manager, 20, 500);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     INT a = 0, b = 0, a2 = 0, b2 = 0;
     ASSERT_EQ(manager.GetInfo(2, &a, &b), S_OK);
@@ -359,6 +371,37 @@ TEST(DeviceManagerIniTest, ShowKeySixReportsDropoutsAndKeepsThePeak) {
     EXPECT_GE(b2, b);  // the peak was not cleared by the first read
     manager.ReleaseCallback();
   }
+}
+
+// A status query holding the stream lock never holds up the buffer cycle: the buffers go on, and
+// what the cycles measured meanwhile (a stalled buffer's dropouts and load) reaches the meter once
+// the lock is free.
+TEST(DeviceManagerIniTest, BuffersGoOnWhileTheStreamLockIsHeldAndTheirMeasuresAreKept) {
+  ShowKey show("6");
+  auto* host = show.host;
+  AudioDeviceManager manager(nullptr);
+  show.StreamStalling(manager, 30, 500);
+  auto waitFor = [&](int buffers, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (host->buffers < buffers && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return host->buffers >= buffers;
+  };
+  ASSERT_TRUE(waitFor(5, 5000));
+  bool wentOn = false;
+  {
+    const StreamLockHolder held(manager);
+    wentOn = waitFor(host->stallAt + 30, 5000);
+  }
+  EXPECT_TRUE(wentOn) << "the buffers stopped at " << host->buffers << " while the lock was held";
+  ASSERT_TRUE(waitFor(host->buffers + 5, 5000));
+  INT a = 0, b = 0;
+  ASSERT_EQ(manager.GetInfo(2, &a, &b), S_OK);
+  manager.Stop();
+  EXPECT_GE(a, 10000);  // the stalled buffer's output dropout
+  EXPECT_EQ(a, manager.DropoutCount());
+  EXPECT_GE(b, 100);  // and its load, a buffer's time over
+  manager.ReleaseCallback();
 }
 
 TEST(DeviceManagerChangeTest, DeviceChangeEvents) {
