@@ -256,6 +256,12 @@ void AudioStreamClient::SetTransportBits(DWORD bits) {
   }
 }
 
+void AudioStreamClient::CancelStart() {
+  m_state.fetch_and(~DWORD(ACS_START_MODE1 | ACS_START_MODE2));
+  // A buffer that took the start before the bits went gives it before it leaves.
+  WaitForCallback();
+}
+
 // ---- The published view ----
 
 void AudioStreamClient::WaitForCallback() const {

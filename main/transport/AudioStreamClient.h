@@ -96,6 +96,10 @@ class AudioStreamClient final : public IEngineCallback {
   BOOL SetTrackStates(UINT count, const INT* values);
   void GetLatency(INT* input, INT* output) const;
   void SetTransportBits(DWORD bits);
+  // Takes back a start the next device buffer was to give the engine: once it returns, no buffer
+  // starts the engine's clock until the bits are set again. A stop calls it before it stops the
+  // engine, so a buffer cannot start the engine after the stop.
+  void CancelStart();
   DWORD GetState() const { return m_state.load(); }
   DWORD GetStopReasons() const { return m_stopReasons.load(); }
   UINT GetFramesPerBuffer() const { return m_framesPerBuffer; }

@@ -123,6 +123,7 @@ void CBrevanoDoc::StopPlayback(int engineStopMode) {
     const int64_t t = TickToTime(tb.scheduleTick);
     ScheduleRange(tb.scheduleTick, tb.scheduleTick, t, t, RANGE_STOP, FALSE);
     StopTimer(*m_rt);
+    if (AudioStreamClient* audio = m_rt->audio) audio->CancelStart();
     engine->TransportCommand(engineStopMode, 0);
     if (AudioStreamClient* audio = m_rt->audio) {
       // The soft synths get their reset; one device buffer drains before the bits go.
@@ -222,6 +223,7 @@ int StartRunTimer(CBrevanoDoc* doc, IEngineCore* engine) {
   DocTransport& rt = doc->Transport();
   const UINT id = rt.startTimer ? rt.startTimer(doc) : StartTransportTimer(doc);
   if (!id) {
+    if (rt.audio) rt.audio->CancelStart();
     engine->TransportCommand(0, 0);
     if (rt.audio) rt.audio->SetTransportBits(0);
     return 0;

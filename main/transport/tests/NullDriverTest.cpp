@@ -197,6 +197,33 @@ bool SelectNullWaveOutput(IEngineLink* link) {
          SUCCEEDED(link->SelectDevice(ENGINE_KIND_WAVE_OUT, n - 1, 2)) && SUCCEEDED(link->SetMode(ENGINE_MODE_WAVE, 1));
 }
 
+// Play and a stop before the device's first buffer of the run (as a locate while playing, a stop
+// and a start, followed by another locate or a stop can be): the start the client was to give the engine at that buffer is taken back with the
+// stop, so the engine is left stopped and the next Play starts. (Given after the stop, it left the
+// engine running with no run, and the engine refused every later start.)
+TEST_F(NullDriverAudio, ARunStoppedBeforeTheDevicesFirstBufferLeavesTheEngineStoppedAndTheNextPlayStarts) {
+  std::vector<Ev> notes;
+  for (int t = 0; t < Bar(9); t += 120) notes.push_back(Note(t, 0, 60, 90, 60));
+  ASSERT_TRUE(Build(doc, {Conductor(), Track(0, {Block(0, Bar(9), notes)})}));
+  doc.SetEngine(core);
+  ASSERT_NE(doc.Transport().audio, nullptr);
+  auto playing = [&] { return (doc.GetTransportFlags() & MPTRANSPORT_PLAY) != 0; };
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    doc.SetTransportMode(MPTRANSPORT_PLAY);
+    ASSERT_TRUE(WaitUntil(playing)) << "Play did not start the song";
+    doc.StopAndWait();
+    // Two device buffers, for a start still held to reach the engine.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * 2048 * 1000 / kRate + 10));
+    INT engineState = -1;
+    ASSERT_EQ(core->GetTransportState(&engineState), S_OK);
+    EXPECT_NE(engineState & 0x7FFFFFFF, ENGINE_STATE_RUNNING) << "the engine runs with the song stopped";
+  }
+  doc.SetTransportMode(MPTRANSPORT_PLAY);
+  EXPECT_TRUE(WaitUntil(playing)) << "Play after the quick stops did not start the song";
+  doc.StopAndWait();
+}
+
 // Setup > Audio > Device while a song plays, as the page does it: the song's client goes when the
 // page opens, the I/O kind and the rate are switched, and a client is made again on OK. The
 // transport thread and the driver's thread must never meet a client that is gone, and the song
