@@ -73,31 +73,52 @@ def start_openbox(env):
     return wm
 
 
+# What each item of the frame's View menu opened in this run: a window's name, or None when no
+# window came within the wait (a submenu, or a window slower than that).
+view_items = {}
+
+
 def open_view_plugin(frame, title, first=0, timeout=300.0):
     """The window plug-in whose title starts with `title`, from the frame's View menu, where the
     window plug-ins stand first in the order of their registration: each item tried from the
-    `first`th on, a window of another plug-in closed again; its id, or None."""
+    `first`th on (those not tried yet first, then those that opened nothing in time; one known to
+    open another plug-in's window is skipped), a window of another plug-in closed again; its id,
+    or None."""
     end = time.time() + timeout
-    for downs in range(first, 16):
+    before = z.visible()
+
+    def came_late():
+        # A window still on its way when its item's wait ended is looked for at every try.
+        return next((w for w in z.visible() - before if name_of(w).startswith(title)), None)
+
+    untried = [d for d in range(first, 16) if d not in view_items]
+    slow = [d for d in range(first, 16) if d in view_items and view_items[d] is None]
+    for downs in untried + slow:
         if time.time() > end:
             break
+        late = came_late()
+        if late:
+            return late
         known = z.visible()
         if not z.open_menu(frame, "alt+v"):
-            return None
+            return came_late()
         keys(*(["Down"] * downs + ["Return"]))
         # A plug-in's first window can take long to come up on a loaded machine: waiting too
         # short moves on to the next item while the window is still on its way.
         window = z.new_window(known, 30)
+        view_items[downs] = name_of(window) if window else None
         if not window:
+            print(f"View item {downs}: no window within 30 s")
             keys("Escape", "Escape")
             continue
-        if name_of(window).startswith(title):
+        print(f"View item {downs}: {view_items[downs]!r}")
+        if view_items[downs].startswith(title):
             return window
         # Closed as its frame's close box closes it.
         z.focus(window)
         keys("alt+F4")
         z.gone(window)
-    return None
+    return came_late()
 
 
 def geometry(window):
@@ -163,9 +184,12 @@ def main():
         env["JACK_DEFAULT_SERVER"] = name
         env["JACK_NO_START_SERVER"] = "1"
         program = subprocess.Popen([run, song], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        frame = z.wait_window("song.mid", 400)
-        if not frame:
-            return ["no frame titled by the file"]
+        frame = z.wait_until(lambda: z.wait_window("song.mid", 5) or program.poll() is not None, 400)
+        if not frame or program.poll() is not None:
+            ended = program.poll()
+            told = program.stderr.read()[-2000:] if ended is not None else ""
+            return [f"no frame titled by the file (ZepMain {'ended with ' + str(ended) if ended is not None else 'still running'})"
+                    + (f": {told}" if told else "")]
         z.painted(frame)
 
         # The piano track's block chosen in the track window, then View > List.
