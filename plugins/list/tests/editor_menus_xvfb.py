@@ -258,6 +258,7 @@ def main():
             aux = z.new_window(known, 45)
             if aux:
                 break
+            z.screen_with_popups(os.path.join(shots, "aux_bus_not_opened.png"))
             keys("Escape", "Escape")
         if not aux:
             return failures + ["View > AUX/BUS opened no window"]
