@@ -239,12 +239,13 @@ def main():
             failures.append("Edit > Insert Parameters... opened no dialog, or it did not close on Return")
         shot = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True)
         if shot.returncode:
-            # Seen once under load after the steps above went by fast: say what was left of the
-            # program and its windows instead of ending on the tool's error.
+            # Seen under load: the window the steps above used was gone, another of the same name
+            # shown. Say what was left of the program and its windows instead of ending on the
+            # tool's error.
             ended = program.poll()
             return failures + [f"the mixer window could not be shot ({shot.stderr.decode(errors='replace').strip()}); "
                                f"ZepMain {'ended with ' + str(ended) if ended is not None else 'runs'}; windows: "
-                               f"{[' '.join(z.xdotool('getwindowname', w)) for w in z.visible()]}"
+                               f"{[(hex(int(w)), ' '.join(z.xdotool('getwindowname', w))) for w in z.visible()]}"
                                + (f"; its errors: {program.stderr.read()[-3000:]}" if ended is not None else "")]
         z.write_png(*z.xwd_rows(shot.stdout), os.path.join(shots, "waveblend_automation.png"))
         print("screenshot:", os.path.join(shots, "waveblend_automation.png"))
