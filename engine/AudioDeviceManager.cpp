@@ -460,20 +460,14 @@ void AudioDeviceManager::SilenceOutputs() {
     if (f) std::memset(f, 0, sizeof(float) * bufferFrames_);
 }
 
-// The cycle never waits for the stream lock. When a status query holds it, the cycle's dropouts,
-// busy time and peak load are carried to the next cycle that gets it, and the rate and clock
-// measures, which look at the time since they last ran, run one buffer later.
+// The cycle never waits for the stream lock. Its dropouts, busy time and load go into a record
+// only the cycle's thread touches, folded into the meters whenever the cycle gets the lock; while
+// a status query holds it they wait for the next cycle, and the rate and clock measures, which
+// look at the time since they last ran, run one buffer later.
 void AudioDeviceManager::Bookkeeping(DWORD noteMs, uint64_t stamp, DWORD clockTime, DWORD position, int dropouts,
                                      ClockFeed feed) {
-  if (!TryEnterCriticalSection(&streamLock_)) {
-    carried_.dropouts += dropouts;
-    const uint64_t spent = zep::rt::CycleStamp() - stamp;
-    carried_.busyTicks += spent;
-    load_ = static_cast<DWORD>(spent * 100 / ticksPerBuffer_);
-    if (load_ > carried_.peakLoad) carried_.peakLoad = load_;
-    return;
-  }
-  if (noteMs - lastRateTime_ >= static_cast<DWORD>(loadInterval_) && noteMs != lastRateTime_) {
+  const bool locked = TryEnterCriticalSection(&streamLock_);
+  if (locked && noteMs - lastRateTime_ >= static_cast<DWORD>(loadInterval_) && noteMs != lastRateTime_) {
     const DWORD elapsed = noteMs - lastRateTime_;
     ticksPerMs_ = static_cast<DWORD>((stamp - lastRateStamp_) / elapsed);
     if (ticksPerMs_ == 0) ticksPerMs_ = 1;
@@ -482,7 +476,7 @@ void AudioDeviceManager::Bookkeeping(DWORD noteMs, uint64_t stamp, DWORD clockTi
     lastRateTime_ = noteMs;
     lastRateStamp_ = stamp;
   }
-  if (noteMs - lastClockUpdate_ >= static_cast<DWORD>(clockInterval_)) {
+  if (locked && noteMs - lastClockUpdate_ >= static_cast<DWORD>(clockInterval_)) {
     bool have = true;
     if (feed == ClockFeed::kWaveDevice) {
       have = WavePosition(&position);
@@ -501,14 +495,16 @@ void AudioDeviceManager::Bookkeeping(DWORD noteMs, uint64_t stamp, DWORD clockTi
       lastClockUpdate_ = noteMs;
     }
   }
-  dropouts_ += dropouts + carried_.dropouts;
+  carried_.dropouts += dropouts;
+  const uint64_t spent = zep::rt::CycleStamp() - stamp;
+  carried_.busyTicks += spent;
+  load_ = static_cast<DWORD>(spent * 100 / ticksPerBuffer_);
+  if (load_ > carried_.peakLoad) carried_.peakLoad = load_;
+  if (!locked) return;
+  dropouts_ += carried_.dropouts;
   busyTicks_ += carried_.busyTicks;
   if (carried_.peakLoad > peakLoad_) peakLoad_ = carried_.peakLoad;
   carried_ = {};
-  const uint64_t spent = zep::rt::CycleStamp() - stamp;
-  busyTicks_ += spent;
-  load_ = static_cast<DWORD>(spent * 100 / ticksPerBuffer_);
-  if (load_ > peakLoad_) peakLoad_ = load_;
   LeaveCriticalSection(&streamLock_);
 }
 

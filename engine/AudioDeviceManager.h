@@ -208,7 +208,7 @@ class AudioDeviceManager {
   DWORD lastClockUpdate_ = 0;
   DWORD lastShowRead_ = 0;
   int dropouts_ = 0;
-  // What cycles that found the stream lock held leave for the next one.
+  // What the cycles measured since one last got the stream lock (the cycle's thread alone).
   struct Carried {
     int dropouts = 0;
     uint64_t busyTicks = 0;

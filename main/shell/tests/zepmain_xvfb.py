@@ -80,6 +80,16 @@ def wait_until(check, timeout=20.0):
         time.sleep(0.1)
 
 
+def program_state(program):
+    """How a program a run started stands, for a failure's message: running, or how it ended
+    with the end of what it wrote to a captured standard error."""
+    ended = program.poll()
+    if ended is None:
+        return "ZepMain runs"
+    told = program.stderr.read()[-3000:] if program.stderr else ""
+    return f"ZepMain ended with {ended}" + (f": {told}" if told else "")
+
+
 def wait_window(name, timeout=60.0):
     """The first visible window whose name matches: a sanitizer build on a busy machine can take
     most of a minute to show its first frame."""

@@ -197,10 +197,11 @@ bool SelectNullWaveOutput(IEngineLink* link) {
          SUCCEEDED(link->SelectDevice(ENGINE_KIND_WAVE_OUT, n - 1, 2)) && SUCCEEDED(link->SetMode(ENGINE_MODE_WAVE, 1));
 }
 
-// Play and a stop before the device's first buffer of the run (as a locate while playing, a stop
-// and a start, followed by another locate or a stop can be): the start the client was to give the engine at that buffer is taken back with the
-// stop, so the engine is left stopped and the next Play starts. (Given after the stop, it left the
-// engine running with no run, and the engine refused every later start.)
+// Play and a stop before the device's first buffer of the run (a locate while playing is a stop
+// and a start, so two quick locates can do it too): the start the client was to give the engine
+// at that buffer is taken back with the stop, so the engine is left stopped and the next Play
+// starts. (Given after the stop, it left the engine running with no run, and the engine refused
+// every later start.)
 TEST_F(NullDriverAudio, ARunStoppedBeforeTheDevicesFirstBufferLeavesTheEngineStoppedAndTheNextPlayStarts) {
   std::vector<Ev> notes;
   for (int t = 0; t < Bar(9); t += 120) notes.push_back(Note(t, 0, 60, 90, 60));

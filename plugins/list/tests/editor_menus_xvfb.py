@@ -184,12 +184,9 @@ def main():
         env["JACK_DEFAULT_SERVER"] = name
         env["JACK_NO_START_SERVER"] = "1"
         program = subprocess.Popen([run, song], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        frame = z.wait_until(lambda: z.wait_window("song.mid", 5) or program.poll() is not None, 400)
-        if not frame or program.poll() is not None:
-            ended = program.poll()
-            told = program.stderr.read()[-2000:] if ended is not None else ""
-            return [f"no frame titled by the file (ZepMain {'ended with ' + str(ended) if ended is not None else 'still running'})"
-                    + (f": {told}" if told else "")]
+        frame = z.wait_until(lambda: program.poll() is not None or z.wait_window("song.mid", 0), 400)
+        if frame is True or not frame:
+            return [f"no frame titled by the file ({z.program_state(program)})"]
         z.painted(frame)
 
         # The piano track's block chosen in the track window, then View > List.

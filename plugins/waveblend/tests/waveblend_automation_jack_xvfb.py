@@ -237,18 +237,15 @@ def main():
         failures += [f for f in wb.strips_shown(window, view) if "MUTE" in f or "fader" in f]
         if not insert_parameters(window, os.path.join(shots, "waveblend_insert_parameters.png")):
             failures.append("Edit > Insert Parameters... opened no dialog, or it did not close on Return")
-        shot = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True)
-        if shot.returncode:
+        try:
+            p.window_shot(window, os.path.join(shots, "waveblend_automation.png"))
+        except subprocess.CalledProcessError as e:
             # Seen under load: the window the steps above used was gone, another of the same name
             # shown. Say what was left of the program and its windows instead of ending on the
             # tool's error.
-            ended = program.poll()
-            return failures + [f"the mixer window could not be shot ({shot.stderr.decode(errors='replace').strip()}); "
-                               f"ZepMain {'ended with ' + str(ended) if ended is not None else 'runs'}; windows: "
-                               f"{[(hex(int(w)), ' '.join(z.xdotool('getwindowname', w))) for w in z.visible()]}"
-                               + (f"; its errors: {program.stderr.read()[-3000:]}" if ended is not None else "")]
-        z.write_png(*z.xwd_rows(shot.stdout), os.path.join(shots, "waveblend_automation.png"))
-        print("screenshot:", os.path.join(shots, "waveblend_automation.png"))
+            return failures + [f"the mixer window could not be shot ({e.stderr.decode(errors='replace').strip()}); "
+                               f"{z.program_state(program)}; windows: "
+                               f"{[(hex(int(w)), ' '.join(z.xdotool('getwindowname', w))) for w in z.visible()]}"]
         if not setting_dialog(window, os.path.join(shots, "waveblend_setting.png")):
             failures.append("Setup > Setting... opened no dialog, or it did not close on Escape")
         if any((c, n) == LEARNED for _, c, n in library_pairs(work)):
