@@ -224,18 +224,24 @@ int CKadelSrchSubRoutine::Call(CKadelRulSet* set, int subNo, const std::vector<C
   if (depth >= 64) return 1;
   sub->SetSetNo(set->GetSetNo());
   sub->SetWrkEvnt(set->CurWrkEvnt());
-  for (size_t i = 0; i < in.size(); ++i) {
-    CKadelRulDataIn* param = sub->DataInAt(static_cast<long>(i + 1));
-    if (!param) return 1;
-    if (int rc = param->SetData(in[i])) return rc;
+  // The arguments go to the parameters in order, an empty entry left out; an argument beyond the
+  // subroutine's parameters is passed over.
+  long k = 0;
+  for (CKadelRulElm* elm : in) {
+    if (!elm) continue;
+    CKadelRulDataIn* param = sub->DataInAt(++k);
+    if (!param) continue;
+    if (int rc = param->SetData(elm)) return rc;
   }
   ++depth;
   sub->Search();
   --depth;
-  for (size_t j = 0; j < out.size(); ++j) {
-    CKadelRulDataOut* param = sub->DataOutAt(static_cast<long>(j + 1));
-    if (!param) return 1;
-    if (int rc = param->SetData(out[j])) return rc;
+  k = 0;
+  for (CKadelRulElm* elm : out) {
+    if (!elm) continue;
+    CKadelRulDataOut* param = sub->DataOutAt(++k);
+    if (!param) continue;
+    if (int rc = param->SetData(elm)) return rc;
   }
   return 0;
 }

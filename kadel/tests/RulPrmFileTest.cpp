@@ -21,6 +21,7 @@ namespace {
 using kadeltest::ByteWriter;
 using kadeltest::Bytes;
 using kadeltest::LoadedLeft;
+using kadeltest::RecordOf;
 using kadeltest::Stored;
 namespace text = zep::kadel::prmtext;
 
@@ -280,6 +281,9 @@ struct OldLayout {
   // The tempo, pedal, strings, second free-set and brass records after the later beat record.
   size_t after = 0;
   size_t beatSize = 106;
+  // Real records for the hammer-on and beat groups instead of zeros and the marked beat.
+  const Bytes* hammerRecord = nullptr;
+  const Bytes* beatRecord = nullptr;
 };
 
 Bytes OldFile(const OldLayout& l) {
@@ -287,14 +291,19 @@ Bytes OldFile(const OldLayout& l) {
   marked.beat.gridTime = 960;
   Bytes beat = Stored([&](CArchive& ar) { marked.beat.Serialize(ar); });
   if (l.beatSize != beat.size()) beat.assign(l.beatSize, 0);
+  if (l.beatRecord) beat = *l.beatRecord;
   ByteWriter w;
   w.Str(l.version);
   if (l.category) w.I32(1);
   Bytes b = w.bytes;
   auto zeros = [&](size_t n) { b.insert(b.end(), n, 0); };
   if (l.beatFirst) b.insert(b.end(), beat.begin(), beat.end());
-  for (size_t n : {l.velocity, l.groove, l.hammer, l.choking, l.vibrato, l.part2, l.fretNoise, l.stroke, l.filterEg, l.freeSet, l.fingering})
-    zeros(n);
+  for (const size_t* n : {&l.velocity, &l.groove, &l.hammer, &l.choking, &l.vibrato, &l.part2, &l.fretNoise, &l.stroke,
+                          &l.filterEg, &l.freeSet, &l.fingering})
+    if (n == &l.hammer && l.hammerRecord)
+      b.insert(b.end(), l.hammerRecord->begin(), l.hammerRecord->end());
+    else
+      zeros(*n);
   if (l.beatLater) b.insert(b.end(), beat.begin(), beat.end());
   zeros(l.after);
   return b;
@@ -351,6 +360,47 @@ TEST(KadelPrmFile, OlderVersionsAreConverted) {
     // The beat record stands where each version keeps it; files before 2.004 hold no grid time.
     EXPECT_EQ(set.beat.gridTime, c.version >= "2.004" ? 960 : 480) << c.version;
     EXPECT_EQ(set.beat.autoGridTime, c.version >= "2.004" ? 0 : 1) << c.version;
+  }
+}
+
+// Files of 1.363 to 2.045 kept the interval limit of the beat evaluation with the hammer-on
+// values; older files hold none there, and later ones keep it in the beat record.
+TEST(KadelPrmFile, TheIntervalLimitComesFromTheHammerOnGroupOnlyInTheFilesThatKeptItThere) {
+  CKadelRulPrmSet source;
+  source.hammer.m_HamNoteIntervalRate = 1.25;
+  source.beat.intervalLimit = 3.5;
+  source.beat.gridTime = 960;
+  const Bytes hammer = RecordOf(source.hammer);
+  const Bytes beat = RecordOf(source.beat);
+  // The beat record as 1.348 to 1.365 wrote it: no grid values, a value stored no more.
+  ByteWriter beat1348;
+  beat1348.I32(0).I32(0);
+  for (double v : {0.1, 0.1, 0.1, 0.1, 3.5, 0.1, 0.1, 0.1, 0.1}) beat1348.F64(v);
+  beat1348.F64(1.0).F64(1.0);
+  const struct {
+    std::string version;
+    Bytes file;
+    double limit;
+  } cases[] = {
+      {"2.045",
+       OldFile({"2.045", true, false, 268, 180, 56, 708, 480, 0, 34, 460, 12, 10, 15, true, 29 + 26 + 12, 106, &hammer, &beat}),
+       1.25},
+      {"2.046",
+       OldFile({"2.046", true, false, 268, 180, 56, 712, 480, 0, 34, 468, 12, 10, 15, true, 29 + 26 + 12, 106, &hammer, &beat}),
+       3.5},
+      {"1.350",
+       OldFile({"1.350", false, false, 165, 97, 68, 290, 404, 62, 34, 258, 12, 10, 15, true, 4, 96, nullptr,
+                &beat1348.bytes}),
+       3.5},
+  };
+  for (const auto& c : cases) {
+    CKadelRulPrmSet set;
+    ScriptedConfirm confirm;
+    set.SetConfirm(&confirm);
+    int result = -1;
+    EXPECT_EQ(LoadedLeft(c.file, [&](CArchive& ar) { result = set.Exchange(ar); }), 0) << c.version;
+    EXPECT_EQ(result, 1) << c.version;
+    EXPECT_DOUBLE_EQ(set.beat.intervalLimit, c.limit) << c.version;
   }
 }
 

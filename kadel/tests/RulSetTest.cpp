@@ -355,6 +355,55 @@ TEST(KadelRulSub, SubroutineTenGivesOneAndZero) {
   EXPECT_DOUBLE_EQ(p, 1);
 }
 
+TEST(KadelRulSub, ACallBuiltWithMoreArgumentsThanParametersPassesTheRestOver) {
+  // Calls not checked by the loader: the same call as rule text, its lists then given an input
+  // beyond the subroutine's three, an output beyond its one, or an empty entry.
+  Work w;
+  w.Note(0, 60, 80, 400);
+  auto* b = w.Note(480, 62, 80, 400);
+  auto* c = w.Note(1440, 64, 80, 400);
+  w.wrk.Renumber();
+  auto copyOf = [](const CKadelRulElm* e) {
+    auto* copy = new CKadelRulElm;
+    copy->CopyFrom(*e);
+    return copy;
+  };
+  const struct {
+    const char* what;
+    void (*change)(CKadelSrchSubRoutine* call, CKadelRulElm* (*copy)(const CKadelRulElm*));
+  } cases[] = {
+      {"one input more", [](CKadelSrchSubRoutine* call, CKadelRulElm* (*copy)(const CKadelRulElm*)) {
+         call->GetRulElmInList()->AddTail(copy(call->GetRulElmInList()->GetTail()));
+       }},
+      {"one output more", [](CKadelSrchSubRoutine* call, CKadelRulElm* (*copy)(const CKadelRulElm*)) {
+         call->GetRulElmOutList()->AddTail(copy(call->GetRulElmOutList()->GetHead()));
+       }},
+      {"an empty input entry", [](CKadelSrchSubRoutine* call, CKadelRulElm* (*)(const CKadelRulElm*)) {
+         call->GetRulElmInList()->AddHead(static_cast<CKadelRulElm*>(nullptr));
+       }},
+  };
+  for (const auto& c0 : cases) {
+    CKadelRul rul(&w.wrk, nullptr, nullptr, nullptr, nullptr);
+    rul.AddSubTail(NoteTimeInterval(rul, &w.wrk));
+    auto* set = new CKadelRulSet(&rul, &w.wrk);
+    ASSERT_EQ(LoadText(*set, {"#set:3", "#evnt1:_thisEvnt.WrkPre", "#val40:500",
+                              "#sub10( _evnt1, _thisEvnt, _val40, &_val3)", "#prob:_val3"}),
+              0);
+    rul.AddTail(set);
+    auto* call = dynamic_cast<CKadelSrchSubRoutine*>(set->SubRoutineAt(0));
+    ASSERT_NE(call, nullptr);
+    c0.change(call, +copyOf);
+    double p = -1;
+    set->Search(b);
+    set->GetDataVal(&p);
+    EXPECT_DOUBLE_EQ(p, 1) << c0.what;  // the subroutine ran on its three inputs
+    EXPECT_EQ(call->Search(), 0) << c0.what;
+    set->Search(c);
+    set->GetDataVal(&p);
+    EXPECT_DOUBLE_EQ(p, 0) << c0.what;
+  }
+}
+
 TEST(KadelRulSub, LinesAcceptedAndRefused) {
   CKadelRul rul(nullptr, nullptr, nullptr, nullptr, nullptr);
   rul.AddSubTail(NoteTimeInterval(rul, nullptr));
@@ -390,6 +439,8 @@ TEST(KadelRulSub, LinesAcceptedAndRefused) {
       {"a constant is a value", "#sub10( _evnt1, _thisEvnt, 5, &_val3)", 0},
       {"a string where a value goes", "#sub10( _evnt1, _thisEvnt, \"x\", &_val3)", 1},
       {"too few inputs", "#sub10( _evnt1, _thisEvnt, &_val3)", 1},
+      {"too many inputs", "#sub10( _evnt1, _thisEvnt, _val2, _val2, &_val3)", 1},
+      {"too many outputs", "#sub10( _evnt1, _thisEvnt, _val2, &_val3, &_val2)", 1},
       {"a value declared later", "#sub10( _evnt1, _thisEvnt, _val9, &_val3)", 1},
       {"no such subroutine", "#sub11( _evnt1)", 1},
   };

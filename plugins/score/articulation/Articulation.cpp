@@ -181,7 +181,8 @@ int CArtGenerators::Generate(const ArtRequest& request, CString* params, CString
   // The tempo change dialog opens on the range from the mark's event on.
   if (kind == 51) SetTempoChangeRange(request, group);
   const bool tech = WritesTechnique(kind);
-  const CString confirmed = m_setup ? m_setup(kind, item, tech ? item->m_technique : item->m_params, doc) : CString();
+  const CString confirmed =
+      m_setup ? m_setup(kind, item, tech ? item->m_technique : item->m_params, doc, group) : CString();
   (tech ? *technique : *params) = confirmed;
   if (params->GetLength() == 0 && technique->GetLength() == 0) return 0;
   if (!confirmed.IsEmpty()) SaveSetupValue(kind, confirmed);
@@ -614,15 +615,14 @@ int CArtGenerators::ApplyTies(CArt* group) {
 
 // ---- Staccato family ----
 
-LONG CNoteLength::Beat(DWORD meterWord) const {
-  // The denominator is stored as a power of two.
-  if (meterWord > 6) return 0;
-  return m_resolution * 4 / (1 << meterWord);
+LONG CNoteLength::GetBeatLength(DWORD meterWord) const {
+  if (meterWord == 0) return 0;
+  return static_cast<LONG>(static_cast<int64_t>(m_resolution) * 4 / meterWord);
 }
 
 DWORD CNoteLength::Shorten(DWORD length, DWORD meterWord) const {
   const int64_t d = length;
-  const int64_t b = Beat(meterWord);
+  const int64_t b = GetBeatLength(meterWord);
   if (b >= d) return static_cast<DWORD>(d * m_rate / 100);
   const int64_t shortened = d - (100 - m_rate) * b / 100;
   return static_cast<DWORD>(std::clamp<int64_t>(shortened, 0, d));
@@ -1524,7 +1524,7 @@ int CArtGenerators::RunLines(CArt* group) {
     if (code == 1 && !GenerateGlissando(n, partner)) return 0;
     if (code >= 2 && code <= 4) {
       BYTE mode = 0;
-      kParam.GetSpanMode(n->m_params, &mode);
+      if (!kParam.GetSpanMode(n->m_params, &mode)) return 0;
       if (!(mode ? GenerateTremoloBetweenFromTemplate(n, partner, code) : GenerateTremoloBetween(n, partner, code)))
         return 0;
     }
@@ -1772,15 +1772,15 @@ int CArtGenerators::GenerateNoteBend(CNote* note, LONG range, LONG lastRangeTime
   };
   const LONG from = t0 + start, to = t0 + end;
   if (note->m_guitar == 0x80) {
-    // The trill alternates the note with the bent note, a half period each.
-    if (speed <= 0) return 1;
-    const LONG period = m_nTicksPerQuarter / speed, half = period / 2;
-    if (period <= 0) return 1;
-    const bool bentFirst = down != 0;
-    LONG b = from;
-    for (; b <= to - half; b += period)
-      if (!emit(b, bentFirst ? bent : kCentre) || !emit(b + half, bentFirst ? kCentre : bent)) return 0;
-    return b <= to ? emit(b, bentFirst ? bent : kCentre) : 1;
+    // The trill alternates the note with the bent note, a half period each, in the walk of a
+    // trill between two notes: a point that would repeat the one before it at its tick is left
+    // out. The down curve's byte says whether it starts on the bent note.
+    const std::unique_ptr<CPosList1> trill = MakeLinkTrill(kCentre, from, bent, to, first, speed, down != 0);
+    for (POSITION p = trill->GetHeadPosition(); p;) {
+      const CPos1* e = trill->GetNext(p);
+      if (!emit(e->m_time, static_cast<LONG>(e->m_duration))) return 0;
+    }
+    return 1;
   }
   CArtCurve engine;
   if (note->m_guitar == 0x40) {
@@ -1895,8 +1895,12 @@ int CArtGenerators::GenerateChokeVibrato(CNote* note, LONG range) {
   LONG swing = 0;
   const LONG half = m_nTicksPerQuarter / (2 * speed);
   if (!GetVibratoDepthAmount(note, range, &swing) || half <= 0) return 1;
+  if (at + half > end) return 1;  // not even one rise fits
   std::vector<BendPoint> points;
   if (!VibratoPoints(value, value + swing, at, end, half, up, down, interval, settle, &points)) return 0;
+  // The vibrato starts one tick after the bend it follows reached its value, so the two never
+  // give one tick two bends.
+  if (!points.empty()) ++points.front().time;
   CPosList1 vibrato;
   for (const BendPoint& b : points) {
     CPos1* e = nullptr;
@@ -1966,16 +1970,27 @@ bool IsArpeggio(const CNote* n) {
 }
 
 // The notes of the note's chord: itself first, then the others of its span line in list order.
-std::vector<CNote*> ChordOf(CNote* note, const CArt* group) {
-  std::vector<CNote*> chord;
+template <class Note>
+std::vector<Note*> ChordOf(Note* note, const CArt* group) {
+  std::vector<Note*> chord;
   if (!IsArpeggio(note)) return chord;
   chord.push_back(note);
+  if (!group) return chord;
   for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
     CNote* n = AsNote(group->m_objects.GetNext(p));
     if (n && n != note && n->m_lineCodes[1] == note->m_lineCodes[1] && n->m_lineNumbers[1] == note->m_lineNumbers[1])
       chord.push_back(n);
   }
   return chord;
+}
+
+// The chord in the order its notes enter: from the lowest up, or from the highest down for a
+// downward arpeggio; equal pitches in list order.
+template <class Note>
+void SortChord(std::vector<Note*>* chord, bool down) {
+  std::stable_sort(chord->begin(), chord->end(), [down](const CNote* a, const CNote* b) {
+    return down ? a->GetPitch(FALSE) > b->GetPitch(FALSE) : a->GetPitch(FALSE) < b->GetPitch(FALSE);
+  });
 }
 
 // Moves the note's events onto start .. end, each keeping its place within the events' span.
@@ -2016,19 +2031,27 @@ int CArtGenerators::PropagateArpeggioParams(CArt* group) {
   return 1;
 }
 
+BOOL CArtGenerators::GetArpeggioSpan(const CNote* note, const CArt* group, LONG* span) {
+  std::vector<const CNote*> chord = ChordOf(note, group);
+  if (chord.empty()) return FALSE;
+  SortChord(&chord, note->m_lineCodes[1] == 6);
+  *span = static_cast<LONG>(chord.front()->m_length);
+  return TRUE;
+}
+
 int CArtGenerators::GenerateArpeggios(CArt* group) {
   std::vector<const CNote*> done;
   for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
     CNote* n = AsNote(group->m_objects.GetNext(p));
     if (!n || n->m_recorded || (n->m_lineCodes[1] != 5 && n->m_lineCodes[1] != 6)) continue;
     if (std::find(done.begin(), done.end(), n) != done.end()) continue;
+    // Only a pending chord note starts its chord: one whose setup was edited and not yet copied
+    // to the chord, or whose state cannot be read, does not.
+    BYTE state = 0;
+    if (!kParam.GetSpanMark(n->m_params, &state) || state != 0) continue;
     std::vector<CNote*> chord = ChordOf(n, group);
     if (chord.empty()) return 0;
-    // From the lowest note up, or from the highest down; equal pitches in list order.
-    const bool down = n->m_lineCodes[1] == 6;
-    std::stable_sort(chord.begin(), chord.end(), [down](const CNote* a, const CNote* b) {
-      return down ? a->GetPitch(FALSE) > b->GetPitch(FALSE) : a->GetPitch(FALSE) < b->GetPitch(FALSE);
-    });
+    SortChord(&chord, n->m_lineCodes[1] == 6);
     LONG length = 0, curve = 0;
     if (!kParam.GetSpanLength(n->m_params, &length) || !kParam.GetSpanCurve(n->m_params, &curve)) return 0;
     const auto count = static_cast<LONG>(chord.size());

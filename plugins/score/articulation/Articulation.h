@@ -17,15 +17,18 @@ namespace zep::score {
 
 // The setup of one kind shown to the user: the record the item holds in, the confirmed
 // record out, empty when cancelled; the document converts the dialogs' positions.
-using SetupEntry = std::function<CString(BYTE kind, CScoreItem* item, const CString& record, CScoreDoc* doc)>;
+// The group holds the item, for a setup that looks at the item's neighbours.
+using SetupEntry =
+    std::function<CString(BYTE kind, CScoreItem* item, const CString& record, CScoreDoc* doc, const CArt* group)>;
 
 // The length rule of the staccato family: lengths up to a beat keep `rate` percent, longer
 // ones lose what a beat would.
 class CNoteLength {
  public:
   explicit CNoteLength(LONG resolution) : m_resolution(resolution) {}
-  // The beat of a meter whose denominator is 2 to the power `meterWord`.
-  LONG Beat(DWORD meterWord) const;
+  // The unit of the rule for the meter record's third word: four quarter notes divided by the
+  // word (a quarter-note meter's word 2 gives two quarters), 0 for word 0.
+  LONG GetBeatLength(DWORD meterWord) const;
   DWORD Shorten(DWORD length, DWORD meterWord) const;
   LONG m_rate = 80;
   LONG m_resolution;
@@ -116,6 +119,10 @@ class CArtGenerators : public CArtSettings {
   // an edited chord note's setup copied to its chord first.
   int PropagateArpeggioParams(CArt* group);
   int GenerateArpeggios(CArt* group);
+  // The length of the first note to sound of the note's chord in the group (the note alone
+  // without a group): how long the setup lets the chord take to enter. FALSE for a note that is
+  // no arpeggio's.
+  static BOOL GetArpeggioSpan(const CNote* note, const CArt* group, LONG* span);
 
   // Guitar bends of a note: the sensitivity of 12 semitones, the choke ramp, vibrato or trill
   // in pitch bends, and the centre again after the note (after its plain ties).

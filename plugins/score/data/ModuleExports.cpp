@@ -18,8 +18,8 @@ const struct ModuleInstaller {
     zep::score::InstallArtSettings([](LONG ticksPerQuarter) {
       auto generators = std::make_unique<zep::score::CArtGenerators>(ticksPerQuarter);
       generators->m_setup = [ticksPerQuarter](BYTE kind, zep::score::CScoreItem* item, const CString& record,
-                                              CScoreDoc* doc) {
-        return zep::score::RunSetupDialog(kind, item, record, {ticksPerQuarter, doc, {}});
+                                              CScoreDoc* doc, const zep::score::CArt* group) {
+        return zep::score::RunSetupDialog(kind, item, record, {ticksPerQuarter, doc, {}, 0, group});
       };
       return generators;
     });

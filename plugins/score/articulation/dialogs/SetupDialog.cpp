@@ -260,11 +260,13 @@ CString RunHairpinSetup(const CString& record, LONG quarter, LONG u) {
   return kParam.SetDynInterval(r, dlg.m_interval * u);
 }
 
-CString RunArpeggioSetup(CScoreItem* item, const CString& record, LONG u) {
+CString RunArpeggioSetup(CScoreItem* item, const CString& record, LONG u, const CArt* group) {
   LONG curve = 0, length = 0;
   if (!kParam.GetSpanLength(record, &length) || !kParam.GetSpanCurve(record, &curve)) return CString();
-  // The length reaches at most the chord's span.
-  CArpeggioDlg dlg(static_cast<LONG>(item->m_length) / u);
+  // The length reaches at most the length of the chord's first note to enter.
+  LONG span = static_cast<LONG>(item->m_length);
+  if (IsNoteOrGrace(item)) CArtGenerators::GetArpeggioSpan(static_cast<const CNote*>(item), group, &span);
+  CArpeggioDlg dlg(span / u);
   dlg.m_curve = curve;
   dlg.m_length = length / u;
   if (dlg.DoModal() != IDOK) return CString();
@@ -490,7 +492,7 @@ CString RunSetupDialog(BYTE kind, CScoreItem* item, const CString& record, const
   }
   if (kind == 18 || (kind >= 20 && kind <= 22) || (kind >= 25 && kind <= 27))
     return RunSwitchSetup(kind, record, context.templateRoot);
-  if (kind == 23 || kind == 24) return RunArpeggioSetup(item, record, u);
+  if (kind == 23 || kind == 24) return RunArpeggioSetup(item, record, u, context.group);
   if (kind >= 28 && kind <= 32) return RunRateSetup(kind, record);
   if (kind >= 33 && kind <= 43) return RunAccentSetup(kind, item, record);
   if (kind >= 44 && kind <= 49) return RunOrnamentSetup(kind, record, context);

@@ -160,6 +160,7 @@ struct SetupContext {
   CScoreDoc* doc = nullptr;
   std::string templateRoot;
   LONG clockUnit = 0;  // song ticks of one clock; 0: asked from the document
+  const CArt* group = nullptr;  // the group that holds the item
 };
 
 // The setup entry the module installs: the kind's dialog on the item's record, the confirmed

@@ -67,10 +67,11 @@ TEST_F(ArticulatedSong, MarkedNotesSoundTheirSymbols) {
                                       {1920 + 2 * q, MPEVENT_NOTE, 62, 90, 4, g->m_art},
                                       {1920 + 3 * q, MPEVENT_NOTE, 72, 90, 4, g->m_art}};
   EXPECT_EQ(Events(m_score, m_midi, m_block), want);
-  const DWORD lengths[] = {DWORD(2 * q - 70 * q / 100), DWORD(q), DWORD(q), DWORD(q)};
+  // The staccato half note is one beat of 4/4 long, so it keeps its rate of 30 percent.
+  const DWORD lengths[] = {DWORD(2 * q * 30 / 100), DWORD(q), DWORD(q), DWORD(q)};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(At(g, i)->m_pRealBlk->GetHead()->m_length, lengths[i]) << i;
   if (q == 960) {
-    EXPECT_EQ(lengths[0], 1248u);  // the song's own resolution
+    EXPECT_EQ(lengths[0], 576u);  // the song's own resolution
   }
 }
 
@@ -108,16 +109,16 @@ TEST_F(ArticulatedSong, TheExportedSongSoundsTheSymbols) {
   const std::string path = ::testing::TempDir() + "/articulated.mid";
   SongFileState state;
   ASSERT_TRUE(WriteMidiFile(*m_doc, path.c_str(), FILETYPE_SMF0, state));
-  // The staccato half note at 30 percent of a beat off, the accent 20 up, the D and the
+  // The staccato half note at 30 percent of its length, the accent 20 up, the D and the
   // fermata's C as written, the crescendo's expression over its bar, the trill on G from its
   // template alternating with A every sixteenth.
   EXPECT_EQ(ChannelEvents(path),
             "1, 1920, Note_on_c, 0, 60, 90\n"
             "1, 1920, Control_c, 0, 11, 80\n"
             "1, 2400, Control_c, 0, 11, 91\n"
+            "1, 2496, Note_off_c, 0, 60, 64\n"
             "1, 2880, Note_on_c, 0, 64, 100\n"
             "1, 2880, Control_c, 0, 11, 103\n"
-            "1, 3168, Note_off_c, 0, 60, 64\n"
             "1, 3360, Control_c, 0, 11, 115\n"
             "1, 3840, Note_off_c, 0, 64, 64\n"
             "1, 3840, Note_on_c, 0, 62, 90\n"
@@ -257,7 +258,7 @@ TEST_F(ArticulatedSong, ATempoChangeSetupStartsItsRangeAtTheMarksEvent) {
   ASSERT_NE(ev, nullptr) << "the mark's event";
   const CArtParam param;
   LONG seenStart = -1, seenEnd = -1;
-  m_setup = [&](BYTE kind, CScoreItem*, const CString& record, CScoreDoc*) {
+  m_setup = [&](BYTE kind, CScoreItem*, const CString& record, CScoreDoc*, const CArt*) {
     EXPECT_EQ(kind, 51);
     param.GetTempoStartTime(record, &seenStart);
     param.GetTempoEndTime(record, &seenEnd);
@@ -316,7 +317,7 @@ TEST_F(ArticulatedSong, AConfirmedAccentIsAppliedAndStored) {
   ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
   m_doc->ClearUndoHistory();
   const CArtParam param;
-  m_setup = [&](BYTE kind, CScoreItem*, const CString& record, CScoreDoc*) {
+  m_setup = [&](BYTE kind, CScoreItem*, const CString& record, CScoreDoc*, const CArt*) {
     EXPECT_EQ(kind, 33);
     return param.SetAccentAmount(record, 30);
   };
@@ -365,7 +366,7 @@ TEST_F(ArticulatedSong, ACancelledSetupStoresNothing) {
     return value;
   };
   const std::string profile = stored();
-  m_setup = [](BYTE, CScoreItem*, const CString&, CScoreDoc*) { return CString(); };
+  m_setup = [](BYTE, CScoreItem*, const CString&, CScoreDoc*, const CArt*) { return CString(); };
   CArtGenerators gen(m_score->m_nTicksPerQuarter);
   gen.m_setup = m_setup;
   ArtRequest request{};
@@ -381,7 +382,7 @@ TEST_F(ArticulatedSong, ACancelledSetupStoresNothing) {
 TEST_F(ArticulatedSong, ARequestBeyondTheGroupGeneratesNothing) {
   CArt* g = Bar();
   ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
-  m_setup = [](BYTE, CScoreItem*, const CString& record, CScoreDoc*) { return record; };
+  m_setup = [](BYTE, CScoreItem*, const CString& record, CScoreDoc*, const CArt*) { return record; };
   CArtGenerators gen(m_score->m_nTicksPerQuarter);
   gen.m_setup = m_setup;
   ArtRequest request{};

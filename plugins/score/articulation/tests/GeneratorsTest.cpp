@@ -104,28 +104,38 @@ TEST(ArtKinds, TheSymbolAskedForGivesTheKind) {
 }
 
 TEST(ArtLengths, AStaccatoKeepsItsRateOfABeatOfTheMeter) {
+  // The beat is four quarters divided by the meter record's third word: 960 ticks for a
+  // quarter-note meter (word 2) at 480 ticks a quarter, 640 for an eighth-note meter (word 3).
   const struct {
     LONG resolution;
     LONG rate;
     DWORD length;
-    DWORD meter;  // the denominator's power of two
+    DWORD meter;  // the meter record's third word
     DWORD shortened;
   } cases[] = {
-      {480, 50, 480, 2, 240},    // a quarter of 4/4: one beat
-      {480, 50, 960, 2, 720},    // a half note loses what a beat would
-      {480, 50, 1920, 2, 1680},
-      {480, 50, 1440, 3, 1320},  // 6/8: the beat is an eighth
+      {480, 50, 480, 2, 240},     // a quarter: within the beat, half of it
+      {480, 50, 960, 2, 480},     // a half note is one beat long
+      {480, 50, 1920, 2, 1440},   // a whole note loses what a beat would
+      {480, 50, 720, 3, 400},     // a dotted quarter in 6/8
+      {480, 50, 1440, 3, 1120},   // a dotted half in 6/8
+      {480, 150, 240, 2, 360},    // tenuto lengthens a note within the beat
+      {480, 150, 1920, 2, 1920},  // but never a longer one
       {480, 100, 1920, 2, 1920},
+      {480, 100, 480, 3, 480},
       {480, 0, 480, 2, 0},
-      {960, 30, 1920, 2, 1248},  // the default staccato on a half note
+      {480, 0, 1920, 2, 960},
+      {480, 50, 480, 0, 480},     // no meter word: a beat of 0, so the note loses nothing
+      {960, 30, 1920, 2, 576},    // the default staccato on a half note
   };
   for (const auto& c : cases) {
     CNoteLength rule(c.resolution);
     rule.m_rate = c.rate;
-    EXPECT_EQ(rule.Shorten(c.length, c.meter), c.shortened) << c.length << " at " << c.rate;
+    EXPECT_EQ(rule.Shorten(c.length, c.meter), c.shortened)
+        << c.length << " at " << c.rate << "% with meter word " << c.meter;
   }
-  EXPECT_EQ(CNoteLength(480).Beat(2), 480);
-  EXPECT_EQ(CNoteLength(480).Beat(3), 240);
+  EXPECT_EQ(CNoteLength(480).GetBeatLength(2), 960);
+  EXPECT_EQ(CNoteLength(480).GetBeatLength(3), 640);
+  EXPECT_EQ(CNoteLength(480).GetBeatLength(0), 0);
 }
 
 // A note of the given symbols in a one-note group, rebuilt without a song.
@@ -223,7 +233,7 @@ TEST_F(Rebuilt, TheStaccatoFamilyShortensAndTheFermataOnlySounds) {
   CNote* plain = Note(62, 90, 960);
   plain->SetLine(3, 0, -1);  // no symbol at all
   ASSERT_EQ(Rebuild(), 1);
-  EXPECT_EQ(staccato->m_pRealBlk->GetHead()->m_length, 960u - 70 * 480 / 100);
+  EXPECT_EQ(staccato->m_pRealBlk->GetHead()->m_length, 960u * 30 / 100);  // one beat of 4/4 long
   EXPECT_EQ(fermata->m_pRealBlk->GetHead()->m_length, 960u);
   LONG rate = 0;
   ASSERT_TRUE(m_param.GetStaccatoRate(fermata->m_params, &rate));
@@ -323,6 +333,26 @@ TEST_F(Rebuilt, AnArpeggioSpreadsItsChordOverItsLength) {
       const CEvnt* ev = notes[i]->m_pRealBlk->GetHead();
       EXPECT_EQ(ev->m_time, c.sounded[i].first) << c.what << " " << i;
       EXPECT_EQ(ev->m_length, c.sounded[i].second) << c.what << " " << i;
+    }
+  }
+  // A chord whose setup was edited and not yet copied to its notes (state 2), or whose state
+  // cannot be read, is not spread.
+  for (const bool readable : {true, false}) {
+    m_group.m_objects.DeleteAll();
+    std::vector<CNote*> chord;
+    for (BYTE pitch : {60, 64}) {
+      CNote* n = Note(pitch, 90, 480);
+      n->SetLine(1, 5, 0);
+      ASSERT_TRUE(EnsureNoteRecord(n));
+      n->m_params = m_param.SetSpanMark(m_param.SetSpanKind(n->m_params, 5), 2);
+      chord.push_back(n);
+    }
+    if (!readable) chord[0]->m_params = chord[1]->m_params = CString("\x10", 1);
+    Rebuild();
+    for (CNote* n : chord) {
+      if (!n->IsRealBlkEmpty()) {
+        EXPECT_EQ(n->m_pRealBlk->GetHead()->m_time, 0) << int{n->m_pitch} << readable;
+      }
     }
   }
   // A chord note without a line number has no chord to spread.
@@ -427,6 +457,19 @@ TEST_F(Rebuilt, AGuitarTrillAlternatesTheNoteAndItsBend) {
   EXPECT_EQ(values[1], 9556);  // two semitones of 200 cents at range 12
   EXPECT_EQ(values[2], 8192);
   EXPECT_EQ(values.back(), 8192);  // the reset
+
+  // A trill so fast that its first pairs fall on the tick where the bend sensitivity has settled
+  // (15): a point there is given once, and a pair whose first point would repeat it is skipped.
+  n->m_technique = m_param.SetBendSpeed(n->m_technique, 40);  // a period of 12 ticks
+  ASSERT_EQ(Rebuild(), 1);
+  std::vector<std::pair<LONG, LONG>> bends;
+  for (const auto& [time, controller, value] : ControllerEvents(n))
+    if (controller == -1) bends.push_back({time, value});
+  ASSERT_GE(bends.size(), 5u);
+  const std::vector<std::pair<LONG, LONG>> head(bends.begin(), bends.begin() + 5);
+  EXPECT_EQ(head, (std::vector<std::pair<LONG, LONG>>{{15, 8192}, {24, 8192}, {30, 9556}, {36, 8192}, {42, 9556}}));
+  for (size_t i = 1; i < bends.size(); ++i) EXPECT_LT(bends[i - 1].first, bends[i].first) << "two bends at one tick";
+
   // An unknown bend fails the step.
   m_group.m_objects.DeleteAll();
   Note(60, 90, 480)->m_guitar = 0x20;
@@ -998,6 +1041,15 @@ TEST_F(Rebuilt, ATremoloBetweenTwoNotesAlternatesThem) {
     }
     EXPECT_EQ(got, c.sounded) << c.what;
   }
+  // A record whose span mode cannot be read does not stand for the built-in strokes: the step
+  // fails.
+  m_group.m_objects.DeleteAll();
+  CNote* a = Note(60, 90, 960);
+  CNote* b = Note(64, 80, 960);
+  b->m_timeOffset = 960;
+  for (CNote* n : {a, b}) n->SetLine(1, 3, 0);
+  a->m_params = CString("\x10", 1);
+  EXPECT_EQ(Rebuild(), 0);
 }
 
 TEST(ArtTremoloBetween, PatternsKeepANotesOwnEventsCutToTheHalfPeriod) {
@@ -1055,9 +1107,11 @@ TEST_F(Rebuilt, AChokingVibratoBendsUpThenSwingsBelowItsBend) {
   ASSERT_NE(top, bends.end());
   for (auto b = bends.begin(); b != top; ++b) EXPECT_LT(b->second, 9556) << b->first;
   const std::vector<std::pair<LONG, LONG>> vibrato(top + 1, bends.end());
-  const std::vector<std::pair<LONG, LONG>> want = {{660, 9215}, {720, 9556}, {780, 9215}, {840, 9556},
+  // The vibrato starts a tick after the bend reached its top.
+  const std::vector<std::pair<LONG, LONG>> want = {{661, 9215}, {720, 9556}, {780, 9215}, {840, 9556},
                                                    {900, 9215}, {960, 9215}, {970, 8192}};
   EXPECT_EQ(vibrato, want);
+  for (size_t i = 1; i < bends.size(); ++i) EXPECT_LT(bends[i - 1].first, bends[i].first) << "two bends at one tick";
 }
 
 TEST_F(Rebuilt, AChokingVibratoReachesItsAmountAtTheRange) {

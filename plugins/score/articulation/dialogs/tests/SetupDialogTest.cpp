@@ -235,6 +235,39 @@ TEST_P(SetupDialogs, TheSetupEntryWritesTheRecordOnlyOnOk) {
   EXPECT_TRUE(RunSetupDialog(64, &mark, record).IsEmpty());  // a kind without a dialog
 }
 
+TEST_P(SetupDialogs, TheArpeggioSetupReachesAtMostTheFirstEnteringNote) {
+  // A chord entering upward: the clicked E is longer than the C that enters first, whose length
+  // is the most the chord may take to enter.
+  const CArtParam param;
+  CArt group(1);
+  auto chordNote = [&](BYTE pitch, DWORD length) {
+    auto* n = new CNote;
+    n->m_pitch = pitch;
+    n->m_length = length;
+    n->SetLine(1, 5, 0);
+    group.m_objects.Append(n);
+    return n;
+  };
+  CNote* clicked = chordNote(64, 960);
+  chordNote(60, 240);
+  chordNote(67, 480);
+  CString record = CArtCurve::FillString(21);
+  record.SetAt(0, 16);
+  record = param.SetSpanLength(record, 100);
+  for (const auto& [holder, maximum] : {std::pair<const CArt*, const char*>{&group, "240"}, {nullptr, "960"}}) {
+    g_script = [maximum = maximum](CDialog& d) {
+      CString shown;
+      d.GetDlgItemText(CArpeggioDlg::kMaximum, shown);
+      EXPECT_STREQ(shown, maximum);
+      d.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    SetupContext context;
+    context.clockUnit = 1;
+    context.group = holder;
+    EXPECT_FALSE(RunSetupDialog(23, clicked, record, context).IsEmpty());
+  }
+}
+
 TEST_P(SetupDialogs, ScreenshotsOfTheDialogs) {
   CDynamicsDlg level;
   level.m_expression = 80;
