@@ -75,7 +75,16 @@ void CPianoView::OnInitialUpdate() {
   }
   int now = 0;
   if (auto* doc = dynamic_cast<CPlugSysDoc*>(GetDocument()); !doc || !doc->GetCurrentTime(&now)) now = 0;
-  if (CScrlBar* bar = GetBar(SB_VERT)) bar->SetRange(0, 127);
+  // The first staff shows whole below its header space; the bar counts line spaces.
+  if (pane && pane->GetSafeHwnd()) {
+    CRect client;
+    pane->GetClientRect(&client);
+    pane->SetScrollOrigin(pane->m_originX, pane->OpeningOriginY(client.Height()));
+    if (CScrlBar* bar = GetBar(SB_VERT)) {
+      bar->SetRange(0, pane->GetVScrollRange());
+      bar->SetPos(pane->m_originY / std::max(1, pane->GetLineHeight()), TRUE);
+    }
+  }
   SyncHeader();
 }
 

@@ -430,6 +430,13 @@ int CStaffLayout::VScrollRange() const {
   return spaces;
 }
 
+int CStaffLayout::OpeningScrollY(int clientHeight) const {
+  const int ls = LineSpace(), opening = 16 * ls;
+  if (m_rows.empty()) return opening;
+  const int top = StaffTop(0);
+  return top < opening || top + 4 * ls > opening + clientHeight ? top - 4 * ls : opening;
+}
+
 int CStaffLayout::GridTicks(int grid, int beatLength, int d) {
   if (grid < 0 || grid > 104) return 0;
   const int group = grid / 7, q = grid % 7;
