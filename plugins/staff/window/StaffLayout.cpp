@@ -432,9 +432,11 @@ int CStaffLayout::VScrollRange() const {
 
 int CStaffLayout::OpeningScrollY(int clientHeight) const {
   const int ls = LineSpace(), opening = 16 * ls;
-  if (m_rows.empty()) return opening;
+  if (m_rows.empty() || !m_rows[0].setting) return opening;
   const int top = StaffTop(0);
-  return top < opening || top + 4 * ls > opening + clientHeight ? top - 4 * ls : opening;
+  const std::vector<Stave> staves = StaveTops(*m_rows[0].setting, top);
+  const int bottom = staves.empty() ? top + 4 * ls : staves.back().top + (std::max(1, staves.back().lines) - 1) * ls;
+  return top < opening || bottom > opening + clientHeight ? top - 4 * ls : opening;
 }
 
 int CStaffLayout::GridTicks(int grid, int beatLength, int d) {

@@ -128,8 +128,8 @@ class CStaffLayout {
   // The vertical scroll range in line spaces: every staff can be brought to the top.
   int VScrollRange() const;
   // The vertical origin a window opens at: sixteen line spaces down, so that the first staff's
-  // top line lies nine line spaces under the pane's top; a first staff whose stave would not
-  // show in a pane of the client height is brought four line spaces under the top.
+  // top line lies nine line spaces under the pane's top; a first staff whose staves would not
+  // all show in a pane of the client height is brought four line spaces under the top.
   int OpeningScrollY(int clientHeight) const;
   // The grid step in ticks for a grid index at a meter.
   static int GridTicks(int grid, int beatLength, int denominatorExponent);
