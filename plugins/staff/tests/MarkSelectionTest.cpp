@@ -1192,7 +1192,8 @@ TEST_F(ConductorMarkEditing, ARepeatBarIsHitOnEachStaveAndNotBetweenThem) {
 }
 
 // A conductor's mark of the score data taken away by the score data leaves the window's list on
-// its own: the other marks stay the ones laid out, and nothing is read again for them.
+// its own: the other marks stay the ones laid out, and nothing is read again for them; one the
+// score data gives the conductor track is read with the conductor's marks for the next paint.
 TEST_F(ConductorMarkEditing, AConductorMarkTheScoreDataRemovesLeavesTheListAlone) {
   auto add = [&](BYTE kind, int time, const char* text) {
     SCOREMARKRECORD mark{};
@@ -1224,7 +1225,10 @@ TEST_F(ConductorMarkEditing, AConductorMarkTheScoreDataRemovesLeavesTheListAlone
   ASSERT_EQ(before[1]->m_glyph, 165);
   const LONG key = before[1]->m_scoreOwner;
   ASSERT_GE(key, 0);
-  // The score data tells the window the way it tells its sinks.
+  // Deleted in the score data, which tells the window the way it tells its sinks.
+  l.SelectMark(CStaffLayout::MarkItemOfMaster(*before[1]), false);
+  ASSERT_TRUE(l.DeleteSelectedMarks());
+  ASSERT_EQ(marks(), before) << "nothing told yet";
   tagMPNOTIFY removed{};
   removed.kind = SCORENOTIFY_DETACH;
   removed.value = 1;
@@ -1235,6 +1239,19 @@ TEST_F(ConductorMarkEditing, AConductorMarkTheScoreDataRemovesLeavesTheListAlone
   removed.first.event = reinterpret_cast<POSITION>(static_cast<intptr_t>(key + 1000));
   m_pane->PaneOnNotify(&removed);
   EXPECT_EQ(marks().size(), 2u);
+  // A mark the score data gives the conductor track is drawn with the next paint.
+  auto draw = [&] {
+    canvas.Clear();
+    m_pane->Draw(&canvas.dc, CRect(0, 0, canvas.w, canvas.h));
+  };
+  draw();
+  add(44, 4 * m_bar, "a tempo");
+  tagMPNOTIFY attached = removed;
+  attached.kind = SCORENOTIFY_ATTACH;
+  m_pane->PaneOnNotify(&attached);
+  draw();
+  ASSERT_EQ(marks().size(), 3u);
+  EXPECT_STREQ(marks().back()->m_text, "a tempo");
 }
 
 // A conductor mark dragged from its left part moves in time, an ending dragged from its right

@@ -388,6 +388,9 @@ int CStaffEditWnd::PaneOnNotify(const tagMPNOTIFY* record) {
   } else if (kind == MPNOTIFY_UNDO || kind == SCORENOTIFY_ATTACH || kind == SCORENOTIFY_DETACH ||
              kind == SCORENOTIFY_REBUILD || kind == SCORENOTIFY_UNDO) {
     if (kind == SCORENOTIFY_DETACH) OnScoreObjectRemoved(static_cast<LONG>(reinterpret_cast<intptr_t>(record->first.event)));
+    // A mark the score data gives the conductor track is read with the conductor's marks.
+    if (kind == SCORENOTIFY_ATTACH && record->value && record->first.track && record->first.track == m_layout.m_masterMarks.m_conductor)
+      m_needTables = TRUE;
     m_needBuild = TRUE;
   } else if (kind == MPNOTIFY_KEYSIG || kind == MPNOTIFY_METER) {
     m_needTables = m_needBuild = TRUE;
