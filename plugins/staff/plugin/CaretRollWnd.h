@@ -57,6 +57,10 @@ class CCaretRollWnd : public CEditorPane {
   virtual CStaffSetting* GetRowSetting(int row) { return nullptr; }
   // Pane y of the row's first staff line and the row's height (before scrolling).
   virtual int GetRowTop(int row) { return 0; }
+  // The vertical scroll bar's reach in line spaces, and the vertical origin the window opens at
+  // for a pane of a client height.
+  virtual int GetVScrollRange() { return 127; }
+  virtual int OpeningOriginY(int clientHeight) { return 0; }
   virtual int GetRowExtent(int row) { return 0; }
   virtual int GetStaffSpace() { return 10; }
   virtual void SelectStave(BOOL up) {}
@@ -79,6 +83,8 @@ class CCaretRollWnd : public CEditorPane {
   // ---- selection and edits
   virtual BOOL HasNoteSelection() { return FALSE; }
   virtual BOOL HasMarkSelection() { return FALSE; }
+  // No selected note and no selected mark of the score data: nothing to expand to MIDI.
+  virtual BOOL HasNoExpandableSelection() { return TRUE; }
   virtual void ClearNoteSelection() {}
   // Modes: 0 all, 1 before, 2 from the time on.
   virtual BOOL CanSelect(int mode, int time) { return FALSE; }

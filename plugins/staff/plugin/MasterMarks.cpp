@@ -159,6 +159,7 @@ void CStaffMasterMarks::Rebuild(CStaffDoc* doc, const std::vector<ShownStaff>& s
   if (!doc->GetFirstTrack(&track, &t, &next, 31) || !track) return;
   if (t.name) CoTaskMemFree(t.name);
   if (t.attach) t.attach->Release();
+  m_conductor = track;
   _MPBLOCKINFO b{};
   if (!doc->GetFirstBlock(track, &block, &b, &next, 31) || !block) return;
   if (b.name) CoTaskMemFree(b.name);

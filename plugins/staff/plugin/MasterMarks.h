@@ -80,6 +80,8 @@ class CStaffMasterMarks {
   void Remove(LONG entry, BOOL* changed);
 
   CObList m_marks{10};
+  // The conductor track the marks were last made from.
+  POSITION m_conductor = nullptr;
 };
 
 // The conductor track's event that stands for a master mark: the score meta event.

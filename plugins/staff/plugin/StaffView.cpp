@@ -75,7 +75,7 @@ void CPianoView::OnInitialUpdate() {
   }
   int now = 0;
   if (auto* doc = dynamic_cast<CPlugSysDoc*>(GetDocument()); !doc || !doc->GetCurrentTime(&now)) now = 0;
-  if (CScrlBar* bar = GetBar(SB_VERT)) bar->SetRange(0, 127);
+  PlaceFirstStaff();
   SyncHeader();
 }
 
@@ -494,7 +494,28 @@ void CPianoView::OnDestroy() {
 
 void CPianoView::OnSize(UINT type, int cx, int cy) {
   CScrlPlugView::OnSize(type, cx, cy);
-  if (CCaretRollWnd* pane = GetStaffPane(); pane && pane->GetSafeHwnd()) pane->Relayout();
+  CCaretRollWnd* pane = GetStaffPane();
+  if (!pane || !pane->GetSafeHwnd()) return;
+  // Until the staff is scrolled, the window's first place follows the pane's size.
+  if (m_openingOriginY >= 0 && pane->m_originY == m_openingOriginY) {
+    PlaceFirstStaff();
+    SyncHeader();
+  }
+  pane->Relayout();
+}
+
+void CPianoView::PlaceFirstStaff() {
+  CCaretRollWnd* pane = GetStaffPane();
+  if (!pane || !pane->GetSafeHwnd()) return;
+  CRect client;
+  pane->GetClientRect(&client);
+  pane->SetScrollOrigin(pane->m_originX, pane->OpeningOriginY(client.Height()));
+  m_openingOriginY = pane->m_originY;
+  // The bar counts line spaces.
+  if (CScrlBar* bar = GetBar(SB_VERT)) {
+    bar->SetRange(0, pane->GetVScrollRange());
+    bar->SetPos(pane->m_originY / std::max(1, pane->GetLineHeight()), TRUE);
+  }
 }
 
 BOOL CPianoView::OnMouseWheel(UINT flags, short delta, CPoint point) {

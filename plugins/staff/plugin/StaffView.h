@@ -106,6 +106,11 @@ class CPianoView : public CScrlPlugView {
  protected:
   void EnableZoomButton(UINT id, BOOL enable);
   void SyncHeader();
+  // The vertical origin the window opens at for the staff pane's size (the first staff whole
+  // below its space for marks when it fits there), with the vertical bar's reach and place.
+  void PlaceFirstStaff();
+  // That origin, -1 before the window's first update.
+  int m_openingOriginY = -1;
   afx_msg void OnDestroy();
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnTimer(UINT_PTR id);

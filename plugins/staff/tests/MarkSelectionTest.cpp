@@ -343,8 +343,24 @@ TEST_F(MarkSelection, ExpandToMidiTakesTheSelectedMarksOfTheKindsTheScoreDataExp
     item.kind = c.kind;
     m_pane->m_layout.SelectMark(item, false);
     EXPECT_EQ(m_pane->IsEditCommandEnabled(ID_EXPAND_TO_MIDI, &checked) != FALSE, c.enabled);
+    // Any selected mark of the score data is one the view counts, whatever its kind.
+    EXPECT_EQ(m_pane->HasNoExpandableSelection() != FALSE, c.markClass != 5);
   }
   m_pane->m_layout.DeselectMarks();
+  EXPECT_TRUE(m_pane->HasNoExpandableSelection()) << "nothing selected";
+  {
+    // A host note selected, of no score data: not expandable, but counted all the same.
+    CDocEdit edit(m_staff, "");
+    POSITION note = m_doc->GetFirstEventPosition(m_midi, m_block);
+    ASSERT_TRUE(m_staff->MarkEvent(m_midi, m_block, &note));
+  }
+  EXPECT_FALSE(m_pane->IsEditCommandEnabled(ID_EXPAND_TO_MIDI, &checked));
+  EXPECT_FALSE(m_pane->HasNoExpandableSelection()) << "a selected note";
+  {
+    CDocEdit edit(m_staff, "");
+    m_staff->ClearEventSelection();
+  }
+  EXPECT_TRUE(m_pane->HasNoExpandableSelection());
 
   // A forte and a text selected: the forte is expanded, the text stays the score data's mark.
   AddMark(kForte, m_bar);
@@ -353,6 +369,7 @@ TEST_F(MarkSelection, ExpandToMidiTakesTheSelectedMarksOfTheKindsTheScoreDataExp
   Paint(canvas);
   Press(MarkBox(kTextCode), false);
   EXPECT_FALSE(m_pane->IsEditCommandEnabled(ID_EXPAND_TO_MIDI, &checked)) << "a text alone";
+  EXPECT_FALSE(m_pane->HasNoExpandableSelection()) << "a text is a mark of the score data";
   Press(MarkBox(kForteCode), true);
   ASSERT_TRUE(m_pane->IsEditCommandEnabled(ID_EXPAND_TO_MIDI, &checked));
   const int undo = m_doc->GetUndoIndex();
@@ -1124,6 +1141,117 @@ TEST_F(ConductorMarkEditing, APressSelectsTheConductorMarksEventAndItsStaff) {
   Paint(canvas);
   EXPECT_FALSE(canvas.ColourBox(kStaffSelected, MasterBox(100)).IsRectEmpty());
   EXPECT_TRUE(canvas.ColourBox(kStaffSelected, MasterBox(99)).IsRectEmpty());
+}
+
+// A repeat bar is hit on each stave it crosses, not in the space between two staves, and its box
+// then spans the stave it was hit on: a staff's first stave, a grand staff's lower one, a
+// tablature's string lines, each of three staves.
+TEST_F(ConductorMarkEditing, ARepeatBarIsHitOnEachStaveAndNotBetweenThem) {
+  AddConductorMark(m_bar, 0, 72, 0, 0);
+  CStaffLayout& l = m_pane->m_layout;
+  CStaffSetting* s = m_pane->GetRowSetting(0);
+  ASSERT_NE(s, nullptr);
+  struct Band {
+    int top, bottom;  // line spaces under the staff's top line
+  };
+  const struct Case {
+    const char* what;
+    BYTE kind, extra, strings, gap;
+    std::vector<Band> bands;
+  } cases[] = {
+      {"one stave", 0, 0, 0, 10, {{0, 4}}},
+      {"a grand staff", 0, 1, 0, 10, {{0, 4}, {14, 18}}},
+      {"a tablature of six strings", 3, 0, 6, 6, {{0, 4}, {10, 15}}},
+      {"three staves", 4, 0, 0, 8, {{0, 4}, {12, 16}, {24, 28}}},
+  };
+  Canvas canvas(1200, 700);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s->m_byte0 = c.kind;
+    s->m_byte1 = c.extra;
+    s->m_byte22 = c.strings;
+    s->m_value23 = (s->m_value23 & ~0xFFu) | c.gap;
+    Paint(canvas);
+    const int ls = l.LineSpace(), top = l.StaffTop(0) - l.m_scrollY, x = MasterBox(96).CenterPoint().x;
+    ASSERT_LT(top + c.bands.back().bottom * ls, canvas.h);
+    for (size_t i = 0; i < c.bands.size(); ++i) {
+      const Band& b = c.bands[i];
+      CMasterMark* hit = l.MasterMarkAtPoint(x, top + (b.top + b.bottom) * ls / 2);
+      ASSERT_NE(hit, nullptr) << "stave " << i;
+      EXPECT_EQ(hit->m_glyph, 96);
+      EXPECT_EQ(hit->m_rect.top, top + b.top * ls) << "the box spans stave " << i;
+      EXPECT_EQ(hit->m_rect.bottom, top + b.bottom * ls);
+      EXPECT_EQ(l.MasterMarkAtPoint(x, top + b.top * ls), hit) << "its top line";
+      EXPECT_EQ(l.MasterMarkAtPoint(x, top + b.bottom * ls), hit) << "its bottom line";
+      if (i + 1 < c.bands.size())
+        EXPECT_EQ(l.MasterMarkAtPoint(x, top + (b.bottom + c.bands[i + 1].top) * ls / 2), nullptr) << "between staves " << i << " and " << i + 1;
+    }
+    EXPECT_EQ(l.MasterMarkAtPoint(x, top + (c.bands.back().bottom + 1) * ls), nullptr) << "below the last stave";
+    EXPECT_EQ(l.MasterMarkAtPoint(x, top - ls), nullptr) << "above the first";
+  }
+}
+
+// A conductor's mark of the score data taken away by the score data leaves the window's list on
+// its own: the other marks stay the ones laid out, and nothing is read again for them; one the
+// score data gives the conductor track is read with the conductor's marks for the next paint.
+TEST_F(ConductorMarkEditing, AConductorMarkTheScoreDataRemovesLeavesTheListAlone) {
+  auto add = [&](BYTE kind, int time, const char* text) {
+    SCOREMARKRECORD mark{};
+    mark.kind = kind;
+    mark.value1 = 79;
+    mark.time = time;
+    mark.text = static_cast<char*>(CoTaskMemAlloc(std::strlen(text) + 1));
+    std::strcpy(mark.text, text);
+    ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
+    EXPECT_TRUE(m_staff->AddScoreMark(m_conductor, m_conductorBlock, mark, nullptr));
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  };
+  STAFFINFORECORD info{};
+  ASSERT_TRUE(m_staff->GetStaffInfo(m_conductor, &info));
+  FreeStaffInfoNames(info);
+  add(25, m_bar, "Fine");
+  add(44, 2 * m_bar, "rit.");
+  AddConductorMark(3 * m_bar, 0, 72, 0, 0);
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  CStaffLayout& l = m_pane->m_layout;
+  auto marks = [&] {
+    std::vector<const CMasterMark*> v;
+    for (POSITION p = l.m_masterMarks.m_marks.GetHeadPosition(); p;) v.push_back(static_cast<const CMasterMark*>(l.m_masterMarks.m_marks.GetNext(p)));
+    return v;
+  };
+  const std::vector<const CMasterMark*> before = marks();
+  ASSERT_EQ(before.size(), 3u);
+  ASSERT_EQ(before[1]->m_glyph, 165);
+  const LONG key = before[1]->m_scoreOwner;
+  ASSERT_GE(key, 0);
+  // Deleted in the score data, which tells the window the way it tells its sinks.
+  l.SelectMark(CStaffLayout::MarkItemOfMaster(*before[1]), false);
+  ASSERT_TRUE(l.DeleteSelectedMarks());
+  ASSERT_EQ(marks(), before) << "nothing told yet";
+  tagMPNOTIFY removed{};
+  removed.kind = SCORENOTIFY_DETACH;
+  removed.value = 1;
+  removed.first = {m_conductor, m_conductorBlock, reinterpret_cast<POSITION>(static_cast<intptr_t>(key))};
+  m_pane->PaneOnNotify(&removed);
+  EXPECT_EQ(marks(), (std::vector<const CMasterMark*>{before[0], before[2]})) << "the others are the marks laid out";
+  // A key the list holds no mark of leaves it as it is.
+  removed.first.event = reinterpret_cast<POSITION>(static_cast<intptr_t>(key + 1000));
+  m_pane->PaneOnNotify(&removed);
+  EXPECT_EQ(marks().size(), 2u);
+  // A mark the score data gives the conductor track is drawn with the next paint.
+  auto draw = [&] {
+    canvas.Clear();
+    m_pane->Draw(&canvas.dc, CRect(0, 0, canvas.w, canvas.h));
+  };
+  draw();
+  add(44, 4 * m_bar, "a tempo");
+  tagMPNOTIFY attached = removed;
+  attached.kind = SCORENOTIFY_ATTACH;
+  m_pane->PaneOnNotify(&attached);
+  draw();
+  ASSERT_EQ(marks().size(), 3u);
+  EXPECT_STREQ(marks().back()->m_text, "a tempo");
 }
 
 // A conductor mark dragged from its left part moves in time, an ending dragged from its right

@@ -66,16 +66,21 @@ class StaffPage : public StaffPageHosted {
   // A one-measure repeat in the measure from `bar` of the first track, written into the song's
   // score data by a staff document of the test's own (the caller disconnects and releases it).
   CStaffDoc* WriteRepeatMark(int bar) {
-    auto* marks = new CStaffDoc;
-    marks->GetIdentity()->AddRef();
+    CStaffDoc* marks = ConnectedStaffDoc();
+    if (marks) WriteMark(marks, 39, bar, 71);
+    return marks;
+  }
+  // A staff document of the test's own on the song (the caller disconnects and releases it).
+  CStaffDoc* ConnectedStaffDoc() {
+    auto* doc = new CStaffDoc;
+    doc->GetIdentity()->AddRef();
     IMPClient* client = nullptr;
-    marks->GetIdentity()->QueryInterface(IID_IMPClient, reinterpret_cast<void**>(&client));
+    doc->GetIdentity()->QueryInterface(IID_IMPClient, reinterpret_cast<void**>(&client));
     if (!client) return nullptr;
     DWORD flags = 0;
     EXPECT_EQ(client->Connect(m_doc->GetMasterPluginManager()->HostUnknown(), nullptr, 1, 0, &flags), S_OK);
     client->Release();
-    WriteMark(marks, 39, bar, 71);
-    return marks;
+    return doc;
   }
   // A staff mark of a kind at a song time and key in the block of a track (the first unless
   // told), as its own step.
@@ -302,6 +307,71 @@ TEST_F(StaffPage, ZoomingInKeepsTheSelectedNoteInTheWindow) {
     }
     CloseStaff();
   }
+}
+
+// The window opens scrolled sixteen line spaces down: the first staff, a grand staff here, has
+// its top line nine line spaces under the pane's top. Where its lower stave would not show there,
+// its top line comes four line spaces under the pane's top. The place follows the window's size
+// until the staff is scrolled.
+TEST_F(StaffPage, TheFirstStaffOpensWholeUnderItsSpaceForMarks) {
+  CStaffDoc* settings = ConnectedStaffDoc();
+  ASSERT_NE(settings, nullptr);
+  STAFFINFORECORD info{};
+  ASSERT_TRUE(settings->GetStaffInfo(m_tracks[0], &info));
+  info.staffByte1 = 0;
+  info.staffByte2 = 1;
+  info.staffValue1 = (info.staffValue1 & ~0xFFu) | 10;
+  // The score data takes the record's names.
+  EXPECT_TRUE(settings->SetStaffInfo(m_tracks[0], info));
+  settings->Disconnect();
+  settings->GetIdentity()->Release();
+  // The grand staff's lower stave ends 18 line spaces under its top line.
+  const struct Case {
+    const char* what;
+    int zoom;
+    RECT frame;
+    int topLine;  // line spaces under the pane's top
+  } cases[] = {
+      {"a tall window at the middle size", 3, {20, 20, 820, 900}, 9},
+      {"a small one at the middle size", 3, {20, 20, 820, 400}, 4},
+      {"a tall window at the largest size", 1, {20, 20, 820, 900}, 9},
+      {"the largest size in a smaller one", 1, {20, 20, 820, 500}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteProfile("Zoom Y", static_cast<DWORD>(c.zoom));
+    const HWND frame = OpenStaff();
+    ASSERT_NE(frame, nullptr);
+    const int ls = (const int[]){12, 10, 8, 6}[c.zoom - 1];
+    ASSERT_EQ(Facts(frame).zoomY, c.zoom);
+    m_frames.MovePluginWindow(frame, c.frame);
+    Settle();
+    const StaffFacts f = Facts(frame);
+    CRect client;
+    ::GetClientRect(Windows(frame).staffPane, &client);
+    const int top = 25 * ls - f.originY;
+    EXPECT_EQ(top, c.topLine * ls) << "pane " << client.Height() << " high";
+    EXPECT_LE(top + 18 * ls, client.bottom) << "the lower stave shows";
+    CloseStaff();
+  }
+  // Made smaller the window's staff moves up; once scrolled by the user it stays where it is.
+  WriteProfile("Zoom Y", 3);
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  m_frames.MovePluginWindow(frame, RECT{20, 20, 820, 900});
+  Settle();
+  EXPECT_EQ(25 * 8 - Facts(frame).originY, 9 * 8);
+  m_frames.MovePluginWindow(frame, RECT{20, 20, 820, 400});
+  Settle();
+  EXPECT_EQ(25 * 8 - Facts(frame).originY, 4 * 8) << "made smaller";
+  ::SendMessage(Windows(frame).headerPane, WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0);
+  Settle();
+  const int scrolled = Facts(frame).originY;
+  EXPECT_EQ(scrolled, 20 * 8) << "a line up";
+  m_frames.MovePluginWindow(frame, RECT{20, 20, 820, 900});
+  Settle();
+  EXPECT_EQ(Facts(frame).originY, scrolled) << "the user's place stays";
+  CloseStaff();
 }
 
 // The stave header has its own zoom index, kept in step with the vertical zoom, its track-name

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/plugins/RepeatCopyDlg.h"
+#include "framework/tests/support/DropOnWindow.h"
 #include "framework/ui/TimeEdit.h"
 #include "main/shell/tests/DialogScript.h"
 #include "platform/afx/ui/App.h"
@@ -1177,6 +1178,55 @@ TEST_F(PenCommands, AMeasureTheDisplayQuantizeCannotWriteRaisesIt) {
   EXPECT_EQ(Layout().m_rows[0].setting->m_quantize, 6);
   m_pane->SendMessage(WM_STAFF_RAISEQUANTIZE, 7, 0);
   EXPECT_EQ(Layout().m_rows[0].setting->m_quantize, 7);
+}
+
+// A press of the pen on a note waits for the mouse to move on before the notes are dragged: a
+// click that wobbles by a staff step (one move, then the release) leaves the note where it is
+// and selects it; a press the mouse goes on from drags it, and the drop transposes it.
+TEST_F(PenCommands, APenPressThatDoesNotGoOnLeavesTheNoteWhereItIs) {
+  const int q = m_q, bar = m_bar;
+  AddNotesTo(m_midi, m_block, {{q, 67, q}});
+  Relaid();
+  m_pane->SelectTool(1);
+  Canvas canvas(1200, 500);
+  auto head = [&] {
+    canvas.Clear();
+    CDocAccess read(m_staff);
+    Layout().Paint(&canvas.dc, CRect(0, 0, 1200, 500), 1200);
+    const CSymHead* h = PaneHeadAt(m_pane.get(), bar + q);
+    return h ? h->m_rect : CRect();
+  };
+  const int step = Layout().LineSpace() / 2;
+  const struct {
+    const char* what;
+    int moves;
+    int drags;
+    int key;
+  } cases[] = {
+      {"a click that wobbles a step up", 1, 0, 67},
+      {"a press the mouse goes on from", 2, 1, 69},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CRect box = head();
+    ASSERT_FALSE(box.IsRectEmpty());
+    // On the head's right half, where a drag transposes; the system drops where the mouse is.
+    const CPoint press(box.right - 2, box.CenterPoint().y), wobble(press.x, press.y - step - 1);
+    zep::fwtest::DropOnWindow drop(m_pane->GetSafeHwnd(), wobble);
+    CPoint screen = wobble;
+    m_pane->ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    for (int i = 0; i < c.moves; ++i) m_pane->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(wobble.x, wobble.y));
+    m_pane->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(wobble.x, wobble.y));
+    m_pane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    MSG rest{};
+    while (::PeekMessage(&rest, m_pane->GetSafeHwnd(), WM_MOUSEMOVE, WM_LBUTTONUP, PM_REMOVE)) {}
+    Relaid();
+    EXPECT_EQ(drop.drags, c.drags);
+    EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0), (std::vector<std::pair<int, int>>{{q, c.key}}));
+    CDocAccess read(m_staff);
+    EXPECT_EQ(Layout().SelectedNotes().size(), 1u) << "the pressed note is selected";
+  }
 }
 
 }  // namespace

@@ -193,9 +193,6 @@ TEST_F(Printing, SizeAndRowsGiveTheMetricsAndTooManyLinesKeepsThem) {
     // Two tracks of 4 + 4 spaces each, the gaps and the rows: as many systems as the page holds.
     const int unit = 16 * c.line + 2 * c.line + 8 * c.line + c.rows;
     EXPECT_EQ(m_print->m_nLinesPerPage, (-2970 - c.pageNumbers + 200) / unit);
-    // On paper the music font is a staff high, four line spaces (the screen's is a little less).
-    const CStaffFont& paper = m_print->m_layout.m_font;
-    EXPECT_EQ(paper.m_musicFontHeight, -4 * paper.m_staffSpace);
   }
   // A page too short for one system: refused, the last good values stay.
   ASSERT_TRUE(Paginate(TRUE));
@@ -204,6 +201,64 @@ TEST_F(Printing, SizeAndRowsGiveTheMetricsAndTooManyLinesKeepsThem) {
   EXPECT_FALSE(Paginate(FALSE, TRUE, TRUE, TRUE));
   EXPECT_EQ(m_print->m_nLinesPerPage, lines);
   EXPECT_EQ(m_print->m_nLineSpace, space);
+}
+
+// A printed head is a line space high: 1.4 mm on the normal page and 1.0 mm on the small one
+// (music fonts of 5.6 and 4.0 mm, a staff high), measured within a pixel in pdftoppm's raster of
+// the printed PDF at 254 dpi, a pixel 0.1 mm: the dark run through the bottom line in the columns
+// of the four filled heads standing on it.
+TEST_F(Printing, APrintedHeadIsOneLineSpaceHigh) {
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
+  AddNotesTo(m_midi, m_block, {{0, 64, m_q}, {m_q, 64, m_q}, {2 * m_q, 64, m_q}, {3 * m_q, 64, m_q}});
+  const struct {
+    BOOL small;
+    int space;  // 0.1 mm
+  } cases[] = {{FALSE, 14}, {TRUE, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.small ? "small" : "normal");
+    NewPrint();
+    m_print->m_bSmallSize = c.small;
+    m_print->m_nMeasuresPerLine = 4;
+    m_print->m_bTrackNames = FALSE;
+    const std::string base = ::testing::TempDir() + "/zep-staffhead-" + std::to_string(getpid());
+    const std::string pdf = base + ".pdf";
+    ASSERT_TRUE(PrintToPdf(m_print.get(), pdf));
+    const PageRaster page = RasterisePage(pdf, base, 1, true);
+    std::remove(pdf.c_str());
+    ASSERT_EQ(page.w, 2100) << "0.1 mm a pixel";
+    const int line = StaffTopRow() + 4 * c.space;
+    // Each column's dark run through the bottom line; a head's is more than the line's few
+    // pixels and less than a stem's or a bar line's.
+    struct Run {
+      int width = 0, tallest = 0;
+    };
+    std::vector<Run> runs;  // the columns side by side that look like a head's
+    bool inHead = false;
+    for (int x = 0; x < page.w; ++x) {
+      int y = line - 1;
+      while (y <= line + 1 && !page.Dark(x, y)) ++y;
+      int run = 0;
+      if (y <= line + 1) {
+        int top = y, bottom = y;
+        while (top > 0 && page.Dark(x, top - 1)) --top;
+        while (bottom + 1 < page.h && page.Dark(x, bottom + 1)) ++bottom;
+        run = bottom - top + 1;
+      }
+      const bool head = run > 4 && run <= 2 * c.space;
+      if (head && !inHead) runs.emplace_back();
+      if (head) {
+        ++runs.back().width;
+        runs.back().tallest = std::max(runs.back().tallest, run);
+      }
+      inHead = head;
+    }
+    // A head is wider than a line space; a stroke of the clef is not.
+    std::vector<int> heads;
+    for (const Run& r : runs)
+      if (r.width > c.space) heads.push_back(r.tallest);
+    ASSERT_EQ(heads.size(), 4u) << "the four heads on the bottom line";
+    for (int h : heads) EXPECT_NEAR(h, c.space, 1) << "a head " << h << " pixels high";
+  }
 }
 
 TEST_F(Printing, PagesCountThePrintedMeasuresFromTheStartMeasure) {

@@ -81,26 +81,30 @@ class CStaffGlueTool : public CGlueTool {
 };
 // The pen: the palette's note commands and groupings act on the notes its band chooses, or on
 // the selection after a press on a note that drags nothing; Ctrl on empty space does nothing.
-// Everything else the palette enters is the pane's pen input.
+// Everything else the palette enters is the pane's pen input. A press on a note drags the
+// selection once the mouse moves on, as the arrow's does: a click that shakes leaves the notes
+// where they are.
 class CStaffPenTool : public CPenTool {
  public:
   explicit CStaffPenTool(CStaffEditWnd* pane) : CPenTool(pane, 0) {}
   void OnLButtonDown(UINT flags, int x, int y) override {
     auto* pane = static_cast<CStaffEditWnd*>(m_pane);
     const StaffNoteSetting tool = pane->PaletteNoteSetting(nullptr);
-    if (tool.kind != 3 && tool.kind != 4) {
-      CPenTool::OnLButtonDown(flags, x, y);
-      return;
-    }
-    if (pane->m_layout.m_curRow < 0) {
+    const bool command = tool.kind == 3 || tool.kind == 4;
+    if (command && pane->m_layout.m_curRow < 0) {
       pane->Tell(IDS_SELECT_TRACK);
       return;
     }
     std::unique_ptr<CRollHit> hit(PressHit(flags, x, y));
     if (hit) {
       SetCursorForHit(hit.get());
-      if (StartDrag(hit.get())) return;
+      if (DetectDrag(pane, nullptr) && StartDrag(hit.get())) return;
       if (hit->flags & CRollHit::kSelectable) pane->SelectEvent(&hit->id, flags);
+      if (!command) return;
+    } else if (!command) {
+      pane->DeselectAll();
+      pane->ClickEmpty(x, y);
+      return;
     } else {
       if (flags & MK_CONTROL) return;
       pane->DeselectAll();
@@ -383,6 +387,10 @@ int CStaffEditWnd::PaneOnNotify(const tagMPNOTIFY* record) {
     else if (record->level == kEventLevel) OnEventEdit(*record);
   } else if (kind == MPNOTIFY_UNDO || kind == SCORENOTIFY_ATTACH || kind == SCORENOTIFY_DETACH ||
              kind == SCORENOTIFY_REBUILD || kind == SCORENOTIFY_UNDO) {
+    if (kind == SCORENOTIFY_DETACH) OnScoreObjectRemoved(static_cast<LONG>(reinterpret_cast<intptr_t>(record->first.event)));
+    // A mark the score data gives the conductor track is read with the conductor's marks.
+    if (kind == SCORENOTIFY_ATTACH && record->value && record->first.track && record->first.track == m_layout.m_masterMarks.m_conductor)
+      m_needTables = TRUE;
     m_needBuild = TRUE;
   } else if (kind == MPNOTIFY_KEYSIG || kind == MPNOTIFY_METER) {
     m_needTables = m_needBuild = TRUE;
@@ -400,6 +408,15 @@ int CStaffEditWnd::PaneOnNotify(const tagMPNOTIFY* record) {
   }
   PostPending();
   return 1;
+}
+
+void CStaffEditWnd::OnScoreObjectRemoved(LONG key) {
+  // A conductor's mark the object made leaves the window's list alone; the others stay as they are.
+  const INT_PTR before = m_layout.m_masterMarks.m_marks.GetCount();
+  BOOL shown = FALSE;
+  m_layout.m_masterMarks.Remove(key, &shown);
+  if (m_layout.m_masterMarks.m_marks.GetCount() != before) m_pointer.master = nullptr;
+  if (shown) InvalidatePane(FALSE);
 }
 
 int CStaffEditWnd::OnToolHint(const tagMPNOTIFY& record) {
@@ -522,6 +539,11 @@ void CStaffEditWnd::SelectEvent(const MPOBJECTID* event, UINT flags) {
 }
 
 BOOL CStaffEditWnd::HasNoteSelection() { return !m_layout.m_selection.empty(); }
+
+BOOL CStaffEditWnd::HasNoExpandableSelection() {
+  CDocAccess read(m_pDoc);
+  return !read.IsOpen() || m_layout.HasNoExpandableSelection();
+}
 
 void CStaffEditWnd::MoveCaretTo(CPoint point) {
   if (m_layout.m_curRow < 0) return;
@@ -1112,16 +1134,33 @@ void CStaffEditWnd::OpenEventListOn(POSITION track, POSITION block, POSITION eve
 }
 
 namespace {
-// The pen's tracker: every pointer position moves the pane's ghost.
-class CGhostTracker : public CToolTracker {
+// The staff pane's tracker for the pen's entries: the pointer's client position, as it is, goes
+// to the pane's feedback; past an edge of the pane the pane scrolls (every 100 ms while the
+// pointer stays there) and the feedback waits where it was.
+class CStaffPaneTracker : public CPaneTracker {
  public:
-  CGhostTracker(CStaffEditWnd* pane, const CRect& area) : CToolTracker(pane, area, 0, nullptr, nullptr), m_staff(pane) {}
+  CStaffPaneTracker(CStaffEditWnd* pane, const CRect& area, std::function<void(CPoint)> feedback)
+      : CPaneTracker(pane, area, kLeft | kRight | kTop | kBottom, &CStaffPaneTracker::AutoScroll, nullptr),
+        m_staff(pane),
+        m_feedback(std::move(feedback)) {}
 
- protected:
-  void Report(int x, int y) override { m_staff->MoveGhost(CPoint(x, y)); }
+  int OnMove(int* feedbackShown, POINT*) override {
+    m_staff->Invalidate(FALSE);
+    // The feedback is painted with the pane, so nothing is left to take away.
+    *feedbackShown = 0;
+    POINT cursor{};
+    if (const int leaving = CheckLeave(&cursor)) return leaving;
+    m_lastX = cursor.x;
+    m_lastY = cursor.y;
+    if (m_feedback) m_feedback(CPoint(cursor));
+    *feedbackShown = 1;
+    return 0;
+  }
 
  private:
+  static int AutoScroll(CRollWnd* pane, BYTE edges) { return static_cast<CStaffEditWnd*>(pane)->ScrollWhileTracking(edges); }
   CStaffEditWnd* m_staff;
+  std::function<void(CPoint)> m_feedback;
 };
 
 // The ghost of a palette mark of the pen (tool kinds 2 and 7): its code and text; FALSE for the
@@ -1148,7 +1187,7 @@ CPoint CStaffEditWnd::TrackGhost(int x, int y, bool atCursor) {
     UpdateWindow();
     CRect client;
     GetClientRect(&client);
-    CGhostTracker tracker(this, client);
+    CStaffPaneTracker tracker(this, client, [this](CPoint at) { MoveGhost(at); });
     POINT cursor{};
     const BOOL released = tracker.Track(x, y, &cursor);
     end = atCursor ? (released ? CPoint(cursor) : CPoint(x, y)) : m_layout.m_ghost.at;
@@ -1159,6 +1198,24 @@ CPoint CStaffEditWnd::TrackGhost(int x, int y, bool atCursor) {
   InvalidatePane(FALSE);
   return end;
 }
+
+int CStaffEditWnd::ScrollWhileTracking(BYTE edges) {
+  auto* view = dynamic_cast<CScrlPlugView*>(GetSafeHwnd() ? GetParent() : nullptr);
+  if (!view) return edges;
+  const CPoint before = GetScrollOrigin();
+  // The view scrolls the pane with the stave header, the sections and its bars.
+  view->ScrollByFlags(edges);
+  const CSize moved = GetScrollOrigin() - before;
+  m_layout.m_scrollX = m_originX;
+  m_layout.m_scrollY = m_originY;
+  // A span being dragged out, and the selection being dragged, keep their press on the music
+  // they were pressed on.
+  if (m_layout.m_ghost.mode >= 3) m_layout.m_ghost.press -= moved;
+  if (moved != CSize(0, 0)) UpdateWindow();
+  return edges;
+}
+
+void CStaffEditWnd::OnAutoScroll(BYTE edges) { ScrollWhileTracking(edges); }
 
 void CStaffEditWnd::MoveGhost(CPoint at) {
   if (at == m_layout.m_ghost.at) return;
@@ -1204,7 +1261,7 @@ void CStaffEditWnd::StartGhostSound(int x, int y) {
 CPoint CStaffEditWnd::ReleasePoint(int x, int y) {
   CRect client;
   GetClientRect(&client);
-  CPaneTracker tracker(this, client, 0, nullptr, nullptr);
+  CStaffPaneTracker tracker(this, client, nullptr);
   POINT end{};
   if (GetSafeHwnd() && tracker.Track(x, y, &end)) return CPoint(end);
   return CPoint(x, y);
@@ -1247,7 +1304,9 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
     m_layout.m_ghost.mode = 3;
     m_layout.m_ghost.press = CPoint(x, y);
     m_layout.m_ghost.spanKind = tool.detail;
-    return EnterPaletteMark(tool.detail, CPoint(x, y), TrackGhost(x, y, true), shift);
+    const CPoint end = TrackGhost(x, y, true);
+    // The press where the pane has scrolled it to meanwhile.
+    return EnterPaletteMark(tool.detail, m_layout.m_ghost.press, end, shift);
   }
   if (tool.kind == 1 || tool.kind == 6) {
     if (RefuseLinkBlock()) {
@@ -2337,8 +2396,9 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
       if (EditInOneStep(InsertName(), [&] { return m_layout.BeamGraceNotes() ? 0u : kNoEdit; })) Relayout();
       return TRUE;
     case ID_EXPAND_TO_MIDI:
-      // The partial repeats take what the expansion made, in its step.
-      if (m_layout.m_curRow >= 0 && EditInOneStep(UndoNameOf(IDS_EXPAND_TO_MIDI, "Expand to MIDI"), [&] {
+      // Nothing it could take opens no step; the partial repeats take what the expansion made,
+      // in its step.
+      if (m_layout.m_curRow >= 0 && !HasNoExpandableSelection() && EditInOneStep(UndoNameOf(IDS_EXPAND_TO_MIDI, "Expand to MIDI"), [&] {
             return m_layout.ExpandSelectionToMidi() ? 0u : kNoEdit;
           }))
         Relayout();

@@ -37,6 +37,8 @@ class CStaffEditWnd : public CCaretRollWnd {
   BOOL SetCurrentRow(int row, BOOL keepView) override;
   CStaffSetting* GetRowSetting(int row) override;
   int GetRowTop(int row) override { return m_layout.StaffTop(row); }
+  int GetVScrollRange() override { return m_layout.VScrollRange(); }
+  int OpeningOriginY(int clientHeight) override { return m_layout.OpeningScrollY(clientHeight); }
   int GetRowExtent(int row) override;
   int GetStaffSpace() override { return m_layout.LineSpace(); }
   int GetRowHeight() override { return std::max(1, m_layout.LineSpace() / 2); }
@@ -72,12 +74,16 @@ class CStaffEditWnd : public CCaretRollWnd {
   // view notice of the document whose value is the tool's number: the pane takes the same tool,
   // the arrow for a number it has no tool of. The tool taken; 0 for any other notice.
   int OnToolHint(const tagMPNOTIFY& record);
+  // The score data took an object away (its key): the conductor's mark it made goes from the
+  // window's list, the pane repainted when it was drawn.
+  void OnScoreObjectRemoved(LONG key);
 
   // ---- selection and editing
   CRollHit* HitTest(UINT flags, int x, int y) override;
   void ClickEmpty(int x, int y) override;
   BOOL HasNoteSelection() override;
   BOOL HasMarkSelection() override { return !m_layout.m_markItems.empty(); }
+  BOOL HasNoExpandableSelection() override;
   // A press of the arrow or the pen on a staff mark selects it (Ctrl adds it, or takes a
   // selected one out); FALSE when the press is no mark's.
   BOOL PressMark(UINT flags, CPoint point);
@@ -311,6 +317,10 @@ class CStaffEditWnd : public CCaretRollWnd {
   // pointer's last place (the press when it never moved).
   CPoint TrackGhost(int x, int y, bool atCursor);
   void MoveGhost(CPoint at);
+  // The pen's trackers and the drags over the pane: past the pane's edges (the tracker's edge
+  // bits) the view scrolls the pane with its header and sections by one step; the edges back.
+  int ScrollWhileTracking(BYTE edges);
+  void OnAutoScroll(BYTE edges) override;
   // The pitch the pen sounds, and how it enters notes, while it tracks.
   int m_pointerPitch = -1, m_penVelocity = 100, m_penAccidental = 3;
   // What a note ghost sounds as it moves: 0 nothing (a tablature), 1 the pitch under it, 2 the

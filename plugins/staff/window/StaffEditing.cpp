@@ -922,6 +922,16 @@ bool CStaffLayout::HasExpandableSelection() const {
   return false;
 }
 
+bool CStaffLayout::HasNoExpandableSelection() const {
+  if (!m_scoreNotes.empty()) return false;
+  if (std::any_of(m_markItems.begin(), m_markItems.end(), [](const MarkItem& m) { return m.markClass == 5; }))
+    return false;
+  for (const Row& row : m_rows)
+    for (const TrackNote& n : NotesOf(m_doc, row.track))
+      if (n.selected) return false;
+  return true;
+}
+
 BOOL CStaffLayout::ExpandSelectionToMidi() {
   // Each score object a selected note sounds, with every item it holds.
   struct Target {

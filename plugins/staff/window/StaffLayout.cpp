@@ -430,6 +430,15 @@ int CStaffLayout::VScrollRange() const {
   return spaces;
 }
 
+int CStaffLayout::OpeningScrollY(int clientHeight) const {
+  const int ls = LineSpace(), opening = 16 * ls;
+  if (m_rows.empty() || !m_rows[0].setting) return opening;
+  const int top = StaffTop(0);
+  const std::vector<Stave> staves = StaveTops(*m_rows[0].setting, top);
+  const int bottom = staves.empty() ? top + 4 * ls : staves.back().top + (std::max(1, staves.back().lines) - 1) * ls;
+  return top < opening || bottom > opening + clientHeight ? top - 4 * ls : opening;
+}
+
 int CStaffLayout::GridTicks(int grid, int beatLength, int d) {
   if (grid < 0 || grid > 104) return 0;
   const int group = grid / 7, q = grid % 7;

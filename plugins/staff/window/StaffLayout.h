@@ -127,6 +127,10 @@ class CStaffLayout {
   int StaffTop(int n) const;
   // The vertical scroll range in line spaces: every staff can be brought to the top.
   int VScrollRange() const;
+  // The vertical origin a window opens at: sixteen line spaces down, so that the first staff's
+  // top line lies nine line spaces under the pane's top; a first staff whose staves would not
+  // all show in a pane of the client height is brought four line spaces under the top.
+  int OpeningScrollY(int clientHeight) const;
   // The grid step in ticks for a grid index at a meter.
   static int GridTicks(int grid, int beatLength, int denominatorExponent);
   int SetZoom(int ticksPerPixel);
@@ -510,6 +514,9 @@ class CStaffLayout {
   // Whether a selected note of a shown staff sounds a note of the score data, or a selected mark
   // (a staff's or the conductor's) can be expanded.
   bool HasExpandableSelection() const;
+  // Nothing selected that Expand to MIDI could take: no note of a shown staff (the host's or the
+  // score data's alone) and no mark of the score data.
+  bool HasNoExpandableSelection() const;
   // The score notes the selected notes of the shown staffs sound, each whole, and the selected
   // expandable marks of plain blocks, made plain host events again as one undoable edit "Expand
   // to MIDI"; TRUE when the score data did it.
@@ -615,9 +622,13 @@ class CStaffLayout {
   // The staff mark under a client point with the row whose line holds it, else a conductor's
   // mark of the score data there; FALSE for none.
   BOOL MarkAtPoint(int x, int y, MarkItem* out) const;
-  // The conductor's mark under a client point: a repeat or double bar along its strokes through
-  // every staff, the others by their drawn box; none for none.
+  // The conductor's mark under a client point: a repeat or double bar along its strokes on the
+  // staves of every staff, the others by their drawn box; none for none.
   CMasterMark* MasterMarkAtPoint(int x, int y) const;
+  // A repeat or double bar at a client point on one of the staves it crosses (a one-line stave
+  // counts as the five it stands for, the space between two staves is no hit); its box then
+  // spans that stave alone.
+  bool HitRepeatBar(CMasterMark* mark, CPoint at) const;
   // A conductor's mark of the score data as the staff's selection names it.
   static MarkItem MarkItemOfMaster(const CMasterMark& m);
   // Its event is selected in the song, or the mark of the score data in the staff's selection.

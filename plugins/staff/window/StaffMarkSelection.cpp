@@ -121,26 +121,32 @@ CStaffLayout::MarkItem CStaffLayout::MarkItemOfMaster(const CMasterMark& m) {
 
 CMasterMark* CStaffLayout::MasterMarkAtPoint(int x, int y) const {
   const CPoint at(x, y);
-  // A repeat bar or double bar runs through the staves of every staff: hit along its strokes
-  // from any staff's top line to its lowest stave's bottom line.
-  auto onBar = [&](const CMasterMark& m) {
-    if (x < m.m_rect.left || x > m.m_rect.right) return false;
-    const int s = LineSpace();
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-      if (!m_rows[i].setting) continue;
-      const std::vector<Stave> staves = StaveTops(*m_rows[i].setting, StaffTop(static_cast<int>(i)) - m_scrollY);
-      if (staves.empty()) continue;
-      const int bottom = staves.back().top + (std::max(1, staves.back().lines) - 1) * s;
-      if (y >= staves.front().top && y <= std::max(bottom, staves.front().top + 4 * s)) return true;
-    }
-    return false;
-  };
   for (POSITION p = m_masterMarks.m_marks.GetHeadPosition(); p;) {
     auto* m = static_cast<CMasterMark*>(m_masterMarks.m_marks.GetNext(p));
     if (m->m_rect.IsRectEmpty()) continue;
-    if (m->IsBarMark() ? onBar(*m) : m->m_rect.PtInRect(at) != FALSE) return m;
+    if (m->IsBarMark() ? HitRepeatBar(m, at) : m->m_rect.PtInRect(at) != FALSE) return m;
   }
   return nullptr;
+}
+
+bool CStaffLayout::HitRepeatBar(CMasterMark* mark, CPoint at) const {
+  // A repeat bar or double bar runs through the staves of every staff, and is hit on each stave
+  // alone, not in the space between two: its box narrowed to the stave it was hit on.
+  const int s = LineSpace();
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    if (!m_rows[i].setting) continue;
+    for (const Stave& stave : StaveTops(*m_rows[i].setting, StaffTop(static_cast<int>(i)) - m_scrollY)) {
+      // A stave of one line stands in the middle of the five it replaces.
+      CRect band = mark->m_rect;
+      band.top = stave.lines == 1 ? stave.top - 2 * s : stave.top;
+      band.bottom = stave.lines == 1 ? stave.top + 2 * s : stave.top + (stave.lines - 1) * s;
+      if (at.x < band.left || at.x > band.right || at.y < band.top || at.y > band.bottom) continue;
+      mark->m_rect.top = band.top;
+      mark->m_rect.bottom = band.bottom;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool CStaffLayout::IsMarkSelected(const MarkItem& item) const {
