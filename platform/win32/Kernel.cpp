@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <chrono>
 #include <map>
@@ -62,19 +63,38 @@ std::mutex& waitLock() {
   return *lock;
 }
 
+// The table never allocates or frees under its lock (the transport's timer takes it): a full
+// table is grown into storage made with the lock let go, and the list of free slots always has
+// room for every slot, so that a close never grows it.
 HANDLE insertHandle(std::shared_ptr<KernelObject> object) {
   auto& t = handles();
-  std::lock_guard g(t.lock);
-  size_t slot;
-  if (!t.free.empty()) {
-    slot = t.free.back();
-    t.free.pop_back();
-    t.slots[slot] = std::move(object);
-  } else {
+  std::vector<std::shared_ptr<KernelObject>> slots;
+  std::vector<size_t> free;
+  for (;;) {
+    std::unique_lock g(t.lock);
+    size_t slot;
+    if (!t.free.empty()) {
+      slot = t.free.back();
+      t.free.pop_back();
+      t.slots[slot] = std::move(object);
+      return reinterpret_cast<HANDLE>((slot + 1) * 4);
+    }
+    if (t.slots.size() == t.slots.capacity()) {
+      const size_t room = t.slots.size() * 2 + 16;
+      if (slots.capacity() < room || free.capacity() < room) {
+        g.unlock();
+        slots.reserve(room);
+        free.reserve(room);
+        continue;  // the table may have changed meanwhile
+      }
+      std::move(t.slots.begin(), t.slots.end(), std::back_inserter(slots));
+      t.slots.swap(slots);  // the old storage goes with `slots`, after the lock
+      t.free.swap(free);    // empty, as the table's list was
+    }
     slot = t.slots.size();
     t.slots.push_back(std::move(object));
+    return reinterpret_cast<HANDLE>((slot + 1) * 4);
   }
-  return reinterpret_cast<HANDLE>((slot + 1) * 4);
 }
 
 std::shared_ptr<KernelObject> lookupHandle(HANDLE handle) {
