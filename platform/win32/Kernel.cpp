@@ -127,13 +127,30 @@ struct Waiter {
   bool done = false;
   DWORD result = WAIT_FAILED;
   std::vector<KernelObject*> objects;
+  WaiterLink links[MAXIMUM_WAIT_OBJECTS];  // links[i] files the wait with objects[i]
 };
 
+void KernelObject::FileWaiter(WaiterLink* link) {
+  if (link->filed) return;
+  link->prev = lastWaiter;
+  link->next = nullptr;
+  (lastWaiter ? lastWaiter->next : firstWaiter) = link;
+  lastWaiter = link;
+  link->filed = true;
+  ++waiterCount;
+}
+
+void KernelObject::DropWaiter(WaiterLink* link) {
+  if (!link->filed) return;
+  (link->prev ? link->prev->next : firstWaiter) = link->next;
+  (link->next ? link->next->prev : lastWaiter) = link->prev;
+  link->prev = link->next = nullptr;
+  link->filed = false;
+  --waiterCount;
+}
+
 static void unregister(Waiter& w) {
-  for (KernelObject* o : w.objects) {
-    auto& v = o->waiters;
-    v.erase(std::remove(v.begin(), v.end(), &w), v.end());
-  }
+  for (size_t i = 0; i < w.objects.size(); ++i) w.objects[i]->DropWaiter(&w.links[i]);
 }
 
 // Tries to satisfy the wait now; on success takes the objects and records the result.
@@ -166,27 +183,17 @@ static bool tryComplete(Waiter& w) {
 }
 
 void wakeWaiters(KernelObject* object) {
-  // First come, first served, over a copy, as a completed waiter leaves the list. The copy of
-  // the usual few waiters stays on the stack: the transport's timer sets its event from a
-  // real-time thread, which never allocates.
-  constexpr size_t kOnStack = 32;
-  Waiter* few[kOnStack];
-  std::vector<Waiter*> many;
-  Waiter** queue = few;
-  const size_t count = object->waiters.size();
-  if (count > kOnStack) {
-    many = object->waiters;
-    queue = many.data();
-  } else {
-    std::copy(object->waiters.begin(), object->waiters.end(), few);
-  }
-  for (size_t i = 0; i < count; ++i) {
-    Waiter* w = queue[i];
-    if (w->done) continue;
-    if (tryComplete(*w)) {
+  // First come, first served. A completed waiter leaves every list it is in, so the walk goes on
+  // from the next link that is not its own (a wait for any of them may name an object twice).
+  for (WaiterLink* link = object->firstWaiter; link;) {
+    Waiter* w = link->waiter;
+    WaiterLink* next = link->next;
+    while (next && next->waiter == w) next = next->next;
+    if (!w->done && tryComplete(*w)) {
       unregister(*w);
       w->cv.notify_one();
     }
+    link = next;
   }
 }
 
@@ -219,7 +226,10 @@ static DWORD waitFor(DWORD count, const HANDLE* handles, bool all, DWORD ms) {
   std::unique_lock lock(waitLock());
   if (tryComplete(w)) return w.result;
   if (ms == 0) return WAIT_TIMEOUT;
-  for (KernelObject* o : w.objects) o->waiters.push_back(&w);
+  for (size_t i = 0; i < w.objects.size(); ++i) {
+    w.links[i].waiter = &w;
+    w.objects[i]->FileWaiter(&w.links[i]);
+  }
   using clock = std::chrono::steady_clock;
   const auto deadline = ms == INFINITE ? clock::time_point::max()
                                        : clock::now() + std::chrono::milliseconds(ms);
@@ -272,24 +282,29 @@ static std::map<std::string, std::weak_ptr<Event>>& eventNames() {
   return *names;
 }
 
+// The names have a lock of their own: an event is made and filed without waitLock().
+static std::mutex g_eventNamesLock;
+
 static HANDLE createEvent(bool manual, bool initial, const std::string* name, bool openOnly) {
-  std::lock_guard g(waitLock());
-  if (name) {
-    auto it = eventNames().find(*name);
-    if (it != eventNames().end()) {
-      if (auto existing = it->second.lock()) {
-        SetLastError(openOnly ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
-        return insertHandle(existing);
-      }
+  std::shared_ptr<Event> e;
+  {
+    std::unique_lock g(g_eventNamesLock, std::defer_lock);
+    if (name) {
+      g.lock();
+      auto it = eventNames().find(*name);
+      if (it != eventNames().end()) e = it->second.lock();
+    }
+    if (e) {
+      SetLastError(openOnly ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
+    } else if (openOnly) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return nullptr;
+    } else {
+      e = std::make_shared<Event>(manual, initial);
+      if (name) eventNames()[*name] = e;
+      SetLastError(ERROR_SUCCESS);
     }
   }
-  if (openOnly) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return nullptr;
-  }
-  auto e = std::make_shared<Event>(manual, initial);
-  if (name) eventNames()[*name] = e;
-  SetLastError(ERROR_SUCCESS);
   return insertHandle(e);
 }
 
