@@ -365,7 +365,8 @@ TEST(GuardEveryLock, ABlockingLockIsReportedAndATryIsCountedApart) {
 
 // testing/rtguarded.sh, the guarded runs' wrapper, on a program that does what each row says: a
 // finding fails with the wrapper's own status, a run the guard watched no scope in fails, a
-// skipped run stays skipped, and the program's own result stands otherwise.
+// skipped run (77, or a test program whose every test skipped) stays skipped, and the program's
+// own result stands otherwise.
 TEST(GuardedRun, TheWrapperFailsAFindingAndARunWithoutAWatchedScope) {
   const char* source = std::getenv("ZEP_SOURCE_DIR");
   const char* library = std::getenv("ZEP_RTGUARD_LIBRARY");
@@ -374,11 +375,12 @@ TEST(GuardedRun, TheWrapperFailsAFindingAndARunWithoutAWatchedScope) {
   const struct {
     const char* what;
     int status;
-  } rows[] = {{"clean", 0}, {"fault", 86}, {"unwatched", 1}, {"skipped", 77}, {"failing", 3}};
+  } rows[] = {{"clean", 0},   {"fault", 86},        {"unwatched", 1},
+              {"skipped", 77}, {"skippedtests", 0}, {"failing", 3}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    const std::string command = std::string("bash ") + source + "/testing/rtguarded.sh " + library + " " + probe +
-                                " " + row.what + " > /dev/null 2>&1";
+    const std::string command = std::string("env -u GTEST_OUTPUT bash ") + source + "/testing/rtguarded.sh " +
+                                library + " " + probe + " " + row.what + " > /dev/null 2>&1";
     const int r = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(r));
     EXPECT_EQ(WEXITSTATUS(r), row.status);
