@@ -174,6 +174,10 @@ __attribute__((noinline)) void PutcToStream() {
   putc('x', g_sink);
   ZEP_KEEP_FRAME();
 }
+__attribute__((noinline)) void PutcharToOutput() {
+  std::putchar('\n');  // the standard output's buffer is made by the test framework's first line
+  ZEP_KEEP_FRAME();
+}
 
 struct Case {
   const char* kind;
@@ -191,6 +195,7 @@ const Case kCases[] = {
     {"file call", Stat, false},               {"file call", LStat, false},
     {"file call", FStatAt, false},            {"file call", Access, false},
     {"file call", PutCharToStream, false},    {"file call", PutcToStream, false},
+    {"file call", PutcharToOutput, false},
 };
 
 class GuardTest : public ::testing::Test {
