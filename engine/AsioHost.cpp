@@ -2,6 +2,7 @@
 // time, probing, the control panel, active channels, opening the double buffers and the
 // driver callbacks that run the buffer cycle.
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -12,27 +13,30 @@
 
 namespace engine {
 
-// Driver callbacks carry no context: they reach the manager through this module-wide pointer.
+// Driver callbacks carry no context: they reach the manager through this module-wide pointer,
+// set by the manager that gives the driver its buffers (and the callbacks with them), so that a
+// manager made or ended while another streams leaves that stream its callbacks. The driver's
+// thread reads it while other threads make and end managers: atomic.
 struct AsioCallbackContext {
-  static inline AudioDeviceManager* manager = nullptr;
-  static void Register(AudioDeviceManager* m) { manager = m; }
-  static void Unregister(AudioDeviceManager* m) {
-    if (manager == m) manager = nullptr;
-  }
+  static inline std::atomic<AudioDeviceManager*> manager{nullptr};
+  static void Register(AudioDeviceManager* m) { manager.store(m); }
+  static void Unregister(AudioDeviceManager* m) { manager.compare_exchange_strong(m, nullptr); }
   static void BufferSwitch(LONG index, BOOL) {
-    if (!manager || !manager->driver_) return;
+    AudioDeviceManager* m = manager.load();
+    if (!m || !m->driver_) return;
     AsioTime time{};
-    if (manager->driver_->GetSamplePosition(&time.timeInfo.samplePosition, &time.timeInfo.systemTimeNs) == kAsioOk)
+    if (m->driver_->GetSamplePosition(&time.timeInfo.samplePosition, &time.timeInfo.systemTimeNs) == kAsioOk)
       time.timeInfo.flags = kAsioSystemTimeValid | kAsioSamplePositionValid;
-    BufferSwitchTimeInfo(&time, index, TRUE);
+    m->AsioCycle(index, &time);
   }
   static AsioTime* BufferSwitchTimeInfo(AsioTime* time, LONG index, BOOL) {
-    if (manager) manager->AsioCycle(index, time);
+    if (AudioDeviceManager* m = manager.load()) m->AsioCycle(index, time);
     return nullptr;
   }
   static void RateChanged(double) {}
   static LONG Message(LONG selector, LONG value, void*, double*) {
-    return manager ? manager->AsioMessage(selector, value) : 0;
+    AudioDeviceManager* m = manager.load();
+    return m ? m->AsioMessage(selector, value) : 0;
   }
   static constexpr AsioCallbacks kCallbacks = {BufferSwitch, RateChanged, Message, BufferSwitchTimeInfo};
 };
@@ -231,6 +235,7 @@ HRESULT AudioDeviceManager::AsioCommand(INT command, INT_PTR a, INT_PTR b) {
       hr = ProbeAsio(r);
       if (SUCCEEDED(hr) && r->words[0] + r->words[1] > 0) {
         AsioBufferInfo one{r->words[1] == 0, 0, {}};
+        RegisterCallbackManager(this);
         if (driver_->CreateBuffers(&one, 1, static_cast<LONG>(r->words[4]), &AsioCallbackContext::kCallbacks) != kAsioOk) {
           hr = E_FAIL;
         } else {
@@ -317,6 +322,7 @@ HRESULT AudioDeviceManager::CreateAsioBuffers(bool* retry) {
     if (k < static_cast<LONG>(activeIn_.size()) && activeIn_[k]) bufferInfos_.push_back({TRUE, k, {}});
   for (LONG k = 0; k < out; ++k)
     if (k < static_cast<LONG>(activeOut_.size()) && activeOut_[k]) bufferInfos_.push_back({FALSE, k, {}});
+  RegisterCallbackManager(this);
   if (bufferInfos_.empty() ||
       driver_->CreateBuffers(bufferInfos_.data(), static_cast<LONG>(bufferInfos_.size()), pref,
                              &AsioCallbackContext::kCallbacks) != kAsioOk) {
@@ -438,17 +444,15 @@ void AudioDeviceManager::AsioCycle(long index, const AsioTime* time) {
   } else {
     const DWORD flags = time ? time->timeInfo.flags : 0;
     const DWORD position = (flags & kAsioSamplePositionValid) ? static_cast<DWORD>(time->timeInfo.samplePosition) : frameCounter_;
-    bufferTime_ = (flags & kAsioSystemTimeValid) ? static_cast<DWORD>(time->timeInfo.systemTimeNs / 1000000)
-                                                  : clock_.SamplesToMs(position);
-    const DWORD clockTime = (flags & kAsioSystemTimeValid) ? bufferTime_ : noteMs;
+    const DWORD bufferTime = (flags & kAsioSystemTimeValid) ? static_cast<DWORD>(time->timeInfo.systemTimeNs / 1000000)
+                                                             : clock_.SamplesToMs(position);
+    const DWORD clockTime = (flags & kAsioSystemTimeValid) ? bufferTime : noteMs;
     frameCounter_ += bufferFrames_;
     for (int k = 0; k < driverIn_; ++k) {
       const DriverChannel& c = inChannels_[k];
       if (c.active && c.buffer) DriverToFloat(c.type, c.info->buffers[h], c.buffer, bufferFrames_);
     }
-    if (FAILED(callback_->ProcessBuffer(static_cast<INT>(bufferTime_), hostIn_, rawIn_[h].data(), floatIn_.data(),
-                                        hostOut_, floatOut_.data(), static_cast<INT>(ticksPerMs_), static_cast<INT>(load_))))
-      SilenceOutputs();
+    CallHost(bufferTime, hostIn_, rawIn_[h].data(), floatIn_.data(), hostOut_);
     for (int k = 0; k < driverOut_; ++k) {
       const DriverChannel& c = outChannels_[k];
       if (c.active && c.buffer) FloatToDriver(c.type, c.buffer, c.info->buffers[h], bufferFrames_);

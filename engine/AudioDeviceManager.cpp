@@ -66,7 +66,6 @@ AudioDeviceManager::AudioDeviceManager(HINSTANCE) {
   InitializeCriticalSection(&driverLock_);
   TicksPerMsCalibration();
   ks_ = std::make_unique<KsAudioDevice>(this);
-  RegisterCallbackManager(this);
 }
 
 AudioDeviceManager::~AudioDeviceManager() {
@@ -460,6 +459,15 @@ void AudioDeviceManager::SilenceOutputs() {
     if (f) std::memset(f, 0, sizeof(float) * bufferFrames_);
 }
 
+void AudioDeviceManager::CallHost(DWORD bufferTime, INT inCount, void** raw, float** in, INT outCount) {
+  bufferTime_.store(bufferTime, std::memory_order_relaxed);
+  hostCallThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  const HRESULT hr = callback_->ProcessBuffer(static_cast<INT>(bufferTime), inCount, raw, in, outCount, floatOut_.data(),
+                                              static_cast<INT>(ticksPerMs_), static_cast<INT>(load_));
+  hostCallThread_.store(std::thread::id(), std::memory_order_relaxed);
+  if (FAILED(hr)) SilenceOutputs();
+}
+
 // The cycle never waits for the stream lock. Its dropouts, busy time and load go into a record
 // only the cycle's thread touches, folded into the meters whenever the cycle gets the lock; while
 // a status query holds it they wait for the next cycle, and the rate and clock measures, which
@@ -527,10 +535,7 @@ void AudioDeviceManager::KsCycle(const void* in, int inChannels, int bytes, void
     raw = rawIn_[0].data();
   }
   frameCounter_ += bufferFrames_;
-  bufferTime_ = clock_.SamplesToMs(frameCounter_);
-  if (FAILED(callback_->ProcessBuffer(static_cast<INT>(bufferTime_), hostIn_, raw, in ? floatIn_.data() : nullptr, 2,
-                                      floatOut_.data(), static_cast<INT>(ticksPerMs_), static_cast<INT>(load_))))
-    SilenceOutputs();
+  CallHost(clock_.SamplesToMs(frameCounter_), hostIn_, raw, in ? floatIn_.data() : nullptr, 2);
   FloatToPcm(bytes, floatOut_.data(), out, bufferFrames_);
   if (dropouts) ReportDropout();
   Bookkeeping(noteMs, stamp, noteMs, frameCounter_, dropouts, ClockFeed::kFrames);
@@ -585,11 +590,9 @@ HRESULT AudioDeviceManager::GetInfo(INT kind, INT* a, INT* b) {
     }
     case 3: {
       if (!a || !b) return E_POINTER;
+      if (OnCycleThread()) return CycleTiming(a, b);
       zep::CriticalSectionLock lock(streamLock_);
-      if (runState_ != 2) return E_FAIL;
-      *a = static_cast<INT>(bufferTime_);
-      *b = openResult_.outputLatency;
-      return S_OK;
+      return CycleTiming(a, b);
     }
     case 4:
       if (runState_ != 0) return E_FAIL;
@@ -673,7 +676,19 @@ HRESULT AudioDeviceManager::SetClockEvent(HANDLE event) {
 
 HRESULT AudioDeviceManager::GetClockRecord(ClockRecord* record) {
   if (!record) return E_POINTER;
+  if (OnCycleThread()) return CycleClockRecord(record);
   zep::CriticalSectionLock lock(streamLock_);
+  return CycleClockRecord(record);
+}
+
+HRESULT AudioDeviceManager::CycleTiming(INT* bufferTime, INT* latency) const {
+  if (runState_ != 2) return E_FAIL;
+  *bufferTime = static_cast<INT>(bufferTime_.load(std::memory_order_relaxed));
+  *latency = openResult_.outputLatency;
+  return S_OK;
+}
+
+HRESULT AudioDeviceManager::CycleClockRecord(ClockRecord* record) const {
   if (runState_ != 2) return E_FAIL;
   clock_.GetRecord(record);
   return S_OK;

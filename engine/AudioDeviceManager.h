@@ -4,8 +4,10 @@
 // lists the installed effects. IEngineLink forwards here one method per operation.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/AsioDriverRegistry.h"
@@ -20,12 +22,7 @@ namespace engine {
 class KsAudioDevice;
 class AudioDeviceManager;
 
-// Driver callbacks carry no context: they reach the registered manager (the latest one made).
-void RegisterCallbackManager(AudioDeviceManager* manager);
-void UnregisterCallbackManager(AudioDeviceManager* manager);
-class AudioDeviceManager;
-
-// Driver callbacks carry no context: they reach the registered manager (the latest one made).
+// Driver callbacks carry no context: they reach the manager that made the driver's buffers last.
 void RegisterCallbackManager(AudioDeviceManager* manager);
 void UnregisterCallbackManager(AudioDeviceManager* manager);
 
@@ -101,6 +98,11 @@ class AudioDeviceManager {
   // The driver callbacks' entry: runs the buffer cycle for one half of the open driver stream.
   void AsioCycle(long index, const AsioTime* time);
 
+  // True inside the host call of this manager's cycle: a query made from there (a run started
+  // at the buffer) reads the buffer time and the clock record, which only the cycle writes,
+  // without the stream lock the other callers take.
+  bool OnCycleThread() const { return hostCallThread_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+
   int RunState() const { return runState_; }
   int DropoutCount() const { return dropouts_; }
 
@@ -123,6 +125,12 @@ class AudioDeviceManager {
   // The first dropout of a stream is reported to the host; the clock holds for three updates.
   void ReportDropout();
   void SilenceOutputs();
+  // Step 4 of every family's cycle: the host's ProcessBuffer with the buffer time just set, a
+  // silent buffer when it fails. While it runs, this thread is the cycle's own (OnCycleThread).
+  void CallHost(DWORD bufferTime, INT inCount, void** raw, float** in, INT outCount);
+  // GetInfo kind 3 and GetClockRecord, with the stream lock held or on the cycle's thread.
+  HRESULT CycleTiming(INT* bufferTime, INT* latency) const;
+  HRESULT CycleClockRecord(ClockRecord* record) const;
 
   // ---- wave devices ----
   struct WaveList {
@@ -204,7 +212,9 @@ class AudioDeviceManager {
   uint64_t ticksPerBuffer_ = 1;
   DWORD load_ = 0, peakLoad_ = 0;
   uint64_t meterStart_ = 0, busyTicks_ = 0;
-  DWORD bufferTime_ = 0;
+  // Written by the cycle before each host call, read by GetInfo kind 3 on any thread.
+  std::atomic<DWORD> bufferTime_{0};
+  std::atomic<std::thread::id> hostCallThread_{};
   DWORD lastClockUpdate_ = 0;
   DWORD lastShowRead_ = 0;
   int dropouts_ = 0;

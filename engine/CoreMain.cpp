@@ -221,6 +221,9 @@ STDMETHODIMP CBrevanoCoreMain::GetTransportState(INT* state) {
   return Ok(Bridge().GetTransportState(h_, state));
 }
 
+// A start given from the audio device's own buffer (its host call) takes that buffer's time and
+// the clock record the buffer keeps without the stream lock (the device manager knows its
+// cycle's thread), and the bridge takes the command without waiting for its lock.
 STDMETHODIMP CBrevanoCoreMain::TransportCommand(INT mode, INT value) {
   uint32_t time = static_cast<uint32_t>(value);
   if (mode == 1 || mode == 2) {
@@ -232,6 +235,7 @@ STDMETHODIMP CBrevanoCoreMain::TransportCommand(INT mode, INT value) {
     else
       time = zep::rt::MonotonicMs() + static_cast<uint32_t>(value / 10000);
   }
+  if (manager_ && manager_->OnCycleThread()) return Ok(Bridge().HandOverStart(h_, mode, time));
   return Ok(Bridge().TransportCommand(h_, mode, time));
 }
 

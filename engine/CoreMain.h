@@ -101,6 +101,7 @@ class CBrevanoCoreMain : public zep::com::Object<IEngineCore, IEngineSync, IEngi
   // For tests: drop the device manager, as when it could not be made.
   void DropDeviceManager();
   int ClockMode() const { return clockMode_; }
+  AudioDeviceManager* DeviceManager() const { return manager_.get(); }
 
  private:
   struct Worker {
@@ -117,7 +118,8 @@ class CBrevanoCoreMain : public zep::com::Object<IEngineCore, IEngineSync, IEngi
 
   Worker clock_, poll_;
   uint32_t h_ = 0, q1_ = 0, q2_ = 0;
-  int clockMode_ = 0;
+  // Read by a run start on the audio device's thread while the document sets it.
+  std::atomic<int> clockMode_{0};
   CRITICAL_SECTION lock_;
   // Held by the clock thread while it reads the device manager, so the manager is never
   // destroyed under it (the clock thread stops only after the manager is gone).

@@ -418,7 +418,6 @@ void AudioDeviceManager::WaveCycle(int i) {
   const DWORD noteMs = zep::rt::MonotonicMs();
   const uint64_t stamp = zep::rt::CycleStamp();
   frameCounter_ += bufferFrames_;
-  bufferTime_ = clock_.SamplesToMs(frameCounter_);
   void** raw = nullptr;
   const int bytes = wOut_.blockAlign / wOut_.channels;  // the width the stream opened with
   if (wIn_.handle) {
@@ -428,9 +427,7 @@ void AudioDeviceManager::WaveCycle(int i) {
     PcmToFloat(bytes, data, floatIn_.data(), wIn_.channels, bufferFrames_);
     raw = rawIn_[0].data();
   }
-  if (FAILED(callback_->ProcessBuffer(static_cast<INT>(bufferTime_), hostIn_, raw, wIn_.handle ? floatIn_.data() : nullptr,
-                                      hostOut_, floatOut_.data(), static_cast<INT>(ticksPerMs_), static_cast<INT>(load_))))
-    SilenceOutputs();
+  CallHost(clock_.SamplesToMs(frameCounter_), hostIn_, raw, wIn_.handle ? floatIn_.data() : nullptr, hostOut_);
   FloatToPcm(bytes, floatOut_.data(), wOut_.headers[i].lpData, bufferFrames_);
   int dropouts = 0;
   if (wIn_.handle) {

@@ -35,13 +35,23 @@ run_address() {
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   sanitized_ctest() { ctest --test-dir "$out" --output-on-failure "$@"; }
   run_ctest() { sanitized_ctest "$@" || status=1; }
+  # A run the real-time guard failed (testing/rtguarded.sh) fails CI at once: a fault of the
+  # program's real-time code is no lost cycle, and running the test again could only hide it.
+  guard_found() {
+    if grep -q '^rtguarded: the real-time guard found faults' "$out/Testing/Temporary/LastTest.log"; then
+      echo "address: the real-time guard found faults (above): not run again"
+      return 0
+    fi
+    return 1
+  }
   if [ $# -eq 0 ]; then
     # The tests whose programs play on a private JACK server's clock (those named for JACK, and
     # the others that start a server) lose cycles and notes on a machine whose every core runs a
     # sanitized program: they run after the others, a third as many at a time. The server's
     # dummy clock is a thread like any other, and a shared machine can stall it or its clients
     # past what a real-time test allows: one that fails is run again alone, twice at most, and
-    # the run names it. A fault of the program fails every time.
+    # the run names it. A fault of the program fails every time; a finding of the real-time
+    # guard fails the run without another try.
     local realtime='jack|^(playdeck_xvfb.*|testing_midirecord_tests|shell_e2e_tests|shell_bars_xvfb|files_tnq_xvfb|engine_tests|waveblend_engine_thread_tests|media_asio_tests|transport_e2e_tests|audio_e2e_tests)$'
     # A window run (its name has "xvfb") drives ZepMain by what it shows and waits for each step,
     # but on a full machine a wait can still run out: one that fails among the others is run
@@ -49,7 +59,7 @@ run_address() {
     local failed="$out/Testing/Temporary/LastTestsFailed.log"
     # Slots: a test program takes two, a window run one (cmake/Zep.cmake), so twice the jobs.
     if ! sanitized_ctest -j "$((2 * jobs))" -E "$realtime"; then
-      if [ -s "$failed" ] && ! cut -d: -f2 "$failed" | grep -qv xvfb; then
+      if [ -s "$failed" ] && ! cut -d: -f2 "$failed" | grep -qv xvfb && ! guard_found; then
         "$src/scripts/ctest-again.sh" "$out" "Window runs" || status=1
       else
         status=1
@@ -63,7 +73,11 @@ run_address() {
     local rt_slots=$(((jobs + 2) / 3))
     if [ "$jobs" -ge 2 ] && [ "$rt_slots" -lt 2 ]; then rt_slots=2; fi
     if ! sanitized_ctest -j "$rt_slots" -R "$realtime"; then
-      "$src/scripts/ctest-again.sh" "$out" "JACK-clocked tests" || status=1
+      if guard_found; then
+        status=1
+      else
+        "$src/scripts/ctest-again.sh" "$out" "JACK-clocked tests" || status=1
+      fi
     fi
   else
     run_ctest -j "$((2 * jobs))" "$@"

@@ -1,28 +1,45 @@
 #!/usr/bin/env bash
 # Runs a test with the real-time guard (libzep_rtguard.so) preloaded into every program it
-# starts, each thread's first real-time cycle left out: the test fails when a program's
-# real-time scope did anything the guard reports as a fault (testing/rtguard/README.md). Waits on
-# listed locks, and findings in outside libraries (plug-ins), are counted in the output. The
-# test's own result stands otherwise (77: skipped).
+# starts, in every-lock mode (every blocking lock a real-time scope takes is reported, a try-lock
+# is counted apart), each thread's first real-time cycle left out. The run fails with status 86
+# when a program's real-time scope did anything the guard reports as a fault
+# (testing/rtguard/README.md), so that CI fails it at once instead of running it again. Waits on
+# listed locks, findings in outside libraries (plug-ins) and try-locks are counted in the output.
+# A run in which the guard watched no real-time scope at all (its preload lost, the program's
+# mark not found) fails, unless the test skipped itself (77, or a test program whose every test
+# skipped, as its report says). The test's own result stands otherwise.
 # Usage: testing/rtguarded.sh <guard library> <command> [arguments]
+# Environment: ZEP_RTGUARD_EVERY_LOCK=0 reports only the locks that had to wait.
 set -u
+finding=86
 guard=$1
 shift
 if [ ! -f "$guard" ]; then
   echo "rtguarded: the real-time guard $guard is not built" >&2
   exit 1
 fi
-log=$(mktemp "${TMPDIR:-/tmp}/zep-rtguard.XXXXXX")
-trap 'rm -f "$log"' EXIT
-LD_PRELOAD="$guard${LD_PRELOAD:+:$LD_PRELOAD}" ZEP_RTGUARD_STEADY=1 ZEP_RTGUARD_LOG="$log" "$@"
+dir=$(mktemp -d "${TMPDIR:-/tmp}/zep-rtguard.XXXXXX")
+trap 'rm -rf "$dir"' EXIT
+log=$dir/log
+report=$dir/tests.xml
+LD_PRELOAD="$guard${LD_PRELOAD:+:$LD_PRELOAD}" ZEP_RTGUARD_STEADY=1 ZEP_RTGUARD_EVERY_LOCK=${ZEP_RTGUARD_EVERY_LOCK:-1} \
+  ZEP_RTGUARD_LOG="$log" GTEST_OUTPUT=${GTEST_OUTPUT:-xml:$report} "$@"
 rc=$?
-if grep -q '^zep-rtguard: fault' "$log"; then
+if grep -qs '^zep-rtguard: fault' "$log"; then
   echo "rtguarded: the real-time guard found faults in the run's real-time scopes:"
   head -c 30000 "$log"
-  exit 1
+  exit $finding
 fi
-if grep -q '^zep-rtguard: \(listed\|outside\)' "$log"; then
-  echo "rtguarded: waits on listed locks, and findings in outside libraries (one in a thousand named):"
-  grep '^zep-rtguard: \(listed\|outside\)' "$log" | sort | uniq -c
+if grep -qs '^zep-rtguard: \(listed\|outside\|try\)' "$log"; then
+  echo "rtguarded: listed locks, findings in outside libraries and try-locks (one in a thousand named):"
+  grep '^zep-rtguard: \(listed\|outside\|try\)' "$log" | sort | uniq -c
+fi
+if [ $rc -eq 0 ] && ! grep -qs '^zep-rtguard: scope' "$log"; then
+  if [ -s "$report" ] && grep -q '<testcase' "$report" && ! grep -q 'result="completed"' "$report"; then
+    echo "rtguarded: every test skipped itself; the guard watched nothing"
+    exit 0
+  fi
+  echo "rtguarded: the guard watched no real-time scope in this run (not preloaded, or the program's mark not found)"
+  exit 1
 fi
 exit $rc

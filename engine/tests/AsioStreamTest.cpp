@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -117,6 +119,60 @@ TEST_F(DriverFamilyTest, NullDriverIsListedProbedAndStreams) {
   ASSERT_EQ(manager->DeviceCommand(ENGINE_MODE_ASIO, 3, driver, reinterpret_cast<INT_PTR>(&req)), S_OK);
   EXPECT_EQ(req.size, 9);
   EXPECT_EQ(manager->DeviceCommand(ENGINE_MODE_ASIO, 5, 1, 0), E_INVALIDARG);
+}
+
+// While the null driver streams, other threads ask for the buffer time and the clock record (a
+// run's start, the clock thread), and a second manager is made and ended (an engine core made
+// while another plays): the queries answer from the running stream, the stream keeps its
+// callbacks throughout, and no thread meets another's write unguarded (the thread-checked tree
+// runs this).
+TEST_F(DriverFamilyTest, QueriesAndASecondManagerWhileTheNullDriverStreamsLeaveTheStreamItsCallbacks) {
+  const int driver = Driver(kNullAsioName);
+  ASSERT_GE(driver, 0);
+  DWORD facts[7];
+  ASSERT_EQ(manager->GetDeviceFormats(nullptr, ENGINE_KIND_ASIO, driver, 0, facts), S_OK);
+  ASSERT_EQ(manager->SelectDevice(ENGINE_KIND_ASIO, driver, 0), S_OK);
+  ASSERT_EQ(manager->SetMode(ENGINE_MODE_ASIO, 0), S_OK);
+  ASSERT_EQ(manager->SetSampleRate(96000), S_OK);
+  ASSERT_EQ(manager->SetCallback(host), S_OK);
+  INT result[3];
+  ASSERT_EQ(manager->Open(result), S_OK);
+  ASSERT_EQ(manager->Start(), S_OK);
+  std::atomic<bool> done{false};
+  std::atomic<int> timings{0}, records{0};
+  std::atomic<INT> lastTime{0};
+  std::thread queries([&] {
+    while (!done) {
+      INT time = 0, latency = 0;
+      if (manager->GetInfo(3, &time, &latency) == S_OK) {
+        lastTime = time;
+        ++timings;
+      }
+      ClockRecord r{};
+      if (manager->GetClockRecord(&r) == S_OK && r.nominalRate == 96000) ++records;
+      std::this_thread::yield();
+    }
+  });
+  auto buffersGoOn = [&](int ms) {
+    const int before = host->buffers;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return host->buffers > before;
+  };
+  EXPECT_TRUE(buffersGoOn(100));
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    auto second = std::make_unique<AudioDeviceManager>(nullptr);
+    EXPECT_TRUE(buffersGoOn(20)) << "a second manager took the stream's callbacks";
+    second.reset();
+    EXPECT_TRUE(buffersGoOn(20)) << "the second manager's end took the stream's callbacks";
+  }
+  done = true;
+  queries.join();
+  EXPECT_EQ(manager->Stop(), S_OK);
+  EXPECT_GT(timings.load(), 0);
+  EXPECT_GT(records.load(), 0);
+  // The buffer time asked for is one the stream gave its host.
+  EXPECT_LE(std::abs(lastTime.load() - host->lastTime.load()), 100);
 }
 
 TEST_F(DriverFamilyTest, ActiveChannelChoice) {

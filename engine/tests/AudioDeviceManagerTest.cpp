@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/AudioDeviceManager.h"
+#include "engine/tests/StreamLockHolder.h"
 #include "engine/tests/TestHost.h"
 #include "platform/media/wave/PcmBackend.h"
 #include "platform/rt/Clock.h"
@@ -285,15 +286,6 @@ TEST_F(DeviceManagerTest, MeterReadsAverageLoadAndResets) {
 }
 
 }  // namespace
-
-namespace engine {
-// Holds the stream lock as the meter's status query does.
-struct StreamLockHolder {
-  explicit StreamLockHolder(AudioDeviceManager& m) : manager(m) { EnterCriticalSection(&manager.streamLock_); }
-  ~StreamLockHolder() { LeaveCriticalSection(&manager.streamLock_); }
-  AudioDeviceManager& manager;
-};
-}  // namespace engine
 
 namespace {
 

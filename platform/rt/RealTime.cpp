@@ -4,6 +4,7 @@
 
 // The real-time guard, when one is loaded into the program (testing/rtguard).
 extern "C" void zep_rtguard_attach() __attribute__((weak));
+extern "C" void zep_rtguard_scope() __attribute__((weak));
 
 constinit thread_local int zep_rt_depth __attribute__((tls_model("initial-exec"))) = 0;
 constinit thread_local unsigned zep_rt_cycles __attribute__((tls_model("initial-exec"))) = 0;
@@ -49,6 +50,10 @@ void ForgetRealTimeLock(const void* lock) {
 }
 
 }  // namespace zep::rt
+
+void zep_rt_first_scope() {
+  if (zep_rtguard_scope) zep_rtguard_scope();
+}
 
 const char* zep_rt_lock_name(const void* lock) {
   if (!lock) return nullptr;

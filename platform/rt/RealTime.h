@@ -14,12 +14,14 @@ extern constinit thread_local int zep_rt_depth __attribute__((tls_model("initial
 extern constinit thread_local unsigned zep_rt_cycles __attribute__((tls_model("initial-exec")));
 // The name given to `lock` (NameRealTimeLock), or null; lock-free.
 const char* zep_rt_lock_name(const void* lock);
+// Called as a thread enters its first marked scope: tells a loaded guard it has one to watch.
+void zep_rt_first_scope();
 }
 
 namespace zep::rt {
 
 inline void EnterRealTime() {
-  if (zep_rt_depth++ == 0) ++zep_rt_cycles;
+  if (zep_rt_depth++ == 0 && ++zep_rt_cycles == 1) zep_rt_first_scope();
 }
 inline void LeaveRealTime() { --zep_rt_depth; }
 inline bool InRealTime() { return zep_rt_depth > 0; }

@@ -107,7 +107,10 @@ void closeNamed(const std::string& name, int fd) {
 
 class Mutex;
 
-// Every live mutex, so that a thread's exit can abandon the mutexes it still owns.
+// Every live mutex, so that a thread's exit can abandon the mutexes it still owns. The list has
+// a lock of its own, taken before waitLock() where both are held: a mutex is filed or dropped
+// (an allocation) without waitLock(), which the transport's timer takes.
+std::mutex g_mutexListLock;
 std::set<Mutex*>& liveMutexes() {
   static auto* s = new std::set<Mutex*>;
   return *s;
@@ -125,7 +128,7 @@ class Mutex : public KernelObject {
   Mutex(std::string name, int fd) : name_(std::move(name)), fd_(fd) { enlist(); }
   ~Mutex() override {
     {
-      std::lock_guard g(waitLock());
+      std::lock_guard g(g_mutexListLock);
       liveMutexes().erase(this);
     }
     if (fd_ >= 0) closeNamed(name_, fd_);
@@ -204,7 +207,7 @@ class Mutex : public KernelObject {
   }
 
   void enlist() {
-    std::lock_guard g(waitLock());
+    std::lock_guard g(g_mutexListLock);
     liveMutexes().insert(this);
   }
 
@@ -218,6 +221,7 @@ class Mutex : public KernelObject {
 
 ExitHook::~ExitHook() {
   DWORD tid = GetCurrentThreadId();
+  std::lock_guard list(g_mutexListLock);
   std::lock_guard g(waitLock());
   for (Mutex* m : liveMutexes()) m->abandon(tid);
 }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <chrono>
 #include <map>
@@ -62,19 +63,38 @@ std::mutex& waitLock() {
   return *lock;
 }
 
+// The table never allocates or frees under its lock (the transport's timer takes it): a full
+// table is grown into storage made with the lock let go, and the list of free slots always has
+// room for every slot, so that a close never grows it.
 HANDLE insertHandle(std::shared_ptr<KernelObject> object) {
   auto& t = handles();
-  std::lock_guard g(t.lock);
-  size_t slot;
-  if (!t.free.empty()) {
-    slot = t.free.back();
-    t.free.pop_back();
-    t.slots[slot] = std::move(object);
-  } else {
+  std::vector<std::shared_ptr<KernelObject>> slots;
+  std::vector<size_t> free;
+  for (;;) {
+    std::unique_lock g(t.lock);
+    size_t slot;
+    if (!t.free.empty()) {
+      slot = t.free.back();
+      t.free.pop_back();
+      t.slots[slot] = std::move(object);
+      return reinterpret_cast<HANDLE>((slot + 1) * 4);
+    }
+    if (t.slots.size() == t.slots.capacity()) {
+      const size_t room = t.slots.size() * 2 + 16;
+      if (slots.capacity() < room || free.capacity() < room) {
+        g.unlock();
+        slots.reserve(room);
+        free.reserve(room);
+        continue;  // the table may have changed meanwhile
+      }
+      std::move(t.slots.begin(), t.slots.end(), std::back_inserter(slots));
+      t.slots.swap(slots);  // the old storage goes with `slots`, after the lock
+      t.free.swap(free);    // empty, as the table's list was
+    }
     slot = t.slots.size();
     t.slots.push_back(std::move(object));
+    return reinterpret_cast<HANDLE>((slot + 1) * 4);
   }
-  return reinterpret_cast<HANDLE>((slot + 1) * 4);
 }
 
 std::shared_ptr<KernelObject> lookupHandle(HANDLE handle) {
@@ -107,13 +127,30 @@ struct Waiter {
   bool done = false;
   DWORD result = WAIT_FAILED;
   std::vector<KernelObject*> objects;
+  WaiterLink links[MAXIMUM_WAIT_OBJECTS];  // links[i] files the wait with objects[i]
 };
 
+void KernelObject::FileWaiter(WaiterLink* link) {
+  if (link->filed) return;
+  link->prev = lastWaiter;
+  link->next = nullptr;
+  (lastWaiter ? lastWaiter->next : firstWaiter) = link;
+  lastWaiter = link;
+  link->filed = true;
+  ++waiterCount;
+}
+
+void KernelObject::DropWaiter(WaiterLink* link) {
+  if (!link->filed) return;
+  (link->prev ? link->prev->next : firstWaiter) = link->next;
+  (link->next ? link->next->prev : lastWaiter) = link->prev;
+  link->prev = link->next = nullptr;
+  link->filed = false;
+  --waiterCount;
+}
+
 static void unregister(Waiter& w) {
-  for (KernelObject* o : w.objects) {
-    auto& v = o->waiters;
-    v.erase(std::remove(v.begin(), v.end(), &w), v.end());
-  }
+  for (size_t i = 0; i < w.objects.size(); ++i) w.objects[i]->DropWaiter(&w.links[i]);
 }
 
 // Tries to satisfy the wait now; on success takes the objects and records the result.
@@ -146,27 +183,17 @@ static bool tryComplete(Waiter& w) {
 }
 
 void wakeWaiters(KernelObject* object) {
-  // First come, first served, over a copy, as a completed waiter leaves the list. The copy of
-  // the usual few waiters stays on the stack: the transport's timer sets its event from a
-  // real-time thread, which never allocates.
-  constexpr size_t kOnStack = 32;
-  Waiter* few[kOnStack];
-  std::vector<Waiter*> many;
-  Waiter** queue = few;
-  const size_t count = object->waiters.size();
-  if (count > kOnStack) {
-    many = object->waiters;
-    queue = many.data();
-  } else {
-    std::copy(object->waiters.begin(), object->waiters.end(), few);
-  }
-  for (size_t i = 0; i < count; ++i) {
-    Waiter* w = queue[i];
-    if (w->done) continue;
-    if (tryComplete(*w)) {
+  // First come, first served. A completed waiter leaves every list it is in, so the walk goes on
+  // from the next link that is not its own (a wait for any of them may name an object twice).
+  for (WaiterLink* link = object->firstWaiter; link;) {
+    Waiter* w = link->waiter;
+    WaiterLink* next = link->next;
+    while (next && next->waiter == w) next = next->next;
+    if (!w->done && tryComplete(*w)) {
       unregister(*w);
       w->cv.notify_one();
     }
+    link = next;
   }
 }
 
@@ -199,7 +226,10 @@ static DWORD waitFor(DWORD count, const HANDLE* handles, bool all, DWORD ms) {
   std::unique_lock lock(waitLock());
   if (tryComplete(w)) return w.result;
   if (ms == 0) return WAIT_TIMEOUT;
-  for (KernelObject* o : w.objects) o->waiters.push_back(&w);
+  for (size_t i = 0; i < w.objects.size(); ++i) {
+    w.links[i].waiter = &w;
+    w.objects[i]->FileWaiter(&w.links[i]);
+  }
   using clock = std::chrono::steady_clock;
   const auto deadline = ms == INFINITE ? clock::time_point::max()
                                        : clock::now() + std::chrono::milliseconds(ms);
@@ -252,24 +282,29 @@ static std::map<std::string, std::weak_ptr<Event>>& eventNames() {
   return *names;
 }
 
+// The names have a lock of their own: an event is made and filed without waitLock().
+static std::mutex g_eventNamesLock;
+
 static HANDLE createEvent(bool manual, bool initial, const std::string* name, bool openOnly) {
-  std::lock_guard g(waitLock());
-  if (name) {
-    auto it = eventNames().find(*name);
-    if (it != eventNames().end()) {
-      if (auto existing = it->second.lock()) {
-        SetLastError(openOnly ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
-        return insertHandle(existing);
-      }
+  std::shared_ptr<Event> e;
+  {
+    std::unique_lock g(g_eventNamesLock, std::defer_lock);
+    if (name) {
+      g.lock();
+      auto it = eventNames().find(*name);
+      if (it != eventNames().end()) e = it->second.lock();
+    }
+    if (e) {
+      SetLastError(openOnly ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
+    } else if (openOnly) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return nullptr;
+    } else {
+      e = std::make_shared<Event>(manual, initial);
+      if (name) eventNames()[*name] = e;
+      SetLastError(ERROR_SUCCESS);
     }
   }
-  if (openOnly) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return nullptr;
-  }
-  auto e = std::make_shared<Event>(manual, initial);
-  if (name) eventNames()[*name] = e;
-  SetLastError(ERROR_SUCCESS);
   return insertHandle(e);
 }
 

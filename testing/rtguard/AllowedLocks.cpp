@@ -13,10 +13,11 @@ const AllowedLock kAllowed[] = {
                      "a plug-in under it"},
     // platform/win32/Kernel.cpp
     {"kernel objects", "the transport's timer sets its event under it; every holder only files or takes a waiter "
-                       "or a handle, or flips an object's state, and none waits under it (a wait leaves it while "
-                       "it sleeps)"},
+                       "or a handle, or flips an object's state, none allocates under it (a wait files itself "
+                       "through links it carries) and none waits under it (a wait leaves it while it sleeps)"},
     {"handle table", "the transport's timer looks its event up under it; every holder only copies, files or "
-                     "frees one slot's entry, and an entry's object is destroyed outside it"},
+                     "frees one slot's entry, the table grows outside it, and an entry's object is destroyed "
+                     "outside it"},
     {"guard test lock", "the guard's own test: held by another thread for a few milliseconds on purpose"},
     {nullptr, nullptr},
 };

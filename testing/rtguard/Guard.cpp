@@ -12,8 +12,12 @@
 // not as a fault: the program cannot mend it.
 //
 // Environment: ZEP_RTGUARD_STEADY=1 ignores a thread's first marked cycle (start-up work);
-// ZEP_RTGUARD_EVERY_LOCK=1 reports every lock taken, not only those that had to wait;
+// ZEP_RTGUARD_EVERY_LOCK=1 reports every blocking lock taken, not only those that had to wait,
+// and counts every try-lock (which returns at once, taken or not) apart as a try;
 // ZEP_RTGUARD_LOG=<file> appends the reports there instead of to the standard error.
+//
+// The first marked scope the guard sees in a process is written down ("zep-rtguard: scope:"),
+// so that a guarded run can tell a clean run from one the guard never watched.
 #include <dlfcn.h>
 #include <errno.h>
 #include <execinfo.h>
@@ -26,7 +30,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/auxv.h>
+#include <sys/select.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
@@ -114,7 +120,8 @@ ssize_t RawWrite(const char* text, size_t n) {
 
 // ---- findings ----
 
-std::atomic<long> g_faults{0}, g_listed{0}, g_outside{0};
+std::atomic<long> g_faults{0}, g_listed{0}, g_outside{0}, g_tries{0};
+std::atomic<bool> g_scopeSeen{false};
 // The folder of the program's executable, with its closing slash: its modules lie there.
 char g_ownFolder[4096] = "";
 size_t g_ownFolderLength = 0;
@@ -229,6 +236,24 @@ void Report(const char* kind, const void* lock) {
   t_inGuard = false;
 }
 
+// A try-lock in a marked scope (every-lock mode): it never waits, so it is counted, not a fault,
+// and named once in a thousand.
+void ReportTry(const void* lock) {
+  if (++g_tries % 1000 != 1) return;
+  t_inGuard = true;
+  const LockNameFn names = g_lockName.load(std::memory_order_relaxed);
+  const char* name = lock && names ? names(lock) : nullptr;
+  char line[160] = "zep-rtguard: try: lock";
+  if (name) {
+    Append(line, sizeof line, " \"");
+    Append(line, sizeof line, name);
+    Append(line, sizeof line, "\"");
+  }
+  Append(line, sizeof line, "\n");
+  RawWrite(line, strlen(line));
+  t_inGuard = false;
+}
+
 // ---- the sanitizer's allocator ----
 
 void OnMalloc(const volatile void*, size_t) {
@@ -250,9 +275,11 @@ __attribute__((constructor)) void Start() {
     const int fd = Next(next, "open")(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd >= 0) g_fd = fd;
   }
-  // The unwinder is loaded by the first stack walk: never inside a marked scope.
+  // The unwinder is loaded by the first stack walk, and the write the reports use is looked up:
+  // never inside a marked scope.
   void* frames[4];
   backtrace(frames, 4);
+  RawWrite("", 0);
   if (__sanitizer_install_malloc_and_free_hooks) g_sanitized = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
   Dl_info entry{};
   if (dladdr(reinterpret_cast<void*>(getauxval(AT_ENTRY)), &entry)) g_executable = entry.dli_fname;
@@ -271,16 +298,17 @@ __attribute__((constructor)) void Start() {
 }
 
 __attribute__((destructor)) void Finish() {
-  const long faults = g_faults.load(), listed = g_listed.load(), outside = g_outside.load();
-  if (!faults && !listed && !outside) return;
-  char line[160];
-  snprintf(line, sizeof line, "zep-rtguard: %ld fault%s, %ld listed lock wait%s, %ld outside finding%s\n", faults,
-           faults == 1 ? "" : "s", listed, listed == 1 ? "" : "s", outside, outside == 1 ? "" : "s");
+  const long faults = g_faults.load(), listed = g_listed.load(), outside = g_outside.load(), tries = g_tries.load();
+  if (!faults && !listed && !outside && !tries) return;
+  char line[200];
+  snprintf(line, sizeof line, "zep-rtguard: %ld fault%s, %ld listed lock wait%s, %ld outside finding%s, %ld tr%s\n",
+           faults, faults == 1 ? "" : "s", listed, listed == 1 ? "" : "s", outside, outside == 1 ? "" : "s", tries,
+           tries == 1 ? "y" : "ies");
   t_inGuard = true;
   RawWrite(line, strlen(line));
 }
 
-// A lock that cannot be taken at once is a wait.
+// A lock that cannot be taken at once is a wait; in every-lock mode every lock is reported.
 template <typename Lock, typename Try, typename Obj>
 int Locked(Lock lock, Try tryLock, Obj* object) {
   if (!Marked()) return lock(object);
@@ -302,9 +330,23 @@ int Locked(Lock lock, Try tryLock, Obj* object) {
 // guard started (a module the program loads).
 ZEP_GUARD_EXPORT void zep_rtguard_attach() { FindMark(); }
 
+// Called by the library that holds the mark when a thread enters its first marked scope: the
+// first the guard can see (it knows where the mark is, and the mark says so) is written down.
+ZEP_GUARD_EXPORT void zep_rtguard_scope() {
+  const intptr_t offset = g_depthOffset.load();
+  if (!offset || g_scopeSeen.load()) return;
+  auto* tp = static_cast<char*>(__builtin_thread_pointer());
+  if (*reinterpret_cast<int*>(tp + offset) <= 0 || g_scopeSeen.exchange(true)) return;
+  t_inGuard = true;
+  static const char line[] = "zep-rtguard: scope: the guard watches the program's real-time scopes\n";
+  RawWrite(line, sizeof line - 1);
+  t_inGuard = false;
+}
+
 ZEP_GUARD_EXPORT long zep_rtguard_faults() { return g_faults.load(); }
 ZEP_GUARD_EXPORT long zep_rtguard_listed() { return g_listed.load(); }
 ZEP_GUARD_EXPORT long zep_rtguard_outside() { return g_outside.load(); }
+ZEP_GUARD_EXPORT long zep_rtguard_tries() { return g_tries.load(); }
 ZEP_GUARD_EXPORT int zep_rtguard_last(ZepRtGuardFinding* out) {
   if (!out || !g_hasLast.load()) return 0;
   while (g_lastBusy.test_and_set(std::memory_order_acquire)) {
@@ -317,6 +359,7 @@ ZEP_GUARD_EXPORT void zep_rtguard_reset() {
   g_faults = 0;
   g_listed = 0;
   g_outside = 0;
+  g_tries = 0;
   g_hasLast = false;
 }
 
@@ -383,8 +426,20 @@ ZEP_REPLACED int pthread_mutex_lock(pthread_mutex_t* m) {
 }
 ZEP_REPLACED int pthread_mutex_trylock(pthread_mutex_t* m) {
   ZEP_NEXT(pthread_mutex_trylock);
-  if (g_everyLock && Marked()) Report("lock", m);
+  if (g_everyLock && Marked()) ReportTry(m);
   return real_pthread_mutex_trylock(m);
+}
+// The timed waits (std::timed_mutex's on this C library): a wait when the lock is not free.
+ZEP_REPLACED int pthread_mutex_timedlock(pthread_mutex_t* m, const timespec* t) {
+  ZEP_NEXT(pthread_mutex_timedlock);
+  ZEP_NEXT(pthread_mutex_trylock);
+  return Locked([&](pthread_mutex_t* o) { return real_pthread_mutex_timedlock(o, t); }, real_pthread_mutex_trylock, m);
+}
+ZEP_REPLACED int pthread_mutex_clocklock(pthread_mutex_t* m, clockid_t clock, const timespec* t) {
+  ZEP_NEXT(pthread_mutex_clocklock);
+  ZEP_NEXT(pthread_mutex_trylock);
+  return Locked([&](pthread_mutex_t* o) { return real_pthread_mutex_clocklock(o, clock, t); },
+                real_pthread_mutex_trylock, m);
 }
 ZEP_REPLACED int pthread_rwlock_rdlock(pthread_rwlock_t* l) {
   ZEP_NEXT(pthread_rwlock_rdlock);
@@ -453,6 +508,13 @@ ZEP_WATCHED("file call", ssize_t, writev, (int fd, const iovec* v, int n), (fd, 
 ZEP_WATCHED("file call", size_t, fwrite, (const void* data, size_t size, size_t n, FILE* f), (data, size, n, f))
 ZEP_WATCHED("file call", size_t, fread, (void* data, size_t size, size_t n, FILE* f), (data, size, n, f))
 ZEP_WATCHED("file call", int, fputs, (const char* text, FILE* f), (text, f))
+ZEP_WATCHED("file call", int, fputc, (int c, FILE* f), (c, f))
+ZEP_WATCHED("file call", int, putc, (int c, FILE* f), (c, f))
+ZEP_WATCHED("file call", int, putchar, (int c), (c))
+ZEP_WATCHED("file call", int, stat, (const char* path, struct stat* out), (path, out))
+ZEP_WATCHED("file call", int, lstat, (const char* path, struct stat* out), (path, out))
+ZEP_WATCHED("file call", int, fstatat, (int dir, const char* path, struct stat* out, int flags), (dir, path, out, flags))
+ZEP_WATCHED("file call", int, access, (const char* path, int mode), (path, mode))
 ZEP_WATCHED("file call", int, puts, (const char* text), (text))
 ZEP_WATCHED("file call", int, fflush, (FILE* f), (f))
 ZEP_WATCHED("file call", int, vfprintf, (FILE* f, const char* format, va_list a), (f, format, a))
@@ -487,6 +549,17 @@ ZEP_REPLACED int poll(pollfd* fds, nfds_t n, int timeout) {
   ZEP_NEXT(poll);
   if (Marked() && timeout != 0) Report("poll wait", nullptr);
   return real_poll(fds, n, timeout);
+}
+// A select with no timeout, or one that is not zero, waits.
+ZEP_REPLACED int select(int n, fd_set* r, fd_set* w, fd_set* e, timeval* timeout) {
+  ZEP_NEXT(select);
+  if (Marked() && (!timeout || timeout->tv_sec || timeout->tv_usec)) Report("poll wait", nullptr);
+  return real_select(n, r, w, e, timeout);
+}
+ZEP_REPLACED int pselect(int n, fd_set* r, fd_set* w, fd_set* e, const timespec* timeout, const sigset_t* mask) {
+  ZEP_NEXT(pselect);
+  if (Marked() && (!timeout || timeout->tv_sec || timeout->tv_nsec)) Report("poll wait", nullptr);
+  return real_pselect(n, r, w, e, timeout, mask);
 }
 
 }  // extern "C"

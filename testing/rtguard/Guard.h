@@ -28,6 +28,8 @@ struct Guard {
   long (*faults)();
   long (*listed)();
   long (*outside)();
+  // Try-locks made in marked scopes in every-lock mode: counted apart, never faults.
+  long (*tries)();
   // The last finding of either sort; false when there was none since the last reset.
   int (*last)(ZepRtGuardFinding* out);
   void (*reset)();
@@ -39,10 +41,11 @@ inline const Guard* Find() {
       reinterpret_cast<long (*)()>(dlsym(RTLD_DEFAULT, "zep_rtguard_faults")),
       reinterpret_cast<long (*)()>(dlsym(RTLD_DEFAULT, "zep_rtguard_listed")),
       reinterpret_cast<long (*)()>(dlsym(RTLD_DEFAULT, "zep_rtguard_outside")),
+      reinterpret_cast<long (*)()>(dlsym(RTLD_DEFAULT, "zep_rtguard_tries")),
       reinterpret_cast<int (*)(ZepRtGuardFinding*)>(dlsym(RTLD_DEFAULT, "zep_rtguard_last")),
       reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "zep_rtguard_reset")),
   };
-  return guard.faults && guard.listed && guard.outside && guard.last && guard.reset ? &guard : nullptr;
+  return guard.faults && guard.listed && guard.outside && guard.tries && guard.last && guard.reset ? &guard : nullptr;
 }
 
 // True when one of the finding's frames lies in the `size` bytes of code from `function` on.

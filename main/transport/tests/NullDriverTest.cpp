@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/tests/StreamLockHolder.h"
 #include "main/transport/tests/NullDriverCore.h"
 #include "platform/media/midi/MidiDevices.h"
+#include "platform/media/midi/tests/BridgeLockHolder.h"
 
 namespace transporttest {
 namespace {
@@ -223,6 +225,49 @@ TEST_F(NullDriverAudio, ARunStoppedBeforeTheDevicesFirstBufferLeavesTheEngineSto
   doc.SetTransportMode(MPTRANSPORT_PLAY);
   EXPECT_TRUE(WaitUntil(playing)) << "Play after the quick stops did not start the song";
   doc.StopAndWait();
+}
+
+// The first buffer of a run starts the engine's clock while other threads hold the device's
+// stream lock (a status query, the clock thread) and the MIDI bridge's lock (an operation of the
+// transport or the scheduler): the buffer neither waits for them nor stops, the engine reads as
+// running from the next buffer on, and a stop given right after (the locks let go, the start
+// perhaps not yet taken by the bridge) leaves the engine stopped.
+TEST_F(NullDriverAudio, ARunStartedWhileTheStreamAndBridgeLocksAreHeldGoesOnAndAStopRightAfterStopsIt) {
+  ASSERT_TRUE(Build(doc, {Conductor(), Track(0, {}, TRACK_AUDIO)}));
+  doc.RenumberTracks();
+  doc.SetEngine(core);
+  AudioStreamClient* client = doc.Transport().audio;
+  ASSERT_NE(client, nullptr);
+  auto* main = static_cast<engine::CBrevanoCoreMain*>(core);
+  ASSERT_EQ(main->ClockMode(), 1) << "the start time comes from the device's buffer";
+  ASSERT_NE(main->DeviceManager(), nullptr);
+  AudioBufferSettings s{65536, 3, 0};
+  ASSERT_EQ(doc.SetDiskBufferSettings(&s), 1);
+  auto engineRunning = [&] {
+    INT state = -1;
+    return SUCCEEDED(core->GetTransportState(&state)) && (state & 0x7FFFFFFF) == ENGINE_STATE_RUNNING;
+  };
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    client->ResetPosition();
+    client->AdvanceSchedule(0, 3 * 65536 * kSecond / kRate, TRUE);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(client->RefillChunk());
+    ASSERT_FALSE(engineRunning());
+    {
+      const engine::StreamLockHolder stream(*main->DeviceManager());
+      const media::BridgeLockHolder bridge(engine::Bridge());
+      client->SetTransportBits(ACS_START_MODE1 | ACS_PLAYING);
+      EXPECT_TRUE(WaitUntil([&] { return client->GetBlocksTaken() >= 3; }, 3000))
+          << "the buffers stopped at " << client->GetBlocksTaken() << " while the locks were held";
+      EXPECT_TRUE(engineRunning());
+      EXPECT_EQ(client->GetState() & (ACS_START_MODE1 | ACS_START_MODE2), 0u);
+    }
+    client->CancelStart();
+    ASSERT_EQ(core->TransportCommand(0, 0), S_OK);
+    client->SetTransportBits(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * 2048 * 1000 / kRate + 10));
+    EXPECT_FALSE(engineRunning()) << "the engine runs after the stop";
+  }
 }
 
 // Setup > Audio > Device while a song plays, as the page does it: the song's client goes when the

@@ -59,10 +59,10 @@ MidiBridge::MidiBridge() {
 MidiBridge::~MidiBridge() {
   MidiDevices::Instance().SetInputSink(nullptr);
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    const Lock lock(*this);
     quit_ = true;
   }
-  wake_.notify_all();
+  wake_.Wake();
   thread_.join();
   CloseOutputSide(output_);
   CloseInputSide(input_);
@@ -71,13 +71,13 @@ MidiBridge::~MidiBridge() {
 // ---- client, sides, devices ----
 
 uint32_t MidiBridge::OpenClient() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   client_ = kClient;
   return client_;
 }
 
 int MidiBridge::CloseClient(uint32_t h) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidH(h)) return 0;
   StopLocked();
   client_ = 0;
@@ -85,7 +85,7 @@ int MidiBridge::CloseClient(uint32_t h) {
 }
 
 uint32_t MidiBridge::OpenOutputSide(uint32_t h, int records, int bytes, int, int) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidH(h)) return 0;
   ring_.assign(records > kDefaultRecords ? records : kDefaultRecords, Slot{});
   head_ = count_ = 0;
@@ -99,14 +99,14 @@ int MidiBridge::SetupOutputSide(uint32_t q1, int, int) { return ValidQ1(q1) ? 1 
 int MidiBridge::CloseOutputSide(uint32_t q1) {
   if (!ValidQ1(q1)) return 0;
   for (int d = 0; d < kMaxDevices; ++d) CloseOutputPort(q1, d);
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   output_ = 0;
   count_ = 0;
   return 1;
 }
 
 uint32_t MidiBridge::OpenInputSide(uint32_t h, int records, int bytes, int) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidH(h) || records <= 0) return 0;
   inputRing_.assign(records, InputSlot{});
   inHead_ = inCount_ = 0;
@@ -119,7 +119,7 @@ int MidiBridge::CloseInputSide(uint32_t q2) {
   if (!ValidQ2(q2)) return 0;
   const int n = MidiDevices::Instance().InputCount();
   for (int d = 0; d < n; ++d) MidiDevices::Instance().CloseInput(d);
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   input_ = 0;
   inCount_ = 0;
   return 1;
@@ -128,7 +128,7 @@ int MidiBridge::CloseInputSide(uint32_t q2) {
 int MidiBridge::ServiceInput(uint32_t q2) {
   if (!ValidQ2(q2)) return 0;
   MidiDevices::Instance().PollInput();
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   CheckTimeCodeLossLocked(zep::rt::MonotonicNs());
   return 1;
 }
@@ -137,7 +137,7 @@ int MidiBridge::OutputDeviceCount() { return MidiDevices::Instance().OutputCount
 int MidiBridge::InputDeviceCount() { return MidiDevices::Instance().InputCount(); }
 
 int MidiBridge::SetOutputPortCount(uint32_t q1, int count) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidQ1(q1) || count < 0) return 0;
   outPortCount_ = count;
   return 1;
@@ -158,7 +158,7 @@ int MidiBridge::CloseOutputPort(uint32_t q1, int device) {
 }
 
 int MidiBridge::SetInputPortCount(uint32_t q2, int count) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidQ2(q2) || count < 0) return 0;
   inPortCount_ = count;
   return 1;
@@ -178,7 +178,7 @@ int MidiBridge::CloseInputPort(uint32_t q2, int device) {
 // ---- buffer settings ----
 
 int MidiBridge::ReadOutputPair(uint32_t q1, int32_t pair[2], int selector) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidQ1(q1) || !pair || selector < 0 || selector > 2) return 0;
   pair[0] = outPairs_[selector][0];
   pair[1] = outPairs_[selector][1];
@@ -186,7 +186,7 @@ int MidiBridge::ReadOutputPair(uint32_t q1, int32_t pair[2], int selector) {
 }
 
 int MidiBridge::WriteOutputPair(uint32_t q1, const int32_t pair[2], int selector) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidQ1(q1) || !pair || selector < 0 || selector > 2) return 0;
   outPairs_[selector][0] = pair[0];
   outPairs_[selector][1] = pair[1];
@@ -194,7 +194,7 @@ int MidiBridge::WriteOutputPair(uint32_t q1, const int32_t pair[2], int selector
 }
 
 int MidiBridge::ReadInputPair(uint32_t q2, int32_t pair[2], int selector) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidQ2(q2) || !pair || selector != 3) return 0;
   pair[0] = inPair_[0];
   pair[1] = inPair_[1];
@@ -202,7 +202,7 @@ int MidiBridge::ReadInputPair(uint32_t q2, int32_t pair[2], int selector) {
 }
 
 int MidiBridge::WriteInputPair(uint32_t q2, const int32_t pair[2], int selector) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidQ2(q2) || !pair || selector != 3) return 0;
   inPair_[0] = pair[0];
   inPair_[1] = pair[1];
@@ -226,7 +226,7 @@ int MidiBridge::SetSysExInterval(uint32_t q1, int ms) {
 int MidiBridge::SysExInSize(uint32_t q2) { return ValidQ2(q2) ? sysExInSize_ : 0; }
 
 int MidiBridge::SetSysExInSize(uint32_t q2, int size) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidQ2(q2) || size <= 0) return 0;
   sysExInSize_ = size;
   return 1;
@@ -299,7 +299,7 @@ void MidiBridge::SetSpeedLocked(int64_t rate, int64_t nominal) {
   if (running_) RebaseLocked();  // the new speed takes over from now
   speedRate_ = rate;
   speedNominal_ = nominal;
-  wake_.notify_all();
+  wake_.Wake();
 }
 
 int32_t MidiBridge::SongTickAt(int64_t ns) const {
@@ -314,14 +314,14 @@ int64_t MidiBridge::SongTimeAt(int64_t ns) const {
 }
 
 int MidiBridge::SetTimebase(uint32_t h, int tpq) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidH(h) || tpq <= 0 || running_) return 0;
   timebase_ = tpq;
   return 1;
 }
 
 int MidiBridge::SetClientParameter(uint32_t h, int16_t id, int16_t value) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidH(h) || id < 0 || id >= 16) return 0;
   parameters_[id] = value;
   return 1;
@@ -329,7 +329,7 @@ int MidiBridge::SetClientParameter(uint32_t h, int16_t id, int16_t value) {
 
 int MidiBridge::ResetClient(uint32_t h) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    const Lock lock(*this);
     if (!ValidH(h)) return 0;
     StopLocked();
     setTick_ = 0;
@@ -342,14 +342,16 @@ int MidiBridge::ResetClient(uint32_t h) {
   return 1;
 }
 
-// Asked by the audio device's buffer on its real-time thread: no lock.
+// Asked by the audio device's buffer on its real-time thread: no lock. A start handed over runs
+// from the moment it was given, so the buffer after the one that gave it plays.
 int MidiBridge::GetTransportState(uint32_t h, int32_t* state) {
   if (!ValidH(h) || !state) return 0;
-  *state = running_ ? ENGINE_STATE_RUNNING : 0;
+  *state = running_ || handedStart_.load(std::memory_order_acquire) ? ENGINE_STATE_RUNNING : 0;
   return 1;
 }
 
 void MidiBridge::StopLocked() {
+  handedStart_.store(0, std::memory_order_release);  // a start not yet taken never runs after the stop
   if (running_) {
     const int64_t now = zep::rt::MonotonicNs();
     setTick_ = SongTickAt(now);
@@ -365,7 +367,7 @@ void MidiBridge::StopLocked() {
     SetSpeedLocked(1, 1);
   count_ = 0;
   lastQueuedRun_ = 0;
-  wake_.notify_all();
+  wake_.Wake();
 }
 
 int MidiBridge::TransportCommand(uint32_t h, int mode, uint32_t ms) {
@@ -374,54 +376,16 @@ int MidiBridge::TransportCommand(uint32_t h, int mode, uint32_t ms) {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!ValidH(h)) return 0;
-    if (mode == 0 || mode == 6) {
-      stopped = running_;
-      StopLocked();
-      // Wait for a record being sent so nothing leaves after the stop.
-      wake_.wait(lock, [this] { return !firing_; });
-      if (clockOutput_) clockDevice = syncOutput_;
-    } else if (mode == 4) {
-      return 1;  // a synchronised start is prepared by PrepareOutput; nothing to hold here
-    } else {
-      if (running_) return 1;
-      if (syncMode_ == 1 && mode == 1) {  // wait for the time code to lock
-        armed_ = true;
-        lockReported_ = false;
-        return 1;
-      }
-      if (syncMode_ == 2 && mode == 7) return 1;  // the start after it follows the clock
-      const int64_t nowNs = zep::rt::MonotonicNs();
-      if (mode == 1 || mode == 2) {
-        // The start is a whole millisecond of the monotonic clock (ms holds its low 32 bits).
-        const int64_t nowMs = nowNs / 1000000;
-        const int32_t ahead = static_cast<int32_t>(ms - static_cast<uint32_t>(nowMs));
-        baseNs_ = (nowMs + ahead) * 1000000;
-      } else {
-        baseNs_ = nowNs;  // the other starts carry no time: they start now
-      }
-      if (mode == 3 && syncMode_ == 2) {
-        // MIDI clock: tick 0 falls on the first clock after the start.
-        following_ = true;
-        clocks_ = 0;
-        clockHeld_ = false;
-        extCap_ = 0;
-        speedRate_ = speedNominal_ = 1;
-      } else if (mode == 3 && syncMode_ == 1) {
-        // Time code: tick 0 is the time code of the locked sequence (or the latest one).
-        following_ = followTc_ = true;
-        baseTc_ = lockReported_ ? refTc_ : tcTime_;
-        if (lockReported_) baseNs_ = refNs_;
-      }
-      baseRun_ = 0;
-      posRunBase_ = 0;
-      posTick_ = setTick_;
-      posTime_ = setTime_;
-      posNs_ = baseNs_;
-      nextClockRun_ = 0;
-      running_ = true;
-      wake_.notify_all();
+    if (mode != 0 && mode != 6) {
+      TakeHandedStartLocked();
+      StartLocked(mode, ms);
       return 1;
     }
+    stopped = running_;
+    StopLocked();
+    // Wait for a record being sent so nothing leaves after the stop.
+    fired_.wait(lock, [this] { return !firing_; });
+    if (clockOutput_) clockDevice = syncOutput_;
   }
   if (stopped) {
     AllNotesOff();
@@ -433,8 +397,62 @@ int MidiBridge::TransportCommand(uint32_t h, int mode, uint32_t ms) {
   return 1;
 }
 
+int MidiBridge::HandOverStart(uint32_t h, int mode, uint32_t ms) {
+  if (mode != 1 && mode != 2) return TransportCommand(h, mode, ms);
+  if (!ValidH(h)) return 0;
+  handedStart_.store(kHanded | static_cast<uint64_t>(mode) << 32 | ms, std::memory_order_release);
+  wake_.Wake();
+  return 1;
+}
+
+void MidiBridge::TakeHandedStartLocked() {
+  const uint64_t handed = handedStart_.exchange(0, std::memory_order_acq_rel);
+  if (handed) StartLocked(static_cast<int>((handed >> 32) & 0xFF), static_cast<uint32_t>(handed));
+}
+
+void MidiBridge::StartLocked(int mode, uint32_t ms) {
+  if (mode == 4) return;  // a synchronised start is prepared by PrepareOutput; nothing to hold here
+  if (running_) return;
+  if (syncMode_ == 1 && mode == 1) {  // wait for the time code to lock
+    armed_ = true;
+    lockReported_ = false;
+    return;
+  }
+  if (syncMode_ == 2 && mode == 7) return;  // the start after it follows the clock
+  const int64_t nowNs = zep::rt::MonotonicNs();
+  if (mode == 1 || mode == 2) {
+    // The start is a whole millisecond of the monotonic clock (ms holds its low 32 bits).
+    const int64_t nowMs = nowNs / 1000000;
+    const int32_t ahead = static_cast<int32_t>(ms - static_cast<uint32_t>(nowMs));
+    baseNs_ = (nowMs + ahead) * 1000000;
+  } else {
+    baseNs_ = nowNs;  // the other starts carry no time: they start now
+  }
+  if (mode == 3 && syncMode_ == 2) {
+    // MIDI clock: tick 0 falls on the first clock after the start.
+    following_ = true;
+    clocks_ = 0;
+    clockHeld_ = false;
+    extCap_ = 0;
+    speedRate_ = speedNominal_ = 1;
+  } else if (mode == 3 && syncMode_ == 1) {
+    // Time code: tick 0 is the time code of the locked sequence (or the latest one).
+    following_ = followTc_ = true;
+    baseTc_ = lockReported_ ? refTc_ : tcTime_;
+    if (lockReported_) baseNs_ = refNs_;
+  }
+  baseRun_ = 0;
+  posRunBase_ = 0;
+  posTick_ = setTick_;
+  posTime_ = setTime_;
+  posNs_ = baseNs_;
+  nextClockRun_ = 0;
+  running_ = true;
+  wake_.Wake();
+}
+
 int MidiBridge::GetPosition(uint32_t h, BridgePosition* p, int selector) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidH(h) || !p || selector < 0 || selector > 2) return 0;
   const int64_t now = zep::rt::MonotonicNs();
   int64_t time;
@@ -452,7 +470,7 @@ int MidiBridge::GetPosition(uint32_t h, BridgePosition* p, int selector) {
 }
 
 int MidiBridge::SetPosition(uint32_t h, const BridgePosition* p, int selector) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidH(h) || !p || selector != 0 || running_) return 0;
   setTick_ = p->tick;
   const int64_t divisor = p->divisor ? p->divisor : 10000;
@@ -461,21 +479,21 @@ int MidiBridge::SetPosition(uint32_t h, const BridgePosition* p, int selector) {
 }
 
 int MidiBridge::GetTempo(uint32_t h) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   return ValidH(h) ? tempo_ : 0;
 }
 
 int MidiBridge::SetTempo(uint32_t h, int tempo) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidH(h) || tempo <= 0) return 0;
   if (running_) RebaseLocked();  // the new tempo takes over from now
   tempo_ = tempo;
-  wake_.notify_all();
+  wake_.Wake();
   return 1;
 }
 
 int MidiBridge::SetClockMode(uint32_t h, int mode) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidH(h) || mode < 0 || mode > 1) return 0;
   clockMode_ = mode;
   if (following_) return 1;  // an outside clock leads until the run stops
@@ -493,7 +511,7 @@ int MidiBridge::ClockHandover(uint32_t h, uint32_t time, uint32_t corrected, uin
 
 int MidiBridge::ClockUpdate(uint32_t h, uint32_t time, uint32_t corrected, uint32_t rate,
                             uint32_t nominal) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidH(h)) return 0;
   audioClock_[0] = time;
   audioClock_[1] = corrected;
@@ -506,14 +524,14 @@ int MidiBridge::ClockUpdate(uint32_t h, uint32_t time, uint32_t corrected, uint3
 // ---- synchronisation and thru ----
 
 int MidiBridge::SetSyncMode(uint32_t h, int value) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidH(h)) return 0;
   syncMode_ = value;
   return 1;
 }
 
 int MidiBridge::SetClockOutput(uint32_t h, int value) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidH(h)) return 0;
   clockOutput_ = value;
   return 1;
@@ -528,28 +546,28 @@ int MidiBridge::SetTimeCode(uint32_t h, int a, int b, int c) {
 }
 
 int MidiBridge::SetSyncInput(uint32_t q2, int device) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidQ2(q2)) return 0;
   syncInput_ = device;
   return 1;
 }
 
 int MidiBridge::SetSyncOutput(uint32_t q1, int device) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidQ1(q1)) return 0;
   syncOutput_ = device;
   return 1;
 }
 
 int MidiBridge::GetThru(uint32_t q1, void* record) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidQ1(q1) || !record) return 0;
   std::memcpy(record, &thru_, sizeof thru_);
   return 1;
 }
 
 int MidiBridge::SetThru(uint32_t q1, const void* record) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidQ1(q1) || !record) return 0;
   std::memcpy(&thru_, record, sizeof thru_);
   return 1;
@@ -577,7 +595,7 @@ void MidiBridge::OnInput(int device, const uint8_t* bytes, int length, int64_t n
   if (length <= 0) return;
   EngineThruRecord thru;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    const Lock lock(*this);
     if (!input_) return;
     InputSlot* slot = PushInputLocked(device, bytes[0], ns);
     if (slot) {
@@ -637,7 +655,7 @@ void MidiBridge::OnClockLocked(uint8_t status, const uint8_t* bytes, int length,
         baseNs_ = ns;
         extCap_ = baseRun_ + perClock;
         ++clocks_;
-        wake_.notify_all();
+        wake_.Wake();
       }
       break;
     }
@@ -701,7 +719,7 @@ void MidiBridge::OnQuarterFrameLocked(int device, uint8_t value, int64_t ns) {
         slot->record.length = frames | seconds << 8 | minutes << 16 | (hours | tcRate_ << 5) << 24;
     }
   }
-  if (followTc_) wake_.notify_all();
+  if (followTc_) wake_.Wake();
 }
 
 void MidiBridge::CheckTimeCodeLossLocked(int64_t ns) {
@@ -715,7 +733,7 @@ void MidiBridge::CheckTimeCodeLossLocked(int64_t ns) {
 }
 
 int MidiBridge::PeekInput(uint32_t q2, MidiEventRecord* record) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidQ2(q2) || !record || inCount_ == 0) return 0;
   InputSlot& slot = inputRing_[inHead_];
   *record = slot.record;
@@ -724,7 +742,7 @@ int MidiBridge::PeekInput(uint32_t q2, MidiEventRecord* record) {
 }
 
 int MidiBridge::RemoveInput(uint32_t q2) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidQ2(q2) || inCount_ == 0) return 0;
   inHead_ = (inHead_ + 1) % inputRing_.size();
   --inCount_;
@@ -746,7 +764,7 @@ void MidiBridge::WireBytes(const MidiEventRecord& record, std::vector<uint8_t>& 
 
 int MidiBridge::Queue(uint32_t q1, const MidiEventRecord* record, bool isLong) {
   if (!record) return 0;
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidQ1(q1) || count_ == static_cast<int>(ring_.size())) return 0;
   if (isLong && record->length > 0 && !record->data && IsLong(record->status)) return 0;
   Slot& slot = ring_[(head_ + count_) % ring_.size()];
@@ -760,7 +778,7 @@ int MidiBridge::Queue(uint32_t q1, const MidiEventRecord* record, bool isLong) {
     slot.data.clear();
   }
   ++count_;
-  if (count_ == 1) wake_.notify_all();
+  if (count_ == 1) wake_.Wake();
   return 1;
 }
 
@@ -785,7 +803,7 @@ int MidiBridge::SendLong(uint32_t q1, MidiEventRecord* record) {
 }
 
 int MidiBridge::PrepareOutput(uint32_t q1, int16_t) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidQ1(q1) || running_) return 0;
   count_ = 0;
   lastQueuedRun_ = 0;
@@ -793,7 +811,7 @@ int MidiBridge::PrepareOutput(uint32_t q1, int16_t) {
 }
 
 int MidiBridge::SetTrackTable(uint32_t q1, int count, const void* entries) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidQ1(q1) || count < 0 || (count && !entries)) return 0;
   auto words = static_cast<const uint16_t*>(entries);
   trackTable_.assign(words, words + 2 * count);
@@ -801,7 +819,7 @@ int MidiBridge::SetTrackTable(uint32_t q1, int count, const void* entries) {
 }
 
 int MidiBridge::SetClickState(uint32_t q1, int, int state) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidQ1(q1)) return 0;
   clickState_ = state;
   return 1;
@@ -815,14 +833,14 @@ int MidiBridge::SetOutputOption(uint32_t q1, int a, int b) {
 }
 
 int MidiBridge::SetMasterTranspose(uint32_t q1, int semitones) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   if (!ValidQ1(q1) || semitones < -127 || semitones > 127) return 0;
   transpose_ = semitones;
   return 1;
 }
 
 int MidiBridge::PendingCount() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const Lock lock(*this);
   return count_;
 }
 
@@ -850,7 +868,7 @@ int MidiBridge::Send(const MidiEventRecord& r, const uint8_t* data, int64_t runT
   if (status < 0x60) {  // transport record
     bool stop = false;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      const Lock lock(*this);
       if (runTick < 0 || !running_) return 1;
       if (status == kJump || status == kLeadInEnd) {
         posRunBase_ = runTick;
@@ -868,7 +886,7 @@ int MidiBridge::Send(const MidiEventRecord& r, const uint8_t* data, int64_t runT
   if (status == 0xFF) {  // meta: a tempo record changes the tempo at its tick
     if (data && r.length >= 4 && data[0] == 0x51) {
       const int tempo = (data[1] << 16) | (data[2] << 8) | data[3];
-      std::lock_guard<std::mutex> lock(mutex_);
+      const Lock lock(*this);
       if (following_ && !followTc_) return 1;  // under MIDI clock the clock gives the tempo
       if (tempo > 0 && runTick >= 0 && running_) RebaseToRunLocked(runTick);
       if (tempo > 0) tempo_ = tempo;
@@ -882,7 +900,7 @@ int MidiBridge::Send(const MidiEventRecord& r, const uint8_t* data, int64_t runT
   uint8_t msg[3] = {status, r.data1, r.data2};
   int transpose;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    const Lock lock(*this);
     transpose = transpose_;
     const bool click = status < 0x80;
     const size_t word = static_cast<size_t>(r.source) * 2;
@@ -943,26 +961,34 @@ int MidiBridge::Fire(const Slot& slot) {
   return Send(slot.record, slot.data.empty() ? nullptr : slot.data.data(), slot.runTick);
 }
 
+void MidiBridge::SleepLocked(std::unique_lock<std::mutex>& lock, uint32_t seen, int64_t deadlineNs) {
+  lock.unlock();
+  wake_.WaitUntil(seen, deadlineNs);
+  lock.lock();
+}
+
 void MidiBridge::Scheduler() {
   // Real-time scheduling where the system grants it; an ordinary thread otherwise.
   zep::rt::RaiseToRealTime(0, zep::rt::DeviceThreadPriority());
   std::unique_lock<std::mutex> lock(mutex_);
   while (!quit_) {
+    const uint32_t seen = wake_.Seen();
+    TakeHandedStartLocked();
     const bool clock = clockOutput_ && syncOutput_ >= 0;
     if (!running_ || (count_ == 0 && !clock)) {
-      wake_.wait(lock);
+      SleepLocked(lock, seen, 0);
       continue;
     }
     int64_t next = count_ ? ring_[head_].runTick : INT64_MAX;
     const bool clockFirst = clock && nextClockRun_ <= next;
     if (clockFirst) next = nextClockRun_;
     if (next > MaxRunLocked()) {  // the outside clock has not got this far yet
-      wake_.wait_for(lock, std::chrono::milliseconds(20));
+      SleepLocked(lock, seen, zep::rt::MonotonicNs() + 20000000);
       continue;
     }
     const int64_t deadline = DeadlineOf(next);
     if (zep::rt::MonotonicNs() < deadline) {
-      wake_.wait_until(lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline)));
+      SleepLocked(lock, seen, deadline);
       continue;
     }
     firing_ = true;
@@ -991,8 +1017,8 @@ void MidiBridge::Scheduler() {
       if (!sent && count_ > 0 && zep::rt::MonotonicNs() - deadline < kFullRetryNs) {
         t_sendDeadline = 0;
         firing_ = false;
-        wake_.notify_all();
-        wake_.wait_for(lock, std::chrono::milliseconds(1));
+        fired_.notify_all();
+        SleepLocked(lock, seen, zep::rt::MonotonicNs() + 1000000);
         continue;
       }
       if (count_ > 0) {  // a stop may have emptied the queue meanwhile
@@ -1002,7 +1028,7 @@ void MidiBridge::Scheduler() {
     }
     t_sendDeadline = 0;
     firing_ = false;
-    wake_.notify_all();
+    fired_.notify_all();
   }
 }
 

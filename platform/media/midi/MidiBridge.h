@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/media/midi/EngineRecords.h"
+#include "platform/rt/Wake.h"
 #include "platform/win32/Export.h"
 
 ZEP_PUBLIC_BEGIN(zep_media)
@@ -87,6 +88,11 @@ class MidiBridge {
   int ResetClient(uint32_t h);                                              // 59
   int GetTransportState(uint32_t h, int32_t* state);                        // 57
   int TransportCommand(uint32_t h, int mode, uint32_t ms);                  // 58
+  // A start (mode 1 or 2) given from a real-time thread: handed over without the lock and taken
+  // by the bridge's thread at once, or by whichever operation takes the lock first, so that all
+  // that follows it (records queued, positions asked for) comes after it. The transport state
+  // reads as running from here on; a stop drops a start still handed over.
+  int HandOverStart(uint32_t h, int mode, uint32_t ms);                     // 58
   int GetPosition(uint32_t h, BridgePosition* position, int selector);      // 47
   int SetPosition(uint32_t h, const BridgePosition* position, int selector);  // 46
   int GetTempo(uint32_t h);                                                 // 50
@@ -140,6 +146,16 @@ class MidiBridge {
   bool ValidH(uint32_t h) const { return h && h == client_; }
   bool ValidQ1(uint32_t q) const { return q && q == output_; }
   bool ValidQ2(uint32_t q) const { return q && q == input_; }
+  friend struct BridgeLockHolder;  // tests hold the lock as a busy operation does
+  // The lock, with a start handed over meanwhile taken first.
+  struct Lock {
+    std::lock_guard<std::mutex> guard;
+    explicit Lock(MidiBridge& b) : guard(b.mutex_) { b.TakeHandedStartLocked(); }
+  };
+  void TakeHandedStartLocked();
+  void StartLocked(int mode, uint32_t ms);
+  // Lets the lock go until the scheduler's wake-up word moves from `seen` or `deadlineNs` comes.
+  void SleepLocked(std::unique_lock<std::mutex>& lock, uint32_t seen, int64_t deadlineNs);
   int Queue(uint32_t q1, const MidiEventRecord* record, bool isLong);
   int Send(const MidiEventRecord& record, const uint8_t* data, int64_t runTick);
   static void WireBytes(const MidiEventRecord& record, std::vector<uint8_t>& out);
@@ -171,12 +187,19 @@ class MidiBridge {
   int64_t SongTimeAt(int64_t ns) const;
 
   std::mutex mutex_;
-  std::condition_variable wake_;
+  // The scheduler's wake-up: given under the lock by what changes its work, and by a start
+  // handed over without it.
+  zep::rt::WakeWord wake_;
+  // Told when the record being sent has gone (a stop waits for it).
+  std::condition_variable fired_;
+  // A start handed over: kHanded | mode << 32 | milliseconds; 0 when none.
+  static constexpr uint64_t kHanded = uint64_t(1) << 63;
+  std::atomic<uint64_t> handedStart_{0};
   std::thread thread_;
   bool quit_ = false;
 
   // Written under the lock; the client and the running state are read without it as well, by
-  // the audio device's buffer asking for the transport state.
+  // the audio device's buffer asking for the transport state and handing over a start.
   std::atomic<uint32_t> client_{0};
   uint32_t output_ = 0, input_ = 0;
   int timebase_ = 960;

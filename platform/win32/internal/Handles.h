@@ -16,6 +16,15 @@ namespace zep::win32 {
 
 struct Waiter;
 
+// A waiter's place in one object's list of waiters. A wait carries one for each object it waits
+// on, so filing it allocates nothing under waitLock(), which the transport's timer takes.
+struct WaiterLink {
+  Waiter* waiter = nullptr;
+  WaiterLink* prev = nullptr;
+  WaiterLink* next = nullptr;
+  bool filed = false;
+};
+
 class KernelObject {
  public:
   virtual ~KernelObject() = default;
@@ -32,7 +41,12 @@ class KernelObject {
   // True for objects a thread owns (mutexes), which its exit abandons.
   virtual bool ownable() const { return false; }
 
-  std::vector<Waiter*> waiters;
+  // The waiters in the order they came (waitLock() held).
+  void FileWaiter(WaiterLink* link);
+  void DropWaiter(WaiterLink* link);
+  WaiterLink* firstWaiter = nullptr;
+  WaiterLink* lastWaiter = nullptr;
+  size_t waiterCount = 0;
 };
 
 std::mutex& waitLock();

@@ -88,7 +88,7 @@ bool blockedOn(HANDLE e, size_t n) {
   for (int i = 0; i < 5000; ++i) {
     {
       std::lock_guard g(zep::win32::waitLock());
-      if (object->waiters.size() >= n) return true;
+      if (object->waiterCount >= n) return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

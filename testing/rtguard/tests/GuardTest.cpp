@@ -4,8 +4,12 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <semaphore.h>
+#include <sys/select.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -113,6 +117,68 @@ __attribute__((noinline)) void OpenSocket() {
   ZEP_KEEP_FRAME();
 }
 
+// The timed lock calls, each waiting for a lock another thread lets go a few milliseconds on.
+timespec InOneSecond(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  t.tv_sec += 1;
+  return t;
+}
+__attribute__((noinline)) void WaitForTimedLock() {
+  Holder holder(g_held);
+  holder.ReleaseSoon();
+  const timespec until = InOneSecond(CLOCK_REALTIME);
+  zep::rt::RealTimeScope marked;
+  if (pthread_mutex_timedlock(g_held.native_handle(), &until) == 0) g_held.unlock();
+}
+__attribute__((noinline)) void WaitForClockLock() {
+  Holder holder(g_held);
+  holder.ReleaseSoon();
+  const timespec until = InOneSecond(CLOCK_MONOTONIC);
+  zep::rt::RealTimeScope marked;
+  if (pthread_mutex_clocklock(g_held.native_handle(), CLOCK_MONOTONIC, &until) == 0) g_held.unlock();
+}
+__attribute__((noinline)) void Select() {
+  timeval t{0, 100};
+  select(0, nullptr, nullptr, nullptr, &t);
+  ZEP_KEEP_FRAME();
+}
+__attribute__((noinline)) void PSelect() {
+  const timespec t{0, 100000};
+  pselect(0, nullptr, nullptr, nullptr, &t, nullptr);
+  ZEP_KEEP_FRAME();
+}
+struct stat g_stat;
+__attribute__((noinline)) void Stat() {
+  stat(g_path.c_str(), &g_stat);
+  ZEP_KEEP_FRAME();
+}
+__attribute__((noinline)) void LStat() {
+  lstat(g_path.c_str(), &g_stat);
+  ZEP_KEEP_FRAME();
+}
+__attribute__((noinline)) void FStatAt() {
+  fstatat(AT_FDCWD, g_path.c_str(), &g_stat, 0);
+  ZEP_KEEP_FRAME();
+}
+__attribute__((noinline)) void Access() {
+  access(g_path.c_str(), R_OK);
+  ZEP_KEEP_FRAME();
+}
+FILE* g_sink = nullptr;  // /dev/null, opened outside the marked scopes
+__attribute__((noinline)) void PutCharToStream() {
+  fputc('x', g_sink);
+  ZEP_KEEP_FRAME();
+}
+__attribute__((noinline)) void PutcToStream() {
+  putc('x', g_sink);
+  ZEP_KEEP_FRAME();
+}
+__attribute__((noinline)) void PutcharToOutput() {
+  std::putchar('\n');  // the standard output's buffer is made by the test framework's first line
+  ZEP_KEEP_FRAME();
+}
+
 struct Case {
   const char* kind;
   void (*action)();
@@ -124,6 +190,12 @@ const Case kCases[] = {
     {"sleep", SleepNs, false},                {"condition wait", WaitForCondition, false},
     {"semaphore wait", WaitForSemaphore, false}, {"file call", OpenFile, false},
     {"socket call", OpenSocket, false},
+    {"lock wait", WaitForTimedLock, true},    {"lock wait", WaitForClockLock, true},
+    {"poll wait", Select, false},             {"poll wait", PSelect, false},
+    {"file call", Stat, false},               {"file call", LStat, false},
+    {"file call", FStatAt, false},            {"file call", Access, false},
+    {"file call", PutCharToStream, false},    {"file call", PutcToStream, false},
+    {"file call", PutcharToOutput, false},
 };
 
 class GuardTest : public ::testing::Test {
@@ -132,6 +204,9 @@ class GuardTest : public ::testing::Test {
     guard = zep::rtguard::Find();
     ASSERT_NE(guard, nullptr) << "the guard is not loaded (LD_PRELOAD=libzep_rtguard.so)";
     g_path = std::string(std::getenv("ZEP_SOURCE_DIR") ? std::getenv("ZEP_SOURCE_DIR") : ".") + "/README.md";
+    if (!g_sink) g_sink = std::fopen("/dev/null", "w");
+    ASSERT_NE(g_sink, nullptr);
+    std::fputc('x', g_sink);  // the stream's buffer is made by its first write
     guard->reset();
   }
   const Guard* guard = nullptr;
@@ -162,6 +237,12 @@ TEST_F(GuardTest, NothingIsReportedOutsideAMarkedScope) {
   for (const Case& c : kCases) {
     if (c.marksItself) continue;
     c.action();
+  }
+  // A select that only looks, marked, waits for nothing.
+  {
+    zep::rt::RealTimeScope marked;
+    timeval none{0, 0};
+    select(0, nullptr, nullptr, nullptr, &none);
   }
   // A scope that does nothing it must not, nested in another, and an uncontended lock.
   {
@@ -253,6 +334,62 @@ TEST(GuardSteady, TheFirstCycleOfAThreadIsLeftOut) {
   }).join();
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
+}
+
+// In every-lock mode (the guarded runs' own) every blocking lock of a marked scope is reported,
+// free or not, and a try-lock, which returns at once whether it took the lock or not, is counted
+// apart as a try, never a fault.
+TEST(GuardEveryLock, ABlockingLockIsReportedAndATryIsCountedApart) {
+  const Guard* guard = zep::rtguard::Find();
+  ASSERT_NE(guard, nullptr);
+  guard->reset();
+  std::mutex m;
+  {
+    zep::rt::RealTimeScope marked;
+    ASSERT_TRUE(m.try_lock());  // taken
+    m.unlock();
+  }
+  {
+    Holder holder(m);
+    zep::rt::RealTimeScope marked;
+    EXPECT_FALSE(m.try_lock());  // held by another thread
+  }
+  EXPECT_EQ(guard->tries(), 2);
+  EXPECT_EQ(guard->faults(), 0);
+  {
+    zep::rt::RealTimeScope marked;
+    m.lock();  // free, and reported all the same
+    m.unlock();
+  }
+  EXPECT_EQ(guard->faults(), 1);
+  EXPECT_EQ(guard->tries(), 2);
+  ZepRtGuardFinding last{};
+  ASSERT_TRUE(guard->last(&last));
+  EXPECT_STREQ(last.kind, "lock");
+}
+
+// testing/rtguarded.sh, the guarded runs' wrapper, on a program that does what each row says: a
+// finding fails with the wrapper's own status, a run the guard watched no scope in fails, a
+// skipped run (77, or a test program whose every test skipped) stays skipped, and the program's
+// own result stands otherwise.
+TEST(GuardedRun, TheWrapperFailsAFindingAndARunWithoutAWatchedScope) {
+  const char* source = std::getenv("ZEP_SOURCE_DIR");
+  const char* library = std::getenv("ZEP_RTGUARD_LIBRARY");
+  const char* probe = std::getenv("ZEP_RTGUARD_PROBE");
+  ASSERT_TRUE(source && library && probe) << "ZEP_SOURCE_DIR, ZEP_RTGUARD_LIBRARY and ZEP_RTGUARD_PROBE name them";
+  const struct {
+    const char* what;
+    int status;
+  } rows[] = {{"clean", 0},   {"fault", 86},        {"unwatched", 1},
+              {"skipped", 77}, {"skippedtests", 0}, {"failing", 3}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string command = std::string("env -u GTEST_OUTPUT bash ") + source + "/testing/rtguarded.sh " +
+                                library + " " + probe + " " + row.what + " > /dev/null 2>&1";
+    const int r = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(r));
+    EXPECT_EQ(WEXITSTATUS(r), row.status);
+  }
 }
 
 }  // namespace

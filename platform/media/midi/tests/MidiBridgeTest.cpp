@@ -8,6 +8,7 @@
 
 #include "platform/media/midi/MidiBridge.h"
 #include "platform/media/midi/MidiDevices.h"
+#include "platform/media/midi/tests/BridgeLockHolder.h"
 #include "platform/rt/Clock.h"
 
 namespace {
@@ -214,6 +215,49 @@ TEST_F(BridgeTest, FrequentSpeedUpdatesDoNotDriftTheSchedule) {
   EXPECT_LT(ms, 900.0);
   bridge.TransportCommand(h, 0, 0);
   bridge.SetClockMode(h, 0);
+}
+
+// A start handed over from the audio device's buffer while another thread holds the bridge's
+// lock: the hand-over returns at once and the transport reads as running; the records queued
+// before it and after it play in order from the time it carries. A stop given right after a
+// start handed over leaves the bridge stopped: the start is never taken after the stop.
+TEST_F(BridgeTest, AStartHandedOverPlaysFromItsTimeAndAStopRightAfterOneLeavesTheBridgeStopped) {
+  ASSERT_EQ(bridge.SetTimebase(h, 960), 1);
+  ASSERT_EQ(bridge.SetTempo(h, 500000), 1);  // 48 ticks = 25 ms
+  ASSERT_EQ(bridge.PrepareOutput(q1, 0), 1);
+  MidiEventRecord first = Note(0, 0x90, 40, 100);
+  ASSERT_EQ(bridge.QueueShort(q1, &first), 1);
+  const uint32_t now = MidiBridge::Milliseconds();
+  const int64_t start = (zep::rt::MonotonicNs() / 1000000 + 30) * 1000000;
+  int32_t state = 0;
+  {
+    const BridgeLockHolder held(bridge);
+    EXPECT_EQ(bridge.HandOverStart(h, 1, now + 30), 1);
+    ASSERT_EQ(bridge.GetTransportState(h, &state), 1);
+    EXPECT_EQ(state, ENGINE_STATE_RUNNING);
+  }
+  MidiEventRecord next = Note(48, 0x90, 41, 100);
+  ASSERT_EQ(bridge.QueueShort(q1, &next), 1);
+  ASSERT_TRUE(WaitFor(2, 3000));
+  const auto got = Take();
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].bytes[1], 40 + i);
+    EXPECT_GE(got[i].ns, start + i * 25000000) << "early";
+    EXPECT_LT(got[i].ns, start + i * 25000000 + 500000000);
+  }
+  ASSERT_EQ(bridge.TransportCommand(h, 0, 0), 1);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    {
+      const BridgeLockHolder held(bridge);
+      ASSERT_EQ(bridge.HandOverStart(h, 1, MidiBridge::Milliseconds()), 1);
+    }
+    ASSERT_EQ(bridge.TransportCommand(h, 0, 0), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(bridge.GetTransportState(h, &state), 1);
+    EXPECT_EQ(state, 0);
+  }
 }
 
 TEST_F(BridgeTest, StopDropsPendingEventsAndReleasesSoundingNotes) {
