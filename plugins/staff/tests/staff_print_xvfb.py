@@ -3,8 +3,10 @@
 testing/xvfb.sh): a csvmidi song of two tracks opens, View > Staff shows both, Ctrl+P opens the
 print preview with the staff's tool bar; Next Page, Setup (the second track's print tick taken off
 and confirmed, then put back on in a second Setup, the preview changing each time), Title (title,
-composer and arranger typed into the title dialog), Print and the print dialog's OK write a PDF
-named after the title into the working folder, checked by pdfinfo (every page of the preview),
+composer and arranger typed into the title dialog), Print opens the toolkit's print dialog on the
+default queue of a print server of the run's own (testing/cupsd.sh; the queue's device is a file
+in the run's folder, so the PDF is read back as it was sent) and its Print sends the job, checked by
+pdfinfo (every page of the preview),
 pdffonts, qpdf and its staff-line rows (the first staff's, and the staves two to a system); File >
 Save As writes a MIDI file whose first track has the "ZWln:JP:..." text at tick 0. Screenshots
 after each step.
@@ -13,8 +15,10 @@ Arguments: ZepMain, the screenshot folder and optionally "ja". A missing tool fa
 CI=true, else skips (77).
 """
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../../../main/shell/tests"))
@@ -30,7 +34,10 @@ CSV = s.CSV.replace("2, 3840, End_track", "2, 74880, Note_on_c, 0, 72, 90\n2, 76
 TITLE = "Printed Tune"
 # The preview pages the song's 40 measures on two pages: Next Page turns to page 2, the last.
 PAGES = 2
+# The print dialog is the toolkit's, titled in its own words.
 SETUP_DIALOG, TITLE_DIALOG, PRINT_DIALOG = "Staff Print Setup", "Title/Composer/Arranger", "^Print$"
+CUPSD = os.path.join(here, "../../../testing/cupsd.sh")
+QUEUE = "zep-e2e"
 # Where the tool bar's Title button lies in the staff window (its texts differ in width).
 TITLE_BUTTON = (685, 91)
 
@@ -171,15 +178,26 @@ def check_pdf(pdf):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "pdfinfo", "pdffonts", "pdftoppm", "qpdf")
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "pdfinfo", "pdffonts", "pdftoppm", "qpdf",
+              "cupsd", "lpadmin")
     work, env = z.private_session(zepmain)
+    # The run's own print server (its folder where the scheduler's filters may read it), one
+    # default queue printing to a file of the run.
+    cups = tempfile.mkdtemp(prefix="zep-cupsd-")
+    server = subprocess.run(["bash", CUPSD, "start", cups, str(os.getpid())], capture_output=True, text=True)
+    if server.returncode != 0:
+        return ["the run's print server did not start: " + server.stderr]
+    env["CUPS_SERVER"] = server.stdout.strip()
+    device = os.path.join(work, "queue.pdf")
+    subprocess.run(["bash", CUPSD, "queue", cups, QUEUE, device], check=True, env=env)
+    subprocess.run(["lpadmin", "-d", QUEUE], check=True, env=env, capture_output=True)
     staff_title = "Staff"
     if len(sys.argv) > 3 and sys.argv[3] == "ja":
         env["ZEP_UI_LANG"] = "ja"
         env["ZEP_ACP"] = "932"
         staff_title = "譜面"
         global SETUP_DIALOG, TITLE_DIALOG, TITLE_BUTTON, PRINT_DIALOG
-        SETUP_DIALOG, TITLE_DIALOG, TITLE_BUTTON, PRINT_DIALOG = "譜面印刷設定", "タイトル", (587, 89), "^印刷$"
+        SETUP_DIALOG, TITLE_DIALOG, TITLE_BUTTON = "譜面印刷設定", "タイトル", (587, 89)
     bindir = os.path.dirname(zepmain)
     for module in ("staff/Staff.so", "ScoreData.so"):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
@@ -286,14 +304,16 @@ def main():
             z.screen_with_popups(os.path.join(shots, "print_dialog.png"))
             keys("Return")
             if not z.gone(printer, 10):
-                failures.append("the print dialog did not close on OK")
-        pdf = os.path.join(work, TITLE + ".pdf")
-        if z.file_written(pdf, 60):
-            failures += check_pdf(pdf)
-            subprocess.run(["pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf,
+                failures.append("the print dialog did not close on Print")
+        # The queue's device: the PDF as the program sent it, once the server has written it.
+        if z.file_written(device, 60) and os.path.getsize(device) > 0:
+            failures += check_pdf(device)
+            subprocess.run(["pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", device,
                             os.path.join(shots, "print_pdf_page1")])
         else:
-            failures.append(f"no {TITLE}.pdf in the working folder: {os.listdir(work)}")
+            failures.append(f"the queue wrote no PDF: {os.listdir(work)}")
+        if os.path.exists(os.path.join(work, TITLE + ".pdf")):
+            failures.append("a PDF was written into the working folder")
         z.screenshot(os.path.join(shots, "print_done.png"))
         saved = os.path.join(work, "saved.mid")
         if name_file(frame, saved, "alt+f", "a") and z.file_written(saved):
@@ -306,6 +326,8 @@ def main():
             failures.append("Save As wrote no MIDI file")
     finally:
         failures += z.end_jack_session(program, (), work, may_have_ended=True)
+        subprocess.run(["bash", CUPSD, "stop", cups])
+        shutil.rmtree(cups, ignore_errors=True)
     return failures
 
 
