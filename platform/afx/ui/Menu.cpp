@@ -287,19 +287,12 @@ class OwnerStyle : public QProxyStyle {
   QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                          const QWidget* widget) const override {
     if (const OwnerMenu::Owned* o = OwnedItem(type == CT_MenuItem, widget)) return o->size;
-    QSize out = QProxyStyle::sizeFromContents(type, option, size, widget);
-    // An item with a shortcut: room for the gap before the shortcut column and its margin.
-    if (const auto* item = ShortcutItem(type == CT_MenuItem, option)) out.rwidth() += ShortcutGap(*item) * 2;
-    return out;
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
   }
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget) const override {
     const OwnerMenu::Owned* o = OwnedItem(element == CE_MenuItem, widget);
     if (!o) {
-      if (const auto* item = ShortcutItem(element == CE_MenuItem, option)) {
-        DrawWithShortcut(*item, painter, widget);
-        return;
-      }
       QProxyStyle::drawControl(element, option, painter, widget);
       return;
     }
@@ -320,36 +313,6 @@ class OwnerStyle : public QProxyStyle {
   }
 
  private:
-  // A menu item whose text carries its shortcut after a tab, else null.
-  static const QStyleOptionMenuItem* ShortcutItem(bool menuItem, const QStyleOption* option) {
-    const auto* item = menuItem ? qstyleoption_cast<const QStyleOptionMenuItem*>(option) : nullptr;
-    return item && item->menuItemType != QStyleOptionMenuItem::Separator && item->text.contains('\t') ? item
-                                                                                                      : nullptr;
-  }
-  // Two spaces of the item's font: the least room between the longest text and the shortcuts,
-  // and the shortcuts' margin at the right edge.
-  static int ShortcutGap(const QStyleOptionMenuItem& item) { return 2 * QFontMetrics(item.font).horizontalAdvance(' '); }
-  // The item without its shortcut as the style draws it, then the shortcut right-aligned in its
-  // column, which starts at least the gap after where the longest text of the menu ends.
-  void DrawWithShortcut(const QStyleOptionMenuItem& item, QPainter* painter, const QWidget* widget) const {
-    QStyleOptionMenuItem text(item);
-    const qsizetype tab = item.text.indexOf('\t');
-    text.text = item.text.left(tab);
-    QProxyStyle::drawControl(CE_MenuItem, &text, painter, widget);
-    const QString shortcut = item.text.mid(tab + 1);
-    const int gap = ShortcutGap(item);
-    const QRect column(item.rect.right() - gap - item.reservedShortcutWidth + 1, item.rect.top(), item.reservedShortcutWidth,
-                       item.rect.height());
-    const bool enabled = item.state & State_Enabled;
-    const QPalette::ColorGroup group = enabled ? QPalette::Normal : QPalette::Disabled;
-    const QPalette::ColorRole role = (item.state & State_Selected) && enabled ? QPalette::HighlightedText : QPalette::Text;
-    painter->save();
-    painter->setFont(item.font);
-    painter->setPen(item.palette.color(group, role));
-    painter->drawText(QStyle::visualRect(item.direction, item.rect, column),
-                      Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, shortcut);
-    painter->restore();
-  }
   static const OwnerMenu::Owned* OwnedItem(bool menuItem, const QWidget* widget) {
     const auto* menu = menuItem ? dynamic_cast<const OwnerMenu*>(widget) : nullptr;
     return menu ? menu->Styling() : nullptr;

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "platform/afx/ui/App.h"
-#include "platform/win32/CodePage.h"
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/MenuIcons.h"
@@ -693,62 +692,6 @@ TEST(PopupMenu, TheDefaultItemIsDrawnBold) {
   EXPECT_GT(dark[1], dark[0] + dark[0] / 10);
   owner.DestroyWindow();
   menu.DestroyMenu();
-}
-
-// An item's text and its shortcut never run into each other: the shortcuts stand in a column at
-// least two spaces' width after where the longest text ends, in the Japanese texts too.
-TEST(PopupMenu, ShortcutsStandTwoSpacesAfterTheLongestText) {
-  CWnd owner;
-  ASSERT_TRUE(owner.CreateEx(0, nullptr, "m", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
-  const std::string japanese = zep::Utf8ToAnsi("イベント挿入を元に戻す\tCtrl+Z", 932);
-  for (const std::string& longest : {std::string("Undo Insert Event\tCtrl+Z"), japanese}) {
-    CMenu menu;
-    ASSERT_TRUE(menu.CreatePopupMenu());
-    menu.AppendMenu(MF_STRING, 5, longest.c_str());
-    menu.AppendMenu(MF_STRING, 6, "Cut\tCtrl+X");
-    menu.AppendMenu(MF_STRING | MF_GRAYED, 7, "Paste\tCtrl+V");
-    // For each item: the columns with ink, left to right, in the popup's pixels.
-    std::vector<std::vector<int>> inked;
-    int space = 0;
-    QTimer::singleShot(100, [&]() {
-      auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!popup) return;
-      const QImage image = popup->grab().toImage();
-      const qreal scale = image.width() / static_cast<qreal>(popup->width());
-      space = QFontMetrics(popup->font()).horizontalAdvance(' ');
-      for (QAction* a : popup->actions()) {
-        const QRect r = popup->actionGeometry(a);
-        std::vector<int> columns;
-        for (int x = r.left(); x <= r.right(); ++x)
-          for (int y = r.top() + 2; y <= r.bottom() - 2; ++y)
-            if (qGray(image.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale))) < 160) {
-              columns.push_back(x);
-              break;
-            }
-        inked.push_back(columns);
-      }
-      popup->close();
-    });
-    QTimer::singleShot(8000, []() {
-      while (QWidget* w = QApplication::activePopupWidget()) w->close();
-    });
-    menu.TrackPopupMenu(TPM_RETURNCMD, 50, 40, &owner);
-    ASSERT_EQ(inked.size(), 3u);
-    ASSERT_GT(space, 0);
-    // The widest blank run between ink: between the text and the shortcut.
-    auto widestGap = [](const std::vector<int>& c) {
-      int widest = 0;
-      for (size_t i = 1; i < c.size(); ++i) widest = std::max(widest, c[i] - c[i - 1] - 1);
-      return widest;
-    };
-    ASSERT_FALSE(inked[0].empty());
-    EXPECT_GE(widestGap(inked[0]), 2 * space) << "the longest text runs into its shortcut: gap " << widestGap(inked[0]) << ", space " << space;
-    // The shortcuts end at one right edge, with a margin before the menu's.
-    ASSERT_FALSE(inked[1].empty());
-    EXPECT_NEAR(inked[0].back(), inked[1].back(), 2);
-    menu.DestroyMenu();
-  }
-  owner.DestroyWindow();
 }
 
 // An owner-drawn list or combo box drawing itself: item i is (i + 1) * 12 pixels high when
