@@ -102,7 +102,10 @@ void AskBeforeReplacing(QPrintDialog& dlg, HWND owner) {
         CString text;
         text.Format(UiText("%s already exists.\nDo you want to replace it?", "%s は既に存在します。\n置き換えますか?"),
                     ToAnsi(path).c_str());
-        if (::MessageBox(owner, text, nullptr, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return;
+        // Captioned as the dialog it answers for.
+        if (::MessageBox(owner, text, ToAnsi(dlg.windowTitle()).c_str(), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) !=
+            IDYES)
+          return;
       }
     }
     dlg.accept();

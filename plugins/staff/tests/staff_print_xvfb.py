@@ -176,6 +176,54 @@ def check_pdf(pdf):
     return problems
 
 
+def print_to_file(staff, path, shots, tag, replacing):
+    """From a new preview, Print and, in the toolkit's print dialog, its last printer entry ("Print
+    to File (PDF)") with the file name typed in; when the file is there already, the one question
+    before it is replaced answered yes. What went wrong, checked on the file written."""
+    problems = []
+    shown = p.window_image(staff)
+    p.key(staff, "ctrl+p")
+    if not redrawn(staff, shown):
+        problems.append(f"Ctrl+P showed no print preview ({tag})")
+    p.key(staff, "alt+p")
+    printer = opened(PRINT_DIALOG)
+    if not printer:
+        return problems + [f"Print opened no print dialog ({tag})"]
+    keys("alt+n", "End", "Tab", "Tab", "ctrl+a")
+    typed(path)
+    z.screen_with_popups(os.path.join(shots, f"print_{tag}_dialog.png"))
+    stamp = os.stat(path).st_mtime_ns if os.path.exists(path) else None
+    before = z.visible()
+    keys("Return")
+    # The file field completes a name that exists: the first Return may take the completion, the
+    # next one is Print.
+    if not z.wait_until(lambda: z.fresh_windows(before) or printer not in z.visible(), 3):
+        keys("Return")
+    if replacing:
+        question = z.new_window(before, 10)
+        if not question:
+            z.screen_with_popups(os.path.join(shots, f"print_{tag}_no_question.png"))
+            problems.append(f"no question before {path} was replaced")
+        else:
+            drawn(question)
+            z.screen_with_popups(os.path.join(shots, f"print_{tag}_question.png"))
+            z.focus(question)
+            keys("y")
+            if not z.gone(question, 10):
+                problems.append("the question did not close on Yes")
+    # Asked once: the dialog closes on the answer, no second question keeps it open.
+    if not z.gone(printer, 10):
+        z.screen_with_popups(os.path.join(shots, f"print_{tag}_stayed.png"))
+        problems.append(f"the print dialog stayed open after Print ({tag}): asked again?")
+        return problems
+    written = z.wait_until(lambda: os.path.exists(path) and os.stat(path).st_mtime_ns != stamp, 60)
+    if written and z.file_written(path, 60):
+        problems += check_pdf(path)
+    else:
+        problems.append(f"no PDF written to {path} ({tag})")
+    return problems
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "pdfinfo", "pdffonts", "pdftoppm", "qpdf",
@@ -314,6 +362,12 @@ def main():
             failures.append(f"the queue wrote no PDF: {os.listdir(work)}")
         if os.path.exists(os.path.join(work, TITLE + ".pdf")):
             failures.append("a PDF was written into the working folder")
+        # Then to a file the run names, twice: the second time the file is there and the user is
+        # asked once before it is replaced.
+        named = os.path.join(work, "printed", "score.pdf")
+        os.makedirs(os.path.dirname(named))
+        failures += print_to_file(staff, named, shots, "file", False)
+        failures += print_to_file(staff, named, shots, "again", True)
         z.screenshot(os.path.join(shots, "print_done.png"))
         saved = os.path.join(work, "saved.mid")
         if name_file(frame, saved, "alt+f", "a") and z.file_written(saved):

@@ -66,7 +66,9 @@ struct PrintServer : ::testing::Environment {
   }
   void TearDown() override {
     const char* source = std::getenv("ZEP_SOURCE_DIR");
-    if (!dir.empty()) ::zep::testing::CommandSucceeds("bash " + std::string(source ? source : ".") + "/testing/cupsd.sh stop " + dir);
+    if (dir.empty()) return;
+    ::zep::testing::CommandSucceeds("bash " + std::string(source ? source : ".") + "/testing/cupsd.sh stop " + dir);
+    ::zep::testing::CommandSucceeds("rm -rf '" + dir + "'");
   }
 };
 const auto* const g_server = ::testing::AddGlobalTestEnvironment(new PrintServer);
