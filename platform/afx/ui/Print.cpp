@@ -11,6 +11,7 @@
 #include <QPrinter>
 
 #include <cmath>
+#include <string>
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
@@ -178,6 +179,13 @@ bool RunPageSetup(CWnd* parent, AfxPrinterSettings& s, bool margins) {
   return ok;
 }
 
+// The queue the settings print to: the one chosen, else, without a file either, the print
+// server's default; empty for a file.
+std::string QueueOf(const AfxPrinterSettings& s) {
+  if (!s.strPrinter.IsEmpty()) return std::string(s.strPrinter);
+  return s.strOutput.IsEmpty() ? DefaultPrintQueue() : std::string();
+}
+
 // Message 61702 with the reason the job could not start (or could not be handed over).
 void ReportPrintFailure(const CString& why) {
   CString text;
@@ -214,10 +222,7 @@ HDC CPrintDialog::CreatePrinterDC() {
   const AfxPrinterSettings& s = AfxGetPrinterSettings();
   CSize paper = OrientedPaper(s);
   CDC dc;
-  // Without a choice yet, the print server's default queue.
-  const std::string queue = !s.strPrinter.IsEmpty() ? std::string(s.strPrinter)
-                            : s.strOutput.IsEmpty() ? DefaultPrintQueue()
-                                                    : std::string();
+  const std::string queue = QueueOf(s);
   const BOOL made = !queue.empty() ? dc.CreateQueueDC(queue.c_str(), paper.cx, paper.cy, s.nDpi, m_pd.nCopies)
                                    : dc.CreatePdfDC(s.strOutput.IsEmpty() ? nullptr : static_cast<LPCTSTR>(s.strOutput),
                                                     paper.cx, paper.cy, s.nDpi);
@@ -241,7 +246,8 @@ INT_PTR CPrintDialog::DoModal() {
     r = IDOK;
   }
   if (r == IDOK && !m_bSetupOnly) {
-    if (AfxGetPrinterSettings().strPrinter.IsEmpty()) m_pd.Flags |= PD_PRINTTOFILE;
+    const AfxPrinterSettings& s = AfxGetPrinterSettings();
+    if (s.strPrinter.IsEmpty() && !s.strOutput.IsEmpty()) m_pd.Flags |= PD_PRINTTOFILE;
     else m_pd.Flags &= ~PD_PRINTTOFILE;
   }
   if (r == IDOK && (m_pd.Flags & PD_RETURNDC) && !GetDefaults()) return IDCANCEL;
@@ -251,12 +257,12 @@ INT_PTR CPrintDialog::DoModal() {
 int CPrintDialog::GetFromPage() const { return PrintRange() ? m_pd.nFromPage : -1; }
 int CPrintDialog::GetToPage() const { return PrintRange() ? m_pd.nToPage : -1; }
 CString CPrintDialog::GetDeviceName() const {
-  const AfxPrinterSettings& s = AfxGetPrinterSettings();
-  return s.strPrinter.IsEmpty() ? CString("PDF") : s.strPrinter;
+  const std::string queue = QueueOf(AfxGetPrinterSettings());
+  return queue.empty() ? CString("PDF") : CString(queue.c_str());
 }
 CString CPrintDialog::GetPortName() const {
-  const AfxPrinterSettings& s = AfxGetPrinterSettings();
-  return s.strPrinter.IsEmpty() ? s.strOutput : s.strPrinter;
+  const std::string queue = QueueOf(AfxGetPrinterSettings());
+  return queue.empty() ? AfxGetPrinterSettings().strOutput : CString(queue.c_str());
 }
 
 void AfxFilePrintSetup(CWnd* parent) {
