@@ -10,6 +10,8 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QDoubleSpinBox>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -561,6 +563,53 @@ TEST_F(Fixture, TheJobNameIsCutTo31Characters) {
   const std::string info = ::zep::testing::CommandOutput("pdfinfo '" + pdf + "'");
   EXPECT_NE(info.find("Title:           " + cut.substr(0, 31) + "\n"), std::string::npos) << info;
   view->jobName.Empty();
+}
+
+// Print Setup is the toolkit's page set-up over the printer settings: it opens on their paper,
+// orientation and margins, and what the user changes there is what later jobs print on.
+TEST_F(Fixture, PrintSetupIsTheToolkitsPageSetupOverTheSettings) {
+  AfxPrinterSettings& settings = AfxGetPrinterSettings();
+  settings.nPaperWidth = 2159;  // Letter
+  settings.nPaperHeight = 2794;
+  settings.rcMargin = {100, 100, 100, 100};
+  QPageLayout shown;
+  bool answered = false;
+  auto* poll = new QTimer;
+  int ticks = 0;
+  QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+    QWidget* top = QApplication::activeModalWidget();
+    auto* d = qobject_cast<QPageSetupDialog*>(top);
+    if (!d) {
+      if (++ticks > 400 && top) top->close();
+      return;
+    }
+    poll->stop();
+    shown = d->printer()->pageLayout();
+    auto* landscape = d->findChild<QRadioButton*>("landscape");
+    auto* top_ = d->findChild<QDoubleSpinBox*>("topMargin");
+    if (landscape && top_) {
+      landscape->click();
+      top_->setValue(20.0);  // in the dialog's unit, millimetres for metric paper
+      answered = true;
+    }
+    d->accept();
+  });
+  poll->start(20);
+  AfxFilePrintSetup(frame);
+  delete poll;
+  EXPECT_EQ(shown.pageSize().id(), QPageSize::Letter) << "the set-up opens on the settings' paper";
+  EXPECT_NEAR(shown.margins(QPageLayout::Millimeter).left(), 10.0, 0.1);
+  ASSERT_TRUE(answered) << "the toolkit's page set-up with orientation and margins";
+  EXPECT_EQ(settings.nPaperWidth, 2159) << settings.nPaperHeight;
+  EXPECT_EQ(settings.nPaperHeight, 2794);
+  EXPECT_EQ(settings.nOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_NEAR(settings.rcMargin.top, 200, 10) << settings.rcMargin.top;
+  // Later printer DCs are Letter on its side.
+  CPrintDialog pd(FALSE);
+  CDC dc;
+  dc.Attach(pd.CreatePrinterDC());
+  EXPECT_EQ(dc.GetDeviceCaps(HORZSIZE), 279);
+  EXPECT_EQ(dc.GetDeviceCaps(VERTSIZE), 216);
 }
 
 TEST_F(Fixture, PageSetupStoresPaperOrientationAndMargins) {
