@@ -6,7 +6,8 @@ and confirmed, then put back on in a second Setup, the preview changing each tim
 composer and arranger typed into the title dialog), Print opens the toolkit's print dialog on the
 default queue of a print server of the run's own (testing/cupsd.sh; the queue's device is a file
 in the run's folder, so the PDF is read back as it was sent) and its Print sends the job, checked by
-pdfinfo (every page of the preview),
+pdfinfo (every page of the preview), the first staff's stems (four in the first measure, as the
+staff window shows it, none in the rests after it),
 pdffonts, qpdf and its staff-line rows (the first staff's, and the staves two to a system); File >
 Save As writes a MIDI file whose first track has the "ZWln:JP:..." text at tick 0. Screenshots
 after each step.
@@ -140,6 +141,29 @@ def whole_staff_lines(width, height, rows):
     return []
 
 
+def stems_per_measure(px, width, top=411, space=14):
+    """The stems in each measure of the first page's first staff (lines from row `top`, `space`
+    rows apart at 254 dpi): columns with a dark run of two and a half spaces or more, bar lines
+    left out; in the first measure, from after its clef and time signature (eight spaces)."""
+    def dark(x, y):
+        return px[y * width + x] < 128
+
+    def run(x):
+        best = cur = 0
+        for y in range(top - 4 * space, top + 8 * space):
+            cur = cur + 1 if dark(x, y) else 0
+            best = max(best, cur)
+        return best
+    bars = [x for x in range(width) if all(dark(x, y) for y in range(top, top + 4 * space + 1))]
+    edges = [x for i, x in enumerate(bars) if i == 0 or x - bars[i - 1] > 2]
+    counts = []
+    for i, (a, b) in enumerate(zip(edges, edges[1:])):
+        start = a + 8 * space + 3 if i == 0 else a + 3
+        stems = [x for x in range(start, b - 2) if run(x) >= 5 * space // 2]
+        counts.append(sum(1 for j, x in enumerate(stems) if j == 0 or x - stems[j - 1] > 2))
+    return counts
+
+
 def check_pdf(pdf):
     """What is wrong with the printed PDF: A4 pages, both music fonts embedded, a sound file, and
     the first staff's five lines 14 rows apart at 254 dpi (a pixel is 0.1 mm) from row 412: the
@@ -167,6 +191,11 @@ def check_pdf(pdf):
             problems.append(f"no staff line at row {412 + 14 * k}")
     if px[(412 + 7) * width + 1500] < 128:
         problems.append("ink between the first two staff lines")
+    # The notes where the staff window shows them: the song's first measure has four quarter
+    # notes, the measures after it rests.
+    stems = stems_per_measure(px, width)
+    if stems[:3] != [4, 0, 0]:
+        problems.append(f"the first staff's measures show {stems[:3]} stems, not the song's 4, 0, 0")
     # Two tracks a system: the staves come in pairs, the gap within a system other than the one
     # between systems.
     groups = staff_groups(px, width)
@@ -355,6 +384,7 @@ def main():
                 failures.append("the print dialog did not close on Print")
         # The queue's device: the PDF as the program sent it, once the server has written it.
         if z.file_written(device, 60) and os.path.getsize(device) > 0:
+            shutil.copy(device, os.path.join(shots, "print_queue.pdf"))
             failures += check_pdf(device)
             subprocess.run(["pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", device,
                             os.path.join(shots, "print_pdf_page1")])
