@@ -86,14 +86,16 @@ SpoolResult OpenSpool(const std::string& queue, const std::string& file, std::st
     return {};
   }
   if (file.empty()) return Fail(Text("No printer is chosen.", "プリンタが選ばれていません。"));
+  // The name in the interface's code page, as the program holds it; on disk in UTF-8.
+  const std::string path = zep::AnsiToUtf8(file);
   struct stat st{};
-  if (stat(file.c_str(), &st) == 0) {
+  if (stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return FileFailure(file, EISDIR);
-    if (access(file.c_str(), W_OK) != 0) return FileFailure(file, errno);
+    if (access(path.c_str(), W_OK) != 0) return FileFailure(file, errno);
   }
-  const std::string folder = FolderOf(file);
-  const size_t slash = file.find_last_of('/');
-  const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  const std::string folder = FolderOf(path);
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   SpoolResult made = MakeSpool(folder + "/." + name + ".XXXXXX", spool);
   if (!made.ok) return Fail(file + ": " + made.why);
   return {};
@@ -112,7 +114,7 @@ SpoolResult CloseSpool(const std::string& queue, const std::string& file, const 
     if (job <= 0) return Fail(why && *why ? why : Formatted(Text("The printer \"%s\" refused the job.", "プリンタ \"%s\" がジョブを拒否しました。"), queue));
     return {};
   }
-  if (std::rename(spool.c_str(), file.c_str()) != 0) {
+  if (std::rename(spool.c_str(), zep::AnsiToUtf8(file).c_str()) != 0) {
     const int error = errno;
     std::remove(spool.c_str());
     return FileFailure(file, error);

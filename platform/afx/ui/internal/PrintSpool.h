@@ -14,9 +14,10 @@ struct SpoolResult {
   std::string why;
 };
 
-// Opens a spool file for a document bound for `file` (in the same folder, so that the end of
-// the job is one rename) or, with `queue` set, for that queue (in the temporary folder, after
-// the server said the queue is ready). `spool` receives the spool file's path.
+// Opens a spool file for a document bound for `file` (a name in the interface's code page; the
+// spool file in the same folder, so that the end of the job is one rename) or, with `queue` set,
+// for that queue (in the temporary folder, after the server said the queue is ready). `spool`
+// receives the spool file's path, in UTF-8 as on disk.
 SpoolResult OpenSpool(const std::string& queue, const std::string& file, std::string* spool);
 // Hands the finished spool file to its file or queue; the spool file is gone afterwards.
 SpoolResult CloseSpool(const std::string& queue, const std::string& file, const std::string& spool,

@@ -436,10 +436,11 @@ TEST_F(Fixture, ThePrintDialogPrintsAllPagesUnlessARangeIsChosen) {
   view->pagedLate = false;
 }
 
-// The file the user names in the dialog is the one written, and the next dialog offers it again.
+// The file the user names in the dialog is the one written, under that name also where it is
+// not ASCII, and the next dialog offers it again.
 TEST_F(Fixture, ThePrintDialogWritesTheFileTheUserNames) {
   AfxGetPrinterSettings().strOutput.Empty();
-  const std::string chosen = ::testing::TempDir() + "zep-chosen-" + std::to_string(getpid()) + ".pdf";
+  const std::string chosen = ::testing::TempDir() + "zep-chosen-\u00e9t\u00e9-" + std::to_string(getpid()) + ".pdf";
   std::remove(chosen.c_str());
   DialogRun run;
   run.fill = [&](QPrintDialog* d) { return ChooseFile(d, chosen); };
@@ -448,7 +449,7 @@ TEST_F(Fixture, ThePrintDialogWritesTheFileTheUserNames) {
   auto pages = PageColumnsOf(chosen);
   ASSERT_EQ(pages.size(), 3u);
   for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(BlackQuarter(pages[i]), static_cast<int>(i) + 1);
-  EXPECT_STREQ(AfxGetPrinterSettings().strOutput, chosen.c_str());
+  EXPECT_EQ(zep::AnsiToUtf8(static_cast<LPCTSTR>(AfxGetPrinterSettings().strOutput)), chosen);
   EXPECT_TRUE(AfxGetPrinterSettings().strPrinter.IsEmpty());
   EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
 
