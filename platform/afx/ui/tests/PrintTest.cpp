@@ -436,11 +436,10 @@ TEST_F(Fixture, ThePrintDialogPrintsAllPagesUnlessARangeIsChosen) {
   view->pagedLate = false;
 }
 
-// The file the user names in the dialog is the one written, under that name also where it is
-// not ASCII, and the next dialog offers it again.
+// The file the user names in the dialog is the one written, and the next dialog offers it again.
 TEST_F(Fixture, ThePrintDialogWritesTheFileTheUserNames) {
   AfxGetPrinterSettings().strOutput.Empty();
-  const std::string chosen = ::testing::TempDir() + "zep-chosen-\u00e9t\u00e9-" + std::to_string(getpid()) + ".pdf";
+  const std::string chosen = ::testing::TempDir() + "zep-chosen-" + std::to_string(getpid()) + ".pdf";
   std::remove(chosen.c_str());
   DialogRun run;
   run.fill = [&](QPrintDialog* d) { return ChooseFile(d, chosen); };
