@@ -2,11 +2,14 @@
 // running widths, and the drawn items (label column, checked image, disabled icon).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "framework/ui/MenuEx.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/WindowDC.h"
 #include "platform/afx/ui/MenuIcons.h"
 
 namespace {
@@ -143,6 +146,46 @@ TEST_F(Menus, MeasuringKeepsRunningWidthsUntilTheNextDraw) {
   Draw(41001, 0);
   EXPECT_EQ(menu.m_labelWidth, 0);
   EXPECT_EQ(menu.m_shortcutWidth, 0);
+}
+
+// The longest label of a menu stands at least two spaces' width before the shortcut column: a
+// label never runs into its shortcut ("Undo Insert EventCtrl+Z").
+TEST_F(Menus, TheLongestLabelStandsTwoSpacesBeforeItsShortcut) {
+  ASSERT_TRUE(menu.LoadToolBarImages(&wnd, 300));
+  Record(41001)->text = "&Undo Insert Event\tCtrl+Z";
+  UINT width = 0;
+  for (UINT id : {41002u, 41004u, 41001u}) {
+    MEASUREITEMSTRUCT mis{ODT_MENU, 0, id, 0, 0, reinterpret_cast<ULONG_PTR>(Record(id))};
+    menu.MeasureItem(&mis);
+    width = std::max(width, mis.itemWidth);  // the menu is as wide as its widest item
+  }
+  CWnd wide;
+  ASSERT_TRUE(wide.CreateEx(0, nullptr, "wide", WS_POPUP | WS_VISIBLE, 0, 200, static_cast<int>(width) + 20, 40, nullptr, nullptr));
+  CClientDC dc(&wide);
+  NONCLIENTMETRICS metrics{};
+  metrics.cbSize = sizeof metrics;
+  ::SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  CFont font;
+  font.CreateFontIndirect(&metrics.lfMenuFont);
+  CFont* old = dc.SelectObject(&font);
+  DRAWITEMSTRUCT dis{ODT_MENU, 0, 41001, ODA_DRAWENTIRE, 0, nullptr, dc.GetSafeHdc(), {0, 0, static_cast<LONG>(width), 22},
+                     reinterpret_cast<ULONG_PTR>(Record(41001))};
+  menu.DrawItem(&dis);
+  dc.SelectObject(old);
+  // The columns with text, right of the image column, and the widest blank run between them.
+  const COLORREF face = ::GetSysColor(COLOR_MENU);
+  std::vector<int> inked;
+  for (int x = menu.m_imageWidth + 6; x < static_cast<int>(width); ++x)
+    for (int y = 1; y < 21; ++y)
+      if (dc.GetPixel(x, y) != face) {
+        inked.push_back(x);
+        break;
+      }
+  int widest = 0;
+  for (size_t i = 1; i < inked.size(); ++i) widest = std::max(widest, inked[i] - inked[i - 1] - 1);
+  ASSERT_GT(inked.size(), 10u);
+  EXPECT_GE(widest, CMenuEx::TextExtent("  ").cx) << "the label runs into its shortcut";
+  wide.DestroyWindow();
 }
 
 TEST_F(Menus, DrawnItems) {

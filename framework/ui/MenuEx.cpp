@@ -206,7 +206,9 @@ void CMenuEx::MeasureItem(LPMEASUREITEMSTRUCT mis) {
     CString label, shortcut;
     Split(data->text, &label, &shortcut);
     m_labelWidth = std::max<int>(m_labelWidth, TextExtent(label).cx + 4);
-    m_shortcutWidth = std::max<int>(m_shortcutWidth, TextExtent(shortcut).cx + 4);
+    // A shortcut column keeps two spaces' width from the longest label, which never runs into it.
+    const int gap = shortcut.IsEmpty() ? 0 : TextExtent("  ").cx;
+    m_shortcutWidth = std::max<int>(m_shortcutWidth, TextExtent(shortcut).cx + 4 + gap);
     mis->itemWidth = static_cast<UINT>(m_imageWidth + m_columnGap + m_labelWidth + m_shortcutWidth);
   } else {
     mis->itemWidth = 0;

@@ -107,7 +107,9 @@ std::string NormalizeSongPath(const std::string& given) {
 
 CBrevanoApp* GetBrevanoApp() { return dynamic_cast<CBrevanoApp*>(AfxGetApp()); }
 
-CBrevanoApp::CBrevanoApp() : CWinApp("MERLUNE") {}
+// The program's name, which captions its message boxes as the main frame and About show it; the
+// profile keeps the key it was stored under (Software\VELTRA\MERLUNE).
+CBrevanoApp::CBrevanoApp() : CWinApp("Zep") { m_pszProfileName = "MERLUNE"; }
 
 CBrevanoApp::~CBrevanoApp() = default;
 
@@ -348,10 +350,8 @@ std::string CBrevanoApp::DefaultRecordFolder() const {
   const char* data = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
   const std::string base = data && *data ? data : std::string(home ? home : ".") + "/.local/share";
-  CString product;
-  product.LoadString(57344);
-  const std::filesystem::path folder = std::filesystem::path(base) / "VELTRA" /
-                                       (product.IsEmpty() ? std::string("MERLUNE") : product.str()) / "Record";
+  // The folder keeps the product's stored name, whatever the program is called.
+  const std::filesystem::path folder = std::filesystem::path(base) / "VELTRA" / "Merlune" / "Record";
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   return std::filesystem::is_directory(folder, error) ? folder.string() : m_programFolder;

@@ -109,7 +109,7 @@ def main():
         for lang, codepage in (("en", "1252"), ("ja", "932")):
             proc = subprocess.Popen([zepmain], env=dict(env, ZEP_UI_LANG=lang, ZEP_ACP=codepage), stderr=subprocess.PIPE,
                                     text=True)
-            box = wait_window("MERLUNE", 60)
+            box = wait_window("^Zep$", 60)
             if not box:
                 failures.append(f"no message for the crashing plug-in ({lang})")
                 stop(proc, wait_window("Song", 30), failures)

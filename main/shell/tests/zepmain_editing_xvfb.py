@@ -140,7 +140,7 @@ def exit_without_saving(frame, program):
     for _ in range(3):
         # The question to save, or the end.
         ask = wait_until(lambda: (program.poll() is not None and ["ended"]) or
-                         xdotool("search", "--onlyvisible", "--name", "MERLUNE"))
+                         xdotool("search", "--onlyvisible", "--name", "^Zep$"))
         if not ask or ask == ["ended"]:
             break
         focus(ask[0])

@@ -917,7 +917,7 @@ def main():
         with open(bad, "w") as f:
             f.write("these are words, not a song\n")
         third = subprocess.Popen([zepmain, bad], env=env, stderr=subprocess.PIPE, text=True)
-        box = wait_window("MERLUNE", 20)
+        box = wait_window("^Zep$", 20)
         if not box:
             failures.append("no message box for a file that is no song")
         for _ in range(3):  # the file's own message, then the start-up's
@@ -927,7 +927,7 @@ def main():
             xdotool("key", "Return")
             gone(box)
             # The next message, or the new song when none is left.
-            shown = wait_until(lambda: xdotool("search", "--onlyvisible", "--name", "MERLUNE") or
+            shown = wait_until(lambda: xdotool("search", "--onlyvisible", "--name", "^Zep$") or
                                (xdotool("search", "--onlyvisible", "--name", "Song") and [None]))
             box = shown[0] if shown else None
         song = wait_window("Song", 20)

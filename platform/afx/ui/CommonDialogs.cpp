@@ -147,18 +147,18 @@ static HWND SafeDialogRoot(CWnd* parent) {
 
 // After the dialog: the window it belonged to is the active window again, on top, so that the
 // window manager does not hand the focus to another of the program's windows.
-static void ReturnToDialogRoot(HWND root) {
+void ReturnToDialogRoot(HWND root) {
   if (root && ::IsWindow(root) && ::IsWindowVisible(root) && ::IsWindowEnabled(root)) ::SetForegroundWindow(root);
 }
 
-static QWidget* DialogParent(CWnd* parent) {
+QWidget* DialogParent(CWnd* parent) {
   QWidget* pw = ParentWidget(SafeDialogRoot(parent));
   return pw ? pw->window() : nullptr;
 }
 
 // The top-level window a toolkit dialog given `parent` sits over (not whichever is active once
 // the dialog runs: a watcher that disabled that one would disable the dialog with it), or null.
-static HWND DialogOwner(CWnd* parent) {
+HWND DialogOwner(CWnd* parent) {
   const HWND root = SafeDialogRoot(parent);
   return root && ParentWidget(root) ? root : nullptr;
 }

@@ -160,7 +160,8 @@ class CDC : public CObject {
   BOOL TransparentBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,
                       int nSrcWidth, int nSrcHeight, UINT clrTransparent);
 
-  // Printing (a printer DC writes a PDF file, DOCINFO::lpszOutput).
+  // Printing: a printer DC writes a PDF file (DOCINFO::lpszOutput, else the DC's own) or sends
+  // one to a queue of the print server; nothing reaches either before EndDoc.
   int StartDoc(LPCTSTR lpszDocName);
   int StartDoc(DOCINFO* lpDocInfo);
   int StartPage();
@@ -169,6 +170,11 @@ class CDC : public CObject {
   int AbortDoc();
   // A printer DC for a PDF file; paper in tenths of a millimetre (A4 default), at nDpi.
   BOOL CreatePdfDC(LPCTSTR lpszPath, int nPaperWidth = 2100, int nPaperHeight = 2970, int nDpi = 300);
+  // A printer DC whose document goes to a queue of the print server as one PDF job of nCopies.
+  BOOL CreateQueueDC(LPCTSTR lpszQueue, int nPaperWidth = 2100, int nPaperHeight = 2970, int nDpi = 300,
+                     int nCopies = 1);
+  // Why the last StartDoc or EndDoc of a printer DC failed (the file's or the server's reason).
+  CString GetPrintError() const;
   // A printer DC that draws each page into pPage (made white by StartPage) instead of a file,
   // for print preview; pPage must outlive the DC.
   BOOL CreatePreviewDC(CBitmap* pPage, int nPaperWidth = 2100, int nPaperHeight = 2970, int nDpi = 96);

@@ -16,6 +16,7 @@
 
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/internal/GdiRecords.h"
+#include "platform/afx/ui/internal/PrintSpool.h"
 #include "platform/win32/CodePage.h"
 
 using namespace zep::ui;
@@ -265,7 +266,9 @@ BOOL DeleteDC(HDC hdc) {
   for (auto& st : d->saved)
     if (GdiObj* b = Obj(st.bitmap); b && b->selectedIn == d) b->selectedIn = nullptr;
   if (d->pdf) {
+    // A document never ended goes nowhere.
     d->pdf.reset();
+    zep::ui::DropSpool(d->spoolPath);
   }
   if (d->temp) d->temp->m_hDC = nullptr;
   delete d;

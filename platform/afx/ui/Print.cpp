@@ -1,18 +1,24 @@
-// Printing over the PDF printer DC: settings, dialogs, the print job and print preview.
+// Printing: the printer settings, the toolkit's print and page set-up dialogs over them, the
+// print job of views and print preview.
 #include "platform/afx/ui/Print.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialog>
 #include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QPushButton>
-#include <QSpinBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <cmath>
+#include <string>
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Frame.h"
 #include "platform/afx/ui/internal/Internal.h"
+#include "platform/afx/ui/internal/PrintSpool.h"
+#include "platform/afx/ui/MessageBoxOwner.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/Static.h"
 #include "platform/win32/CodePage.h"
@@ -20,17 +26,13 @@
 using namespace zep::ui;
 
 namespace {
-// The layer's own printing texts speak the interface's language, as the programs' resources do:
-// UTF-8 for the forms, the interface's code page for windows.
+// The layer's own printing texts speak the interface's language, as the programs' resources do,
+// in the interface's code page.
 bool JapaneseUi() { return AfxGetUILanguage() == 1041; }
-const char* FormText(const char* english, const char* japanese) { return JapaneseUi() ? japanese : english; }
 CString UiText(const char* english, const char* japanese) {
   return JapaneseUi() ? CString(zep::Utf8ToAnsi(japanese, 932).c_str()) : CString(english);
 }
 
-struct Paper { const char* name; int w, h; };
-const Paper kPapers[] = {{"A4", 2100, 2970}, {"Letter", 2159, 2794}, {"A3", 2970, 4200},
-                         {"Legal", 2159, 3556}, {"B5", 1820, 2570}};
 INT_PTR g_printAnswer = 0, g_setupAnswer = 0;
 
 // Paper in the printer's orientation.
@@ -39,86 +41,157 @@ CSize OrientedPaper(const AfxPrinterSettings& s) {
                                               : CSize(s.nPaperWidth, s.nPaperHeight);
 }
 
-// A small modal form: paper and orientation always, margins or a page range when asked. The
-// range is all pages while *all is set; its boxes then stand for the whole document.
-bool RunForm(CWnd* parent, const char* title, AfxPrinterSettings& s, RECT* margins, bool* all, WORD* from,
-             WORD* to, WORD minPage, WORD maxPage) {
-  EnsureApp();
-  CWnd* owner = parent ? parent : AfxGetMainWnd();
-  QWidget* pw = owner ? ParentWidget(::GetAncestor(owner->GetSafeHwnd(), GA_ROOT)) : nullptr;
-  QDialog dlg(pw ? pw->window() : nullptr);
-  dlg.setWindowTitle(title);
-  auto* form = new QFormLayout(&dlg);
-  auto* paper = new QComboBox;
-  for (const Paper& p : kPapers) paper->addItem(p.name);
-  for (int i = 0; i < static_cast<int>(std::size(kPapers)); ++i)
-    if (kPapers[i].w == s.nPaperWidth && kPapers[i].h == s.nPaperHeight) paper->setCurrentIndex(i);
-  auto* orient = new QComboBox;
-  orient->addItems({FormText("Portrait", "縦"), FormText("Landscape", "横")});
-  orient->setCurrentIndex(s.nOrientation == DMORIENT_LANDSCAPE ? 1 : 0);
-  form->addRow(FormText("Paper", "用紙"), paper);
-  form->addRow(FormText("Orientation", "印刷の向き"), orient);
-  QSpinBox* m[4] = {};
+// The settings' printer and page into a toolkit printer: the queue first, since a queue brings
+// its own page sizes, then paper, orientation and margins.
+void LoadPrinter(QPrinter& printer, const AfxPrinterSettings& s) {
+  if (!s.strPrinter.IsEmpty()) {
+    printer.setPrinterName(FromAnsi(s.strPrinter));
+  } else if (!s.strOutput.IsEmpty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QFileInfo(FromAnsi(s.strOutput)).absoluteFilePath());
+  }
+  printer.setPageSize(QPageSize(QSizeF(s.nPaperWidth / 10.0, s.nPaperHeight / 10.0), QPageSize::Millimeter, QString(),
+                                QPageSize::FuzzyMatch));
+  printer.setPageOrientation(s.nOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait);
+  printer.setPageMargins(QMarginsF(s.rcMargin.left / 10.0, s.rcMargin.top / 10.0, s.rcMargin.right / 10.0,
+                                   s.rcMargin.bottom / 10.0),
+                         QPageLayout::Millimeter);
+}
+
+// What the user chose of the page back into the settings.
+void StorePage(const QPrinter& printer, AfxPrinterSettings& s, bool margins) {
+  const QPageLayout layout = printer.pageLayout();
+  const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
+  const int a = static_cast<int>(std::lround(mm.width() * 10)), b = static_cast<int>(std::lround(mm.height() * 10));
+  s.nPaperWidth = std::min(a, b);
+  s.nPaperHeight = std::max(a, b);
+  s.nOrientation = layout.orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
   if (margins) {
-    const char* names[4] = {FormText("Left (0.1 mm)", "左 (0.1 mm)"), FormText("Top", "上"), FormText("Right", "右"),
-                            FormText("Bottom", "下")};
-    LONG* v[4] = {&margins->left, &margins->top, &margins->right, &margins->bottom};
-    for (int i = 0; i < 4; ++i) {
-      m[i] = new QSpinBox;
-      m[i]->setRange(0, 1000);
-      m[i]->setValue(*v[i]);
-      form->addRow(names[i], m[i]);
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    s.rcMargin = {static_cast<LONG>(std::lround(m.left() * 10)), static_cast<LONG>(std::lround(m.top() * 10)),
+                  static_cast<LONG>(std::lround(m.right() * 10)), static_cast<LONG>(std::lround(m.bottom() * 10))};
+  }
+}
+
+// And where the pages go: a file of the user's choosing or a queue.
+void StoreDestination(const QPrinter& printer, AfxPrinterSettings& s) {
+  if (printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty()) {
+    s.strPrinter.Empty();
+    s.strOutput = ToAnsi(printer.outputFileName()).c_str();
+  } else {
+    s.strPrinter = ToAnsi(printer.printerName()).c_str();
+  }
+}
+
+// A file that exists is replaced only when the user says so: asked once, here, in place of the
+// toolkit's own question, before the dialog closes (No leaves it open to choose another name). A
+// file that cannot be written is left to the job, which says why. Without the toolkit's file
+// field or buttons the toolkit asks.
+void AskBeforeReplacing(QPrintDialog& dlg, HWND owner) {
+  auto* file = dlg.findChild<QLineEdit*>("filename");
+  QDialogButtonBox* buttons = nullptr;
+  for (QDialogButtonBox* b : dlg.findChildren<QDialogButtonBox*>())
+    if (b->window() == &dlg) buttons = b;
+  if (!file || !buttons) return;
+  QObject::disconnect(buttons, SIGNAL(accepted()), &dlg, nullptr);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&dlg, file, owner] {
+    if (file->isEnabled()) {
+      QString path = file->text();
+      if (QDir::isRelativePath(path)) path = QDir::homePath() + "/" + path;  // as the dialog takes it
+      const QFileInfo info(path);
+      if (info.exists() && !info.isDir()) {
+        CString text;
+        text.Format(UiText("%s already exists.\nDo you want to replace it?", "%s は既に存在します。\n置き換えますか?"),
+                    ToAnsi(path).c_str());
+        // Captioned as the dialog it answers for.
+        if (::MessageBox(owner, text, ToAnsi(dlg.windowTitle()).c_str(), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) !=
+            IDYES)
+          return;
+      }
     }
+    dlg.accept();
+  });
+}
+
+// The toolkit's print dialog over the settings and the page range; false when cancelled.
+bool RunPrintDialog(CWnd* parent, PRINTDLG& pd, const CString& docName, AfxPrinterSettings& s) {
+  EnsureApp();
+  QPrinter printer(QPrinter::HighResolution);
+  if (!docName.IsEmpty()) printer.setDocName(FromAnsi(docName));
+  LoadPrinter(printer, s);
+  printer.setCopyCount(std::max<int>(pd.nCopies, 1));
+  QPrintDialog dlg(&printer, DialogParent(parent));
+  dlg.setOption(QAbstractPrintDialog::PrintToFile, !(pd.Flags & PD_HIDEPRINTTOFILE));
+  dlg.setOption(QAbstractPrintDialog::PrintPageRange, !(pd.Flags & PD_NOPAGENUMS));
+  dlg.setOption(QAbstractPrintDialog::PrintSelection, !(pd.Flags & PD_NOSELECTION));
+  dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  // The document's pages once the caller knows them; a range it asked for, in the order the
+  // dialog can show.
+  const int minPage = std::max<int>(pd.nMinPage, 1);
+  const int maxPage = pd.nMaxPage == 0xFFFF ? 9999 : std::max<int>(pd.nMaxPage, minPage);
+  dlg.setMinMax(minPage, maxPage);
+  if (pd.Flags & PD_PAGENUMS) {
+    const int from = std::clamp<int>(std::min(pd.nFromPage, pd.nToPage), minPage, maxPage);
+    const int to = std::clamp<int>(std::max(pd.nFromPage, pd.nToPage), minPage, maxPage);
+    dlg.setPrintRange(QAbstractPrintDialog::PageRange);
+    dlg.setFromTo(from, to);
+  } else if (pd.Flags & PD_SELECTION) {
+    dlg.setPrintRange(QAbstractPrintDialog::Selection);
+  } else {
+    dlg.setPrintRange(QAbstractPrintDialog::AllPages);
   }
-  QSpinBox *f = nullptr, *t = nullptr;
-  QCheckBox* every = nullptr;
-  if (all && from && to) {
-    every = new QCheckBox(FormText("All pages", "すべてのページ"));
-    every->setObjectName("allPages");
-    every->setChecked(*all);
-    f = new QSpinBox;
-    t = new QSpinBox;
-    f->setObjectName("fromPage");
-    t->setObjectName("toPage");
-    f->setRange(minPage, std::max(minPage, maxPage));
-    t->setRange(minPage, std::max(minPage, maxPage));
-    f->setValue(*from);
-    t->setValue(*to);
-    f->setEnabled(!*all);
-    t->setEnabled(!*all);
-    QObject::connect(every, &QCheckBox::toggled, f, [f, t](bool on) {
-      f->setEnabled(!on);
-      t->setEnabled(!on);
-    });
-    form->addRow(every);
-    form->addRow(FormText("From page", "開始ページ"), f);
-    form->addRow(FormText("To page", "終了ページ"), t);
-  }
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  buttons->button(QDialogButtonBox::Cancel)->setText(FormText("Cancel", "キャンセル"));
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-  form->addRow(buttons);
+  const HWND root = DialogOwner(parent);
+  AskBeforeReplacing(dlg, root);
+  AfxDialogOwnerScope owner(root);
   NotifyModal(nullptr, true);
-  bool ok = dlg.exec() == QDialog::Accepted;
+  const bool ok = dlg.exec() == QDialog::Accepted;
   NotifyModal(nullptr, false);
+  ReturnToDialogRoot(root);
   if (!ok) return false;
-  const Paper& p = kPapers[paper->currentIndex()];
-  s.nPaperWidth = p.w;
-  s.nPaperHeight = p.h;
-  s.nOrientation = orient->currentIndex() == 1 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
-  if (margins) {
-    margins->left = m[0]->value();
-    margins->top = m[1]->value();
-    margins->right = m[2]->value();
-    margins->bottom = m[3]->value();
+  StoreDestination(printer, s);
+  StorePage(printer, s, true);
+  pd.Flags &= ~(PD_PAGENUMS | PD_SELECTION | PD_PRINTTOFILE);
+  if (dlg.printRange() == QAbstractPrintDialog::PageRange) {
+    pd.Flags |= PD_PAGENUMS;
+    pd.nFromPage = static_cast<WORD>(dlg.fromPage());
+    pd.nToPage = static_cast<WORD>(dlg.toPage());
+  } else if (dlg.printRange() == QAbstractPrintDialog::Selection) {
+    pd.Flags |= PD_SELECTION;
   }
-  if (every && f && t) {
-    *all = every->isChecked();
-    *from = static_cast<WORD>(f->value());
-    *to = static_cast<WORD>(t->value());
-  }
+  pd.nCopies = static_cast<WORD>(std::max(printer.copyCount(), 1));
   return true;
+}
+
+// The toolkit's page set-up over the settings' printer: paper, orientation and, when asked,
+// margins; false when cancelled.
+bool RunPageSetup(CWnd* parent, AfxPrinterSettings& s, bool margins) {
+  EnsureApp();
+  QPrinter printer(QPrinter::HighResolution);
+  LoadPrinter(printer, s);
+  QPageSetupDialog dlg(&printer, DialogParent(parent));
+  const HWND root = DialogOwner(parent);
+  AfxDialogOwnerScope owner(root);
+  NotifyModal(nullptr, true);
+  const bool ok = dlg.exec() == QDialog::Accepted;
+  NotifyModal(nullptr, false);
+  ReturnToDialogRoot(root);
+  if (ok) StorePage(printer, s, margins);
+  return ok;
+}
+
+// The queue the settings print to: the one chosen, else, without a file either, the print
+// server's default; empty for a file.
+std::string QueueOf(const AfxPrinterSettings& s) {
+  if (!s.strPrinter.IsEmpty()) return std::string(s.strPrinter);
+  return s.strOutput.IsEmpty() ? DefaultPrintQueue() : std::string();
+}
+
+// Message 61702 with the reason the job could not start (or could not be handed over).
+void ReportPrintFailure(const CString& why) {
+  CString text;
+  if (!text.LoadString(61702)) text = UiText("Failed to start print job.", "印刷ジョブを開始できませんでした。");
+  if (!why.IsEmpty()) text += CString("\n") + why;
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 }  // namespace
 
@@ -149,10 +222,11 @@ HDC CPrintDialog::CreatePrinterDC() {
   const AfxPrinterSettings& s = AfxGetPrinterSettings();
   CSize paper = OrientedPaper(s);
   CDC dc;
-  if (!dc.CreatePdfDC(s.strOutput.IsEmpty() ? nullptr : static_cast<LPCTSTR>(s.strOutput), paper.cx,
-                      paper.cy, s.nDpi))
-    return nullptr;
-  return dc.Detach();
+  const std::string queue = QueueOf(s);
+  const BOOL made = !queue.empty() ? dc.CreateQueueDC(queue.c_str(), paper.cx, paper.cy, s.nDpi, m_pd.nCopies)
+                                   : dc.CreatePdfDC(s.strOutput.IsEmpty() ? nullptr : static_cast<LPCTSTR>(s.strOutput),
+                                                    paper.cx, paper.cy, s.nDpi);
+  return made ? dc.Detach() : nullptr;
 }
 
 BOOL CPrintDialog::GetDefaults() {
@@ -166,28 +240,15 @@ INT_PTR CPrintDialog::DoModal() {
   g_printAnswer = 0;
   if (!r) {
     AfxPrinterSettings s = AfxGetPrinterSettings();
-    bool range = !m_bSetupOnly && !(m_pd.Flags & PD_NOPAGENUMS);
-    // All pages unless the caller asked for a range; the boxes then offer the document's pages
-    // once the caller knows them.
-    bool all = !(m_pd.Flags & PD_PAGENUMS);
-    WORD from = m_pd.nFromPage, to = m_pd.nToPage;
-    if (all && m_pd.nMaxPage != 0xFFFF) {
-      from = m_pd.nMinPage;
-      to = std::max(m_pd.nMinPage, m_pd.nMaxPage);
-    }
-    if (!RunForm(m_pParentWnd, m_bSetupOnly ? FormText("Print Setup", "プリンタの設定") : FormText("Print", "印刷"), s, nullptr,
-                 range ? &all : nullptr, range ? &from : nullptr, range ? &to : nullptr, m_pd.nMinPage,
-                 m_pd.nMaxPage))
-      return IDCANCEL;
+    const bool ok = m_bSetupOnly ? RunPageSetup(m_pParentWnd, s, true) : RunPrintDialog(m_pParentWnd, m_pd, m_strDocName, s);
+    if (!ok) return IDCANCEL;
     AfxGetPrinterSettings() = s;
-    if (range && all) {
-      m_pd.Flags &= ~PD_PAGENUMS;
-    } else if (range) {
-      m_pd.nFromPage = from;
-      m_pd.nToPage = to;
-      m_pd.Flags |= PD_PAGENUMS;
-    }
     r = IDOK;
+  }
+  if (r == IDOK && !m_bSetupOnly) {
+    const AfxPrinterSettings& s = AfxGetPrinterSettings();
+    if (s.strPrinter.IsEmpty() && !s.strOutput.IsEmpty()) m_pd.Flags |= PD_PRINTTOFILE;
+    else m_pd.Flags &= ~PD_PRINTTOFILE;
   }
   if (r == IDOK && (m_pd.Flags & PD_RETURNDC) && !GetDefaults()) return IDCANCEL;
   return r;
@@ -195,7 +256,14 @@ INT_PTR CPrintDialog::DoModal() {
 
 int CPrintDialog::GetFromPage() const { return PrintRange() ? m_pd.nFromPage : -1; }
 int CPrintDialog::GetToPage() const { return PrintRange() ? m_pd.nToPage : -1; }
-CString CPrintDialog::GetPortName() const { return AfxGetPrinterSettings().strOutput; }
+CString CPrintDialog::GetDeviceName() const {
+  const std::string queue = QueueOf(AfxGetPrinterSettings());
+  return queue.empty() ? CString("PDF") : CString(queue.c_str());
+}
+CString CPrintDialog::GetPortName() const {
+  const std::string queue = QueueOf(AfxGetPrinterSettings());
+  return queue.empty() ? AfxGetPrinterSettings().strOutput : CString(queue.c_str());
+}
 
 void AfxFilePrintSetup(CWnd* parent) {
   CPrintDialog dlg(TRUE, PD_ALLPAGES, parent);
@@ -235,8 +303,7 @@ INT_PTR CPageSetupDialog::DoModal() {
   g_setupAnswer = 0;
   AfxPrinterSettings s = AfxGetPrinterSettings();
   if (!r) {
-    RECT* mr = (m_psd.Flags & PSD_DISABLEMARGINS) ? nullptr : &s.rcMargin;
-    if (!RunForm(m_pParentWnd, FormText("Page Setup", "ページ設定"), s, mr, nullptr, nullptr, nullptr, 0, 0)) return IDCANCEL;
+    if (!RunPageSetup(m_pParentWnd, s, !(m_psd.Flags & PSD_DISABLEMARGINS))) return IDCANCEL;
     r = IDOK;
   } else if (r == IDOK) {
     // Answered without showing: the structure's values are the user's.
@@ -262,6 +329,7 @@ CPrintInfo::~CPrintInfo() { delete m_pPD; }
 
 BOOL CView::DoPreparePrinting(CPrintInfo* info) {
   CPrintDialog* pd = info->m_pPD;
+  if (pd->m_strDocName.IsEmpty()) pd->m_strDocName = GetPrintJobName();
   if (info->m_bPreview || info->m_bDirect) {
     if (!pd->GetDefaults()) return FALSE;
   } else if (pd->DoModal() != IDOK || !pd->m_pd.hDC) {
@@ -346,17 +414,18 @@ void CView::OnFilePrint() {
   } release{dc};
   CString name = GetPrintJobName();
   if (name.GetLength() > 31) name = name.Left(31);
-  CString out = AfxGetPrinterSettings().strOutput;
-  if (out.IsEmpty()) out = (name.IsEmpty() ? CString("output") : name) + ".pdf";
-  DOCINFO di{sizeof(DOCINFO), name, out, nullptr, 0};
+  // The file the print dialog named, or the queue it chose (the DC knows which).
+  const CString out = info.m_pPD->GetPortName();
+  DOCINFO di{sizeof(DOCINFO), name, nullptr, nullptr, 0};
   OnBeginPrinting(&dc, &info);
   CPrintingDialog status;
-  status.Open(this, name, "PDF", out);
+  status.Open(this, name, info.m_pPD->GetDeviceName(), out);
   if (dc.StartDoc(&di) <= 0) {
     OnEndPrinting(&dc, &info);
     if (status.GetSafeHwnd()) status.DestroyWindow();
+    const CString why = dc.GetPrintError();
     dc.Detach();
-    AfxMessageBox("Failed to start print job.");
+    ReportPrintFailure(why);
     return;
   }
   UINT minP = info.GetMinPage(), maxP = info.GetMaxPage();
@@ -379,11 +448,13 @@ void CView::OnFilePrint() {
     if (dc.EndPage() <= 0 || !status.Abort()) { failed = true; break; }
     if (page == to) break;
   }
-  if (failed) dc.AbortDoc();
-  else dc.EndDoc();
+  // A finished document goes to its file or queue now; when that fails the user hears why.
+  const bool handedOver = failed ? (dc.AbortDoc(), true) : dc.EndDoc() > 0;
   OnEndPrinting(&dc, &info);
   if (status.GetSafeHwnd()) status.DestroyWindow();
+  const CString why = dc.GetPrintError();
   dc.Detach();
+  if (!handedOver) ReportPrintFailure(why);
 }
 
 // ---------------------------------------------------------------- preview

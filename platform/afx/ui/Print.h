@@ -22,15 +22,16 @@ inline constexpr UINT AFX_ID_PREVIEW_CLOSE = 0xE300, AFX_ID_PREVIEW_NUMPAGE = 0x
     AFX_ID_PREVIEW_ZOOMIN = 0xE305, AFX_ID_PREVIEW_ZOOMOUT = 0xE306,
     AFX_IDD_PREVIEW_TOOLBAR = 30723;
 
-// The printer the application prints to: a PDF file of this paper. The print set-up and page
-// set-up dialogs change it; every later job uses it.
+// The printer the application prints to: a queue of the print server or a PDF file, and the
+// paper. The print dialog, the print set-up and the page set-up change it; every later job uses it.
 struct AfxPrinterSettings {
   int nPaperWidth = 2100;   // tenths of a millimetre, portrait
   int nPaperHeight = 2970;
   short nOrientation = DMORIENT_PORTRAIT;
   RECT rcMargin{250, 250, 250, 250};  // tenths of a millimetre
   int nDpi = 300;
-  CString strOutput;        // the file; empty: "<document name>.pdf" in the working folder
+  CString strPrinter;       // the queue; empty: the file below
+  CString strOutput;        // the file printed to when no queue is chosen
 };
 AfxPrinterSettings& AfxGetPrinterSettings();
 
@@ -50,8 +51,9 @@ struct PAGESETUPDLG {
   RECT rtMargin;
 };
 
-// The print dialog (page range, copies, file) or, with bPrintSetupOnly, the print set-up
-// (paper and orientation).
+// The print dialog, the toolkit's: a queue of the print server or a file of the user's choosing,
+// the page range, the paper; or, with bPrintSetupOnly, the print set-up (paper, orientation and
+// margins). Both start from the printer settings and store what was chosen back into them.
 class CPrintDialog : public CCmdTarget {
  public:
   explicit CPrintDialog(BOOL bPrintSetupOnly,
@@ -71,13 +73,14 @@ class CPrintDialog : public CCmdTarget {
   BOOL PrintRange() const { return (m_pd.Flags & PD_PAGENUMS) != 0; }
   BOOL PrintSelection() const { return (m_pd.Flags & PD_SELECTION) != 0; }
   BOOL PrintToFile() const { return (m_pd.Flags & PD_PRINTTOFILE) != 0; }
-  CString GetDeviceName() const { return "PDF"; }
+  CString GetDeviceName() const;  // the queue, or "PDF" for a file
   CString GetDriverName() const { return "PDF"; }
-  CString GetPortName() const;  // the file written
+  CString GetPortName() const;    // the file written, or the queue
   // Tests: the next DoModal answers nResult (IDOK or IDCANCEL) without showing; 0 shows again.
   static void SetAutoAnswer(INT_PTR nResult);
 
   PRINTDLG m_pd{};
+  CString m_strDocName;  // the document the dialog prints, for the file name it offers
 
  protected:
   BOOL m_bSetupOnly;

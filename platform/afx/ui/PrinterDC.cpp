@@ -9,12 +9,14 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
 
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/internal/GdiRecords.h"
+#include "platform/afx/ui/internal/PrintSpool.h"
 #include "platform/win32/CodePage.h"
 
 using namespace zep::ui;
@@ -33,6 +35,18 @@ BOOL CDC::CreatePdfDC(LPCTSTR path, int paperW, int paperH, int dpi) {
   d->s.font = ::GetStockObject(DEFAULT_GUI_FONT);
   m_hDC = m_hAttribDC = ToHdc(d);
   return TRUE;
+}
+
+BOOL CDC::CreateQueueDC(LPCTSTR queue, int paperW, int paperH, int dpi, int copies) {
+  if (!CreatePdfDC(nullptr, paperW, paperH, dpi)) return FALSE;
+  Dc(m_hDC)->queue = queue ? queue : "";
+  Dc(m_hDC)->copies = std::max(copies, 1);
+  return TRUE;
+}
+
+CString CDC::GetPrintError() const {
+  const DcRec* d = Dc(m_hDC);
+  return d ? CString(d->printError.c_str()) : CString();
 }
 
 BOOL CDC::CreatePreviewDC(CBitmap* page, int paperW, int paperH, int dpi) {
@@ -59,9 +73,13 @@ int CDC::StartDoc(DOCINFO* di) {
     d->pages = 0;
     return 1;
   }
-  if (di && di->lpszOutput) d->pdfPath = di->lpszOutput;
-  if (d->pdfPath.empty()) return -1;
-  d->pdf = std::make_unique<QPdfWriter>(QString::fromUtf8(d->pdfPath.c_str()));
+  if (di && di->lpszOutput && d->queue.empty()) d->pdfPath = di->lpszOutput;
+  d->docName = di && di->lpszDocName ? di->lpszDocName : "";
+  DropSpool(d->spoolPath);
+  const SpoolResult opened = OpenSpool(d->queue, d->pdfPath, &d->spoolPath);
+  d->printError = opened.why;
+  if (!opened.ok) return -1;
+  d->pdf = std::make_unique<QPdfWriter>(QString::fromUtf8(d->spoolPath.c_str()));
   d->pdf->setResolution(d->dpi);
   d->pdf->setPageSize(QPageSize(QSizeF(d->pageSize.width() * 25.4 / d->dpi, d->pageSize.height() * 25.4 / d->dpi),
                                 QPageSize::Millimeter));
@@ -115,7 +133,10 @@ int CDC::EndDoc() {
   if (!d->pdf) return -1;
   EndPainter(d);
   d->pdf.reset();
-  return 1;
+  const SpoolResult closed = CloseSpool(d->queue, d->pdfPath, d->spoolPath, d->docName, d->copies);
+  d->spoolPath.clear();
+  d->printError = closed.why;
+  return closed.ok ? 1 : -1;
 }
 
 int CDC::AbortDoc() {
@@ -124,7 +145,8 @@ int CDC::AbortDoc() {
   d->inDoc = false;
   if (d->previewPage) return 1;
   d->pdf.reset();
-  if (!d->pdfPath.empty()) remove(d->pdfPath.c_str());
+  DropSpool(d->spoolPath);
+  d->spoolPath.clear();
   return 1;
 }
 

@@ -334,7 +334,7 @@ def main():
         click(TRANSPORT, SYNC)
         resynced = until(lambda s: region(s, *box(TRANSPORT, SYNC_INDICATOR)) not in (sync_before, sync_first) and
                          green_in(s, px, py, 42, 20) < 10)
-        for w in xdotool("search", "--onlyvisible", "--name", "MERLUNE"):
+        for w in xdotool("search", "--onlyvisible", "--name", "^Zep$"):
             d = subprocess.run(["xwd", "-id", w, "-silent"], capture_output=True).stdout
             write_png(*xwd_rows(d), os.path.join(shots, "playdeck_message.png"))
             failures.append("a message box came up at Sync")

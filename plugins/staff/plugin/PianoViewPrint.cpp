@@ -217,3 +217,5 @@ void CStaffPrintPreview::OnHint(CObject* hint) {
 void CMPStaffPropPage::OnPrintCommand(UINT id) {
   if (zep::staff::CPianoView* view = StaffView()) view->RunPrintCommand(id);
 }
+
+void CMPStaffPropPage::OnPrintSetup() { AfxFilePrintSetup(this); }

@@ -132,6 +132,8 @@ class CMPStaffPropPage : public CScrlPlugPropPage, public CStaffTrackBoxOwner {
   afx_msg void OnPaneCommand(UINT id);
   // Print (57607) and the preview (57609), run by the staff view.
   afx_msg void OnPrintCommand(UINT id);
+  // Print Setup (57606): the paper, orientation and margins every later print job takes.
+  afx_msg void OnPrintSetup();
   afx_msg void OnUpdatePaneCommand(CCmdUI* ui);
   afx_msg void OnUpdateHasData(CCmdUI* ui);
   afx_msg void OnUpdateHasRows(CCmdUI* ui);

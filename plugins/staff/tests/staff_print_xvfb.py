@@ -3,8 +3,11 @@
 testing/xvfb.sh): a csvmidi song of two tracks opens, View > Staff shows both, Ctrl+P opens the
 print preview with the staff's tool bar; Next Page, Setup (the second track's print tick taken off
 and confirmed, then put back on in a second Setup, the preview changing each time), Title (title,
-composer and arranger typed into the title dialog), Print and the print dialog's OK write a PDF
-named after the title into the working folder, checked by pdfinfo (every page of the preview),
+composer and arranger typed into the title dialog), Print opens the toolkit's print dialog on the
+default queue of a print server of the run's own (testing/cupsd.sh; the queue's device is a file
+in the run's folder, so the PDF is read back as it was sent) and its Print sends the job, checked by
+pdfinfo (every page of the preview), the first staff's stems (four in the first measure, as the
+staff window shows it, none in the rests after it),
 pdffonts, qpdf and its staff-line rows (the first staff's, and the staves two to a system); File >
 Save As writes a MIDI file whose first track has the "ZWln:JP:..." text at tick 0. Screenshots
 after each step.
@@ -13,8 +16,10 @@ Arguments: ZepMain, the screenshot folder and optionally "ja". A missing tool fa
 CI=true, else skips (77).
 """
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "../../../main/shell/tests"))
@@ -30,7 +35,10 @@ CSV = s.CSV.replace("2, 3840, End_track", "2, 74880, Note_on_c, 0, 72, 90\n2, 76
 TITLE = "Printed Tune"
 # The preview pages the song's 40 measures on two pages: Next Page turns to page 2, the last.
 PAGES = 2
+# The print dialog is the toolkit's, titled in its own words.
 SETUP_DIALOG, TITLE_DIALOG, PRINT_DIALOG = "Staff Print Setup", "Title/Composer/Arranger", "^Print$"
+CUPSD = os.path.join(here, "../../../testing/cupsd.sh")
+QUEUE = "zep-e2e"
 # Where the tool bar's Title button lies in the staff window (its texts differ in width).
 TITLE_BUTTON = (685, 91)
 
@@ -133,6 +141,29 @@ def whole_staff_lines(width, height, rows):
     return []
 
 
+def stems_per_measure(px, width, top=411, space=14):
+    """The stems in each measure of the first page's first staff (lines from row `top`, `space`
+    rows apart at 254 dpi): columns with a dark run of two and a half spaces or more, bar lines
+    left out; in the first measure, from after its clef and time signature (eight spaces)."""
+    def dark(x, y):
+        return px[y * width + x] < 128
+
+    def run(x):
+        best = cur = 0
+        for y in range(top - 4 * space, top + 8 * space):
+            cur = cur + 1 if dark(x, y) else 0
+            best = max(best, cur)
+        return best
+    bars = [x for x in range(width) if all(dark(x, y) for y in range(top, top + 4 * space + 1))]
+    edges = [x for i, x in enumerate(bars) if i == 0 or x - bars[i - 1] > 2]
+    counts = []
+    for i, (a, b) in enumerate(zip(edges, edges[1:])):
+        start = a + 8 * space + 3 if i == 0 else a + 3
+        stems = [x for x in range(start, b - 2) if run(x) >= 5 * space // 2]
+        counts.append(sum(1 for j, x in enumerate(stems) if j == 0 or x - stems[j - 1] > 2))
+    return counts
+
+
 def check_pdf(pdf):
     """What is wrong with the printed PDF: A4 pages, both music fonts embedded, a sound file, and
     the first staff's five lines 14 rows apart at 254 dpi (a pixel is 0.1 mm) from row 412: the
@@ -160,6 +191,11 @@ def check_pdf(pdf):
             problems.append(f"no staff line at row {412 + 14 * k}")
     if px[(412 + 7) * width + 1500] < 128:
         problems.append("ink between the first two staff lines")
+    # The notes where the staff window shows them: the song's first measure has four quarter
+    # notes, the measures after it rests.
+    stems = stems_per_measure(px, width)
+    if stems[:3] != [4, 0, 0]:
+        problems.append(f"the first staff's measures show {stems[:3]} stems, not the song's 4, 0, 0")
     # Two tracks a system: the staves come in pairs, the gap within a system other than the one
     # between systems.
     groups = staff_groups(px, width)
@@ -169,17 +205,76 @@ def check_pdf(pdf):
     return problems
 
 
+def print_to_file(staff, path, shots, tag, replacing):
+    """From a new preview, Print and, in the toolkit's print dialog, its last printer entry ("Print
+    to File (PDF)") with the file name typed in; when the file is there already, the one question
+    before it is replaced answered yes. What went wrong, checked on the file written."""
+    problems = []
+    shown = p.window_image(staff)
+    p.key(staff, "ctrl+p")
+    if not redrawn(staff, shown):
+        problems.append(f"Ctrl+P showed no print preview ({tag})")
+    p.key(staff, "alt+p")
+    printer = opened(PRINT_DIALOG)
+    if not printer:
+        return problems + [f"Print opened no print dialog ({tag})"]
+    keys("alt+n", "End", "Tab", "Tab", "ctrl+a")
+    typed(path)
+    z.screen_with_popups(os.path.join(shots, f"print_{tag}_dialog.png"))
+    stamp = os.stat(path).st_mtime_ns if os.path.exists(path) else None
+    before = z.visible()
+    keys("Return")
+    # The file field completes a name that exists: the first Return may take the completion, the
+    # next one is Print.
+    if not z.wait_until(lambda: z.fresh_windows(before) or printer not in z.visible(), 3):
+        keys("Return")
+    if replacing:
+        question = z.new_window(before, 10)
+        if not question:
+            z.screen_with_popups(os.path.join(shots, f"print_{tag}_no_question.png"))
+            problems.append(f"no question before {path} was replaced")
+        else:
+            drawn(question)
+            z.screen_with_popups(os.path.join(shots, f"print_{tag}_question.png"))
+            z.focus(question)
+            keys("y")
+            if not z.gone(question, 10):
+                problems.append("the question did not close on Yes")
+    # Asked once: the dialog closes on the answer, no second question keeps it open.
+    if not z.gone(printer, 10):
+        z.screen_with_popups(os.path.join(shots, f"print_{tag}_stayed.png"))
+        problems.append(f"the print dialog stayed open after Print ({tag}): asked again?")
+        return problems
+    written = z.wait_until(lambda: os.path.exists(path) and os.stat(path).st_mtime_ns != stamp, 60)
+    if written and z.file_written(path, 60):
+        problems += check_pdf(path)
+    else:
+        problems.append(f"no PDF written to {path} ({tag})")
+    return problems
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "pdfinfo", "pdffonts", "pdftoppm", "qpdf")
+    z.require("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo", "pdfinfo", "pdffonts", "pdftoppm", "qpdf",
+              "cupsd", "lpadmin")
     work, env = z.private_session(zepmain)
+    # The run's own print server (its folder where the scheduler's filters may read it), one
+    # default queue printing to a file of the run.
+    cups = tempfile.mkdtemp(prefix="zep-cupsd-")
+    server = subprocess.run(["bash", CUPSD, "start", cups, str(os.getpid())], capture_output=True, text=True)
+    if server.returncode != 0:
+        return ["the run's print server did not start: " + server.stderr]
+    env["CUPS_SERVER"] = server.stdout.strip()
+    device = os.path.join(work, "queue.pdf")
+    subprocess.run(["bash", CUPSD, "queue", cups, QUEUE, device], check=True, env=env)
+    subprocess.run(["lpadmin", "-d", QUEUE], check=True, env=env, capture_output=True)
     staff_title = "Staff"
     if len(sys.argv) > 3 and sys.argv[3] == "ja":
         env["ZEP_UI_LANG"] = "ja"
         env["ZEP_ACP"] = "932"
         staff_title = "譜面"
         global SETUP_DIALOG, TITLE_DIALOG, TITLE_BUTTON, PRINT_DIALOG
-        SETUP_DIALOG, TITLE_DIALOG, TITLE_BUTTON, PRINT_DIALOG = "譜面印刷設定", "タイトル", (587, 89), "^印刷$"
+        SETUP_DIALOG, TITLE_DIALOG, TITLE_BUTTON = "譜面印刷設定", "タイトル", (587, 89)
     bindir = os.path.dirname(zepmain)
     for module in ("staff/Staff.so", "ScoreData.so"):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
@@ -286,14 +381,23 @@ def main():
             z.screen_with_popups(os.path.join(shots, "print_dialog.png"))
             keys("Return")
             if not z.gone(printer, 10):
-                failures.append("the print dialog did not close on OK")
-        pdf = os.path.join(work, TITLE + ".pdf")
-        if z.file_written(pdf, 60):
-            failures += check_pdf(pdf)
-            subprocess.run(["pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf,
+                failures.append("the print dialog did not close on Print")
+        # The queue's device: the PDF as the program sent it, once the server has written it.
+        if z.file_written(device, 60) and os.path.getsize(device) > 0:
+            shutil.copy(device, os.path.join(shots, "print_queue.pdf"))
+            failures += check_pdf(device)
+            subprocess.run(["pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", device,
                             os.path.join(shots, "print_pdf_page1")])
         else:
-            failures.append(f"no {TITLE}.pdf in the working folder: {os.listdir(work)}")
+            failures.append(f"the queue wrote no PDF: {os.listdir(work)}")
+        if os.path.exists(os.path.join(work, TITLE + ".pdf")):
+            failures.append("a PDF was written into the working folder")
+        # Then to a file the run names, twice: the second time the file is there and the user is
+        # asked once before it is replaced.
+        named = os.path.join(work, "printed", "score.pdf")
+        os.makedirs(os.path.dirname(named))
+        failures += print_to_file(staff, named, shots, "file", False)
+        failures += print_to_file(staff, named, shots, "again", True)
         z.screenshot(os.path.join(shots, "print_done.png"))
         saved = os.path.join(work, "saved.mid")
         if name_file(frame, saved, "alt+f", "a") and z.file_written(saved):
@@ -306,6 +410,8 @@ def main():
             failures.append("Save As wrote no MIDI file")
     finally:
         failures += z.end_jack_session(program, (), work, may_have_ended=True)
+        subprocess.run(["bash", CUPSD, "stop", cups])
+        shutil.rmtree(cups, ignore_errors=True)
     return failures
 
 

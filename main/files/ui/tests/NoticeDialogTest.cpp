@@ -79,7 +79,7 @@ TEST_P(NoticeDialog, AudioDeviceNoticeShowsItsTextAndIconUnderTheTitle) {
   INT_PTR result = 0;
   const Layout l = RunNotice(nullptr, 0x30, &result);
   EXPECT_EQ(result, IDOK);
-  EXPECT_STREQ(l.caption, "Merlune");
+  EXPECT_STREQ(l.caption, "Zep");
   const std::string want = GetParam() == 1041 ? zep::Utf8ToAnsi("オーディオデバイスが変更されました。", 932)
                                               : std::string("Audio Device was changed.");
   EXPECT_EQ(std::string(l.shownText.str()), want);

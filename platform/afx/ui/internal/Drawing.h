@@ -38,3 +38,11 @@ HMENU LoadMenuResource(UINT id);
 void SetAcceptFiles(WndRecord* rec, bool accept);
 
 }  // namespace zep::ui
+
+// Toolkit dialogs over the program's windows (CommonDialogs.cpp): the widget a dialog given
+// `parent` stands over, the top-level window that owns it (null when none of the program's), and
+// that window made the active one again once the dialog is gone.
+class CWnd;
+QWidget* DialogParent(CWnd* parent);
+HWND DialogOwner(CWnd* parent);
+void ReturnToDialogRoot(HWND root);

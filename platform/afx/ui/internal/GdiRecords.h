@@ -114,7 +114,12 @@ struct DcRec {
   bool hasBaseClip = false;
   bool dirty = true;
   std::unique_ptr<QPdfWriter> pdf;
-  std::string pdfPath;
+  std::string pdfPath;         // printers: the file the pages go to (none: a queue's job)
+  std::string queue;           // printers: the print server's queue the pages go to
+  std::string spoolPath;       // printers: the spool file of the document being printed
+  std::string docName;
+  int copies = 1;              // printers: copies a queue's job asks for
+  std::string printError;      // why the last StartDoc or EndDoc failed
   int dpi = 96;
   QSize pageSize;
   int pages = 0;

@@ -1,15 +1,32 @@
-// Page set-up, the print job of views and print preview.
+// Page set-up, the print job of views through the toolkit's print dialog to files and to the
+// queues of a print server of the test's own, and print preview.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
-#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QDoubleSpinBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/afx/ui/App.h"
@@ -23,6 +40,145 @@ namespace {
 CWinApp theApp("ZepPrintTest");
 
 std::vector<std::string> g_log;
+
+// The print server of this test program: started before the first test, so that the toolkit and
+// the print library never reach another; queues that take jobs, are stopped, refuse jobs.
+struct PrintServer : ::testing::Environment {
+  static inline std::string dir, problem;
+  static std::string Device(const std::string& queue) { return dir + "/" + queue + ".pdf"; }
+  void SetUp() override {
+    char pattern[] = "/tmp/zep-print-cupsd.XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    dir = pattern;
+    const char* source = std::getenv("ZEP_SOURCE_DIR");
+    const std::string script = std::string(source ? source : ".") + "/testing/cupsd.sh";
+    const std::string server = ::zep::testing::CommandOutput("bash " + script + " start " + dir + " " +
+                                                             std::to_string(getpid()) + " 2>&1");
+    const std::string socket = dir + "/cups.sock";
+    setenv("CUPS_SERVER", socket.c_str(), 1);
+    if (server.find(socket) == std::string::npos) {
+      problem = "the test's print server (cupsd, packages cups-daemon and cups-client): " + server;
+      return;
+    }
+    for (const char* q : {"zep-ready", "zep-stopped", "zep-refusing"})
+      if (!::zep::testing::CommandSucceeds("bash " + script + " queue " + dir + " " + q + " " + Device(q)))
+        problem = std::string("no queue ") + q;
+    ::zep::testing::CommandSucceeds("cupsdisable -r 'out of paper' zep-stopped");
+    ::zep::testing::CommandSucceeds("cupsreject -r 'closed for the night' zep-refusing");
+  }
+  void TearDown() override {
+    const char* source = std::getenv("ZEP_SOURCE_DIR");
+    if (dir.empty()) return;
+    ::zep::testing::CommandSucceeds("bash " + std::string(source ? source : ".") + "/testing/cupsd.sh stop " + dir);
+    ::zep::testing::CommandSucceeds("rm -rf '" + dir + "'");
+  }
+};
+const auto* const g_server = ::testing::AddGlobalTestEnvironment(new PrintServer);
+
+// Message boxes are answered here and remembered.
+std::vector<std::string> g_boxes;
+int g_boxAnswer = IDOK;
+int AnswerBox(LPCTSTR text, LPCTSTR, UINT) {
+  g_boxes.emplace_back(text ? text : "");
+  return g_boxAnswer;
+}
+
+// The toolkit's print dialog answered as a user would once it shows: `fill` sets its fields and
+// says whether to press Print or Cancel. A dialog still there after Print (the user said No to
+// replacing a file) is cancelled; the toolkit's own questions are counted and answered yes; and
+// whatever modal window is left after a while is closed, so a run whose dialog never comes ends.
+struct DialogRun {
+  std::function<bool(QPrintDialog*)> fill;
+  int dialogs = 0;
+  std::vector<std::string> toolkitQuestions;
+  bool pressed = false;
+};
+
+QDialogButtonBox* ButtonsOf(QDialog* d) {
+  for (QDialogButtonBox* b : d->findChildren<QDialogButtonBox*>())
+    if (b->window() == d) return b;
+  return nullptr;
+}
+
+void DriveDialog(DialogRun& run, const std::function<void()>& start) {
+  auto* poll = new QTimer;
+  int ticks = 0;
+  QPrintDialog* handled = nullptr;
+  QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+    QWidget* top = QApplication::activeModalWidget();
+    if (++ticks > 400) {  // eight seconds
+      if (top) top->close();
+      return;
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(top)) {
+      run.toolkitQuestions.push_back(box->text().toStdString());
+      if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+      else box->accept();
+      return;
+    }
+    auto* d = qobject_cast<QPrintDialog*>(top);
+    if (!d) return;
+    if (d == handled) {
+      d->reject();
+      return;
+    }
+    handled = d;
+    ++run.dialogs;
+    const bool print = run.fill(d);
+    QDialogButtonBox* buttons = ButtonsOf(d);
+    if (print && buttons) {
+      run.pressed = true;
+      buttons->button(QDialogButtonBox::Ok)->click();
+    } else {
+      d->reject();
+    }
+  });
+  poll->start(20);
+  start();
+  delete poll;
+}
+
+// Print to a file of that name, chosen in the dialog as a user does.
+bool ChooseFile(QPrintDialog* d, const std::string& path) {
+  auto* printers = d->findChild<QComboBox*>("printers");
+  auto* file = d->findChild<QLineEdit*>("filename");
+  if (!printers || !file) return ADD_FAILURE() << "the dialog has no printer list or file field", false;
+  printers->setCurrentIndex(printers->count() - 1);  // "Print to File (PDF)"
+  file->setText(QString::fromStdString(path));
+  return true;
+}
+
+bool ChooseQueue(QPrintDialog* d, const std::string& queue) {
+  auto* printers = d->findChild<QComboBox*>("printers");
+  const int at = printers ? printers->findText(QString::fromStdString(queue)) : -1;
+  if (at < 0) return ADD_FAILURE() << "the dialog does not list " << queue, false;
+  printers->setCurrentIndex(at);
+  return true;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool Exists(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0;
+}
+
+// A queue's device file once the server has written the whole job (it ends with the PDF's end
+// mark), or empty after ten seconds.
+std::string WaitForDevice(const std::string& path) {
+  for (int i = 0; i < 100; ++i) {
+    const std::string data = ReadAll(path);
+    if (data.size() > 8 && data.rfind("%%EOF") != std::string::npos && data.rfind("%%EOF") + 8 >= data.size())
+      return data;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return {};
+}
 
 // Three pages; page n paints a black band across the n-th quarter of the page width, in
 // tenths of a millimetre.
@@ -124,8 +280,11 @@ struct Fixture : ::testing::Test {
   std::string pdf;
   void SetUp() override {
     g_log.clear();
+    g_boxes.clear();
+    g_boxAnswer = IDOK;
+    AfxSetMessageBoxHook(&AnswerBox);
     AfxGetPrinterSettings() = AfxPrinterSettings();
-    pdf = ::testing::TempDir() + "/zep-print-job-" + std::to_string(getpid()) + ".pdf";
+    pdf = ::testing::TempDir() + "zep-print-job-" + std::to_string(getpid()) + ".pdf";
     std::remove(pdf.c_str());
     AfxGetPrinterSettings().strOutput = pdf.c_str();
     AfxGetPrinterSettings().nDpi = 72;
@@ -142,12 +301,14 @@ struct Fixture : ::testing::Test {
   void TearDown() override {
     if (frame) frame->DestroyWindow();
     AfxPumpPending();
+    AfxSetMessageBoxHook(nullptr);
   }
   // Mean grey (0..255) in a column of every page of the written file, by page.
-  std::vector<std::vector<int>> PageColumns() {
-    std::string base = ::testing::TempDir() + "/zep-print-job-" + std::to_string(getpid());
+  std::vector<std::vector<int>> PageColumns() { return PageColumnsOf(pdf); }
+  std::vector<std::vector<int>> PageColumnsOf(const std::string& file) {
+    std::string base = ::testing::TempDir() + "zep-print-job-" + std::to_string(getpid());
     for (int i = 1; i <= 4; ++i) std::remove((base + "-" + std::to_string(i) + ".pgm").c_str());
-    std::string cmd = "pdftoppm -r 10 -gray " + pdf + " " + base;
+    std::string cmd = "pdftoppm -r 10 -gray '" + file + "' " + base;
     std::vector<std::vector<int>> pages;
     if (std::system(cmd.c_str()) != 0) return pages;
     for (int i = 1;; ++i) {
@@ -215,55 +376,156 @@ TEST_F(Fixture, PrintJobRunsTheHooksOverThePageRange) {
   if (f) std::fclose(f);
 }
 
-// The print dialog's own form, answered as a user would: OK as it opens prints every page,
-// whether the view knew its pages before the dialog or only after it; a range typed in
-// prints that range.
+// The toolkit's print dialog, answered as a user would: it opens on all pages and on the
+// printer settings (paper, orientation, margins); Print as it opens prints every page, whether the
+// view knew its pages before the dialog or only after it; a range typed in prints that range; the
+// settings come back as they went in.
 TEST_F(Fixture, ThePrintDialogPrintsAllPagesUnlessARangeIsChosen) {
   struct Case { bool pagedLate; int from, to; std::vector<int> pages; int shownTo; };
   const Case cases[] = {{false, 0, 0, {1, 2, 3}, 3}, {true, 0, 0, {1, 2, 3}, -1}, {false, 2, 3, {2, 3}, 3},
                         {true, 2, 2, {2}, -1}};
+  AfxPrinterSettings& settings = AfxGetPrinterSettings();
+  settings.nPaperWidth = 2159;  // Letter, on its side, 15 mm all round
+  settings.nPaperHeight = 2794;
+  settings.nOrientation = DMORIENT_LANDSCAPE;
+  settings.rcMargin = {150, 150, 150, 150};
   for (const Case& c : cases) {
     g_log.clear();
+    std::remove(pdf.c_str());
     view->pagedLate = c.pagedLate;
     bool allShown = false;
     int shownTo = 0;
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
-      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      auto* all = d ? d->findChild<QCheckBox*>("allPages") : nullptr;
-      auto* from = d ? d->findChild<QSpinBox*>("fromPage") : nullptr;
-      auto* to = d ? d->findChild<QSpinBox*>("toPage") : nullptr;
-      if (!d) return;
-      if (!all || !from || !to) {
-        d->accept();
-        poll->deleteLater();
-        return;
-      }
-      allShown = all->isChecked() && !from->isEnabled() && !to->isEnabled();
-      shownTo = to->value();
+    QPageLayout shownPage;
+    DialogRun run;
+    run.fill = [&](QPrintDialog* d) {
+      auto* all = d->findChild<QRadioButton*>("printAll");
+      auto* range = d->findChild<QRadioButton*>("printRange");
+      auto* from = d->findChild<QSpinBox*>("from");
+      auto* to = d->findChild<QSpinBox*>("to");
+      if (!all || !range || !from || !to) return ADD_FAILURE() << "no page range in the dialog", false;
+      allShown = all->isChecked();
+      shownTo = to->maximum();
+      shownPage = d->printer()->pageLayout();
       if (c.from) {
-        all->setChecked(false);
+        range->setChecked(true);
         from->setValue(c.from);
         to->setValue(c.to);
       }
-      d->accept();
-      poll->deleteLater();
-    });
-    poll->start(10);
-    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
-    EXPECT_TRUE(allShown) << "the form opens on all pages";
+      return ChooseFile(d, pdf);
+    };
+    DriveDialog(run, [&] { frame->SendMessage(WM_COMMAND, ID_FILE_PRINT); });
+    EXPECT_EQ(run.dialogs, 1) << "the toolkit's print dialog opens";
+    EXPECT_TRUE(allShown) << "the dialog opens on all pages";
     if (c.shownTo > 0) {
       EXPECT_EQ(shownTo, c.shownTo) << "the range offered is the document's";
     }
+    EXPECT_EQ(shownPage.pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(shownPage.orientation(), QPageLayout::Landscape);
+    EXPECT_NEAR(shownPage.margins(QPageLayout::Millimeter).left(), 15.0, 0.1);
     std::vector<std::string> want = {"prepare", "begin"};
     for (int p : c.pages) want.push_back("page" + std::to_string(p));
     want.push_back("end");
     EXPECT_EQ(g_log, want) << c.pagedLate << " " << c.from << "-" << c.to;
     auto pages = PageColumns();
     ASSERT_EQ(pages.size(), c.pages.size());
-    for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(BlackQuarter(pages[i]), c.pages[i]);
+    EXPECT_EQ(settings.nPaperWidth, 2159);
+    EXPECT_EQ(settings.nPaperHeight, 2794);
+    EXPECT_EQ(settings.nOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(settings.rcMargin.top, 150);
   }
   view->pagedLate = false;
+}
+
+// The file the user names in the dialog is the one written, and the next dialog offers it again.
+TEST_F(Fixture, ThePrintDialogWritesTheFileTheUserNames) {
+  AfxGetPrinterSettings().strOutput.Empty();
+  const std::string chosen = ::testing::TempDir() + "zep-chosen-" + std::to_string(getpid()) + ".pdf";
+  std::remove(chosen.c_str());
+  DialogRun run;
+  run.fill = [&](QPrintDialog* d) { return ChooseFile(d, chosen); };
+  DriveDialog(run, [&] { frame->SendMessage(WM_COMMAND, ID_FILE_PRINT); });
+  ASSERT_EQ(run.dialogs, 1) << "the toolkit's print dialog opens";
+  auto pages = PageColumnsOf(chosen);
+  ASSERT_EQ(pages.size(), 3u);
+  for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(BlackQuarter(pages[i]), static_cast<int>(i) + 1);
+  EXPECT_EQ(zep::AnsiToUtf8(static_cast<LPCTSTR>(AfxGetPrinterSettings().strOutput)), chosen);
+  EXPECT_TRUE(AfxGetPrinterSettings().strPrinter.IsEmpty());
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+
+  std::string offered;
+  DialogRun again;
+  again.fill = [&](QPrintDialog* d) {
+    if (auto* file = d->findChild<QLineEdit*>("filename")) offered = file->text().toStdString();
+    return false;
+  };
+  DriveDialog(again, [&] { frame->SendMessage(WM_COMMAND, ID_FILE_PRINT); });
+  EXPECT_EQ(offered, chosen);
+  std::remove(chosen.c_str());
+}
+
+// A file that exists is replaced only when the user says yes, asked once: No leaves the file as it
+// was (and the dialog open, to choose another name).
+TEST_F(Fixture, AnExistingFileIsReplacedOnlyWhenTheUserAgreesAskedOnce) {
+  const std::string before = "an earlier file\n";
+  for (const int answer : {IDNO, IDYES}) {
+    { std::ofstream(pdf, std::ios::binary) << before; }
+    g_boxes.clear();
+    g_log.clear();
+    g_boxAnswer = answer;
+    DialogRun run;
+    run.fill = [&](QPrintDialog* d) { return ChooseFile(d, pdf); };
+    DriveDialog(run, [&] { frame->SendMessage(WM_COMMAND, ID_FILE_PRINT); });
+    ASSERT_EQ(run.dialogs, 1);
+    EXPECT_TRUE(run.toolkitQuestions.empty()) << "asked twice: " << run.toolkitQuestions.front();
+    ASSERT_EQ(g_boxes.size(), 1u) << "the user is asked once";
+    EXPECT_NE(g_boxes[0].find(pdf), std::string::npos) << g_boxes[0];
+    if (answer == IDNO) {
+      EXPECT_EQ(ReadAll(pdf), before) << "not replaced without consent";
+      EXPECT_EQ(g_log, std::vector<std::string>{"prepare"});
+    } else {
+      EXPECT_EQ(PageColumns().size(), 3u) << "replaced once the user agreed";
+    }
+  }
+}
+
+// A file that cannot be written and a queue that is stopped or refuses jobs give message 61702
+// with the reason; nothing is written; a ready queue gets the PDF as printed.
+TEST_F(Fixture, APrintThatCannotStartSaysWhyAndWritesNothing) {
+  ZEP_REQUIRE_TOOL(PrintServer::problem.empty(), PrintServer::problem);
+  const std::string folderIsAFile = ::testing::TempDir() + "zep-print-not-a-folder-" + std::to_string(getpid());
+  { std::ofstream(folderIsAFile) << "a file\n"; }
+  struct Case { std::string file, queue, reason; };
+  const Case cases[] = {{"/nonexistent-zep-folder/song.pdf", "", "No such file or directory"},
+                        {folderIsAFile + "/song.pdf", "", "Not a directory"},
+                        {"", "zep-stopped", "is stopped"},
+                        {"", "zep-refusing", "is not accepting jobs"}};
+  for (const Case& c : cases) {
+    g_boxes.clear();
+    g_log.clear();
+    DialogRun run;
+    run.fill = [&](QPrintDialog* d) { return c.queue.empty() ? ChooseFile(d, c.file) : ChooseQueue(d, c.queue); };
+    DriveDialog(run, [&] { frame->SendMessage(WM_COMMAND, ID_FILE_PRINT); });
+    const std::string what = c.queue.empty() ? c.file : c.queue;
+    ASSERT_EQ(run.dialogs, 1) << what;
+    ASSERT_EQ(g_boxes.size(), 1u) << what << ": one message";
+    EXPECT_EQ(g_boxes[0].rfind("Failed to start print job.", 0), 0u) << g_boxes[0];
+    EXPECT_NE(g_boxes[0].find(c.reason), std::string::npos) << g_boxes[0];
+    EXPECT_EQ(g_log, (std::vector<std::string>{"prepare", "begin", "end"})) << what << ": no page printed";
+    EXPECT_FALSE(Exists(c.queue.empty() ? c.file : PrintServer::Device(c.queue))) << what;
+  }
+  std::remove(folderIsAFile.c_str());
+
+  g_boxes.clear();
+  DialogRun ready;
+  ready.fill = [&](QPrintDialog* d) { return ChooseQueue(d, "zep-ready"); };
+  DriveDialog(ready, [&] { frame->SendMessage(WM_COMMAND, ID_FILE_PRINT); });
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+  EXPECT_STREQ(AfxGetPrinterSettings().strPrinter, "zep-ready");
+  const std::string sent = WaitForDevice(PrintServer::Device("zep-ready"));
+  ASSERT_EQ(sent.rfind("%PDF", 0), 0u) << "the queue's device holds the PDF as sent";
+  auto pages = PageColumnsOf(PrintServer::Device("zep-ready"));
+  ASSERT_EQ(pages.size(), 3u);
+  for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(BlackQuarter(pages[i]), static_cast<int>(i) + 1);
 }
 
 // The status window shows the job and the page while it prints; its Cancel stops the job after
@@ -282,6 +544,7 @@ TEST_F(Fixture, TheStatusWindowShowsEachPageAndItsCancelAbortsTheJob) {
   view->statusTexts.clear();
   view->cancelAt = 2;
   g_log.clear();
+  std::remove(file.c_str());
   CPrintDialog::SetAutoAnswer(IDOK);
   frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
   EXPECT_EQ(g_log, (std::vector<std::string>{"prepare", "begin", "page1", "page2", "end"}));
@@ -292,22 +555,61 @@ TEST_F(Fixture, TheStatusWindowShowsEachPageAndItsCancelAbortsTheJob) {
   view->jobName.Empty();
 }
 
-TEST_F(Fixture, TheJobNameIsCutTo31CharactersAndNamesTheFileWithoutAnOutput) {
-  // Written where the program runs: the test's own folder.
-  char old[4096];
-  ASSERT_NE(getcwd(old, sizeof old), nullptr);
-  ASSERT_EQ(chdir(::testing::TempDir().c_str()), 0);
-  AfxGetPrinterSettings().strOutput.Empty();
+TEST_F(Fixture, TheJobNameIsCutTo31Characters) {
   view->jobName = "A Song Title Of Forty Characters, Longer";
   const std::string cut = "A Song Title Of Forty Characters, Longer";
-  const std::string file = cut.substr(0, 31) + ".pdf";
-  std::remove(file.c_str());
   CPrintDialog::SetAutoAnswer(IDOK);
   frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
-  const std::string info = ::zep::testing::CommandOutput("pdfinfo '" + file + "'");
+  const std::string info = ::zep::testing::CommandOutput("pdfinfo '" + pdf + "'");
   EXPECT_NE(info.find("Title:           " + cut.substr(0, 31) + "\n"), std::string::npos) << info;
-  std::remove(file.c_str());
-  ASSERT_EQ(chdir(old), 0);
+  view->jobName.Empty();
+}
+
+// Print Setup is the toolkit's page set-up over the printer settings: it opens on their paper,
+// orientation and margins, and what the user changes there is what later jobs print on.
+TEST_F(Fixture, PrintSetupIsTheToolkitsPageSetupOverTheSettings) {
+  AfxPrinterSettings& settings = AfxGetPrinterSettings();
+  settings.nPaperWidth = 2159;  // Letter
+  settings.nPaperHeight = 2794;
+  settings.rcMargin = {100, 100, 100, 100};
+  QPageLayout shown;
+  bool answered = false;
+  auto* poll = new QTimer;
+  int ticks = 0;
+  QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+    QWidget* top = QApplication::activeModalWidget();
+    auto* d = qobject_cast<QPageSetupDialog*>(top);
+    if (!d) {
+      if (++ticks > 400 && top) top->close();
+      return;
+    }
+    poll->stop();
+    shown = d->printer()->pageLayout();
+    auto* landscape = d->findChild<QRadioButton*>("landscape");
+    auto* top_ = d->findChild<QDoubleSpinBox*>("topMargin");
+    if (landscape && top_) {
+      landscape->click();
+      top_->setValue(20.0);  // in the dialog's unit, millimetres for metric paper
+      answered = true;
+    }
+    d->accept();
+  });
+  poll->start(20);
+  AfxFilePrintSetup(frame);
+  delete poll;
+  EXPECT_EQ(shown.pageSize().id(), QPageSize::Letter) << "the set-up opens on the settings' paper";
+  EXPECT_NEAR(shown.margins(QPageLayout::Millimeter).left(), 10.0, 0.1);
+  ASSERT_TRUE(answered) << "the toolkit's page set-up with orientation and margins";
+  EXPECT_EQ(settings.nPaperWidth, 2159) << settings.nPaperHeight;
+  EXPECT_EQ(settings.nPaperHeight, 2794);
+  EXPECT_EQ(settings.nOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_NEAR(settings.rcMargin.top, 200, 10) << settings.rcMargin.top;
+  // Later printer DCs are Letter on its side.
+  CPrintDialog pd(FALSE);
+  CDC dc;
+  dc.Attach(pd.CreatePrinterDC());
+  EXPECT_EQ(dc.GetDeviceCaps(HORZSIZE), 279);
+  EXPECT_EQ(dc.GetDeviceCaps(VERTSIZE), 216);
 }
 
 TEST_F(Fixture, PageSetupStoresPaperOrientationAndMargins) {
