@@ -173,17 +173,16 @@ intptr_t CVstTimeInfoMap::GetTempoAt(int64_t samples) {
 // ---- CVstEventBuffer ----
 
 CVstEventBuffer::CVstEventBuffer()
-    : m_head(offsetof(VstEvents, events) / sizeof(intptr_t) + kCapacity, 0), m_slots(kCapacity) {}
+    : m_head(offsetof(VstEvents, events) / sizeof(intptr_t) + kCapacity, 0), m_slots(kCapacity), m_sysex(kSysexBytes) {}
 
 VstEvent** CVstEventBuffer::List() {
   return reinterpret_cast<VstEvent**>(reinterpret_cast<char*>(m_head.data()) + offsetof(VstEvents, events));
 }
 
-CVstEventBuffer::~CVstEventBuffer() { Clear(); }
+CVstEventBuffer::~CVstEventBuffer() = default;
 
 void CVstEventBuffer::Clear() {
-  for (char* copy : m_sysex) CoTaskMemFree(copy);
-  m_sysex.clear();
+  m_sysexUsed = 0;
   GetEvents()->numEvents = 0;
 }
 
@@ -214,8 +213,13 @@ bool CVstEventBuffer::AddMidi(int32_t deltaFrames, BYTE status, BYTE data1, BYTE
 
 bool CVstEventBuffer::AddSysex(int32_t deltaFrames, const BYTE* data, int32_t length) {
   if (length < 0 || Count() >= kCapacity) return false;
-  auto* copy = static_cast<char*>(CoTaskMemAlloc(static_cast<size_t>(length) + 1));
-  if (!copy) return false;
+  const auto bytes = static_cast<size_t>(length) + 1;
+  if (bytes > kSysexBytes - m_sysexUsed) {
+    ++m_refusedDumps;
+    return false;
+  }
+  char* copy = m_sysex.data() + m_sysexUsed;
+  m_sysexUsed += bytes;
   copy[0] = static_cast<char>(0xF0);
   if (length > 0 && data) std::memcpy(copy + 1, data, static_cast<size_t>(length));
   VstEvent* e = Next();
@@ -223,9 +227,8 @@ bool CVstEventBuffer::AddSysex(int32_t deltaFrames, const BYTE* data, int32_t le
   sysex->type = kVstSysExType;
   sysex->byteSize = static_cast<int32_t>(sizeof(VstMidiSysexEvent) - 8);
   sysex->deltaFrames = deltaFrames;
-  sysex->dumpBytes = length + 1;
+  sysex->dumpBytes = static_cast<int32_t>(bytes);
   sysex->sysexDump = copy;
-  m_sysex.push_back(copy);
   return true;
 }
 

@@ -76,10 +76,14 @@ class CVstTimeInfoMap {
 };
 
 // The events of one block for one plug-in. Every slot is large enough for a system-exclusive
-// event of a 64-bit build; at most 256 events a block, the rest dropped.
+// event of a 64-bit build; at most 256 events a block, the rest dropped. The system-exclusive
+// bytes are copied into room the buffer made when it was made: filling it never allocates (it is
+// filled on the audio stream's thread), and a dump that does not fit in what is left is refused
+// and counted.
 class CVstEventBuffer {
  public:
   static constexpr int kCapacity = 256;
+  static constexpr size_t kSysexBytes = 32768;
   CVstEventBuffer();
   ~CVstEventBuffer();
   CVstEventBuffer(const CVstEventBuffer&) = delete;
@@ -94,6 +98,8 @@ class CVstEventBuffer {
   void AddHostEvent(const MPEVENT& event, bool offset);
   zep::vst::VstEvents* GetEvents() { return reinterpret_cast<zep::vst::VstEvents*>(m_head.data()); }
   int Count() const { return reinterpret_cast<const zep::vst::VstEvents*>(m_head.data())->numEvents; }
+  // The system-exclusive dumps refused for want of room since the buffer was made.
+  int RefusedDumps() const { return m_refusedDumps; }
 
  private:
   union Slot {
@@ -105,7 +111,9 @@ class CVstEventBuffer {
   zep::vst::VstEvent** List();
   std::vector<intptr_t> m_head;
   std::vector<Slot> m_slots;
-  std::vector<char*> m_sysex;
+  std::vector<char> m_sysex;  // the dumps of the block's events, one after another
+  size_t m_sysexUsed = 0;
+  int m_refusedDumps = 0;
 };
 
 // The features a plug-in may ask for with audioMasterCanDo (the names compare exactly).
