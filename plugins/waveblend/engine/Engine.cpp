@@ -348,10 +348,10 @@ bool CMixInsert::HandOver(const zep::vst::VstEvent* event, uint64_t head, uint64
     const auto* sysex = reinterpret_cast<const VstMidiSysexEvent*>(event);
     if (sysex->dumpBytes < 0 || (sysex->dumpBytes > 0 && !sysex->sysexDump)) return true;
     const auto bytes = static_cast<uint64_t>(sysex->dumpBytes);
-    // The bytes the streaming thread may still read start where the oldest event's room does.
-    const uint64_t inUse = head == *tail ? m_dumpTail : m_ring[head % kRingEvents].dumpStart;
     uint64_t at = m_dumpTail;
     if (at % kDumpBytes + bytes > kDumpBytes) at += kDumpBytes - at % kDumpBytes;  // a dump is never split
+    // The bytes the streaming thread may still read start where the oldest event's room does.
+    const uint64_t inUse = head == *tail ? at : m_ring[head % kRingEvents].dumpStart;
     if (at + bytes - inUse > kDumpBytes) return false;
     char* copy = m_dumps.data() + at % kDumpBytes;
     if (bytes) std::memcpy(copy, sysex->sysexDump, bytes);

@@ -103,15 +103,22 @@ class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind,
   std::vector<float> m_second;  // the right side of a mono channel on a stereo plug-in
   CVstModuleOwner* m_vstOwner = nullptr;  // the plug-in object's own answers
   std::atomic<IMixVstHost*> m_host{nullptr};
+
+ public:
+  static constexpr int kMaxEvents = 256;
+  static constexpr size_t kRingEvents = 2 * kMaxEvents;
+  static constexpr size_t kDumpBytes = 65536;
+  // The events handed over and refused (no room, a dump longer than the room, or another
+  // hand-over under way) since the insert was made.
+  int RefusedEvents() const { return m_refusedEvents.load(); }
+
+ private:
   // Events handed over with effProcessEvents: copied on the caller's thread into a ring the
   // insert made with it, which the streaming thread reads before the plug-in's next block; the
   // batch given to the plug-in stays in the ring, intact, until the delivery after. Neither side
   // locks, waits or allocates: one caller hands over at a time (a batch that meets another one
   // under way is refused and counted), at most 256 events reach a block (the rest wait for the
   // next one), and events or system-exclusive bytes that find no room are refused and counted.
-  static constexpr int kMaxEvents = 256;
-  static constexpr size_t kRingEvents = 2 * kMaxEvents;
-  static constexpr size_t kDumpBytes = 65536;
   struct HandedEvent {
     zep::vst::VstMidiSysexEvent event;  // large enough for either kind
     uint64_t dumpStart;                 // where the room of its bytes (and of a gap before them) starts
@@ -130,13 +137,6 @@ class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind,
       std::vector<intptr_t>(offsetof(zep::vst::VstEvents, events) / sizeof(intptr_t) + kMaxEvents);
   std::atomic_flag m_handing = ATOMIC_FLAG_INIT;
   std::atomic<int> m_refusedEvents{0};
-
- public:
-  // The events handed over and refused (no room, a dump longer than the room, or another
-  // hand-over under way) since the insert was made.
-  int RefusedEvents() const { return m_refusedEvents.load(); }
-
- private:
   int m_channels = 1;
   DWORD m_rate = 44100;
   // An instrument's engine (which it joins while an output is connected) and its buffers.

@@ -2,7 +2,11 @@
 // edit, and the VST objects found by the id the host gave them.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/afx/ui/App.h"
@@ -10,6 +14,17 @@
 #include "plugins/waveblend/vst/DocTables.h"
 
 using namespace zep::mixer;
+
+namespace zep::mixer {
+
+// Holds a table's lock as a registration does while it changes the table.
+struct VstInstanceMapHolder {
+  template <class Object>
+  explicit VstInstanceMapHolder(CVstInstanceMap<Object>& map) : held(map.m_lock) {}
+  std::unique_lock<std::mutex> held;
+};
+
+}  // namespace zep::mixer
 
 namespace {
 
@@ -135,4 +150,63 @@ TEST(VstInstanceMap, FindsTheDelayByTheHostsIdAndHandsEveryObjectTheSongsEvents)
   map.Register(&b, 9, 4);
   map.FindById(9, &out);
   EXPECT_EQ(out, 128);
+}
+
+// The audio stream's block while another thread holds the table's lock: the block goes on at
+// once and every object registered takes its events.
+TEST(VstInstanceMap, ABlockGoesOnWhileAnotherThreadHoldsTheLock) {
+  CVstInstanceMap<Plugin> map;
+  Plugin a{64}, b{128};
+  map.Register(&a, 7, 2);
+  map.Register(&b, 9, 4);
+  auto holder = std::make_unique<VstInstanceMapHolder>(map);
+  std::atomic<bool> done{false};
+  std::thread block([&] {
+    int events = 3;
+    map.Broadcast(&events, false);
+    done = true;
+  });
+  const auto latest = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (!done && std::chrono::steady_clock::now() < latest) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool wentOn = done.load();
+  holder.reset();
+  block.join();
+  EXPECT_TRUE(wentOn) << "the block waited for the table's lock";
+  EXPECT_EQ(a.events, 3);
+  EXPECT_EQ(b.events, 3);
+}
+
+// Objects registered and removed over and over while blocks run: an object that stays takes
+// every block's events, one that comes and goes takes them only while it is in the table (a
+// removal returns once no block uses the list it was in), and the sanitizers see no use of a
+// list that was freed.
+TEST(VstInstanceMap, RegistrationsRacingBlocksReachOnlyTheObjectsInTheTable) {
+  CVstInstanceMap<Plugin> map;
+  Plugin stays{1}, comes{2};
+  map.Register(&stays, 7, 2);
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrong{0};
+  std::thread changes([&] {
+    for (int round = 0; round < 2000; ++round) {
+      map.Register(&comes, 9, 4);
+      int delay = 0;
+      if (map.FindById(9, &delay) != 1 || delay != 2) ++wrong;
+      map.Unregister(&comes);
+      // Removed: no block hands it events any more.
+      const int seen = comes.events;
+      if (map.FindById(9, &delay) != 0) ++wrong;
+      std::this_thread::yield();
+      if (comes.events != seen) ++wrong;
+    }
+    stop = true;
+  });
+  int blocks = 0;
+  while (!stop) {
+    int events = 1;
+    map.Broadcast(&events, true);
+    ++blocks;
+  }
+  changes.join();
+  EXPECT_EQ(stays.events, blocks);
+  EXPECT_EQ(wrong, 0);
 }
