@@ -309,8 +309,10 @@ HRESULT CVstModule::Load(const char* path, UINT sampleRate, int32_t blockSize, i
     if (!entry) entry = reinterpret_cast<VstPluginMainProc>(GetProcAddress(m_library, "main"));
     if (entry) {
       AEffect* effect = entry(VstHostCallback);
-      if (IsValidEffect(effect) && AppendLoaded(effect, this)) {
-        m_effect = effect;
+      // Known before it is listed: a thread of the plug-in's may find it there at once.
+      m_effect = IsValidEffect(effect) ? effect : nullptr;
+      if (m_effect && !AppendLoaded(effect, this)) m_effect = nullptr;
+      if (m_effect) {
         zep::vsthost::KeepLoadedIfLeakCheckAsks();
         // Straight to the dispatcher: the stored rate, size and mains state stay as they are.
         effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
