@@ -14,18 +14,26 @@ namespace zep::mixfx {
 // ---- CVstTimeInfoMap ----
 
 void CVstTimeInfoMap::Add(const void* client) {
+  // The record is made before the lock and one it replaces freed after it.
+  std::map<const void*, Record> made;
+  made[client] = Record{};
+  auto node = made.extract(made.begin());
   std::lock_guard<std::mutex> g(m_lock);
-  m_records[client] = Record{};
+  auto placed = m_records.insert(std::move(node));
+  if (!placed.inserted) placed.position->second = Record{};
+  node = std::move(placed.node);
 }
 
 void CVstTimeInfoMap::Remove(const void* client) {
+  decltype(m_records)::node_type gone;
   std::lock_guard<std::mutex> g(m_lock);
-  m_records.erase(client);
+  gone = m_records.extract(client);
 }
 
 void CVstTimeInfoMap::RemoveAll() {
+  decltype(m_records) gone;
   std::lock_guard<std::mutex> g(m_lock);
-  m_records.clear();
+  gone.swap(m_records);
 }
 
 void CVstTimeInfoMap::SetNeedIdle(const void* client) {
@@ -45,11 +53,20 @@ bool CVstTimeInfoMap::EditorOpen(const void* client) {
 }
 
 void CVstTimeInfoMap::IdlePass(const std::function<bool(const void* client)>& idle) {
+  // The list has room for every record before the lock is taken again to fill it.
   std::vector<const void*> wanting;
-  {
+  for (bool filled = false; !filled;) {
+    size_t records = 0;
+    {
+      std::lock_guard<std::mutex> g(m_lock);
+      records = m_records.size();
+    }
+    wanting.reserve(records);
     std::lock_guard<std::mutex> g(m_lock);
+    if (m_records.size() > wanting.capacity()) continue;
     for (const auto& [client, record] : m_records)
       if (record.state & 1) wanting.push_back(client);
+    filled = true;
   }
   for (const void* client : wanting) {
     {
@@ -69,10 +86,7 @@ void CVstTimeInfoMap::SetSampleRate(double rate) {
   m_rate = rate;
 }
 
-void CVstTimeInfoMap::SetPosition(int64_t samples) {
-  std::lock_guard<std::mutex> g(m_lock);
-  m_position = samples;
-}
+void CVstTimeInfoMap::SetPosition(int64_t samples) { m_position.store(samples, std::memory_order_relaxed); }
 
 bool CVstTimeInfoMap::SetTransport(DWORD bits) {
   std::lock_guard<std::mutex> g(m_lock);
@@ -101,10 +115,11 @@ const VstTimeInfo* CVstTimeInfoMap::GetTimeInfo(const void* client, int32_t filt
   t = VstTimeInfo{};
   double realTime = 0.0;
   int64_t ticks = 0;
-  const bool timed = RealTime(m_position, &realTime) &&
+  const int64_t position = m_position.load(std::memory_order_relaxed);
+  const bool timed = RealTime(position, &realTime) &&
                      m_song->RealTimeToTicks(static_cast<int64_t>(std::floor(realTime)), &ticks);
   if (timed || !(m_rate > 0.0)) {
-    t.samplePos = static_cast<double>(m_position);
+    t.samplePos = static_cast<double>(position);
     t.sampleRate = timed ? m_rate : 0.0;
   }
   if (timed) {

@@ -5,6 +5,7 @@
 // transport are told, and the tempo is unknown.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -65,14 +66,16 @@ class CVstTimeInfoMap {
   };
   // 100-nanosecond units at a sample position; false without a sample rate.
   bool RealTime(int64_t samples, double* realTime) const;
+  // A plug-in asks for the time from its process call: the guard's list of allowed locks holds
+  // it. No holder allocates or frees under it (records are made and freed outside), and the
+  // audio stream's block sets the position without it.
   std::mutex m_lock;
-  // A plug-in asks for the time from its process call: the guard's list of allowed locks holds it.
   zep::rt::NamedRealTimeLock m_lockName{&m_lock, "VST time map"};
   VstSongTime* m_song;
   std::map<const void*, Record> m_records;
   double m_rate = 0.0;
   bool m_playing = false, m_cycle = false;
-  int64_t m_position = 0;
+  std::atomic<int64_t> m_position{0};
 };
 
 // The events of one block for one plug-in. Every slot is large enough for a system-exclusive
