@@ -166,6 +166,7 @@ HRESULT CMixInsert::CreateVst(const char* path, int channels, DWORD rate, CMixIn
   fx->m_path = path;
   fx->m_id = id;
   fx->m_vst = std::make_unique<CVstEffect>();
+  fx->MakeEventRoom();
   HRESULT hr = fx->m_vst->Create(path, rate, static_cast<int32_t>(CMixEngine::kBlockFrames), id);
   CVstPlugin* plugin = nullptr;
   if (SUCCEEDED(hr)) hr = fx->m_vst->GetPlugin(&plugin);
@@ -192,6 +193,7 @@ HRESULT CMixInsert::CreateSynth(const char* path, DWORD rate, CMixInsert** out, 
   fx->m_path = path;
   fx->m_id = id;
   fx->m_vst = std::make_unique<CVstEffect>();
+  fx->MakeEventRoom();
   HRESULT hr = fx->m_vst->Create(path, rate, static_cast<int32_t>(CMixEngine::kBlockFrames), id);
   CVstPlugin* plugin = nullptr;
   if (SUCCEEDED(hr)) hr = fx->m_vst->GetPlugin(&plugin);
@@ -318,6 +320,12 @@ HRESULT CMixInsert::SetHost(IMixVstHost* host) {
   if (host) host->AddRef();
   if (IMixVstHost* old = m_host.exchange(host)) old->Release();
   return S_OK;
+}
+
+void CMixInsert::MakeEventRoom() {
+  m_ring.resize(kRingEvents);
+  m_dumps.resize(kDumpBytes);
+  m_deliveredList.resize(offsetof(zep::vst::VstEvents, events) / sizeof(intptr_t) + kMaxEvents);
 }
 
 void CMixInsert::QueueEvents(const zep::vst::VstEvents* events) {

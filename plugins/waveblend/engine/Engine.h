@@ -126,15 +126,15 @@ class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind,
   void QueueEvents(const zep::vst::VstEvents* events);
   bool HandOver(const zep::vst::VstEvent* event, uint64_t head, uint64_t* tail);
   void DeliverEvents();
-  std::vector<HandedEvent> m_ring = std::vector<HandedEvent>(kRingEvents);
-  std::vector<char> m_dumps = std::vector<char>(kDumpBytes);
+  // Made with a VST plug-in (a DMO effect takes no events).
+  void MakeEventRoom();
+  std::vector<HandedEvent> m_ring;
+  std::vector<char> m_dumps;
   std::atomic<uint64_t> m_ringHead{0};  // the first event the plug-in may still use (streaming thread's)
   std::atomic<uint64_t> m_ringTail{0};  // after the last event handed over (the caller's)
   uint64_t m_dumpTail = 0;              // the caller's: where the next dump's room starts
   uint64_t m_deliveredEnd = 0;          // the streaming thread's: after the batch it gave
-  // The VstEvents record with room for every pointer.
-  std::vector<intptr_t> m_deliveredList =
-      std::vector<intptr_t>(offsetof(zep::vst::VstEvents, events) / sizeof(intptr_t) + kMaxEvents);
+  std::vector<intptr_t> m_deliveredList;  // the VstEvents record with room for every pointer
   std::atomic_flag m_handing = ATOMIC_FLAG_INIT;
   std::atomic<int> m_refusedEvents{0};
   int m_channels = 1;
