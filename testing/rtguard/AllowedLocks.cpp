@@ -9,8 +9,8 @@ namespace {
 const AllowedLock kAllowed[] = {
     // plugins/waveblend/effects/VstTime.h
     {"VST time map", "a plug-in's time request fills its own record under it from the song's tempo map; the other "
-                     "holders add or remove a record or set the position, the rate or the transport, and none calls "
-                     "a plug-in under it"},
+                     "holders add or remove a record (made and freed outside it) or set the rate or the transport, "
+                     "and none allocates or calls a plug-in under it"},
     // platform/win32/Kernel.cpp
     {"kernel objects", "the transport's timer sets its event under it; every holder only files or takes a waiter "
                        "or a handle, or flips an object's state, none allocates under it (a wait files itself "

@@ -189,7 +189,9 @@ std::string FolderOfPath(const char* path) {
   return folder;
 }
 
-CVstModule* FindLoadedModule(const AEffect* effect) { return ModuleUse(effect).Module(); }
+bool IsLoadedModule(const AEffect* effect, const CVstModule* module) {
+  return module && ModuleUse(effect).Module() == module;
+}
 
 }  // namespace zep::vsthost
 
@@ -224,7 +226,45 @@ CVstModule::~CVstModule() {
   Unload();
 }
 
-void CVstModule::SetOwner(CVstModuleOwner* owner) { m_owner = owner; }
+// The module's owner for one call, counted into the module's owner calls until it ends: the
+// count goes up before the owner is read, and SetOwner replaces the owner before it reads the
+// count, so either the call sees the new owner or SetOwner sees the call.
+class CVstModule::OwnerUse {
+ public:
+  explicit OwnerUse(CVstModule* module) : m_module(module) {
+    m_module->m_ownerCalls.fetch_add(1);
+    m_owner = m_module->m_owner.load();
+    m_saved = t_ownerUse;
+    t_ownerUse = {m_module, m_saved.module == m_module ? m_saved.depth + 1 : 1};
+  }
+  ~OwnerUse() {
+    t_ownerUse = m_saved;
+    m_module->m_ownerCalls.fetch_sub(1);
+  }
+  OwnerUse(const OwnerUse&) = delete;
+  OwnerUse& operator=(const OwnerUse&) = delete;
+  CVstModuleOwner* Owner() const { return m_owner; }
+  // This thread's calls through the module's owner under way.
+  static int Mine(const CVstModule* module) { return t_ownerUse.module == module ? t_ownerUse.depth : 0; }
+
+ private:
+  struct InUse {
+    const CVstModule* module;
+    int depth;
+  };
+  static thread_local InUse t_ownerUse;
+  CVstModule* m_module;
+  CVstModuleOwner* m_owner = nullptr;
+  InUse m_saved{nullptr, 0};
+};
+
+thread_local CVstModule::OwnerUse::InUse CVstModule::OwnerUse::t_ownerUse{nullptr, 0};
+
+void CVstModule::SetOwner(CVstModuleOwner* owner) {
+  if (m_owner.exchange(owner) == owner) return;
+  const int mine = OwnerUse::Mine(this);
+  while (m_ownerCalls.load() > mine) std::this_thread::yield();
+}
 
 HRESULT CVstModule::GetEffect(AEffect** out) {
   if (!out) return E_POINTER;
@@ -269,8 +309,10 @@ HRESULT CVstModule::Load(const char* path, UINT sampleRate, int32_t blockSize, i
     if (!entry) entry = reinterpret_cast<VstPluginMainProc>(GetProcAddress(m_library, "main"));
     if (entry) {
       AEffect* effect = entry(VstHostCallback);
-      if (IsValidEffect(effect) && AppendLoaded(effect, this)) {
-        m_effect = effect;
+      // Known before it is listed: a thread of the plug-in's may find it there at once.
+      m_effect = IsValidEffect(effect) ? effect : nullptr;
+      if (m_effect && !AppendLoaded(effect, this)) m_effect = nullptr;
+      if (m_effect) {
         zep::vsthost::KeepLoadedIfLeakCheckAsks();
         // Straight to the dispatcher: the stored rate, size and mains state stay as they are.
         effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
@@ -393,12 +435,7 @@ void CVstModule::ResetLoadingContext() {
   g_loadingId = 0;
 }
 
-int32_t CVstModule::GetOwnerId() {
-  if (!m_owner) return 0;
-  intptr_t answer = 0;
-  if (FAILED(m_owner->HostCallback(audioMasterCurrentId, 0, 0, nullptr, 0.0f, &answer))) return 0;
-  return static_cast<int32_t>(answer);
-}
+int32_t CVstModule::GetOwnerId() { return static_cast<int32_t>(ForwardToOwner(audioMasterCurrentId, 0, 0, nullptr, 0.0f)); }
 
 BOOL CVstModule::IsPinUnconnected(int32_t index, BOOL isOutput) const {
   return index >= (isOutput ? m_connectedOutputs : m_connectedInputs);
@@ -410,8 +447,9 @@ HRESULT CVstModule::ResendBlockSize() { return SetBlockSize(m_blockSize); }
 const char* CVstModule::GetFolder() const { return m_folder.c_str(); }
 
 intptr_t CVstModule::ForwardToOwner(int32_t opcode, int32_t index, intptr_t value, void* ptr, float floatValue) {
-  if (!m_owner) return 0;
+  const OwnerUse use(this);
+  CVstModuleOwner* owner = use.Owner();
   intptr_t answer = 0;
-  if (FAILED(m_owner->HostCallback(opcode, index, value, ptr, floatValue, &answer))) return 0;
+  if (!owner || FAILED(owner->HostCallback(opcode, index, value, ptr, floatValue, &answer))) return 0;
   return answer;
 }

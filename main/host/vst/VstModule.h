@@ -2,6 +2,7 @@
 // the single host callback finds the module of the calling effect in a process-wide list.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "platform/vst/Aeffect.h"
@@ -24,6 +25,9 @@ class CVstModule {
   CVstModule(const CVstModule&) = delete;
   CVstModule& operator=(const CVstModule&) = delete;
 
+  // The owner's old answers end here: a request the plug-in makes from another thread and that
+  // is under way in the old owner is waited for, and later requests go to the new one (none for
+  // null). A request of this thread under way is not waited for.
   virtual void SetOwner(CVstModuleOwner* owner);
   virtual HRESULT GetEffect(zep::vst::AEffect** out);
   virtual HRESULT Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float floatValue,
@@ -59,7 +63,11 @@ class CVstModule {
  private:
   HMODULE m_library = nullptr;
   zep::vst::AEffect* m_effect = nullptr;
-  CVstModuleOwner* m_owner = nullptr;
+  // A plug-in calls the host on threads of its own: the owner is read and replaced atomically,
+  // and every call through it counts itself in first.
+  class OwnerUse;
+  std::atomic<CVstModuleOwner*> m_owner{nullptr};
+  std::atomic<int> m_ownerCalls{0};
   std::string m_path;
   std::string m_folder;
   BOOL m_mainsOn = FALSE;
@@ -83,8 +91,7 @@ int32_t SystemLanguage();
 // Folder of a plug-in path as plug-ins are told it: the directory with its closing "/" and one
 // more "/"; empty for a path without a folder.
 std::string FolderOfPath(const char* path);
-// The module that registered this effect, or null. The host callback keeps the module from
-// being unloaded while it uses it; this answer is only as good as the caller's hold on it.
-CVstModule* FindLoadedModule(const zep::vst::AEffect* effect);
+// Whether the host callback finds this module for this effect at the moment of the call.
+bool IsLoadedModule(const zep::vst::AEffect* effect, const CVstModule* module);
 
 }  // namespace zep::vsthost

@@ -46,6 +46,9 @@ intptr_t CVstPlugin::Ask(int32_t opcode, int32_t index, intptr_t value, void* pt
 void CVstPlugin::Attach(CVstModule* module) {
   if (!module) return;
   if (m_module) m_module->SetOwner(nullptr);
+  // The plug-in's own threads may be asking this object through the new module already (it was
+  // the owner while the module loaded): none is inside it while it changes modules.
+  module->SetOwner(nullptr);
   m_module = module;
   m_module->SetOwner(this);
   GetProgram();

@@ -14,18 +14,26 @@ namespace zep::mixfx {
 // ---- CVstTimeInfoMap ----
 
 void CVstTimeInfoMap::Add(const void* client) {
+  // The record is made before the lock and one it replaces freed after it.
+  std::map<const void*, Record> made;
+  made[client] = Record{};
+  auto node = made.extract(made.begin());
   std::lock_guard<std::mutex> g(m_lock);
-  m_records[client] = Record{};
+  auto placed = m_records.insert(std::move(node));
+  if (!placed.inserted) placed.position->second = Record{};
+  node = std::move(placed.node);
 }
 
 void CVstTimeInfoMap::Remove(const void* client) {
+  decltype(m_records)::node_type gone;
   std::lock_guard<std::mutex> g(m_lock);
-  m_records.erase(client);
+  gone = m_records.extract(client);
 }
 
 void CVstTimeInfoMap::RemoveAll() {
+  decltype(m_records) gone;
   std::lock_guard<std::mutex> g(m_lock);
-  m_records.clear();
+  gone.swap(m_records);
 }
 
 void CVstTimeInfoMap::SetNeedIdle(const void* client) {
@@ -45,11 +53,20 @@ bool CVstTimeInfoMap::EditorOpen(const void* client) {
 }
 
 void CVstTimeInfoMap::IdlePass(const std::function<bool(const void* client)>& idle) {
+  // The list has room for every record before the lock is taken again to fill it.
   std::vector<const void*> wanting;
-  {
+  for (bool filled = false; !filled;) {
+    size_t records = 0;
+    {
+      std::lock_guard<std::mutex> g(m_lock);
+      records = m_records.size();
+    }
+    wanting.reserve(records);
     std::lock_guard<std::mutex> g(m_lock);
+    if (m_records.size() > wanting.capacity()) continue;
     for (const auto& [client, record] : m_records)
       if (record.state & 1) wanting.push_back(client);
+    filled = true;
   }
   for (const void* client : wanting) {
     {
@@ -69,10 +86,7 @@ void CVstTimeInfoMap::SetSampleRate(double rate) {
   m_rate = rate;
 }
 
-void CVstTimeInfoMap::SetPosition(int64_t samples) {
-  std::lock_guard<std::mutex> g(m_lock);
-  m_position = samples;
-}
+void CVstTimeInfoMap::SetPosition(int64_t samples) { m_position.store(samples, std::memory_order_relaxed); }
 
 bool CVstTimeInfoMap::SetTransport(DWORD bits) {
   std::lock_guard<std::mutex> g(m_lock);
@@ -101,10 +115,11 @@ const VstTimeInfo* CVstTimeInfoMap::GetTimeInfo(const void* client, int32_t filt
   t = VstTimeInfo{};
   double realTime = 0.0;
   int64_t ticks = 0;
-  const bool timed = RealTime(m_position, &realTime) &&
+  const int64_t position = m_position.load(std::memory_order_relaxed);
+  const bool timed = RealTime(position, &realTime) &&
                      m_song->RealTimeToTicks(static_cast<int64_t>(std::floor(realTime)), &ticks);
   if (timed || !(m_rate > 0.0)) {
-    t.samplePos = static_cast<double>(m_position);
+    t.samplePos = static_cast<double>(position);
     t.sampleRate = timed ? m_rate : 0.0;
   }
   if (timed) {
@@ -173,17 +188,16 @@ intptr_t CVstTimeInfoMap::GetTempoAt(int64_t samples) {
 // ---- CVstEventBuffer ----
 
 CVstEventBuffer::CVstEventBuffer()
-    : m_head(offsetof(VstEvents, events) / sizeof(intptr_t) + kCapacity, 0), m_slots(kCapacity) {}
+    : m_head(offsetof(VstEvents, events) / sizeof(intptr_t) + kCapacity, 0), m_slots(kCapacity), m_sysex(kSysexBytes) {}
 
 VstEvent** CVstEventBuffer::List() {
   return reinterpret_cast<VstEvent**>(reinterpret_cast<char*>(m_head.data()) + offsetof(VstEvents, events));
 }
 
-CVstEventBuffer::~CVstEventBuffer() { Clear(); }
+CVstEventBuffer::~CVstEventBuffer() = default;
 
 void CVstEventBuffer::Clear() {
-  for (char* copy : m_sysex) CoTaskMemFree(copy);
-  m_sysex.clear();
+  m_sysexUsed = 0;
   GetEvents()->numEvents = 0;
 }
 
@@ -214,8 +228,13 @@ bool CVstEventBuffer::AddMidi(int32_t deltaFrames, BYTE status, BYTE data1, BYTE
 
 bool CVstEventBuffer::AddSysex(int32_t deltaFrames, const BYTE* data, int32_t length) {
   if (length < 0 || Count() >= kCapacity) return false;
-  auto* copy = static_cast<char*>(CoTaskMemAlloc(static_cast<size_t>(length) + 1));
-  if (!copy) return false;
+  const auto bytes = static_cast<size_t>(length) + 1;
+  if (bytes > kSysexBytes - m_sysexUsed) {
+    ++m_refusedDumps;
+    return false;
+  }
+  char* copy = m_sysex.data() + m_sysexUsed;
+  m_sysexUsed += bytes;
   copy[0] = static_cast<char>(0xF0);
   if (length > 0 && data) std::memcpy(copy + 1, data, static_cast<size_t>(length));
   VstEvent* e = Next();
@@ -223,9 +242,8 @@ bool CVstEventBuffer::AddSysex(int32_t deltaFrames, const BYTE* data, int32_t le
   sysex->type = kVstSysExType;
   sysex->byteSize = static_cast<int32_t>(sizeof(VstMidiSysexEvent) - 8);
   sysex->deltaFrames = deltaFrames;
-  sysex->dumpBytes = length + 1;
+  sysex->dumpBytes = static_cast<int32_t>(bytes);
   sysex->sysexDump = copy;
-  m_sysex.push_back(copy);
   return true;
 }
 

@@ -5,6 +5,7 @@
 // transport are told, and the tempo is unknown.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -65,21 +66,27 @@ class CVstTimeInfoMap {
   };
   // 100-nanosecond units at a sample position; false without a sample rate.
   bool RealTime(int64_t samples, double* realTime) const;
+  // A plug-in asks for the time from its process call: the guard's list of allowed locks holds
+  // it. No holder allocates or frees under it (records are made and freed outside), and the
+  // audio stream's block sets the position without it.
   std::mutex m_lock;
-  // A plug-in asks for the time from its process call: the guard's list of allowed locks holds it.
   zep::rt::NamedRealTimeLock m_lockName{&m_lock, "VST time map"};
   VstSongTime* m_song;
   std::map<const void*, Record> m_records;
   double m_rate = 0.0;
   bool m_playing = false, m_cycle = false;
-  int64_t m_position = 0;
+  std::atomic<int64_t> m_position{0};
 };
 
 // The events of one block for one plug-in. Every slot is large enough for a system-exclusive
-// event of a 64-bit build; at most 256 events a block, the rest dropped.
+// event of a 64-bit build; at most 256 events a block, the rest dropped. The system-exclusive
+// bytes are copied into room the buffer made when it was made: filling it never allocates (it is
+// filled on the audio stream's thread), and a dump that does not fit in what is left is refused
+// and counted.
 class CVstEventBuffer {
  public:
   static constexpr int kCapacity = 256;
+  static constexpr size_t kSysexBytes = 32768;
   CVstEventBuffer();
   ~CVstEventBuffer();
   CVstEventBuffer(const CVstEventBuffer&) = delete;
@@ -94,6 +101,8 @@ class CVstEventBuffer {
   void AddHostEvent(const MPEVENT& event, bool offset);
   zep::vst::VstEvents* GetEvents() { return reinterpret_cast<zep::vst::VstEvents*>(m_head.data()); }
   int Count() const { return reinterpret_cast<const zep::vst::VstEvents*>(m_head.data())->numEvents; }
+  // The system-exclusive dumps refused for want of room since the buffer was made.
+  int RefusedDumps() const { return m_refusedDumps; }
 
  private:
   union Slot {
@@ -105,7 +114,9 @@ class CVstEventBuffer {
   zep::vst::VstEvent** List();
   std::vector<intptr_t> m_head;
   std::vector<Slot> m_slots;
-  std::vector<char*> m_sysex;
+  std::vector<char> m_sysex;  // the dumps of the block's events, one after another
+  size_t m_sysexUsed = 0;
+  int m_refusedDumps = 0;
 };
 
 // The features a plug-in may ask for with audioMasterCanDo (the names compare exactly).

@@ -166,6 +166,7 @@ HRESULT CMixInsert::CreateVst(const char* path, int channels, DWORD rate, CMixIn
   fx->m_path = path;
   fx->m_id = id;
   fx->m_vst = std::make_unique<CVstEffect>();
+  fx->MakeEventRoom();
   HRESULT hr = fx->m_vst->Create(path, rate, static_cast<int32_t>(CMixEngine::kBlockFrames), id);
   CVstPlugin* plugin = nullptr;
   if (SUCCEEDED(hr)) hr = fx->m_vst->GetPlugin(&plugin);
@@ -192,6 +193,7 @@ HRESULT CMixInsert::CreateSynth(const char* path, DWORD rate, CMixInsert** out, 
   fx->m_path = path;
   fx->m_id = id;
   fx->m_vst = std::make_unique<CVstEffect>();
+  fx->MakeEventRoom();
   HRESULT hr = fx->m_vst->Create(path, rate, static_cast<int32_t>(CMixEngine::kBlockFrames), id);
   CVstPlugin* plugin = nullptr;
   if (SUCCEEDED(hr)) hr = fx->m_vst->GetPlugin(&plugin);
@@ -320,54 +322,76 @@ HRESULT CMixInsert::SetHost(IMixVstHost* host) {
   return S_OK;
 }
 
-CMixInsert::EventList::EventList()
-    : head(offsetof(zep::vst::VstEvents, events) / sizeof(intptr_t) + kMaxEvents, 0), slots(kMaxEvents),
-      dumps(kMaxEvents) {}
-
-void CMixInsert::EventList::Add(const zep::vst::VstEvent* event) {
-  using namespace zep::vst;
-  if (count >= kMaxEvents || !event) return;
-  auto& slot = slots[static_cast<size_t>(count)];
-  if (event->type == kVstSysExType) {
-    const auto* sysex = reinterpret_cast<const VstMidiSysexEvent*>(event);
-    if (sysex->dumpBytes < 0 || (sysex->dumpBytes > 0 && !sysex->sysexDump)) return;
-    auto& dump = dumps[static_cast<size_t>(count)];
-    dump.assign(sysex->sysexDump, sysex->sysexDump + sysex->dumpBytes);
-    slot = *sysex;
-    slot.sysexDump = dump.data();
-  } else if (event->type == kVstMidiType) {
-    std::memset(&slot, 0, sizeof slot);
-    std::memcpy(&slot, event, sizeof(VstMidiEvent));
-  } else {
-    return;
-  }
-  reinterpret_cast<VstEvent**>(reinterpret_cast<char*>(head.data()) + offsetof(VstEvents, events))[count] =
-      reinterpret_cast<VstEvent*>(&slot);
-  Events()->numEvents = ++count;
+void CMixInsert::MakeEventRoom() {
+  m_ring.resize(kRingEvents);
+  m_dumps.resize(kDumpBytes);
+  m_deliveredList.resize(offsetof(zep::vst::VstEvents, events) / sizeof(intptr_t) + kMaxEvents);
 }
 
 void CMixInsert::QueueEvents(const zep::vst::VstEvents* events) {
-  std::lock_guard<std::mutex> g(m_eventLock);
-  if (m_staleDumps) {
-    for (auto& d : m_pending.dumps) std::vector<char>().swap(d);
-    m_staleDumps = false;
+  if (m_handing.test_and_set(std::memory_order_acquire)) {
+    m_refusedEvents.fetch_add(std::max(events->numEvents, 0));
+    return;
   }
+  const uint64_t head = m_ringHead.load(std::memory_order_acquire);
+  uint64_t tail = m_ringTail.load(std::memory_order_relaxed);
   // The list runs past the record's declared two entries.
   zep::vst::VstEvent* const* list = events->events;
-  for (int32_t i = 0; i < events->numEvents; ++i) m_pending.Add(list[i]);
+  int refused = 0;
+  for (int32_t i = 0; i < events->numEvents; ++i)
+    if (list[i] && !HandOver(list[i], head, &tail)) ++refused;
+  m_ringTail.store(tail, std::memory_order_release);
+  m_handing.clear(std::memory_order_release);
+  if (refused) m_refusedEvents.fetch_add(refused);
+}
+
+// One event into the ring at tail; false when it finds no room. An event of another kind, or a
+// dump without its bytes, is passed over.
+bool CMixInsert::HandOver(const zep::vst::VstEvent* event, uint64_t head, uint64_t* tail) {
+  using namespace zep::vst;
+  if (event->type != kVstSysExType && event->type != kVstMidiType) return true;
+  if (*tail - head >= kRingEvents) return false;
+  HandedEvent& slot = m_ring[*tail % kRingEvents];
+  if (event->type == kVstSysExType) {
+    const auto* sysex = reinterpret_cast<const VstMidiSysexEvent*>(event);
+    if (sysex->dumpBytes < 0 || (sysex->dumpBytes > 0 && !sysex->sysexDump)) return true;
+    const auto bytes = static_cast<uint64_t>(sysex->dumpBytes);
+    uint64_t at = m_dumpTail;
+    if (at % kDumpBytes + bytes > kDumpBytes) at += kDumpBytes - at % kDumpBytes;  // a dump is never split
+    // The bytes the streaming thread may still read start where the oldest event's room does.
+    const uint64_t inUse = head == *tail ? at : m_ring[head % kRingEvents].dumpStart;
+    if (at + bytes - inUse > kDumpBytes) return false;
+    char* copy = m_dumps.data() + at % kDumpBytes;
+    if (bytes) std::memcpy(copy, sysex->sysexDump, bytes);
+    slot.event = *sysex;
+    slot.event.sysexDump = copy;
+    slot.dumpStart = m_dumpTail;
+    m_dumpTail = at + bytes;
+  } else {
+    std::memset(&slot.event, 0, sizeof slot.event);
+    std::memcpy(&slot.event, event, sizeof(VstMidiEvent));
+    slot.dumpStart = m_dumpTail;
+  }
+  ++*tail;
+  return true;
 }
 
 void CMixInsert::DeliverEvents() {
-  {
-    std::unique_lock<std::mutex> l(m_eventLock, std::try_to_lock);
-    if (!l.owns_lock() || m_pending.count == 0) return;
-    std::swap(m_pending, m_delivered);
-    m_pending.count = 0;
-    m_pending.Events()->numEvents = 0;
-    m_staleDumps = true;
-  }
+  using namespace zep::vst;
+  // The plug-in has finished with the batch it was given at the last delivery.
+  const uint64_t head = m_deliveredEnd;
+  m_ringHead.store(head, std::memory_order_release);
+  const uint64_t tail = m_ringTail.load(std::memory_order_acquire);
+  if (tail == head) return;
+  const auto count = static_cast<int>(std::min<uint64_t>(tail - head, kMaxEvents));
+  auto* record = reinterpret_cast<VstEvents*>(m_deliveredList.data());
+  auto** pointers = reinterpret_cast<VstEvent**>(reinterpret_cast<char*>(record) + offsetof(VstEvents, events));
+  for (int i = 0; i < count; ++i)
+    pointers[i] = reinterpret_cast<VstEvent*>(&m_ring[(head + static_cast<uint64_t>(i)) % kRingEvents].event);
+  record->numEvents = count;
+  m_deliveredEnd = head + static_cast<uint64_t>(count);
   intptr_t out = 0;
-  m_vst->GetModule()->Dispatch(zep::vst::effProcessEvents, 0, 0, m_delivered.Events(), 0.0f, &out);
+  m_vst->GetModule()->Dispatch(effProcessEvents, 0, 0, record, 0.0f, &out);
 }
 
 intptr_t CMixInsert::Dispatch(int opcode, int index, intptr_t value, void* ptr, float opt) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -102,24 +103,40 @@ class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind,
   std::vector<float> m_second;  // the right side of a mono channel on a stereo plug-in
   CVstModuleOwner* m_vstOwner = nullptr;  // the plug-in object's own answers
   std::atomic<IMixVstHost*> m_host{nullptr};
-  // Events handed over with effProcessEvents: copied on the caller's thread into the pending
-  // list, which the streaming thread takes (when it can take the lock without waiting) and gives
-  // the plug-in before its next block; the list given stays intact until the one after.
+
+ public:
   static constexpr int kMaxEvents = 256;
-  struct EventList {
-    EventList();
-    void Add(const zep::vst::VstEvent* event);
-    zep::vst::VstEvents* Events() { return reinterpret_cast<zep::vst::VstEvents*>(head.data()); }
-    std::vector<intptr_t> head;  // the VstEvents record with room for every slot's pointer
-    std::vector<zep::vst::VstMidiSysexEvent> slots;
-    std::vector<std::vector<char>> dumps;  // the system-exclusive bytes of the slots
-    int count = 0;
+  static constexpr size_t kRingEvents = 2 * kMaxEvents;
+  static constexpr size_t kDumpBytes = 65536;
+  // The events handed over and refused (no room, a dump longer than the room, or another
+  // hand-over under way) since the insert was made.
+  int RefusedEvents() const { return m_refusedEvents.load(); }
+
+ private:
+  // Events handed over with effProcessEvents: copied on the caller's thread into a ring the
+  // insert made with it, which the streaming thread reads before the plug-in's next block; the
+  // batch given to the plug-in stays in the ring, intact, until the delivery after. Neither side
+  // locks, waits or allocates: one caller hands over at a time (a batch that meets another one
+  // under way is refused and counted), at most 256 events reach a block (the rest wait for the
+  // next one), and events or system-exclusive bytes that find no room are refused and counted.
+  struct HandedEvent {
+    zep::vst::VstMidiSysexEvent event;  // large enough for either kind
+    uint64_t dumpStart;                 // where the room of its bytes (and of a gap before them) starts
   };
   void QueueEvents(const zep::vst::VstEvents* events);
+  bool HandOver(const zep::vst::VstEvent* event, uint64_t head, uint64_t* tail);
   void DeliverEvents();
-  std::mutex m_eventLock;
-  EventList m_pending, m_delivered;
-  bool m_staleDumps = false;  // the pending list holds a delivered list's bytes, freed by the caller's thread
+  // Made with a VST plug-in (a DMO effect takes no events).
+  void MakeEventRoom();
+  std::vector<HandedEvent> m_ring;
+  std::vector<char> m_dumps;
+  std::atomic<uint64_t> m_ringHead{0};  // the first event the plug-in may still use (streaming thread's)
+  std::atomic<uint64_t> m_ringTail{0};  // after the last event handed over (the caller's)
+  uint64_t m_dumpTail = 0;              // the caller's: where the next dump's room starts
+  uint64_t m_deliveredEnd = 0;          // the streaming thread's: after the batch it gave
+  std::vector<intptr_t> m_deliveredList;  // the VstEvents record with room for every pointer
+  std::atomic_flag m_handing = ATOMIC_FLAG_INIT;
+  std::atomic<int> m_refusedEvents{0};
   int m_channels = 1;
   DWORD m_rate = 44100;
   // An instrument's engine (which it joins while an output is connected) and its buffers.

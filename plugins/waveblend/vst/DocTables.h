@@ -1,12 +1,14 @@
 // Two small tables of the mixer's document, each under a lock of its own because the editor
 // windows and the VST objects enter and leave them from their own code paths: the open effect
 // editor windows with the kind of effect each edits, and the VST objects registered with the host
-// as MIDI destinations.
+// as MIDI destinations (whose list the audio stream reads without the lock).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -71,26 +73,38 @@ class CEditorWindowList {
 };
 
 // The VST objects (Object: GetLatency(), ProcessHostEvents(events, timeIsOffset)) registered
-// with the host, each with the id the host gave it and the kind of its effect.
+// with the host, each with the id the host gave it and the kind of its effect. The table is
+// changed and searched under its lock; the audio stream's block never takes it: it walks the
+// list of objects that the last change published. A change publishes a new list and waits until
+// no block walks the old one before it frees it, so an object is never handed events after it
+// has left the table.
 template <class Object>
 class CVstInstanceMap {
  public:
+  CVstInstanceMap() = default;
+  CVstInstanceMap(const CVstInstanceMap&) = delete;
+  CVstInstanceMap& operator=(const CVstInstanceMap&) = delete;
+  ~CVstInstanceMap() { delete m_published.load(); }
+
   // Enters the object or gives it the new id and kind.
   void Register(Object* object, int32_t hostId, int32_t kind) {
     std::lock_guard<std::mutex> g(m_lock);
     m_objects[object] = {hostId, kind};
+    Publish();
   }
   void Unregister(Object* object) {
     std::lock_guard<std::mutex> g(m_lock);
-    m_objects.erase(object);
+    if (m_objects.erase(object)) Publish();
   }
   // The song's events of one block for every registered object; the last one's answer (S_OK
-  // with none).
+  // with none). Takes no lock and touches no memory but the list's: the streaming thread's call.
   template <class Events>
   HRESULT Broadcast(Events* events, bool timeIsOffset) {
-    std::lock_guard<std::mutex> g(m_lock);
+    m_walks.fetch_add(1);
     HRESULT last = S_OK;
-    for (const auto& entry : m_objects) last = entry.first->ProcessHostEvents(events, timeIsOffset);
+    if (const std::vector<Object*>* list = m_published.load())
+      for (Object* object : *list) last = object->ProcessHostEvents(events, timeIsOffset);
+    m_walks.fetch_sub(1);
     return last;
   }
   // 1 with the delay of the object registered under the host id written to out; 0 when none has
@@ -108,8 +122,23 @@ class CVstInstanceMap {
   }
 
  private:
+  friend struct VstInstanceMapHolder;  // tests hold the lock as a registration does
+
+  // Under the lock. A walk that began before the exchange may still stand on the old list: it
+  // counted itself in before it read the pointer, so once no walk is counted none uses it.
+  void Publish() {
+    auto* list = new std::vector<Object*>();
+    list->reserve(m_objects.size());
+    for (const auto& entry : m_objects) list->push_back(entry.first);
+    std::vector<Object*>* old = m_published.exchange(list);
+    while (m_walks.load() != 0) std::this_thread::yield();
+    delete old;
+  }
+
   mutable std::mutex m_lock;
   std::map<Object*, std::pair<int32_t, int32_t>> m_objects;
+  std::atomic<std::vector<Object*>*> m_published{nullptr};
+  std::atomic<int> m_walks{0};
 };
 
 }  // namespace zep::mixer

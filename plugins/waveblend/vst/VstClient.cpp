@@ -514,9 +514,10 @@ HRESULT CVstClient::LoadFile(const std::string& path) {
 
 void CVstClient::EnableMidi(const BYTE data[16]) {
   if (m_hostId == 0) {
-    RegisterWithHost(data);
+    // Made before the host's table lists the object: the audio stream's block fills them.
     for (auto& buffer : m_events)
       if (!buffer) buffer = std::make_unique<zep::mixfx::CVstEventBuffer>();
+    RegisterWithHost(data);
   }
   m_midiEnabled = TRUE;
 }

@@ -5,6 +5,7 @@
 // effect, made for its slot by the document.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -195,8 +196,9 @@ class CVstClient {
   std::vector<std::string> m_programNames;
   uint32_t m_currentId = 0;
   bool m_idleGuard = false;
-  BOOL m_midiEnabled = FALSE;
-  int m_hostId = 0;
+  // Read by the audio stream's block, which reaches the object through the host's table.
+  std::atomic<BOOL> m_midiEnabled{FALSE};
+  std::atomic<int> m_hostId{0};
   BYTE m_hostData[16] = {};
   std::string m_hostName;
   std::unique_ptr<zep::mixfx::CVstEventBuffer> m_events[2];

@@ -75,12 +75,12 @@ TEST(VstModule, LoadSendsRateSizeOpenAndUnloadSendsClose) {
     EXPECT_FALSE(module.IsMainsOn());
     AEffect* effect = nullptr;
     EXPECT_EQ(module.GetEffect(&effect), S_OK);
-    EXPECT_EQ(zep::vsthost::FindLoadedModule(effect), &module);
+    EXPECT_TRUE(zep::vsthost::IsLoadedModule(effect, &module));
     EXPECT_EQ(module.GetEffect(nullptr), E_POINTER);
     fixture.ClearLog();
     module.Unload();
     EXPECT_EQ(fixture.Opcodes(), (std::vector<int32_t>{effClose}));
-    EXPECT_EQ(zep::vsthost::FindLoadedModule(effect), nullptr);
+    EXPECT_FALSE(zep::vsthost::IsLoadedModule(effect, &module));
     EXPECT_EQ(module.GetEffect(&effect), E_FAIL);
     EXPECT_STREQ(module.GetPath(), "");
   }

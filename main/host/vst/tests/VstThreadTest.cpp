@@ -1,8 +1,8 @@
 // Effects loaded on two threads at once while a third calls the host for an effect already
 // loaded: each load answers its own folder and identifier, and the loaded list is changed under
 // its lock and walked without one; a plug-in's own thread calling the host while its module is
-// unloaded, and one from inside a process call (run under the thread checker and the real-time
-// guard as well).
+// unloaded, an effect destroyed while its plug-in's thread asks the host, and one from inside a
+// process call (run under the thread checker and the real-time guard as well).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "main/host/vst/VstEffect.h"
 #include "main/host/vst/VstModule.h"
 #include "platform/rt/RealTime.h"
 #include "testing/rtguard/Guard.h"
@@ -71,7 +72,7 @@ TEST(VstLoading, LoadsOnTwoThreadsEachSeeTheirOwnContextWhileAThirdCallsTheHost)
       module.GetEffect(&effect);
       const auto* answers = static_cast<const Answers*>(effect->user);
       if (expected != answers->folder || answers->id != 1000 + n) ++wrongContext[n];
-      if (zep::vsthost::FindLoadedModule(effect) != &module) ++wrongContext[n];
+      if (!zep::vsthost::IsLoadedModule(effect, &module)) ++wrongContext[n];
     }
   };
   std::thread first(loader, 0), second(loader, 1);
@@ -123,6 +124,12 @@ class HoldingOwner : public CVstModuleOwner {
   int m_entered = 0;
   bool m_hold = false, m_released = false, m_releasedWhileInside = false;
 };
+
+// Until the plug-in's thread has made two more calls (or a while has passed).
+void AwaitCalls(const std::atomic<long>& calls) {
+  const long seen = calls.load();
+  for (int spin = 0; spin < 100000 && calls.load() < seen + 2; ++spin) std::this_thread::yield();
+}
 
 // The plug-in's thread is inside a host request that its module answers through the owner when
 // another thread destroys the module: the destruction waits for the request to end, and a
@@ -176,15 +183,80 @@ TEST(VstUnloading, HostCallbacksRacingUnloadsSeeALiveModuleOrNone) {
     AEffect* effect = nullptr;
     ASSERT_EQ(module->GetEffect(&effect), S_OK);
     current = effect;
-    const long seen = calls.load();
     // A few of the thread's calls reach the module before it goes, however busy the machine.
-    for (int spin = 0; spin < 100000 && calls.load() < seen + 2; ++spin) std::this_thread::yield();
+    AwaitCalls(calls);
     module.reset();
   }
   stop = true;
   plugin.join();
   EXPECT_EQ(wrong, 0);
   EXPECT_GT(calls, 300);
+}
+
+// The user deletes an effect while the plug-in's own thread (its editor's or a worker's) asks the
+// host something the plug-in object answers: the effect goes as it always does, the plug-in
+// object first and then the module, and the object's going waits for a request under way in it
+// and refuses later ones, so every answer is the object's or none and the sanitizers see no use
+// of a freed object.
+TEST(VstUnloading, AnEffectDestroyedWhileItsPluginThreadAsksTheHost) {
+  ASSERT_TRUE(std::filesystem::exists(Library())) << Library();
+  std::atomic<AEffect*> current{nullptr};
+  std::atomic<bool> stop{false};
+  std::atomic<long> calls{0}, answered{0}, wrong{0};
+  std::thread plugin([&] {
+    while (!stop) {
+      AEffect* effect = current.load();
+      if (!effect) continue;
+      // Passed on to the plug-in object, which can do it.
+      const intptr_t can = VstHostCallback(effect, audioMasterCanDo, 0, 0, const_cast<char*>("sizeWindow"), 0.0f);
+      if (can != 1 && can != 0) ++wrong;
+      answered += can;
+      ++calls;
+    }
+  });
+  for (int round = 0; round < 300; ++round) {
+    auto fx = std::make_unique<CVstEffect>();
+    ASSERT_EQ(fx->Create(Library().c_str(), 48000, 256, 5), S_OK);
+    AEffect* effect = nullptr;
+    ASSERT_EQ(fx->GetModule()->GetEffect(&effect), S_OK);
+    current = effect;
+    AwaitCalls(calls);
+    fx.reset();
+  }
+  stop = true;
+  plugin.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(answered, 0) << "the plug-in object never answered: the test raced nothing";
+}
+
+// A plug-in object that goes while a request of the plug-in's thread is inside its module's
+// owner: the going waits for the request to end, and a later request is answered by no owner.
+TEST(VstUnloading, ClearingTheOwnerWaitsForItsRequestInFlightAndRefusesLaterOnes) {
+  ASSERT_TRUE(std::filesystem::exists(Library())) << Library();
+  HoldingOwner owner;
+  owner.Hold();
+  CVstModule module;
+  module.SetOwner(&owner);
+  ASSERT_EQ(module.Load(Library().c_str(), 48000, 256, 5), S_OK);
+  AEffect* effect = nullptr;
+  ASSERT_EQ(module.GetEffect(&effect), S_OK);
+  intptr_t during = 0, after = -1;
+  std::atomic<bool> cleared{false};
+  std::thread plugin([&] { during = VstHostCallback(effect, audioMasterCurrentId, 0, 0, nullptr, 0.0f); });
+  ASSERT_TRUE(owner.WaitEntered());
+  std::thread clearing([&] {
+    module.SetOwner(nullptr);
+    cleared = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const bool clearedWhileInside = cleared.load();
+  owner.Release();
+  plugin.join();
+  clearing.join();
+  std::thread([&] { after = VstHostCallback(effect, audioMasterCurrentId, 0, 0, nullptr, 0.0f); }).join();
+  EXPECT_FALSE(clearedWhileInside) << "the owner was cleared under a request";
+  EXPECT_EQ(during, 7);
+  EXPECT_EQ(after, 0);
 }
 
 // A plug-in asks the host from inside its process call, on the streaming thread: the request

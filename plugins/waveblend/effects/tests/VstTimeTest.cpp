@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "plugins/waveblend/effects/VstTime.h"
@@ -136,6 +139,39 @@ TEST_F(VstTime, TheTempoAtASamplePositionIsFoundThroughRealTime) {
   EXPECT_EQ(map.GetTempoAt(48000 * 3), 0);
 }
 
+// The audio stream's block sets the position while a plug-in's time request is under way (it
+// holds the map while the song converts its time): the block does not wait for the request.
+TEST_F(VstTime, TheBlockSetsThePositionWhileAPluginsTimeRequestIsUnderWay) {
+  class SlowSong : public Song {
+   public:
+    bool RealTimeToTicks(int64_t realTime, int64_t* ticks) override {
+      inside = true;
+      const auto latest = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      while (!released && std::chrono::steady_clock::now() < latest) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return Song::RealTimeToTicks(realTime, ticks);
+    }
+    std::atomic<bool> inside{false}, released{false};
+  } slow;
+  CVstTimeInfoMap slowMap{&slow};
+  slowMap.SetSampleRate(48000.0);
+  slowMap.Add(&client);
+  std::thread plugin([&] { slowMap.GetTimeInfo(&client, kEverything); });
+  while (!slow.inside) std::this_thread::yield();
+  std::atomic<bool> set{false};
+  std::thread block([&] {
+    slowMap.SetPosition(48000);
+    set = true;
+  });
+  const auto latest = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!set && std::chrono::steady_clock::now() < latest) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool wentOn = set.load();
+  slow.released = true;
+  plugin.join();
+  block.join();
+  EXPECT_TRUE(wentOn) << "the block waited for the plug-in's time request";
+  EXPECT_DOUBLE_EQ(slowMap.GetTimeInfo(&client, 0)->samplePos, 48000.0);
+}
+
 TEST(VstHost, OnlyTheFeaturesNamedExactlyAreDone) {
   struct Case {
     const char* feature;
@@ -174,6 +210,21 @@ TEST(VstEvents, ABlockPassesAt256EventsAndSysexStartsWithF0) {
   EXPECT_EQ(static_cast<BYTE>(sysex->sysexDump[0]), 0xF0);
   EXPECT_EQ(std::memcmp(sysex->sysexDump + 1, gm, 5), 0);
   EXPECT_EQ(buffer.GetEvents()->events[1]->type, kVstMidiType);
+
+  // The dumps' bytes go into room the buffer made: a dump that does not fit in what is left is
+  // refused and counted, and a cleared buffer has all its room again.
+  const std::vector<BYTE> half(CVstEventBuffer::kSysexBytes / 2, 0x11);
+  buffer.Clear();
+  EXPECT_TRUE(buffer.AddSysex(0, half.data(), static_cast<int32_t>(half.size()) - 1));
+  EXPECT_FALSE(buffer.AddSysex(0, half.data(), static_cast<int32_t>(half.size()))) << "one byte too many";
+  EXPECT_TRUE(buffer.AddSysex(0, half.data(), static_cast<int32_t>(half.size()) - 1));
+  EXPECT_EQ(buffer.Count(), 2);
+  EXPECT_EQ(buffer.RefusedDumps(), 1);
+  buffer.Clear();
+  EXPECT_TRUE(buffer.AddSysex(0, half.data(), static_cast<int32_t>(half.size())));
+  const auto* first = reinterpret_cast<const VstMidiSysexEvent*>(buffer.GetEvents()->events[0]);
+  EXPECT_EQ(first->dumpBytes, static_cast<int32_t>(half.size()) + 1);
+  EXPECT_EQ(static_cast<BYTE>(first->sysexDump[1]), 0x11);
 }
 
 // The song's event kinds as the plug-in takes them: controllers for NRPN, RPN and bank changes,

@@ -2,6 +2,10 @@
 // the SYNTH channels connected to them, the channels' sides from the outputs' pair flags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
 #include "main/host/vst/tests/FixtureLoader.h"
 #include "plugins/waveblend/engine/tests/Console.h"
 
@@ -28,23 +32,46 @@ IMixInsert* MakeSynth(CMixEngine* engine, const std::string& path) {
   return synth;
 }
 
-// A note on (velocity 127) or off through the plug-in interface, as a client sends it.
-void Note(IMixInsert* synth, bool on) {
+// Events handed to an instrument through the plug-in interface, as a client sends them.
+void Hand(IMixInsert* synth, const std::vector<zep::vst::VstEvent*>& events) {
   IMixVstPlugin* plugin = nullptr;
   ASSERT_EQ(synth->GetEffect(IID_IMixVstPlugin, reinterpret_cast<void**>(&plugin)), S_OK);
+  // The VstEvents record with its pointers after the head.
+  std::vector<intptr_t> list(offsetof(zep::vst::VstEvents, events) / sizeof(intptr_t) + events.size() + 2, 0);
+  auto* record = reinterpret_cast<zep::vst::VstEvents*>(list.data());
+  record->numEvents = static_cast<int32_t>(events.size());
+  std::copy(events.begin(), events.end(),
+            reinterpret_cast<zep::vst::VstEvent**>(reinterpret_cast<char*>(record) + offsetof(zep::vst::VstEvents, events)));
+  plugin->Dispatch(zep::vst::effProcessEvents, 0, 0, record, 0.0f);
+  plugin->Release();
+}
+
+zep::vst::VstMidiEvent NoteEvent(bool on, int delta = 0) {
   zep::vst::VstMidiEvent event{};
   event.type = zep::vst::kVstMidiType;
   event.byteSize = sizeof event;
+  event.deltaFrames = delta;
   event.midiData[0] = static_cast<char>(on ? 0x90 : 0x80);
   event.midiData[1] = 60;
   event.midiData[2] = 127;
-  struct {
-    int32_t numEvents;
-    intptr_t reserved;
-    zep::vst::VstEvent* events[2];
-  } list{1, 0, {reinterpret_cast<zep::vst::VstEvent*>(&event), nullptr}};
-  plugin->Dispatch(zep::vst::effProcessEvents, 0, 0, &list, 0.0f);
-  plugin->Release();
+  return event;
+}
+
+// A note on (velocity 127) or off.
+void Note(IMixInsert* synth, bool on) {
+  zep::vst::VstMidiEvent event = NoteEvent(on);
+  Hand(synth, {reinterpret_cast<zep::vst::VstEvent*>(&event)});
+}
+
+// A system-exclusive event over the bytes, F0 first.
+zep::vst::VstMidiSysexEvent SysexEvent(std::vector<char>& bytes) {
+  zep::vst::VstMidiSysexEvent sysex{};
+  sysex.type = zep::vst::kVstSysExType;
+  sysex.byteSize = sizeof sysex;
+  sysex.dumpBytes = static_cast<int32_t>(bytes.size());
+  sysex.sysexDump = bytes.data();
+  if (!bytes.empty()) bytes[0] = '\xF0';
+  return sysex;
 }
 
 // SYNTH channels for the outputs' pair flags, each played straight to the device port of its
@@ -161,6 +188,73 @@ TEST(Synth, ARemovedChannelDisconnectsItsOutput) {
   Note(synth, true);
   const auto res = con.Run({}, 256, 256, 8);
   EXPECT_EQ(res.captureL[10], 0.0f);
+  outputs->Release();
+  synth->Release();
+}
+
+// Events handed over between blocks reach the plug-in before its next block, at most 256 of them
+// (the rest at the block after), a system-exclusive dump with its bytes as they were given; the
+// insert copies dumps into room it made in advance and gives the room back once the plug-in
+// has had the block after: a dump that finds no room is refused and counted, never allocated.
+TEST(Synth, HandedEventsReachTheNextBlocksAndADumpWithoutRoomIsRefused) {
+  using zep::vst::VstEvent;
+  Fixture fixture(Instrument(2, 0));
+  Console con(0);
+  SynthStrips strips(con, {1, 0});
+  IMixInsert* synth = MakeSynth(con.engine, fixture.Path());
+  ASSERT_NE(synth, nullptr);
+  IMixSynth* outputs = nullptr;
+  ASSERT_EQ(synth->QueryInterface(IID_IMixSynth, reinterpret_cast<void**>(&outputs)), S_OK);
+  for (int o = 0; o < 2; ++o) ASSERT_EQ(outputs->ConnectOutput(o, strips.channels[o]), S_OK);
+  CMixInsert* insert = nullptr;
+  ASSERT_EQ(synth->QueryInterface(IID_CMixInsertSelf, reinterpret_cast<void**>(&insert)), S_OK);
+  auto& log = fixture.Log();
+  auto block = [&] { con.Run({}, 256, 256, 8); };
+  block();
+  const int before = log.eventsReceived;
+
+  // A dump and 299 notes: 256 at the next block, the dump first and intact, 44 at the one after.
+  std::vector<char> gm = {0, 0x7E, 0x7F, 0x09, 0x01, '\xF7'};
+  zep::vst::VstMidiSysexEvent dump = SysexEvent(gm);
+  std::vector<zep::vst::VstMidiEvent> notes(299, NoteEvent(true, 5));
+  std::vector<VstEvent*> batch{reinterpret_cast<VstEvent*>(&dump)};
+  for (auto& n : notes) batch.push_back(reinterpret_cast<VstEvent*>(&n));
+  Hand(synth, batch);
+  gm.assign(gm.size(), 0);  // the caller's bytes are its own again once handed over
+  block();
+  EXPECT_EQ(log.lastEventCount, 256);
+  EXPECT_EQ(log.firstEventType, zep::vst::kVstSysExType);
+  EXPECT_EQ(std::vector<int>(log.firstEventBytes, log.firstEventBytes + 4), (std::vector<int>{0xF0, 0x7E, 0x7F, 0x09}));
+  block();
+  EXPECT_EQ(log.lastEventCount, 44);
+  block();
+  EXPECT_EQ(log.eventsReceived - before, 300) << "nothing twice, nothing lost";
+  EXPECT_EQ(insert->RefusedEvents(), 0);
+
+  // Dumps of 40,000 bytes: a second one finds no room while the first waits for its block, and
+  // once the plug-in has had the block after, the room is there again. One longer than all the
+  // room is refused however empty it is.
+  std::vector<char> big(40000, 0x10), other(40000, 0x20), huge(CMixInsert::kDumpBytes + 1, 0x30);
+  zep::vst::VstMidiSysexEvent first = SysexEvent(big), second = SysexEvent(other), tooLong = SysexEvent(huge);
+  Hand(synth, {reinterpret_cast<VstEvent*>(&first)});
+  Hand(synth, {reinterpret_cast<VstEvent*>(&second)});
+  EXPECT_EQ(insert->RefusedEvents(), 1);
+  block();
+  EXPECT_EQ(log.lastEventCount, 1);
+  EXPECT_EQ(log.firstEventBytes[1], 0x10);
+  block();
+  Hand(synth, {reinterpret_cast<VstEvent*>(&second)});
+  block();
+  EXPECT_EQ(log.lastEventCount, 1);
+  EXPECT_EQ(log.firstEventBytes[1], 0x20);
+  block();
+  Hand(synth, {reinterpret_cast<VstEvent*>(&tooLong)});
+  block();
+  EXPECT_EQ(insert->RefusedEvents(), 2);
+  EXPECT_EQ(log.eventsReceived - before, 302);
+
+  insert->Release();
+  for (int o = 0; o < 2; ++o) outputs->ConnectOutput(o, nullptr);
   outputs->Release();
   synth->Release();
 }

@@ -2,7 +2,9 @@
 // edit, and the VST objects found by the id the host gave them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/afx/ui/App.h"
@@ -135,4 +137,39 @@ TEST(VstInstanceMap, FindsTheDelayByTheHostsIdAndHandsEveryObjectTheSongsEvents)
   map.Register(&b, 9, 4);
   map.FindById(9, &out);
   EXPECT_EQ(out, 128);
+}
+
+// Objects registered and removed over and over while blocks run: an object that stays takes
+// every block's events, one that comes and goes takes them only while it is in the table (a
+// removal returns once no block uses the list it was in), and the sanitizers see no use of a
+// list that was freed.
+TEST(VstInstanceMap, RegistrationsRacingBlocksReachOnlyTheObjectsInTheTable) {
+  CVstInstanceMap<Plugin> map;
+  Plugin stays{1}, comes{2};
+  map.Register(&stays, 7, 2);
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrong{0};
+  std::thread changes([&] {
+    for (int round = 0; round < 2000; ++round) {
+      map.Register(&comes, 9, 4);
+      int delay = 0;
+      if (map.FindById(9, &delay) != 1 || delay != 2) ++wrong;
+      map.Unregister(&comes);
+      // Removed: no block hands it events any more.
+      const int seen = comes.events;
+      if (map.FindById(9, &delay) != 0) ++wrong;
+      std::this_thread::yield();
+      if (comes.events != seen) ++wrong;
+    }
+    stop = true;
+  });
+  int blocks = 0;
+  while (!stop) {
+    int events = 1;
+    map.Broadcast(&events, true);
+    ++blocks;
+  }
+  changes.join();
+  EXPECT_EQ(stays.events, blocks);
+  EXPECT_EQ(wrong, 0);
 }

@@ -8,12 +8,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <thread>
 
 #include "main/host/vst/VstPlugin.h"
 #include "main/host/vst/tests/FixtureLoader.h"
@@ -28,6 +32,7 @@
 #include "plugins/waveblend/model/Mixer.h"
 #include "plugins/waveblend/vst/VstClient.h"
 #include "plugins/waveblend/vst/VstEditorFrame.h"
+#include "plugins/waveblend/vst/tests/TableHolder.h"
 #include "testing/EventSlice.h"
 
 using namespace zep::mixvst;
@@ -75,19 +80,25 @@ class RecordingSite final : public VstClientSite {
     errors.push_back(id);
     errorNames.push_back(name);
   }
-  bool RegisterMidi(CVstClient*, const std::string& name, GUID* owner, int* port, std::string* hostName) override {
+  bool RegisterMidi(CVstClient* client, const std::string& name, GUID* owner, int* port, std::string* hostName) override {
     registered.push_back(name);
     if (*owner == GUID{}) owner->Data1 = 0x5EED;
     *port = 7;
     *hostName = name + " 1";
+    table.Register(client, 7, client->Spec().kind);
     return true;
   }
-  void UnregisterMidi(CVstClient*, int port) override { removed.push_back(port); }
+  void UnregisterMidi(CVstClient* client, int port) override {
+    table.Unregister(client);
+    removed.push_back(port);
+  }
   void SetHostPortDelay(int port, int delay) override { portDelays.push_back({port, delay}); }
   void SendPluginMidi(BYTE status, BYTE a, BYTE b) override { sent.push_back({status, a, b}); }
 
   NoSong song;
   zep::mixfx::CVstTimeInfoMap time{&song};
+  // The document's table of the objects that take the song's events.
+  zep::mixer::CVstInstanceMap<CVstClient> table;
   // The scanner's entries by place (null: every entry is "Fixture").
   const std::vector<std::string>* names = nullptr;
   std::vector<UINT> errors;
@@ -385,6 +396,36 @@ TEST(VstClient, TheEventsOfASliceReachThePluginBeforeItsNextBlockAtMost256) {
   EXPECT_EQ(p.site.sent, (std::vector<std::array<BYTE, 3>>{{0x91, 60, 100}}));
   p.client.DisableMidi();
   EXPECT_EQ(p.site.removed, std::vector<int>{7});
+}
+
+// The audio stream's block while another thread holds the document's table of VST objects (a
+// plug-in being added or removed): the block hands the song's events on without waiting for it,
+// and the plug-in has them before its next block.
+TEST(VstClient, ABlockWhileAnotherThreadHoldsTheTableHandsItsEventsOnAtOnce) {
+  Loaded p(Shaped(3, 3, true));
+  ASSERT_TRUE(p.Attach());
+  const BYTE none[16] = {};
+  p.client.EnableMidi(none);
+  auto* slice = new EventSlice;
+  slice->AddRef();
+  for (BYTE key = 60; key < 63; ++key) slice->events.push_back(Note(7, key));
+  auto holder = std::make_unique<zep::mixer::VstInstanceMapHolder>(p.site.table);
+  std::atomic<bool> done{false};
+  std::thread block([&] {
+    p.site.table.Broadcast(slice, true);
+    done = true;
+  });
+  const auto latest = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (!done && std::chrono::steady_clock::now() < latest) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool wentOn = done.load();
+  holder.reset();
+  block.join();
+  EXPECT_TRUE(wentOn) << "the block waited for the table's lock";
+  p.Play();
+  EXPECT_EQ(p.fixture.Log().eventsReceived, 3);
+  EXPECT_EQ(p.fixture.Log().firstEventBytes[1], 60);
+  slice->Release();
+  p.client.DisableMidi();
 }
 
 // ---- Program and bank data ----
