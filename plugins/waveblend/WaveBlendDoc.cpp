@@ -173,6 +173,8 @@ HRESULT CWaveBlendDoc::OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWO
   OpenDocWindow();
   RefreshPortTable(TRUE);
   RefreshPortTable(FALSE);
+  // The meters take the peak-hold switch as the document has it.
+  SetPeakHold(m_peakHold);
   return hr;
 }
 

@@ -364,7 +364,8 @@ class CWaveBlendDoc : public CPersistDoc,
   bool DeleteTrack(POSITION track) override { return CPlugSysDoc::DeleteTrack(track) != FALSE; }
 
   std::unique_ptr<zep::mixer::CMixAutomation> m_automation;
-  bool m_autoRead = false, m_autoWrite = false;
+  // A new song's mixer reads its automation; the switches are not kept with the song.
+  bool m_autoRead = true, m_autoWrite = false;
   std::unique_ptr<zep::mixer::CMidiRemote> m_remote;
   // The K4D surface, attached while the mixer is connected.
   std::unique_ptr<zep::mixer::CK4DRemote> m_k4d;
@@ -405,7 +406,7 @@ class CWaveBlendDoc : public CPersistDoc,
   MixerDataPart m_data{this};
   PagesPart m_pages{this};
   PageLinkPart m_pageLink{this};
-  bool m_peakHold = true;
+  bool m_peakHold = false;
   bool m_engineAttached = false;
   bool m_mixDownRunning = false;
   zep::mixer::DocParams m_docParams;
