@@ -94,6 +94,7 @@ class CWaveBlendDoc : public CPersistDoc,
   // The song position while it plays: the automation follows it.
   void PostToViews(int64_t position) override;
   void ShowMessage(UINT stringId) override;
+  std::string LoadText(UINT stringId) const override;
 
   // Automation: every strip's MIDI port in the song and what the song plays to it.
   zep::mixer::CStripAutomation* RegisterStripPort(zep::mixer::CMixerStrip* strip, GUID* owner, int* port) override;
