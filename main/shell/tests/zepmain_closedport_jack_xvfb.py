@@ -109,36 +109,21 @@ def undo_redo_grey(frame, shots):
 def menu_items(menu, work):
     """An open popup menu's items from the top as (text, middle row, dashes) in the menu's
     coordinates: each item's row read by tesseract from a picture four times larger, and whether
-    it is a run of dashes ("---"), by the reading or by its ink, a line a few pixels high and
-    short (a run of rows with ink of any height in the menu's left half makes an item; the
-    menu's frame is left out)."""
-    width, height, data = z.window_area(menu)
-    shade = lambda x, y: sum(data[y][3 * x:3 * x + 3]) // 3  # noqa: E731
-    counts = {}
-    for y in range(height):
-        for x in range(4, width // 2):
-            counts[shade(x, y)] = counts.get(shade(x, y), 0) + 1
-    background = max(counts, key=counts.get)
-    inked = [y for y in range(3, height - 3) if any(shade(x, y) < background - 30 for x in range(4, width // 2))]
-    bands = []
-    for y in inked:
-        if bands and y == bands[-1][-1] + 1:
-            bands[-1].append(y)
-        else:
-            bands.append([y])
-    half = max((len(b) for b in bands), default=0) // 2 + 5
+    it is a run of dashes ("---"), by the reading or by its ink, a line a few pixels high (this
+    menu has no separators, so every run of inked rows is an item; the menu's frame is left out)."""
+    width, bands = item_bands(menu, thinnest=1, edge=3)
+    _, height, data = z.window_area(menu)
+    half = max((bottom - top + 1 for top, bottom in bands), default=0) // 2 + 5
     items = []
-    for n, band in enumerate(bands):
-        middle = (band[0] + band[-1]) // 2
+    for n, (top, bottom) in enumerate(bands):
+        middle = (top + bottom) // 2
         y0, y1 = max(0, middle - half), min(height, middle + half + 1)
         part, larger = os.path.join(work, f"item{n}.png"), os.path.join(work, f"item{n}x4.png")
         z.write_png(width, y1 - y0, data[y0:y1], part)
         subprocess.run(["convert", part, "-resize", "400%", larger], check=True)
         text = subprocess.run(["tesseract", larger, "-", "--psm", "7"], capture_output=True, text=True).stdout
         text = text.strip().strip("|").strip()
-        xs = [x for y in band for x in range(4, width - 4) if shade(x, y) < background - 30]
-        line = len(band) <= 3 and xs and max(xs) - min(xs) < width // 3
-        items.append((text, middle, bool(is_dashes(text) or line)))
+        items.append((text, middle, is_dashes(text) or bottom - top < 3))
     return items
 
 
