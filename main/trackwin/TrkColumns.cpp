@@ -409,8 +409,8 @@ std::vector<ColumnMenuItem> CTrkPortColumn::ClickMenu(const TrackData& data) con
   }
   CMidiPortMap* map = m_song ? m_song->GetOutputPortMap() : nullptr;
   if (data.type != TRACK_MIDI || !map) return items;
-  // The devices in the user's order, then the instruments by number; the ports without an
-  // instrument (the mixer's automation ports) wait in their own submenu at the end.
+  // The devices in the user's order, then the instruments by number; the ports the song knows
+  // no instrument behind (the audio mixer's automation ports, say) wait in a submenu at the end.
   std::vector<std::pair<int, ColumnMenuItem>> devices;
   std::vector<ColumnMenuItem> instruments;
   ColumnMenuItem automation{0, "Automation"};
@@ -428,7 +428,7 @@ std::vector<ColumnMenuItem> CTrkPortColumn::ClickMenu(const TrackData& data) con
     }
   }
   std::stable_sort(devices.begin(), devices.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& [position, item] : devices) items.push_back(std::move(item));
+  for (auto& device : devices) items.push_back(std::move(device.second));
   items.insert(items.end(), instruments.begin(), instruments.end());
   items.push_back({kNoPortItem, "---"});
   if (!automation.items.empty()) items.push_back(std::move(automation));
