@@ -39,6 +39,9 @@ class ITrackWindowApp {
   virtual CSongRegistry* GetSongs() = 0;
   // The application's MIDI output ports, which the tone-generator column names.
   virtual CMidiPortMap* GetOutputPorts() = 0;
+  // The user's position of a MIDI device (direction 0 input, 1 output), -1 when it has none;
+  // the Port menus list the device ports in that order.
+  virtual int GetPortOrder(int direction, int device) const = 0;
   // The registry list of plug-ins that window layouts open from; null before start-up made it.
   virtual CPluginEnumrater* GetRegisteredPlugins() = 0;
   // The system store with the tone maps; null before start-up made it.

@@ -257,7 +257,7 @@ class CBrevanoApp : public CWinApp,
   void CloseMidiOutPorts();
   void ApplyToneMap();
   // The user's position of a device (direction 0 input, 1 output), -1 when it has none.
-  int GetPortOrder(int direction, int device) const;
+  int GetPortOrder(int direction, int device) const override;
   void LoadPortOrder(const char* section, CMidiPortMap* map, int direction);
   void SavePortOrder(const char* section, CMidiPortMap* map, int direction);
   // The available and open ports with their numbers, in the user's order.

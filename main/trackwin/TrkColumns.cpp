@@ -366,12 +366,27 @@ BOOL CTrkToneGenColumn::ApplyChoice(UINT id, TrackData* data) {
 
 // ---- Port ----
 
+namespace {
+// The item that leaves a track without a port.
+constexpr UINT kNoPortItem = 0xFFFF;
+
+// The user's position of an output device; -1 (listed first) without the application's order.
+int OutputPosition(DWORD device) {
+  const auto* app = dynamic_cast<ITrackWindowApp*>(AfxGetApp());
+  return app ? app->GetPortOrder(1, static_cast<int>(device)) : -1;
+}
+}  // namespace
+
+std::string CTrkPortColumn::AudioPortName(DWORD port) const {
+  CAudioPortMap* map = m_song ? m_song->GetAudioPortMap(0) : nullptr;
+  AudioPortData data;
+  return map && map->GetPortByIndex(port, &data) ? data.name : std::string();
+}
+
 std::string CTrkPortColumn::GetText(const TrackData& data) const {
   if (data.type == TRACK_AUDIO) {
-    CAudioPortMap* map = m_song ? m_song->GetAudioPortMap(0) : nullptr;
-    AudioPortData port;
-    if (map && map->GetPortByIndex(data.port, &port)) return port.name;
-    return "----";
+    const std::string name = AudioPortName(data.port);
+    return name.empty() ? "----" : name;
   }
   if (data.type != TRACK_MIDI) return "----";
   // A port that is closed or gone plays nothing: its name would say otherwise.
@@ -384,20 +399,48 @@ std::string CTrkPortColumn::GetText(const TrackData& data) const {
 
 std::vector<ColumnMenuItem> CTrkPortColumn::ClickMenu(const TrackData& data) const {
   std::vector<ColumnMenuItem> items;
+  if (data.type == TRACK_AUDIO) {
+    // The items count from 1 so that no port (-1) has one.
+    const std::string name = AudioPortName(kAudioPort);
+    if (name.empty()) return items;
+    items.push_back({kAudioPort + 1, name, data.port == kAudioPort});
+    items.push_back({kNoPortItem, "---"});
+    return items;
+  }
   CMidiPortMap* map = m_song ? m_song->GetOutputPortMap() : nullptr;
   if (data.type != TRACK_MIDI || !map) return items;
-  const DWORD all = 0xFFFFFFFF;
-  for (int n = 0; n < map->CountUsablePorts(all); ++n) {
-    MidiPortData port;
-    const WORD key = map->GetUsablePortData(n, all, &port);
-    if (key) items.push_back({key, FormatPortDisplayName(port), key == data.port});
+  // The devices in the user's order, then the instruments by number; the ports the song knows
+  // no instrument behind (the audio mixer's automation ports, say) wait in a submenu at the end.
+  std::vector<std::pair<int, ColumnMenuItem>> devices;
+  std::vector<ColumnMenuItem> instruments;
+  ColumnMenuItem automation{0, "Automation"};
+  for (const auto& [key, port] : map->Ports()) {
+    if (!port->IsUsable(0xFFFFFFFF)) continue;
+    const MidiPortData& d = port->m_data;
+    const bool current = key == data.port;
+    if (d.type == PORT_DEVICE) {
+      devices.emplace_back(OutputPosition(d.device), ColumnMenuItem{key, d.name, current});
+    } else if (d.pluginKind) {
+      instruments.push_back({key, FormatPortDisplayName(d), current});
+    } else {
+      automation.items.push_back({key, FormatPortDisplayName(d), current});
+      automation.checked = automation.checked || current;
+    }
   }
+  std::stable_sort(devices.begin(), devices.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& device : devices) items.push_back(std::move(device.second));
+  items.insert(items.end(), instruments.begin(), instruments.end());
+  items.push_back({kNoPortItem, "---"});
+  if (!automation.items.empty()) items.push_back(std::move(automation));
   return items;
 }
 
 BOOL CTrkPortColumn::ApplyChoice(UINT id, TrackData* data) {
-  if (data->port == id) return FALSE;
-  data->port = id;
+  DWORD port = id;
+  if (data->type == TRACK_AUDIO) port = id == kNoPortItem ? 0xFFFFFFFF : id - 1;
+  else if (id == kNoPortItem) port = 0;
+  if (data->port == port) return FALSE;
+  data->port = port;
   return TRUE;
 }
 

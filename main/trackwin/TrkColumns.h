@@ -101,15 +101,23 @@ class CTrkColumn {
   int m_width;
 };
 
+// A MIDI track's output port, or an audio track's audio port; "---" leaves the track without one
+// (MIDI port 0, audio port -1).
 class CTrkPortColumn : public CTrkColumn {
  public:
   explicit CTrkPortColumn(int width) : CTrkColumn("Port", width) {}
   std::string GetText(const TrackData& data) const override;
+  // MIDI: the device ports in the user's output order, the instruments' ports, "---", and the
+  // other ports under "Automation". Audio: the audio port and "---".
   std::vector<ColumnMenuItem> ClickMenu(const TrackData& data) const override;
   BOOL ApplyChoice(UINT id, TrackData* data) override;
   void CopyValue(const TrackData& from, TrackData* to) const override {
     if (from.type == to->type) to->port = from.port;
   }
+
+ private:
+  // The name of the song's audio output port `port`, empty when it has none.
+  std::string AudioPortName(DWORD port) const;
 };
 
 // The song's audio port and its mixer channels as the routing columns read them: the port

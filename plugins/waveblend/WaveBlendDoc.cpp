@@ -173,6 +173,8 @@ HRESULT CWaveBlendDoc::OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWO
   OpenDocWindow();
   RefreshPortTable(TRUE);
   RefreshPortTable(FALSE);
+  // The meters take the peak-hold switch as the document has it.
+  SetPeakHold(m_peakHold);
   return hr;
 }
 
@@ -261,6 +263,13 @@ int CWaveBlendDoc::GetSurfaceState() const { return m_k4d ? m_k4d->GetLayer() : 
 
 // Over the mixer's page when it is shown, where the user asked for the pair.
 int CWaveBlendDoc::AskPairOperation(int request) { return zep::mixview::AskPairOperation(request, EditorOwner()); }
+
+// The module's text, whichever module the caller runs in.
+std::string CWaveBlendDoc::LoadText(UINT stringId) const {
+  AFX_MANAGE_STATE(m_pModuleState);
+  CString text;
+  return text.LoadString(stringId) ? std::string(static_cast<LPCSTR>(text)) : std::string();
+}
 
 // Called inside the host's calls, which have set the module state, so the text is the module's.
 void CWaveBlendDoc::ShowMessage(UINT stringId) {

@@ -94,6 +94,7 @@ class CWaveBlendDoc : public CPersistDoc,
   // The song position while it plays: the automation follows it.
   void PostToViews(int64_t position) override;
   void ShowMessage(UINT stringId) override;
+  std::string LoadText(UINT stringId) const override;
 
   // Automation: every strip's MIDI port in the song and what the song plays to it.
   zep::mixer::CStripAutomation* RegisterStripPort(zep::mixer::CMixerStrip* strip, GUID* owner, int* port) override;
@@ -364,7 +365,8 @@ class CWaveBlendDoc : public CPersistDoc,
   bool DeleteTrack(POSITION track) override { return CPlugSysDoc::DeleteTrack(track) != FALSE; }
 
   std::unique_ptr<zep::mixer::CMixAutomation> m_automation;
-  bool m_autoRead = false, m_autoWrite = false;
+  // A new song's mixer reads its automation; the switches are not kept with the song.
+  bool m_autoRead = true, m_autoWrite = false;
   std::unique_ptr<zep::mixer::CMidiRemote> m_remote;
   // The K4D surface, attached while the mixer is connected.
   std::unique_ptr<zep::mixer::CK4DRemote> m_k4d;
@@ -405,7 +407,7 @@ class CWaveBlendDoc : public CPersistDoc,
   MixerDataPart m_data{this};
   PagesPart m_pages{this};
   PageLinkPart m_pageLink{this};
-  bool m_peakHold = true;
+  bool m_peakHold = false;
   bool m_engineAttached = false;
   bool m_mixDownRunning = false;
   zep::mixer::DocParams m_docParams;

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""A track whose port closes shows it: ZepMain on a private X server (run under testing/xvfb.sh)
-and a private `jackd -d dummy`, a new user's empty profile and home, opens a csvmidi song of two
-tracks on port 1. Right after the open, Edit's Undo and Redo are grey. Setup > MIDI > Device,
-the MIDI recorder's port alone chosen under Out, OK: both tracks keep port 1, now closed, and
-their Port cells show "----" where they named the port before. The recorder's port chosen in the
-first track's Port menu, Space: the recorder hears that track's note-ons in order and none of the
-other track's.
+"""A track whose port closes shows it, and its Port menu points it elsewhere: a new user's desktop
+(a private X server run under testing/xvfb.sh, openbox, a private `jackd -d dummy`, an empty home
+and profile, every built module registered as scripts/run.sh registers them, the audio mixer
+among them) opens a csvmidi song of two tracks on port 1. Right after the open, Edit's Undo and
+Redo are grey. Setup > MIDI > Device, the MIDI recorder's port alone chosen under Out, OK: both
+tracks keep port 1, now closed, and their Port cells show "----" where they named the port
+before. The first track's Port menu, read by tesseract: the recorder's device port first, "---"
+after the ports of the instruments, and the mixer's "[A]" automation ports inside the last item,
+"Automation". The recorder's port chosen by its name, Space: the recorder hears that track's
+note-ons in order and none of the other track's. "---" chosen: the cell shows "----" and Space
+sends the recorder nothing. A screenshot of each step.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
 import os
+import re
 import subprocess
 import sys
 import time
@@ -18,6 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import zepmain_xvfb as z  # noqa: E402
 from zepmain_audition_jack_xvfb import note_ons  # noqa: E402
+from zepmain_desktop_jack_xvfb import desktop_session  # noqa: E402
 from zepmain_editing_xvfb import exit_without_saving, item_bands, keys, window_shot  # noqa: E402
 from zepmain_mididevice_jack_xvfb import choose_only_jack_port, current_track_row  # noqa: E402
 from zepmain_settings_xvfb import open_setup_item  # noqa: E402
@@ -100,20 +106,121 @@ def undo_redo_grey(frame, shots):
     return None
 
 
+def menu_items(menu, work):
+    """An open popup menu's items from the top as (text, middle row, dashes) in the menu's
+    coordinates: each item's row read by tesseract from a picture four times larger, and whether
+    it is a run of dashes ("---"), by the reading or by its ink, a line a few pixels high (this
+    menu has no separators, so every run of inked rows is an item; the menu's frame is left out)."""
+    width, bands = item_bands(menu, thinnest=1, edge=3)
+    _, height, data = z.window_area(menu)
+    half = max((bottom - top + 1 for top, bottom in bands), default=0) // 2 + 5
+    items = []
+    for n, (top, bottom) in enumerate(bands):
+        middle = (top + bottom) // 2
+        y0, y1 = max(0, middle - half), min(height, middle + half + 1)
+        part, larger = os.path.join(work, f"item{n}.png"), os.path.join(work, f"item{n}x4.png")
+        z.write_png(width, y1 - y0, data[y0:y1], part)
+        subprocess.run(["convert", part, "-resize", "400%", larger], check=True)
+        text = subprocess.run(["tesseract", larger, "-", "--psm", "7"], capture_output=True, text=True).stdout
+        text = text.strip().strip("|").strip()
+        items.append((text, middle, is_dashes(text) or bottom - top < 3))
+    return items
+
+
+def is_dashes(text):
+    """Whether tesseract's reading of an item is a run of dashes ("---")."""
+    return re.fullmatch(r"[-\u2010-\u2015_~=]+", text.replace(" ", "")) is not None
+
+
+def open_port_menu(frame, left, right, y):
+    """A click on the Port cell of the row at y: the ids of the menu windows it showed."""
+    z.focus(frame)
+    before = z.shown()
+    z.xdotool("mousemove", "--window", frame, str(left + (right - left) * 46 // 100), str(y), "click", "1")
+    return z.wait_until(lambda: z.shown() - before, 20) or set()
+
+
+def read_port_menu(frame, menus, work, shots):
+    """The open Port menu read: its items, and those of its "Automation" submenu (opened by the
+    pointer resting on it), as ([(text, y)], [(text, y)], menu id); what went wrong instead."""
+    menu = sorted(menus)[-1]
+    time.sleep(0.3)
+    window_shot(menu, os.path.join(shots, "closedport_menu.png"))
+    items = menu_items(menu, work)
+    print("the Port menu reads:", [t for t, _, _ in items])
+    if not items or "utomation" not in items[-1][0]:
+        return f"the Port menu's last item is not \"Automation\": {[t for t, _, _ in items]}"
+    before = z.shown()
+    z.xdotool("mousemove", "--window", menu, "30", str(items[-1][1]))
+    sub = z.wait_until(lambda: z.shown() - before, 10)
+    if not sub:
+        return "the pointer on \"Automation\" opened no submenu"
+    submenu = sorted(sub)[-1]
+    time.sleep(0.3)
+    z.screenshot(os.path.join(shots, "closedport_menu_automation.png"))
+    inside = menu_items(submenu, work)
+    print("its Automation submenu reads:", [t for t, _, _ in inside])
+    return items, inside, menu
+
+
+def check_port_menu(items, inside):
+    """What the Port menu's reading shows wrong: the recorder's port first, "---" right before
+    "Automation", and "[A]" ports of the mixer (and nothing else) inside it."""
+    problems = []
+    texts = [t for t, _, _ in items]
+    if "zepdump" not in texts[0]:
+        problems.append(f"the Port menu's first item is not the recorder's port: {texts}")
+    if len(items) < 3 or not items[-2][2]:
+        problems.append(f"the Port menu shows no \"---\" before \"Automation\": {texts}")
+    if any("Audio Mixer" in t for t in texts):
+        problems.append(f"the Port menu itself lists automation ports: {texts}")
+    inner = [t for t, _, _ in inside]
+    marked = [t for t in inner if re.search(r"[\[(|{]A[\]JI|)]", t) and "Audio Mixer" in t]
+    if len(inner) < 2 or len(marked) != len(inner):
+        problems.append(f"the Automation submenu holds other items than the mixer's \"[A]\" ports: {inner}")
+    return problems
+
+
+def choose_item(frame, menus, menu, items, wanted):
+    """The Port menu's first item that `wanted` accepts (given its reading and whether it is
+    dashes) clicked; whether there was one."""
+    for text, y, dashes in items:
+        if wanted(text, dashes):
+            z.xdotool("mousemove", "--window", menu, "30", str(y), "click", "1")
+            z.closed(z.shown() - menus, 20)
+            z.closed(menus, 20)
+            return True
+    return False
+
+
+def play_lead(frame, dump_file, expect_notes):
+    """Space from the song's start and Space again once the lead's notes had their time: the
+    note-ons the recorder heard in between."""
+    heard_before = len(note_ons(dump_file))
+    z.focus(frame)
+    keys("ctrl+KP_Decimal")
+    z.answers(frame)
+    keys("space")
+    if not expect_notes:
+        time.sleep(3.0)  # past the bar that holds every note of the song
+    elif z.wait_until(lambda: len(note_ons(dump_file)) - heard_before >= len(LEAD), 30):
+        time.sleep(1.5)  # the bass would sound within the bar
+    keys("space")
+    z.answers(frame)
+    return note_ons(dump_file)[heard_before:]
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    z.require("csvmidi", "xdotool", "xwininfo", "jackd", "jack_lsp")
+    z.require("csvmidi", "xdotool", "xwininfo", "xprop", "openbox", "jackd", "jack_lsp", "tesseract", "convert")
     os.makedirs(shots, exist_ok=True)
-    work, env = z.private_session(zepmain)
-    env["HOME"] = os.path.join(work, "home")
-    os.makedirs(env["HOME"])
+    session = desktop_session(zepmain)
+    if isinstance(session, str):
+        return [session]
+    work, env, _, _ = session
     failures = []
-    server = dump = program = None
+    dump = program = None
     try:
-        name, server = z.start_jack(env)
-        if not name:
-            return ["no JACK server came up"]
-        env.update(JACK_DEFAULT_SERVER=name, JACK_NO_START_SERVER="1", JACK_NO_AUDIO_RESERVATION="1")
         song = os.path.join(work, "two.mid")
         with open(os.path.join(work, "two.csv"), "w") as f:
             f.write(CSV)
@@ -141,8 +248,10 @@ def main():
         if not sheet:
             return failures + ["Setup > MIDI > Device opened no sheet"]
         z.painted(sheet)
+        z.focus(sheet)  # the window manager may leave a new window without the keyboard
         problem = choose_only_jack_port(sheet, shots)
         if problem:
+            z.screenshot(os.path.join(shots, "closedport_midi_sheet.png"))
             return failures + [problem]
         z.focus(sheet)
         keys("Return")
@@ -156,34 +265,48 @@ def main():
             if not (before[n] > 45 and 0 < after[n] < 35):
                 failures.append(f"track {n + 1}'s Port cell text is {before[n]} pixels wide before and {after[n]} after "
                                 "the port closed, not a name and then \"----\"")
-        # The first track's Port menu: the recorder's port, the one it offers.
-        z.focus(frame)
-        menus = z.shown()
-        z.xdotool("mousemove", "--window", frame, str(left + (right - left) * 46 // 100), str(ys[0]), "click", "1")
-        if not z.wait_until(lambda: z.shown() - menus, 20):
+        # The first track's Port menu read, the recorder's port chosen by its name.
+        menus = open_port_menu(frame, left, right, ys[0])
+        if not menus:
             return failures + ["a click on the first track's Port cell opened no menu"]
-        z.screenshot(os.path.join(shots, "closedport_menu.png"))
-        keys("Down", "Return")
-        z.closed(z.shown() - menus, 20)
+        read = read_port_menu(frame, menus, work, shots)
+        if isinstance(read, str):
+            return failures + [read]
+        items, inside, menu = read
+        failures += check_port_menu(items, inside)
+        if not choose_item(frame, menus, menu, items, lambda t, _: "zepdump" in t):
+            return failures + ["the Port menu names no recorder's port to choose"]
         time.sleep(0.3)
         z.screenshot(os.path.join(shots, "closedport_chosen.png"))
         chosen = port_text_width(frame, left, right, ys[0])
         if chosen < 45:
             failures.append(f"the first track's Port cell is {chosen} pixels wide after its port was chosen, not a name")
-        heard_before = len(note_ons(dump_file))
-        z.focus(frame)
-        keys("ctrl+KP_Decimal")
-        z.answers(frame)
-        keys("space")
-        if z.wait_until(lambda: len(note_ons(dump_file)) - heard_before >= len(LEAD), 30):
-            time.sleep(1.5)  # the bass would sound within the bar
-        keys("space")
-        heard = note_ons(dump_file)[heard_before:]
+        heard = play_lead(frame, dump_file, True)
         if heard != LEAD:
             failures.append(f"the recorder heard {heard}, not the first track's {LEAD} alone")
+        # "---": the track plays on no port.
+        menus = open_port_menu(frame, left, right, ys[0])
+        if not menus:
+            return failures + ["a second click on the first track's Port cell opened no menu"]
+        menu = sorted(menus)[-1]
+        time.sleep(0.3)
+        if not choose_item(frame, menus, menu, menu_items(menu, work), lambda _, dashes: dashes):
+            return failures + ["the Port menu shows no \"---\" to choose"]
+        time.sleep(0.3)
+        z.screenshot(os.path.join(shots, "closedport_none.png"))
+        none = port_text_width(frame, left, right, ys[0])
+        if not 0 < none < 35:
+            failures.append(f"the first track's Port cell is {none} pixels wide after \"---\" was chosen, not \"----\"")
+        heard = play_lead(frame, dump_file, False)
+        if heard:
+            failures.append(f"the recorder heard {heard} from a song whose tracks play on no port")
         failures += exit_without_saving(frame, program)
     finally:
+        wm, server = session[2], session[3]
         failures += z.end_jack_session(program, (dump, server), work, may_have_ended=True)
+        if wm.poll() is None:
+            wm.terminate()
+            wm.wait()
     return failures
 
 

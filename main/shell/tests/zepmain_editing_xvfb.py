@@ -95,10 +95,12 @@ def name_file(window, path, *sequence):
     return gone(box)
 
 
-def item_bands(menu):
+def item_bands(menu, thinnest=4, edge=0):
     """An open popup menu's items from the top, as (first row, last row) of their text in the
     menu's coordinates: the runs of rows of its left half that hold ink of any shade (grey items
-    too); separators, a pixel or two high, are left out. With the menu's width: (width, bands)."""
+    too), at least `thinnest` rows high (separators, a pixel or two high, are left out), leaving
+    out `edge` rows at the top and the bottom (the menu's frame). With the menu's width:
+    (width, bands)."""
     width, height, data = window_area(menu)
     shade = lambda x, y: sum(data[y][3 * x:3 * x + 3]) // 3  # noqa: E731
     counts = {}
@@ -106,14 +108,14 @@ def item_bands(menu):
         for x in range(4, width // 2):
             counts[shade(x, y)] = counts.get(shade(x, y), 0) + 1
     background = max(counts, key=counts.get)  # the menu's own colour
-    inked = [y for y in range(height) if any(shade(x, y) < background - 30 for x in range(4, width // 2))]
+    inked = [y for y in range(edge, height - edge) if any(shade(x, y) < background - 30 for x in range(4, width // 2))]
     bands = []
     for y in inked:
         if bands and y == bands[-1][-1] + 1:
             bands[-1].append(y)
         else:
             bands.append([y])
-    return width, [(b[0], b[-1]) for b in bands if len(b) > 3]
+    return width, [(b[0], b[-1]) for b in bands if len(b) >= thinnest]
 
 
 def window_shot(window, png):

@@ -512,11 +512,12 @@ def screen_area(x=0, y=0, w=None, h=None):
 
 def window_area(window):
     """What the X server shows of a top-level window (it lies on top, as a dialog does): its rows
-    from the screen, clipped to it."""
-    geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
-                         check=True).stdout
-    g = dict(line.split("=", 1) for line in geo.split())
-    x, y, w, h = (int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+    from the screen, clipped to it. Its place is xwininfo's absolute one: under a window manager
+    that frames windows, xdotool's geometry is off by the frame."""
+    info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True, check=True).stdout
+    g = dict((k.strip(), v.strip()) for k, _, v in (line.partition(":") for line in info.splitlines()))
+    x, y = int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"])
+    w, h = int(g["Width"]), int(g["Height"])
     screen = screen_area()
     x0, y0 = max(x, 0), max(y, 0)
     x1, y1 = min(x + w, len(screen[0]) // 3), min(y + h, len(screen))

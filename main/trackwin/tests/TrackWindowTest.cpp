@@ -571,9 +571,134 @@ TEST_F(TrackWindowTest, APortThatCannotPlayShowsDashes) {
   // Only what plays is offered: the open port, checked when it is the track's.
   d.port = jack;
   const auto items = column.ClickMenu(d);
-  ASSERT_EQ(items.size(), 1u);
+  ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].text, "Jack Out");
   EXPECT_TRUE(items[0].checked);
+  EXPECT_EQ(items[1].text, "---");
+}
+
+// The Port menu of a MIDI track: the device ports in the user's output order, the instruments'
+// ports by number, "---" and the other ports under "Automation", which is checked while the
+// track's port is among them; what a choice stores. An audio track's menu: the audio port and
+// "---". The information pane's Port offers the same menu.
+TEST_F(TrackWindowTest, ThePortMenuListsDevicesInTheUsersOrderThenInstrumentsThenAutomation) {
+  CMidiPortMap* ports = song->GetOutputPortMap();
+  ASSERT_NE(ports, nullptr);
+  ports->DeleteAll();
+  const auto add = [&](const char* name, DWORD type, DWORD device, DWORD kind, DWORD present = 1) {
+    MidiPortData d;
+    d.type = type;
+    d.name = name;
+    d.device = device;
+    d.pluginKind = kind;
+    d.present = d.open = present;
+    return static_cast<DWORD>(ports->AddPort(new CMidiPort(d)));
+  };
+  // Numbered in neither the user's order nor by kind.
+  const DWORD automation2 = add("[A]CH2", PORT_INSTRUMENT, 0, 0);
+  const DWORD dev5 = add("Dev 5", PORT_DEVICE, 5, 0);
+  const DWORD synthB = add("Synth B", PORT_INSTRUMENT, 0, 4);
+  const DWORD automation1 = add("[A]CH1", PORT_INSTRUMENT, 0, 0);
+  const DWORD dev7 = add("Dev 7", PORT_DEVICE, 7, 0);
+  add("Gone", PORT_DEVICE, 8, 0, 0);
+  add("[A]Gone", PORT_INSTRUMENT, 0, 0, 0);
+  const DWORD synthA = add("Synth A", PORT_INSTRUMENT, 0, 4);
+  const DWORD dev9 = add("Dev 9", PORT_DEVICE, 9, 0);
+  const int order[] = {9, 5, 7};
+  App().SetPortOrder(1, order, 3);
+
+  CTrkPortColumn column(60);
+  column.m_song = song;
+  CTrkInfoPane* info = params->InfoPane();
+  ASSERT_NE(info, nullptr);
+  info->MidiLayout().SetSong(song);
+  const auto infoPort = [&](CTrkInfoLayout& layout) -> CTrkColumn* {
+    for (const auto& item : layout.Items())
+      if (dynamic_cast<CTrkPortColumn*>(item.column.get())) return item.column.get();
+    return nullptr;
+  };
+  ASSERT_NE(infoPort(info->MidiLayout()), nullptr);
+  // What a menu shows: "text=id" per item, "*" when checked, a submenu's items in brackets.
+  std::function<std::string(const std::vector<ColumnMenuItem>&)> shown = [&](const auto& items) {
+    std::string out;
+    for (const auto& i : items) {
+      out += (out.empty() ? "" : ", ") + i.text + (i.items.empty() ? "=" + std::to_string(i.id) : "") +
+             (i.checked ? "*" : "");
+      if (!i.items.empty()) out += " [" + shown(i.items) + "]";
+    }
+    return out;
+  };
+  const auto id = [](DWORD key) { return std::to_string(key); };
+  const auto menu = [&](const char* d9, const char* d5, const char* d7, const char* sa, const char* sb,
+                        const char* automation, const char* a1, const char* a2) {
+    return "Dev 9=" + id(dev9) + d9 + ", Dev 5=" + id(dev5) + d5 + ", Dev 7=" + id(dev7) + d7 + ", Synth B=" + id(synthB) +
+           sb + ", Synth A=" + id(synthA) + sa + ", ---=65535, Automation" + automation + " [[A]CH2=" + id(automation2) + a2 +
+           ", [A]CH1=" + id(automation1) + a1 + "]";
+  };
+  const struct {
+    const char* what;
+    DWORD port;
+    std::string menu;
+  } rows[] = {
+      {"a device port", dev5, menu("", "*", "", "", "", "", "", "")},
+      {"an instrument's port", synthA, menu("", "", "", "*", "", "", "", "")},
+      {"a port under Automation", automation1, menu("", "", "", "", "", "*", "*", "")},
+      {"no port", 0, menu("", "", "", "", "", "", "", "")},
+  };
+  TrackData d;
+  ASSERT_TRUE(song->GetTrackData(TrackAt(1), &d));
+  ASSERT_EQ(d.type, TRACK_MIDI);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    d.port = r.port;
+    EXPECT_EQ(shown(column.ClickMenu(d)), r.menu);
+    EXPECT_EQ(shown(infoPort(info->MidiLayout())->ClickMenu(d)), r.menu);
+  }
+  // Another order of the user's moves the devices only.
+  const int reordered[] = {7, 9, 5};
+  App().SetPortOrder(1, reordered, 3);
+  d.port = 0;
+  const auto items = column.ClickMenu(d);
+  ASSERT_GE(items.size(), 3u);
+  EXPECT_EQ(items[0].text + " " + items[1].text + " " + items[2].text, "Dev 7 Dev 9 Dev 5");
+  // "---" leaves the track on no port (0); a port is stored by its number.
+  d.port = dev5;
+  EXPECT_TRUE(column.ApplyChoice(0xFFFF, &d));
+  EXPECT_EQ(d.port, 0u);
+  EXPECT_EQ(column.GetText(d), "----");
+  EXPECT_TRUE(column.ApplyChoice(automation2, &d));
+  EXPECT_EQ(d.port, automation2);
+  EXPECT_FALSE(column.ApplyChoice(automation2, &d));
+
+  // An audio track: its audio port (numbered one up) and "---", which stores -1.
+  CAudioPortMap* outputs = song->GetAudioPortMap(0);
+  ASSERT_NE(outputs, nullptr);
+  outputs->DeleteAll();
+  for (DWORD index : {0u, 1u}) {
+    AudioPortData a;
+    a.index = index;
+    a.name = index ? "Main Out" : "Monitor Out";
+    a.present = a.open = 1;
+    outputs->AddPort(new CAudioPort(a));
+  }
+  TrackData audio;
+  ASSERT_TRUE(song->GetTrackData(TrackAt(6), &audio));
+  ASSERT_EQ(audio.type, TRACK_AUDIO);
+  const struct {
+    DWORD port;
+    std::string menu;
+  } audioRows[] = {{kAudioPort, "Main Out=2*, ---=65535"}, {0xFFFFFFFF, "Main Out=2, ---=65535"}};
+  for (const auto& r : audioRows) {
+    audio.port = r.port;
+    EXPECT_EQ(shown(column.ClickMenu(audio)), r.menu) << r.port;
+  }
+  audio.port = kAudioPort;
+  EXPECT_EQ(column.GetText(audio), "Main Out");
+  EXPECT_TRUE(column.ApplyChoice(0xFFFF, &audio));
+  EXPECT_EQ(audio.port, 0xFFFFFFFFu);
+  EXPECT_EQ(column.GetText(audio), "----");
+  EXPECT_TRUE(column.ApplyChoice(kAudioPort + 1, &audio));
+  EXPECT_EQ(audio.port, kAudioPort);
 }
 
 TEST_F(TrackWindowTest, EachToolShowsItsCursorOverTheBlockArea) {

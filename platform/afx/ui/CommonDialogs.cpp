@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QWidget>
@@ -49,11 +51,57 @@ static void SplitAnswer(const CString& all, CStringList* out) {
   }
 }
 
+static QStringList FilterPatterns(const QString& list);
+
 namespace {
-// The toolkit's own file dialog, asking its owner before it closes on a chosen name.
-class PanelFileDialog : public QFileDialog {
+// The toolkit's own file dialog. Opening, a typed name without an extension that names no file
+// is tried with the dialog's default extension, then with the extensions of the type shown,
+// before the dialog refuses it: "mybank" with "Effect Bank (*.fxb)" shown opens mybank.fxb.
+class ToolkitFileDialog : public QFileDialog {
  public:
   using QFileDialog::QFileDialog;
+  // The dialog's default extension, with or without its dot; empty: none.
+  void SetDefaultExtension(const QString& extension) {
+    m_defaultExtension = extension;
+    while (m_defaultExtension.startsWith('.')) m_defaultExtension.remove(0, 1);
+  }
+  void accept() override {
+    const QStringList typed = selectedFiles();
+    if (acceptMode() == AcceptOpen && fileMode() == ExistingFile && typed.size() == 1) {
+      // The name field takes the file's whole path (selectFile leaves a field that has the focus).
+      const QString found = WithExistingExtension(typed[0]);
+      auto* field = findChild<QLineEdit*>("fileNameEdit");
+      if (found != typed[0] && field) field->setText(found);
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  QString WithExistingExtension(const QString& path) const {
+    const QFileInfo typed(path);
+    if (typed.exists() || typed.fileName().isEmpty() || typed.fileName().contains('.')) return path;
+    QStringList extensions;
+    if (!m_defaultExtension.isEmpty()) extensions << m_defaultExtension;
+    // The patterns the toolkit filters by, in the type's last parentheses; "*.*" names none.
+    const QString type = selectedNameFilter();
+    const qsizetype open = type.lastIndexOf('('), close = type.lastIndexOf(')');
+    if (open >= 0 && close > open)
+      for (const QString& p : FilterPatterns(type.mid(open + 1, close - open - 1))) {
+        const QString e = p.mid(2);
+        if (p.startsWith("*.") && !e.isEmpty() && !e.contains('*') && !e.contains('?')) extensions << e;
+      }
+    for (const QString& e : extensions)
+      if (QFileInfo(path + "." + e).isFile()) return path + "." + e;
+    return path;
+  }
+  QString m_defaultExtension;
+};
+
+// The toolkit's file dialog with a panel of the program's, asking its owner before it closes on
+// a chosen name.
+class PanelFileDialog : public ToolkitFileDialog {
+ public:
+  using ToolkitFileDialog::ToolkitFileDialog;
   std::function<bool()> accepting;  // false keeps the dialog open
   void done(int result) override {
     if (result == QDialog::Accepted && accepting && !accepting()) return;
@@ -188,9 +236,18 @@ INT_PTR CFileDialog::DoModal() {
   QString type = m_ofn.nFilterIndex >= 1 && m_ofn.nFilterIndex <= static_cast<DWORD>(types.size())
                      ? types[static_cast<int>(m_ofn.nFilterIndex) - 1]
                      : QString();
-  if (m_bOpen && (m_ofn.Flags & OFN_ALLOWMULTISELECT)) chosen = QFileDialog::getOpenFileNames(pw, title, start, filter, &type);
-  else if (m_bOpen) chosen << QFileDialog::getOpenFileName(pw, title, start, filter, &type);
-  else chosen << QFileDialog::getSaveFileName(pw, title, start, filter, &type);
+  if (m_bOpen) {
+    ToolkitFileDialog dialog(pw, title, start, filter);
+    dialog.setFileMode(m_ofn.Flags & OFN_ALLOWMULTISELECT ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.SetDefaultExtension(FromAnsi(m_strDefExt));
+    if (!type.isEmpty()) dialog.selectNameFilter(type);
+    if (dialog.exec() == QDialog::Accepted) {
+      chosen = dialog.selectedFiles();
+      type = dialog.selectedNameFilter();
+    }
+  } else {
+    chosen << QFileDialog::getSaveFileName(pw, title, start, filter, &type);
+  }
   NotifyModal(nullptr, false);
   ReturnToDialogRoot(root);
   if (types.contains(type)) m_ofn.nFilterIndex = static_cast<DWORD>(types.indexOf(type) + 1);
@@ -232,6 +289,7 @@ INT_PTR CFileDialog::RunWithPanel() {
   QString title = m_ofn.lpstrTitle ? FromAnsi(m_ofn.lpstrTitle) : QString(m_bOpen ? "Open" : "Save As");
   PanelFileDialog dialog(DialogParent(m_pParentWnd), title, start, QtFilter(m_strFilter));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.SetDefaultExtension(FromAnsi(m_strDefExt));
   dialog.setAcceptMode(m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog.setFileMode(m_bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   if (!(m_ofn.Flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);

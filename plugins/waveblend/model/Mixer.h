@@ -31,6 +31,8 @@ class MixerHost {
   // A strip's change, after the engine took it.
   virtual void OnStripChange(const MixerUnitAddress& address, uint32_t code, int index, int value, int extra) {}
   virtual void ShowMessage(UINT stringId) {}
+  // A text of the mixer's string table (empty when there is none).
+  virtual std::string LoadText(UINT stringId) const { return {}; }
   // A message followed by a plug-in's name in parentheses (the text alone for an empty name).
   virtual void ShowError(UINT stringId, const std::string& name) {}
   virtual int DefaultOutputPort() const { return 0; }

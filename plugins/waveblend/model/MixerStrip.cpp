@@ -63,6 +63,9 @@ void CInsertEffect::Place(CMixerStrip* strip, int slot, IMixInsert* fx, const In
   m_slot = slot;
   m_spec = spec;
   m_kind = spec.kind;
+  MixerHost* host = strip->Mixer() ? strip->Mixer()->Host() : nullptr;
+  m_programName = spec.kind == 1 && host ? host->LoadText(kStrInitProgram).substr(0, 31) : std::string();
+  m_program = 0;
 }
 
 int CInsertEffect::ClassifyObject(IUnknown* effect) {

@@ -24,6 +24,7 @@ inline constexpr UINT kStrLocked = 32835;          // "This operation is locked.
 inline constexpr UINT kStrInvalidEffect = 32892;   // "This effect type is invalid."
 inline constexpr UINT kStrRemovedEffects = 32893;  // "Removed invalid effects"
 inline constexpr UINT kStrNotWhilePlaying = 32936; // "Cannot operate while playing."
+inline constexpr UINT kStrInitProgram = 32939;     // "Init", a new DMO effect's program name
 
 // The notices an effect's editor window is posted (no parameters): the effect switched on or
 // off, its program changed, a program's name changed, settings loaded into it.
@@ -96,8 +97,8 @@ class CInsertEffect {
   int Kind() const { return m_kind; }
   // The engine's effect object.
   IMixInsert* Engine() const { return m_effect; }
-  // The effect's one program: a name of at most 31 characters, and program 0 alone kept; the
-  // editor hears of both.
+  // The effect's one program: a name of at most 31 characters ("Init" for a new DMO effect), and
+  // program 0 alone kept; the editor hears of both.
   void SetProgramName(const std::string& name);
   void SetProgram(int program);
   const std::string& ProgramName() const { return m_programName; }

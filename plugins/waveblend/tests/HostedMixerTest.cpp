@@ -1692,22 +1692,24 @@ TEST_F(HostedMixer, TheCommandsShowTheStateTheMixerIsIn) {
   const auto command = [page](UINT id) { page->SendMessage(WM_COMMAND, id, 0); };
   // Columns: send section, EFF, AUX, routing, read, write, peak hold, paste, rack, get, insert,
   // AUX/BUS, setting.
-  ASSERT_EQ(states(), "ex ex e. e. e. e. ex -. e. e. e. e. e. ") << "a new song's mixer";
+  // A new song's mixer reads its automation and holds no peak.
+  ASSERT_EQ(states(), "ex ex e. e. ex e. e. -. e. e. e. e. e. ") << "a new song's mixer";
   struct Step {
     std::vector<UINT> commands;
     const char* then;
   };
   const Step steps[] = {
-      {{27241}, "ex e. ex e. e. e. ex -. e. e. e. e. e. "},
-      {{27222}, "e. -. -x -. e. e. ex -. e. e. e. e. e. "},
+      {{27241}, "ex e. ex e. ex e. e. -. e. e. e. e. e. "},
+      {{27222}, "e. -. -x -. ex e. e. -. e. e. e. e. e. "},
       // PageUp and PageDown step the mode only while the section shows.
-      {{27220, 27221, 27221}, "e. -. -x -. e. e. ex -. e. e. e. e. e. "},
-      {{27222, 27221}, "ex e. e. ex e. e. ex -. e. e. e. e. e. "},
-      {{27230}, "ex e. e. ex ex e. ex -. e. e. e. e. e. "},
-      {{27231}, "ex e. e. ex e. ex ex -. e. e. e. e. e. "},
-      {{27231}, "ex e. e. ex e. e. ex -. e. e. e. e. e. "},
-      {{27228}, "ex e. e. ex e. e. e. -. e. e. e. e. e. "},
-      {{27238}, "ex e. e. ex e. e. e. e. e. e. e. e. e. "},
+      {{27220, 27221, 27221}, "e. -. -x -. ex e. e. -. e. e. e. e. e. "},
+      {{27222, 27221}, "ex e. e. ex ex e. e. -. e. e. e. e. e. "},
+      {{27230}, "ex e. e. ex e. e. e. -. e. e. e. e. e. "},
+      {{27231}, "ex e. e. ex e. ex e. -. e. e. e. e. e. "},
+      {{27230}, "ex e. e. ex ex e. e. -. e. e. e. e. e. "},
+      {{27230}, "ex e. e. ex e. e. e. -. e. e. e. e. e. "},
+      {{27228}, "ex e. e. ex e. e. ex -. e. e. e. e. e. "},
+      {{27238}, "ex e. e. ex e. e. ex e. e. e. e. e. e. "},
   };
   for (const Step& step : steps) {
     for (UINT id : step.commands) command(id);
@@ -1723,6 +1725,40 @@ TEST_F(HostedMixer, TheCommandsShowTheStateTheMixerIsIn) {
     EXPECT_EQ((style & TBBS_DISABLED) == 0, state(id)[0] == 'e') << id;
     EXPECT_EQ((style & TBBS_CHECKED) != 0, state(id)[1] == 'x') << id;
   }
+}
+
+// The Automation Read, Automation Write and Peak Hold switches belong to the running mixer:
+// a song saved with Write on (Read off) and Peak Hold on opens with Read on and Peak Hold off.
+TEST_F(HostedMixer, TheAutomationAndPeakHoldSwitchesAreNotKeptWithTheSong) {
+  CBrevanoDoc doc, reopened;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  const auto switches = [](HWND page) {
+    std::string out;
+    for (UINT id : {27230u, 27231u, 27228u}) {
+      struct Check : CCmdUI {
+        int checked = 0;
+        void SetCheck(int check) override { checked = check; }
+      } check;
+      check.m_nID = id;
+      check.DoUpdate(CWnd::FromHandle(page), TRUE);
+      out += check.checked ? "x" : ".";
+    }
+    return out;  // Read, Write, Peak Hold
+  };
+  {
+    ShownPage shown;
+    ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+    EXPECT_EQ(switches(shown.page), "x..") << "a new song's mixer";
+    ::SendMessage(shown.page, WM_COMMAND, 27231, 0);
+    ::SendMessage(shown.page, WM_COMMAND, 27228, 0);
+    ASSERT_EQ(switches(shown.page), ".xx");
+  }
+  IMPMixerClient* again = SaveAndReopen(mixer, reopened);
+  ASSERT_NE(again, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(again, m_hosted.Module()));
+  EXPECT_EQ(switches(shown.page), "x..") << "the song opened again";
 }
 
 // Copy and Paste take the page's selection, whichever view holds it: the MASTER's parameters are

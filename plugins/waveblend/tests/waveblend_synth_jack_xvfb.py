@@ -3,7 +3,7 @@
 chosen as the audio device: a csvmidi-made song of one MIDI track opens; View > Audio Mixer >
 Audio Mixer shows the page, whose soft-synth menu adds amsynth (its SYNTH strips after the
 channels); in the track window the track's Port button offers the song's MIDI ports, amsynth's
-among them, and the track is routed to it as a user does. Space plays the song while jack_rec
+among the mixer's under "Automation", and the track is routed to it as a user does. Space plays the song while jack_rec
 takes zep:out_1 and zep:out_2: before the routing the capture is silent, after it amsynth's notes
 are heard (sox's RMS). Then the MASTER's Mixdown button asks the program for a mix-down: its
 mix-down dialog comes up with the keys in its name field, the button left unlit; a name and Enter
@@ -48,15 +48,16 @@ ROW_LINE = (150, 150, 170)  # the line under each row of the mixer's parameter e
 
 
 def port_menu(frame, shot):
-    """The current track's Port button: its menu shot, the instrument's port chosen. The newest ports
-    come last: the instrument's, then its two SYNTH strips' automation ports."""
+    """The current track's Port button: its menu shot, the instrument's port chosen. The mixer's
+    ports (the song knows no instrument behind them) lie under the menu's last item,
+    "Automation", the newest last: the instrument's, then its two SYNTH strips' automation ports."""
     wx, wy, _, _ = p.geometry(frame)
     menus = z.popups(lambda: z.click(wx + PORT_BUTTON[0], wy + PORT_BUTTON[1], window=frame), 5.0)
     if not menus:
         return False
     z.settled(menus)
     z.screen_with_popups(shot)
-    for key in ("Up", "Up", "Up", "Return"):
+    for key in ("Up", "Right", "Up", "Up", "Up", "Return"):
         z.xdotool("key", key)
         z.settled(frame)
     return z.closed(menus, 5.0)

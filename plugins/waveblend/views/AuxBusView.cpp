@@ -222,7 +222,7 @@ void CAuxBusView::OnDraw(CDC* dc, const CRect& clip) {
 
 void CAuxBusView::UpdateMeters() {
   if (!m_ready || !m_mixer) return;
-  const BOOL hold = m_state ? m_state->peakHold : TRUE;
+  const BOOL hold = m_state ? m_state->peakHold : FALSE;
   for (const auto& r : m_records) {
     int level = 0, peak = 0;
     m_mixer->GetMeter(r->address, &level, &peak);

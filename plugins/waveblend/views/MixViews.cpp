@@ -1424,7 +1424,7 @@ void CWaveBlendChView::UpdateMeters() {
   CRect client;
   GetClientRect(&client);
   client.OffsetRect(GetScrollPos(SB_HORZ), 0);
-  const BOOL hold = m_state ? m_state->peakHold : TRUE;
+  const BOOL hold = m_state ? m_state->peakHold : FALSE;
   for (const auto& r : m_records) {
     if (r->rect.right < client.left || r->rect.left > client.right) continue;
     if (r->address.kind == kEff && r->meters.size() == 2) {
@@ -1650,7 +1650,7 @@ void CWaveBlendMstrView::UpdateMeters() {
   if (!m_ready || !m_mixer || !m_meters[0]) return;
   int l = 0, r = 0, pl = 0, pr = 0;
   m_mixer->GetStereoMeter({kMaster, 0, 0}, &l, &r, &pl, &pr);
-  const BOOL hold = m_state ? m_state->peakHold : TRUE;
+  const BOOL hold = m_state ? m_state->peakHold : FALSE;
   m_meters[0]->SetLevel(l, pl, hold);
   m_meters[1]->SetLevel(r, pr, hold);
 }

@@ -77,7 +77,7 @@ struct MixViewState {
   int sendMode = kSendEff;
   BOOL sendShown = TRUE;
   BOOL linearKnobs = FALSE;
-  BOOL peakHold = TRUE;
+  BOOL peakHold = FALSE;
   // The scanner's lists the effect menus offer (none: empty menus).
   const mixer::CPlugLookup* plugs = nullptr;
   // Whether a slot's effect has an editor, and opens it (none: Edit is grayed); slot -1 of a

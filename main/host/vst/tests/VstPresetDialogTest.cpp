@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <filesystem>
+
+#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
+#include "testing/FileDialogPick.h"
 
 namespace {
 
@@ -33,6 +39,28 @@ TEST(VstPresetDialog, ConfirmedAndCancelledChoices) {
   CFileDialog::SetAutoAnswer("/tmp/saved.fxp");
   EXPECT_TRUE(ChooseVstPresetFile(FALSE, FALSE, path));
   EXPECT_STREQ(path, "/tmp/saved.fxp");
+}
+
+// Loading from the dialog itself: a bank typed as "mybank" with the bank type shown loads
+// mybank.fxb; with any file shown a name is taken as it is typed.
+TEST(VstPresetDialog, ABankTypedWithoutItsExtensionInTheDialogLoads) {
+  char dir[] = "/tmp/zep_presetdialog_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  for (const char* name : {"mybank.fxb", "plain"}) QFile(QString(dir) + "/" + name).open(QIODevice::WriteOnly);
+  const struct {
+    int type;
+    const char* typed;
+    const char* loaded;
+  } cases[] = {{1, "mybank", "mybank.fxb"}, {2, "plain", "plain"}};
+  for (const auto& c : cases) {
+    zep::testing::FilePick pick{c.type, dir, c.typed};
+    CString path;
+    AfxAddModalListener(&zep::testing::PickFileAndAccept, &pick);
+    EXPECT_TRUE(ChooseVstPresetFile(TRUE, TRUE, path)) << c.typed << ": " << pick.refusal.toStdString();
+    AfxRemoveModalListener(&zep::testing::PickFileAndAccept, &pick);
+    EXPECT_EQ(std::string(path), std::string(dir) + "/" + c.loaded) << c.typed;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <utility>
 
 #include "platform/afx/ui/App.h"
+#include "testing/FileDialogPick.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/DialogMessage.h"
 #include "platform/afx/ui/Doc.h"
@@ -1222,37 +1223,6 @@ TEST(FileDialog, EachTypeShowsItsPatternsOnce) {
   over.DestroyWindow();
 }
 
-// What the user does in the toolkit's file dialog: picks a type (1-based), types a file's name
-// in a folder, and takes it.
-struct FilePick {
-  int type;
-  QString folder, name;
-};
-void PickAndAccept(void* pick, HWND modal, BOOL begin) {
-  if (!begin || modal) return;
-  auto* chosen = static_cast<const FilePick*>(pick);
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, poll,
-                   [poll, chosen, shown = QPointer<QFileDialog>(), taken = false, ticks = 0]() mutable {
-    if (taken) {
-      // Taken: the dialog closes. A name it refused leaves it open: it is cancelled.
-      if (!shown || !shown->isVisible()) poll->deleteLater();
-      else if (++ticks > 300) shown->reject();
-      return;
-    }
-    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    auto* typed = d ? d->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-    if (!typed) return;
-    shown = d;
-    d->selectNameFilter(d->nameFilters().value(chosen->type - 1));
-    d->setDirectory(chosen->folder);
-    typed->setText(chosen->name);
-    taken = true;
-    QMetaObject::invokeMethod(d, "accept");
-  });
-  poll->start(10);
-}
-
 // The type chosen in the dialog comes back in nFilterIndex; a saved name without an extension
 // gets the default one; OFN_EXTENSIONDIFFERENT tells a chosen extension other than the default
 // one. The test answer gives the same.
@@ -1283,15 +1253,15 @@ TEST(FileDialog, TheChosenTypeAndAnExtensionOtherThanTheDefaultComeBack) {
   for (bool answered : {false, true}) {
     for (const Case& c : cases) {
       const std::string what = std::string(c.file) + (c.open ? " opened" : " saved") + (answered ? " (answer)" : "");
-      FilePick pick{c.type, folder, c.file};
+      zep::testing::FilePick pick{c.type, folder, c.file};
       CFileDialog dialog(c.open, c.ext, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, c.filter, &over);
       if (answered) {
         CFileDialog::SetAutoAnswer((folder + "/" + c.file).toUtf8().constData(), static_cast<DWORD>(c.type));
         EXPECT_EQ(dialog.DoModal(), IDOK) << what;
       } else {
-        AfxAddModalListener(&PickAndAccept, &pick);
+        AfxAddModalListener(&zep::testing::PickFileAndAccept, &pick);
         EXPECT_EQ(dialog.DoModal(), IDOK) << what;
-        AfxRemoveModalListener(&PickAndAccept, &pick);
+        AfxRemoveModalListener(&zep::testing::PickFileAndAccept, &pick);
       }
       EXPECT_EQ(std::string(dialog.GetPathName()), std::string(dir) + "/" + c.path) << what;
       EXPECT_EQ(dialog.m_ofn.nFilterIndex, static_cast<DWORD>(c.type)) << what;
@@ -1303,6 +1273,57 @@ TEST(FileDialog, TheChosenTypeAndAnExtensionOtherThanTheDefaultComeBack) {
   CFileDialog::SetAutoAnswer("");
   EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
   EXPECT_EQ(cancelled.m_ofn.Flags & OFN_EXTENSIONDIFFERENT, 0u);
+  over.DestroyWindow();
+  std::filesystem::remove_all(dir);
+}
+
+// A name typed without its extension in an open dialog: a name that is a file opens as it is;
+// else the dialog's default extension, then the shown type's, is tried before the dialog says
+// the file is not found. A type of any file ("*.*") adds none.
+TEST(FileDialog, AnOpenedNameWithoutItsExtensionOpensTheFileWithIt) {
+  char dir[] = "/tmp/zep_filedialog_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const QString folder = dir;
+  for (const char* name : {"mybank.fxb", "room.fxp", "both", "both.fxb", "notes.txt", "dotted.v2.fxb"})
+    QFile(folder + "/" + name).open(QIODevice::WriteOnly);
+  constexpr char kBank[] = "Effect Bank (*.fxb)|*.fxb|All files(*.*)|*.*||",
+                 kTwo[] = "Presets (*.fxp;*.fxb)|*.fxp;*.fxb|All files(*.*)|*.*||";
+  struct Case {
+    const char* ext;
+    const char* filter;
+    int type;
+    const char* typed;
+    const char* path;  // null: refused
+  };
+  const Case cases[] = {
+      {nullptr, kBank, 1, "mybank", "mybank.fxb"},
+      {nullptr, kTwo, 1, "mybank", "mybank.fxb"},  // the type's second pattern
+      {"fxp", kBank, 2, "room", "room.fxp"},       // the default extension, any file shown
+      {".fxp", kBank, 1, "room", "room.fxp"},
+      {nullptr, kBank, 1, "both", "both"},         // a file by that name is taken as it is
+      {nullptr, kBank, 2, "mybank", nullptr},      // any file: no extension to try
+      {nullptr, kBank, 1, "notes", nullptr},       // notes.txt is no bank
+      {nullptr, kBank, 1, "dotted.v2", nullptr},   // a name with an extension is not extended
+  };
+  CWnd over;
+  ASSERT_TRUE(over.CreateEx(0, nullptr, "over", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.typed) + " under " + c.filter + " type " + std::to_string(c.type) +
+                             (c.ext ? " with " : "") + (c.ext ? c.ext : "");
+    zep::testing::FilePick pick{c.type, folder, c.typed};
+    CFileDialog dialog(TRUE, c.ext, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, c.filter, &over);
+    AfxAddModalListener(&zep::testing::PickFileAndAccept, &pick);
+    const INT_PTR result = dialog.DoModal();
+    AfxRemoveModalListener(&zep::testing::PickFileAndAccept, &pick);
+    if (c.path) {
+      EXPECT_EQ(result, IDOK) << what;
+      EXPECT_EQ(std::string(dialog.GetPathName()), std::string(dir) + "/" + c.path) << what;
+      EXPECT_TRUE(pick.refusal.isEmpty()) << what << ": " << pick.refusal.toStdString();
+    } else {
+      EXPECT_EQ(result, IDCANCEL) << what;
+      EXPECT_TRUE(pick.refusal.contains("not found")) << what << ": " << pick.refusal.toStdString();
+    }
+  }
   over.DestroyWindow();
   std::filesystem::remove_all(dir);
 }

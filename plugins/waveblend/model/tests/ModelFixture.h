@@ -1,5 +1,6 @@
 // Test fixture: a mixer model over a real engine, with a host that records what the model
-// reports and shows, and resolves DMO specs to the test media objects and fxecho.
+// reports and shows, gives the mixer's texts, and resolves DMO specs to the test media objects
+// and fxecho.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "main/host/dmo/tests/DmoTestSupport.h"
+#include "platform/afx/String.h"
 #include "platform/win32/Global.h"
 #include "plugins/waveblend/engine/Engine.h"
 #include "plugins/waveblend/model/Mixer.h"
@@ -37,6 +39,11 @@ class RecordingHost : public MixerHost {
     reports.push_back({a, code, index, value, extra});
   }
   void ShowMessage(UINT id) override { messages.push_back(id); }
+  // The mixer's own texts, as the module has them.
+  std::string LoadText(UINT id) const override {
+    CString text;
+    return text.LoadString(id) ? std::string(static_cast<LPCSTR>(text)) : std::string();
+  }
   void ShowError(UINT id, const std::string& name) override { errors.push_back({id, name}); }
   int DefaultOutputPort() const override { return defaultOutput; }
   int DefaultInputPort() const override { return defaultInput; }

@@ -237,6 +237,24 @@ TEST_F(ModelTest, AnEqualSpecOnlySwitchesAndKeepsTheSettings) {
 
 // An insert's editor hears of what changes its effect: switched on or off (the strip's delay is
 // then told again), its program, its program's name, settings loaded into it.
+// A DMO effect put into a slot starts on the program "Init", also where it replaces one that
+// was renamed, and is stored with it.
+TEST_F(ModelTest, ANewDmoInsertsProgramIsInit) {
+  const InsertEffectSpec level{1, 2}, gain{1, 0};
+  CMixerStrip* ch2 = Strip(kCh, 1);
+  ch2->SetInsertBySpec(0, &level, TRUE);
+  CInsertEffect* fx = ch2->GetInsert(0);
+  ASSERT_NE(fx, nullptr);
+  EXPECT_EQ(fx->ProgramName(), "Init");
+  InsertEffectInfo info;
+  fx->GetInfo(&info);
+  EXPECT_EQ(info.programName, "Init");
+  fx->SetProgramName("Wide room");
+  ch2->SetInsertBySpec(0, &gain, TRUE);
+  ASSERT_NE(ch2->GetInsert(0), nullptr);
+  EXPECT_EQ(ch2->GetInsert(0)->ProgramName(), "Init");
+}
+
 TEST_F(ModelTest, AnInsertsEditorIsToldOfItsEffectsChanges) {
   const InsertEffectSpec level{1, 2};
   CMixerStrip* ch2 = Strip(kCh, 1);

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "main/host/vst/tests/FixtureLoader.h"
 #include "main/host/vst/tests/PeerSupport.h"
@@ -21,6 +22,8 @@
 #include "plugins/waveblend/engine/tests/Console.h"
 #include "plugins/waveblend/vst/VstEditorFrame.h"
 #include "plugins/waveblend/vst/VstKeys.h"
+// Last: the toolkit's keywords (slots, signals) are words of the headers above.
+#include "testing/FileDialogPick.h"
 
 using namespace zep::mixvst;
 using namespace zep::vst;
@@ -285,6 +288,29 @@ TEST(VstEditor, TheTitleTellsTheDelayAndNoNativeWindowLeavesThePluginUntouched) 
     EXPECT_TRUE(fixture.CallsOf(effEditOpen).empty());
     EXPECT_EQ(p.client.Editor(), nullptr);
   }
+}
+
+// Load Bank's and Load Program's dialog: a name typed without its extension under the first
+// type loads the file with it; a name the dialog does not find is refused there.
+TEST(VstEditor, ANameTypedWithoutItsExtensionInTheLoadDialogLoadsTheFile) {
+  char dir[] = "/tmp/zep_vsteditorfile_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  for (const char* name : {"mybank.fxb", "lead.fxp"}) std::ofstream(std::string(dir) + "/" + name).put('\0');
+  const struct {
+    BOOL bank;
+    const char* typed;
+    const char* loaded;  // null: refused
+  } cases[] = {{TRUE, "mybank", "mybank.fxb"}, {FALSE, "lead", "lead.fxp"}, {FALSE, "mybank", nullptr}};
+  for (const auto& c : cases) {
+    zep::testing::FilePick pick{1, dir, c.typed};
+    CString path = "kept";
+    AfxAddModalListener(&zep::testing::PickFileAndAccept, &pick);
+    const BOOL chosen = ChooseLoadFile(c.bank, &path);
+    AfxRemoveModalListener(&zep::testing::PickFileAndAccept, &pick);
+    EXPECT_EQ(chosen, c.loaded != nullptr) << c.typed << ": " << pick.refusal.toStdString();
+    EXPECT_EQ(std::string(path), c.loaded ? std::string(dir) + "/" + c.loaded : "kept") << c.typed;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(VstEditorXcb, DragonflysOwnEditorOpensResizesAtItsRequestAndCloses) {
