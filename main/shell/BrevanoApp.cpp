@@ -292,8 +292,12 @@ std::unique_ptr<CSystemStore> CBrevanoApp::SetSystemStore(std::unique_ptr<CSyste
   return store;
 }
 
-int CBrevanoApp::ExitInstance() {
+void CBrevanoApp::HoldProfileUntilExit() {
   if (!g_exitWrites) g_exitWrites = std::make_unique<zep::RegistryWriteBatch>();
+}
+
+int CBrevanoApp::ExitInstance() {
+  HoldProfileUntilExit();
   CSplashWnd::HideSplashScreen();
   InstallEffectDialogLink(false);
   CloseWindowList();
@@ -753,8 +757,7 @@ BOOL CBrevanoApp::ExitApplication(BOOL ask) {
       return FALSE;
     }
   }
-  // From here on the program ends: what the windows and the shut-down store goes out as one.
-  if (!g_exitWrites) g_exitWrites = std::make_unique<zep::RegistryWriteBatch>();
+  HoldProfileUntilExit();
   for (const SongEntry& e : Songs()) DetachPluginViews(e.song);
   if (m_pMainWnd) m_pMainWnd->ShowWindow(SW_HIDE);
   const std::vector<SongEntry> songs(Songs().begin(), Songs().end());
