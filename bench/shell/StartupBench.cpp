@@ -304,18 +304,27 @@ Session& TheSession() {
   return *g_session;
 }
 
-// Each start: a fresh runtime folder, the program started, the time until its window named
-// `title` is mapped, the program killed.
-void Starts(benchmark::State& state, const std::vector<std::string>& args, const std::string& title, bool withJack) {
+// The session with its X server (and the JACK server when asked), or null with the benchmark
+// skipped for what is missing.
+Session* ReadySession(benchmark::State& state, bool withJack) {
   Session& s = TheSession();
   if (!s.x.Ready()) {
     state.SkipWithError("no private X server (Xvfb)");
-    return;
+    return nullptr;
   }
   if (withJack && !s.Jack()) {
     state.SkipWithError("no private JACK server (jackd)");
-    return;
+    return nullptr;
   }
+  return &s;
+}
+
+// Each start: a fresh runtime folder, the program started, the time until its window named
+// `title` is mapped, the program killed.
+void Starts(benchmark::State& state, const std::vector<std::string>& args, const std::string& title, bool withJack) {
+  Session* ready = ReadySession(state, withJack);
+  if (!ready) return;
+  Session& s = *ready;
   for (auto _ : state) {
     const std::string runtime = s.work + "/run-" + std::to_string(state.iterations());
     mkdir(runtime.c_str(), 0700);
@@ -353,15 +362,9 @@ enum class Ending { kSignal, kMenu };
 // mapped and left to settle, then the time from SIGTERM (or from the key that picks Exit in the
 // File menu opened with Alt+F) until the process has ended.
 void Exits(benchmark::State& state, const std::string& program, const std::string& title, bool withJack, Ending how) {
-  Session& s = TheSession();
-  if (!s.x.Ready()) {
-    state.SkipWithError("no private X server (Xvfb)");
-    return;
-  }
-  if (withJack && !s.Jack()) {
-    state.SkipWithError("no private JACK server (jackd)");
-    return;
-  }
+  Session* ready = ReadySession(state, withJack);
+  if (!ready) return;
+  Session& s = *ready;
   std::vector<std::string> args{program};
   if (program.find("zepbareframe") != std::string::npos) args.push_back(title);
   for (auto _ : state) {
