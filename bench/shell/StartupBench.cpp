@@ -358,7 +358,8 @@ bool Ended(pid_t pid, double seconds) {
 
 enum class Ending { kSignal, kMenu };
 
-// Each exit: a fresh runtime folder, the program started until its window named `title` is
+// Each exit (one an iteration, seven repetitions: a busy disk's slow sync shows in the mean, the
+// median stays): a fresh runtime folder, the program started until its window named `title` is
 // mapped and left to settle, then the time from SIGTERM (or from the key that picks Exit in the
 // File menu opened with Alt+F) until the process has ended.
 void Exits(benchmark::State& state, const std::string& program, const std::string& title, bool withJack, Ending how) {
@@ -449,11 +450,11 @@ BENCHMARK(BM_StartZepMainEmpty)->UseManualTime()->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_StartZepMainEmptyWithJack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StartZepMainMillionNotes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StartZepMainMillionNotesWithJack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ExitBareFrameBySignal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ExitZepMainBySignal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ExitZepMainBySignalWithJack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ExitBareFrameFromMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ExitZepMainFromMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ExitZepMainFromMenuWithJack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ExitBareFrameBySignal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExitZepMainBySignal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExitZepMainBySignalWithJack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExitBareFrameFromMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExitZepMainFromMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExitZepMainFromMenuWithJack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

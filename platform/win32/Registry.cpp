@@ -312,13 +312,14 @@ struct Hive {
   std::unique_ptr<Key> root = std::make_unique<Key>();
   FileStamp stamp;
   bool loaded = false;
+  std::string text;             // the file as last read or written
   std::vector<Change> pending;  // made in a batch, not in the file yet
 
   // The tree as the file has it, with the pending changes over it.
   void refresh() {
     FileStamp now = zep::win32::stampOf(path);
     if (loaded && now == stamp) return;
-    std::string text;
+    text.clear();
     if (now.exists && zep::win32::readWholeFile(path, text))
       root = parse(text);
     else
@@ -328,12 +329,17 @@ struct Hive {
     for (const Change& change : pending) change(*root);  // one the file no longer allows drops out
   }
 
-  // Writes the tree under the hive's lock, re-read first; false (errno set) when it could not.
+  // Writes the tree under the hive's lock, re-read first, unless the file already holds it;
+  // false (errno set) when it could not.
   bool write() {
     zep::win32::StoreLock fileLock(path);
     refresh();
-    if (!zep::win32::replaceFile(path, serialize(*root, rootName))) return false;
-    stamp = zep::win32::stampOf(path);
+    std::string now = serialize(*root, rootName);
+    if (now != text || !stamp.exists) {
+      if (!zep::win32::replaceFile(path, now)) return false;
+      stamp = zep::win32::stampOf(path);
+      text = std::move(now);
+    }
     pending.clear();
     return true;
   }
@@ -374,12 +380,14 @@ LSTATUS modify(HiveId id, Change change) {
   h.refresh();
   LSTATUS rc = change(*h.root);
   if (rc != ERROR_SUCCESS) return rc;
-  if (!zep::win32::replaceFile(h.path, serialize(*h.root, h.rootName))) {
+  std::string text = serialize(*h.root, h.rootName);
+  if (!zep::win32::replaceFile(h.path, text)) {
     int e = errno;
     h.loaded = false;  // the change did not reach the file: forget it
     return writeError(e);
   }
   h.stamp = zep::win32::stampOf(h.path);
+  h.text = std::move(text);
   return ERROR_SUCCESS;
 }
 

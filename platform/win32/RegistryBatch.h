@@ -12,7 +12,7 @@ namespace zep {
 // While a batch lives, changes from every thread of the process stay in the process (its own
 // reads see them) and no hive file is rewritten; the outermost batch's end (or Commit) writes
 // each changed hive once, re-read first so that a change another process made meanwhile stays
-// and ours go over it. Every rewrite, batched or not, reaches the disk before it replaces the
+// and ours go over it, and leaves a file that already holds the result as it is. Every rewrite, batched or not, reaches the disk before it replaces the
 // file: a crash or a power cut leaves the old file or the new one.
 class RegistryWriteBatch {
  public:

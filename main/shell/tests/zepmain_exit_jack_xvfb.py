@@ -9,8 +9,8 @@ patchbay sees come once and not go until the end; the profile file is replaced a
 mixer's remote library is read once, however many port notices the start-up sends it.
 File > Exit: the profile file replaced once, its data synced to the disk before the rename and
 its folder after it, holding what every part of the exit stores. A second start on that profile,
-without a JACK server, ended by SIGTERM: the same one replacement, and what the first exit stored
-is still there.
+without a JACK server, ended by SIGTERM: one replacement at the most (none when the file already
+holds what the exit stores), and what the first exit stored is still there.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -136,9 +136,10 @@ def start(zepmain, env, trace, failures, what):
     return program, started, frame
 
 
-def end_checked(program, trace, profile, since, how, failures):
+def end_checked(program, trace, profile, since, how, failures, changed=True):
     """The program's end after `how` (File > Exit, SIGTERM), and its one synced replacement of
-    the profile since the time `since`: whether it ended."""
+    the profile since the time `since` (none either when nothing `changed` may be in it): whether
+    it ended."""
     try:
         code = program.wait(timeout=60)
     except subprocess.TimeoutExpired:
@@ -147,7 +148,7 @@ def end_checked(program, trace, profile, since, how, failures):
     if code != 0:
         failures.append(f"{how} ended the program with {code}: {program.stderr.read()[-2000:]}")
     writes = profile_writes(trace, profile, since, time.time())
-    if len(writes) != 1:
+    if len(writes) > 1 or (changed and not writes):
         failures.append(f"{how} replaced the profile {len(writes)} times (once)")
     for source, problems in writes:
         failures.extend(f"{how}'s profile replacement ({source}): {p}" for p in problems)
@@ -216,7 +217,7 @@ def second_run(zepmain, work, env, before, failures):
         # The signal goes to the program, not to strace, which ends once the program did.
         with open(f"/proc/{program.pid}/task/{program.pid}/children") as f:
             os.kill(int(f.read().split()[0]), signal.SIGTERM)
-        if not end_checked(program, trace, profile, exit_begins, "SIGTERM", failures):
+        if not end_checked(program, trace, profile, exit_begins, "SIGTERM", failures, changed=False):
             return
         lost = sorted(f"{k}\\{v}" for k, v in before - stored_values(profile))
         if lost:

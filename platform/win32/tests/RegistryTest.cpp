@@ -433,23 +433,21 @@ TEST_F(Registry, AWriteBatchKeepsWhatAnotherProcessWroteMeanwhile) {
   RegCloseKey(k);
 }
 
-// What the kernel was asked, traced with strace: one replacement of the hive for a batch of
-// values, its data synced before the rename and the folder synced after it.
-TEST_F(Registry, ABatchIsOneReplacementSyncedToTheDiskBeforeAndAfterItsRename) {
-  ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("strace"), "strace (scripts/packages/build.txt)");
+// What the helper's batch of `count` values asked of the kernel, traced with strace: how often
+// it replaced the hive, each replacement checked for its data synced before the rename and its
+// folder after it.
+int tracedReplacements(int count) {
   const std::string trace = hiveFile("trace.txt");
   const std::string command = "strace -f -qq -o '" + trace + "' -e trace=openat,fsync,close,rename '" +
-                              zep::test::helperPath() + "' regbatch 200";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  EXPECT_EQ(batchValuesInFile().size(), 200u);
+                              zep::test::helperPath() + "' regbatch " + std::to_string(count);
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
   std::ifstream in(trace);
   std::string line;
   const std::string hive = hiveFile("user.reg");
   const std::string folder = std::string(zep::RegistryUserFolder());
   std::map<std::string, std::string> fdPath;  // open descriptors: their files
   std::set<std::string> synced;               // files synced so far
-  int renames = 0;
-  bool folderSynced = false;
+  int renames = 0, foldersSynced = 0;
   static const std::regex opened(R"re(openat\([^"]*"([^"]+)".*\) = ([0-9]+))re"),
       fsynced(R"re(fsync\(([0-9]+)\) += 0)re"), closed(R"re(close\(([0-9]+)\))re"),
       renamed(R"re(rename\("([^"]+)", "([^"]+)"\) = 0)re");
@@ -459,7 +457,7 @@ TEST_F(Registry, ABatchIsOneReplacementSyncedToTheDiskBeforeAndAfterItsRename) {
       fdPath[m[2]] = m[1];
     } else if (std::regex_search(line, m, fsynced)) {
       synced.insert(fdPath[m[1]]);
-      if (renames > 0 && fdPath[m[1]] == folder) folderSynced = true;
+      if (fdPath[m[1]] == folder && foldersSynced < renames) ++foldersSynced;
     } else if (std::regex_search(line, m, closed)) {
       fdPath.erase(m[1]);
     } else if (std::regex_search(line, m, renamed) && m[2] == hive) {
@@ -467,8 +465,18 @@ TEST_F(Registry, ABatchIsOneReplacementSyncedToTheDiskBeforeAndAfterItsRename) {
       EXPECT_TRUE(synced.count(m[1])) << "renamed before its data was synced: " << line;
     }
   }
-  EXPECT_EQ(renames, 1) << "the hive is replaced once for the batch";
-  EXPECT_TRUE(folderSynced) << "the folder is synced after the rename";
+  EXPECT_EQ(foldersSynced, renames) << "the folder is synced after each rename";
+  return renames;
+}
+
+TEST_F(Registry, ABatchIsOneReplacementSyncedToTheDiskBeforeAndAfterItsRename) {
+  ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("strace"), "strace (scripts/packages/build.txt)");
+  EXPECT_EQ(tracedReplacements(200), 1) << "the hive is replaced once for the batch";
+  EXPECT_EQ(batchValuesInFile().size(), 200u);
+  // The same values again: the file holds them already and is left as it is.
+  EXPECT_EQ(tracedReplacements(200), 0);
+  EXPECT_EQ(tracedReplacements(201), 1);
+  EXPECT_EQ(batchValuesInFile().size(), 201u);
 }
 
 TEST_F(Registry, AProcessKilledWhileItWritesLeavesTheOldHiveOrTheNew) {
