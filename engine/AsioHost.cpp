@@ -81,7 +81,7 @@ HRESULT AudioDeviceManager::AcquireDriver(DeviceRecord* r, HWND window) {
   zep::CriticalSectionLock lock(driverLock_);
   if (holdCount_ > 0) {
     if (r != heldRecord_ || window != heldWindow_) return E_FAIL;
-  } else if (r != heldRecord_ || window != heldWindow_ || resetRequest_ || !driver_) {
+  } else if (r != heldRecord_ || (window != heldWindow_ && !probeKept_) || resetRequest_ || !driver_) {
     UnloadDriver();
     IAsio* d = nullptr;
     if (registry_->Open(static_cast<int>(r - asioList_.data()), &d) != 0 || !d) return E_FAIL;
@@ -95,14 +95,20 @@ HRESULT AudioDeviceManager::AcquireDriver(DeviceRecord* r, HWND window) {
   }
   heldRecord_ = r;
   heldWindow_ = window;
+  probeKept_ = false;
   ++holdCount_;
   return S_OK;
+}
+
+void AudioDeviceManager::KeepProbedDriver(bool keep) {
+  zep::CriticalSectionLock lock(driverLock_);
+  probeKept_ = keep;
 }
 
 void AudioDeviceManager::ReleaseDriver() {
   zep::CriticalSectionLock lock(driverLock_);
   if (holdCount_ > 0 && --holdCount_ == 0) {
-    if (!keepDriver_ || closePending_) UnloadDriver();
+    if ((!keepDriver_ && !probeKept_) || closePending_) UnloadDriver();
     closePending_ = false;
   }
 }
@@ -122,6 +128,7 @@ void AudioDeviceManager::UnloadDriver() {
   driver_ = nullptr;
   heldRecord_ = nullptr;
   heldWindow_ = nullptr;
+  probeKept_ = false;
 }
 
 HRESULT AudioDeviceManager::ReadClockSources(DeviceRecord* r) {

@@ -128,9 +128,11 @@ HRESULT AudioDeviceManager::GetDeviceFormats(HWND window, INT kind, INT index, I
         if (FAILED(hr)) return hr;
       } else {
         if (!r) return E_INVALIDARG;
-        HRESULT hr = AcquireDriver(r, CallbackWindow(window));
+        const HWND driverWindow = CallbackWindow(window);
+        HRESULT hr = AcquireDriver(r, driverWindow);
         if (FAILED(hr)) return hr;
         hr = ProbeAsio(r);
+        KeepProbedDriver(SUCCEEDED(hr) && !driverWindow);
         ReleaseDriver();
         if (FAILED(hr)) return hr;
       }

@@ -165,6 +165,7 @@ class AudioDeviceManager {
   DeviceRecord* AsioRecord(int index);
   HRESULT AcquireDriver(DeviceRecord* r, HWND window);
   void ReleaseDriver();
+  void KeepProbedDriver(bool keep);
   void ReleaseIfIdle();
   void UnloadDriver();
   HRESULT ProbeAsio(DeviceRecord* r);
@@ -239,6 +240,10 @@ class AudioDeviceManager {
   int holdCount_ = 0;
   bool closePending_ = false;
   bool keepDriver_ = false;
+  // The driver a probe with no window left loaded: the next acquire of it takes it as it is,
+  // whatever its window (the drivers here post nothing to one), so a JACK client opened for a
+  // probe is the one the stream then uses instead of one that comes and goes.
+  bool probeKept_ = false;
   bool resetRequest_ = false;
   bool silence_ = false;
   bool outputReady_ = false;

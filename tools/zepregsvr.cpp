@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/com/Com.h"
+#include "platform/win32/RegistryBatch.h"
 
 namespace {
 
@@ -81,9 +82,17 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   CoInitialize(nullptr);
   int result = kOk;
-  for (const std::string& m : modules) {
-    int rc = Run(m, unregister, silent);
-    if (rc != kOk && result == kOk) result = rc;
+  {
+    // Every module's keys reach the hive files in one rewrite each.
+    zep::RegistryWriteBatch batch;
+    for (const std::string& m : modules) {
+      int rc = Run(m, unregister, silent);
+      if (rc != kOk && result == kOk) result = rc;
+    }
+    if (batch.Commit() != ERROR_SUCCESS) {
+      if (!silent) std::fprintf(stderr, "zepregsvr: the registry could not be written\n");
+      if (result == kOk) result = kEntryFailed;
+    }
   }
   CoUninitialize();
   return result;

@@ -6,6 +6,9 @@
 // driver) running and without one. The program is killed once its window is mapped; each start
 // has a fresh runtime folder, so none hands its file to one before it. An untimed first start,
 // closed as the user closes it, leaves the plug-in scan's cache and the profile behind first.
+// The exit: ZepMain with no file (an unmodified song), started and left to settle, timed from
+// SIGTERM, or from the key that picks File > Exit in the opened File menu, until the process has
+// ended; beside the bare frame ended the same way (SIGTERM ends it as the signal's default does).
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -176,6 +179,20 @@ class XServer {
     }
     return 0;
   }
+  // Waits until any top-level window is mapped (a menu's popup): false after `seconds`.
+  bool WaitAnyMapped(double seconds) {
+    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    pollfd p{ConnectionNumber(m_display), POLLIN, 0};
+    while (Clock::now() < end) {
+      while (XPending(m_display)) {
+        XEvent e;
+        XNextEvent(m_display, &e);
+        if (e.type == MapNotify) return true;
+      }
+      poll(&p, 1, 5);
+    }
+    return false;
+  }
   // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
   void Close(Window window) {
     XEvent e{};
@@ -287,18 +304,27 @@ Session& TheSession() {
   return *g_session;
 }
 
-// Each start: a fresh runtime folder, the program started, the time until its window named
-// `title` is mapped, the program killed.
-void Starts(benchmark::State& state, const std::vector<std::string>& args, const std::string& title, bool withJack) {
+// The session with its X server (and the JACK server when asked), or null with the benchmark
+// skipped for what is missing.
+Session* ReadySession(benchmark::State& state, bool withJack) {
   Session& s = TheSession();
   if (!s.x.Ready()) {
     state.SkipWithError("no private X server (Xvfb)");
-    return;
+    return nullptr;
   }
   if (withJack && !s.Jack()) {
     state.SkipWithError("no private JACK server (jackd)");
-    return;
+    return nullptr;
   }
+  return &s;
+}
+
+// Each start: a fresh runtime folder, the program started, the time until its window named
+// `title` is mapped, the program killed.
+void Starts(benchmark::State& state, const std::vector<std::string>& args, const std::string& title, bool withJack) {
+  Session* ready = ReadySession(state, withJack);
+  if (!ready) return;
+  Session& s = *ready;
   for (auto _ : state) {
     const std::string runtime = s.work + "/run-" + std::to_string(state.iterations());
     mkdir(runtime.c_str(), 0700);
@@ -313,6 +339,65 @@ void Starts(benchmark::State& state, const std::vector<std::string>& args, const
     std::filesystem::remove_all(runtime, ec);
     if (!mapped) {
       state.SkipWithError("no window was mapped");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+}
+
+// Waits for the child's end: false when it is still there after `seconds`.
+bool Ended(pid_t pid, double seconds) {
+  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() > end) return false;
+    usleep(200);
+  }
+  return true;
+}
+
+enum class Ending { kSignal, kMenu };
+
+// Each exit (one an iteration, seven repetitions: a busy disk's slow sync shows in the mean, the
+// median stays): a fresh runtime folder, the program started until its window named `title` is
+// mapped and left to settle, then the time from SIGTERM (or from the key that picks Exit in the
+// File menu opened with Alt+F) until the process has ended.
+void Exits(benchmark::State& state, const std::string& program, const std::string& title, bool withJack, Ending how) {
+  Session* ready = ReadySession(state, withJack);
+  if (!ready) return;
+  Session& s = *ready;
+  std::vector<std::string> args{program};
+  if (program.find("zepbareframe") != std::string::npos) args.push_back(title);
+  for (auto _ : state) {
+    const std::string runtime = s.work + "/exit-" + std::to_string(state.iterations());
+    mkdir(runtime.c_str(), 0700);
+    char** env = s.Env(withJack, runtime);
+    s.x.Drain();
+    const pid_t pid = Start(args, env);
+    const Window window = pid > 0 ? s.x.WaitMapped(title, 60) : 0;
+    const char* problem = window ? nullptr : "no window was mapped";
+    usleep(1500000);  // the start-up's own notices are handled
+    if (!problem && how == Ending::kMenu) {
+      s.x.Drain();
+      const std::string id = std::to_string(window);
+      if (!RunProgram({"xdotool", "windowfocus", "--sync", id}, env).ok || !RunProgram({"xdotool", "key", "alt+f"}, env).ok ||
+          !s.x.WaitAnyMapped(10))
+        problem = "the File menu did not open";
+    }
+    const auto start = Clock::now();
+    if (!problem) {
+      if (how == Ending::kSignal)
+        kill(pid, SIGTERM);
+      else
+        RunProgram({"xdotool", "key", "x"}, env);
+      if (!Ended(pid, 20)) problem = "the program did not end";
+    }
+    const auto end = Clock::now();
+    Stop(pid, SIGKILL);
+    std::error_code ec;
+    std::filesystem::remove_all(runtime, ec);
+    if (problem) {
+      state.SkipWithError(problem);
       break;
     }
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
@@ -339,6 +424,25 @@ void BM_StartZepMainMillionNotesWithJack(benchmark::State& state) {
   Starts(state, {TheSession().bin + "/ZepMain", file}, Base(file), true);
 }
 
+void BM_ExitBareFrameBySignal(benchmark::State& state) {
+  Exits(state, TheSession().bin + "/zepbareframe", "Bare Frame", false, Ending::kSignal);
+}
+void BM_ExitZepMainBySignal(benchmark::State& state) {
+  Exits(state, TheSession().bin + "/ZepMain", "Song1", false, Ending::kSignal);
+}
+void BM_ExitZepMainBySignalWithJack(benchmark::State& state) {
+  Exits(state, TheSession().bin + "/ZepMain", "Song1", true, Ending::kSignal);
+}
+void BM_ExitBareFrameFromMenu(benchmark::State& state) {
+  Exits(state, TheSession().bin + "/zepbareframe", "Bare Frame", false, Ending::kMenu);
+}
+void BM_ExitZepMainFromMenu(benchmark::State& state) {
+  Exits(state, TheSession().bin + "/ZepMain", "Song1", false, Ending::kMenu);
+}
+void BM_ExitZepMainFromMenuWithJack(benchmark::State& state) {
+  Exits(state, TheSession().bin + "/ZepMain", "Song1", true, Ending::kMenu);
+}
+
 }  // namespace
 
 BENCHMARK(BM_StartBareFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -346,5 +450,11 @@ BENCHMARK(BM_StartZepMainEmpty)->UseManualTime()->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_StartZepMainEmptyWithJack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StartZepMainMillionNotes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StartZepMainMillionNotesWithJack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ExitBareFrameBySignal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExitZepMainBySignal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExitZepMainBySignalWithJack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExitBareFrameFromMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExitZepMainFromMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExitZepMainFromMenuWithJack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -41,6 +41,7 @@
 #include "platform/afx/ui/Menu.h"
 #include "platform/com/Com.h"
 #include "platform/win32/Kernel.h"
+#include "platform/win32/RegistryBatch.h"
 
 BEGIN_MESSAGE_MAP(CBrevanoApp, CWinApp)
   ON_COMMAND(ID_FILE_NEW, &CBrevanoApp::OnFileNew)
@@ -70,6 +71,8 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr int kRecentFiles = 10;
+// The profile's changes from the start of the exit to its end, written as one.
+std::unique_ptr<zep::RegistryWriteBatch> g_exitWrites;
 constexpr UINT kAboutDialog = 100;
 
 std::string ProgramFolder() {
@@ -175,6 +178,8 @@ std::string CBrevanoApp::TakeCommandLineFile() const {
 BOOL CBrevanoApp::InitInstance() {
   m_programFolder = ProgramFolder();
   if (!IsSingleInstance()) return FALSE;
+  // What the start-up stores reaches the profile in one rewrite, when the start-up is done.
+  zep::RegistryWriteBatch startWrites;
   SetRegistryKey("VELTRA");
   CSplashWnd::EnableSplashScreen(TRUE);
   CSplashWnd::ShowSplashScreen(nullptr);
@@ -289,7 +294,12 @@ std::unique_ptr<CSystemStore> CBrevanoApp::SetSystemStore(std::unique_ptr<CSyste
   return store;
 }
 
+void CBrevanoApp::HoldProfileUntilExit() {
+  if (!g_exitWrites) g_exitWrites = std::make_unique<zep::RegistryWriteBatch>();
+}
+
 int CBrevanoApp::ExitInstance() {
+  HoldProfileUntilExit();
   CSplashWnd::HideSplashScreen();
   InstallEffectDialogLink(false);
   CloseWindowList();
@@ -312,7 +322,9 @@ int CBrevanoApp::ExitInstance() {
   if (m_comStarted) CoUninitialize();
   m_comStarted = false;
   DeleteTempWaveFiles();
-  return CWinApp::ExitInstance();
+  const int code = CWinApp::ExitInstance();
+  g_exitWrites.reset();  // the one rewrite of the profile
+  return code;
 }
 
 BOOL CBrevanoApp::OnIdle(LONG count) {
@@ -745,6 +757,7 @@ BOOL CBrevanoApp::ExitApplication(BOOL ask) {
       return FALSE;
     }
   }
+  HoldProfileUntilExit();
   for (const SongEntry& e : Songs()) DetachPluginViews(e.song);
   if (m_pMainWnd) m_pMainWnd->ShowWindow(SW_HIDE);
   const std::vector<SongEntry> songs(Songs().begin(), Songs().end());

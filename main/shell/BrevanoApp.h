@@ -141,6 +141,9 @@ class CBrevanoApp : public CWinApp,
   // once start-up is done, and ends the program as File > Exit does, without asking.
   static void DeliverEndSignal(int signal);
   BOOL IsExiting() const { return m_exiting != 0; }
+  // From now to the end of ExitInstance the profile's changes are written as one (the songs
+  // have agreed to close: the program ends).
+  void HoldProfileUntilExit();
   // Detaches the plug-in views of a song (none exist before the plug-in frames do).
   void DetachPluginViews(CBrevanoDoc* song);
 

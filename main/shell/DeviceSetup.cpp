@@ -167,7 +167,10 @@ BOOL CBrevanoApp::SetupAudioDevice() {
       TellUser(text);
     }
   }
-  if (!inFrame) link->GetInfo(5, nullptr, nullptr);
+  // A driver opened for a window that is not a song's frame is let go; one opened with no window
+  // at all (the start-up's, before the first frame) stays for the song's stream, so its JACK
+  // client is the one the song then uses.
+  if (!inFrame && owner) link->GetInfo(5, nullptr, nullptr);
   return result;
 }
 

@@ -716,6 +716,9 @@ void CMainFrame::OnClose() {
   CSongDocument* doc = GetSongDocument();
   if (doc && !doc->CanCloseFrame(this)) return;
   CBrevanoApp* app = GetBrevanoApp();
+  // The last song's frame closing ends the program: what it and the shut-down store goes out as one.
+  if (app && doc && doc->m_bAutoDelete && !app->IsExiting() && app->GetSongCount() == 1 && app->GetSongFrame(0) == this)
+    app->HoldProfileUntilExit();
   if (app && doc) app->DetachPluginViews(&doc->Song());
   SaveBarState("ToolBar\\");
   if (CWinApp* winApp = AfxGetApp()) {

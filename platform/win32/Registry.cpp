@@ -1,8 +1,10 @@
 // The file-backed registry. Each hive is a tree of keys held in memory and mirrored by one
 // REGEDIT4 text file (UTF-8). Every operation first checks whether the file changed and
 // re-reads it; every change takes the hive's lock file, re-reads, applies the change and
-// replaces the file, so concurrent processes see each other's changes and lose none.
+// replaces the file, so concurrent processes see each other's changes and lose none. Inside a
+// write batch the changes are kept as a list and the file is replaced once at its end.
 #include "platform/win32/Registry.h"
+#include "platform/win32/RegistryBatch.h"
 #include "platform/win32/RegistryNames.h"
 
 #include "platform/win32/CodePage.h"
@@ -302,23 +304,44 @@ std::string userFolder() {
   return std::string(home && *home ? home : "/tmp") + "/.config/zep";
 }
 
+using Change = std::function<LSTATUS(Key& root)>;
+
 struct Hive {
   const char* rootName;
   std::string path;
   std::unique_ptr<Key> root = std::make_unique<Key>();
   FileStamp stamp;
   bool loaded = false;
+  std::string text;             // the file as last read or written
+  std::vector<Change> pending;  // made in a batch, not in the file yet
 
+  // The tree as the file has it, with the pending changes over it.
   void refresh() {
     FileStamp now = zep::win32::stampOf(path);
     if (loaded && now == stamp) return;
-    std::string text;
+    text.clear();
     if (now.exists && zep::win32::readWholeFile(path, text))
       root = parse(text);
     else
       root = std::make_unique<Key>();
     stamp = now;
     loaded = true;
+    for (const Change& change : pending) change(*root);  // one the file no longer allows drops out
+  }
+
+  // Writes the tree under the hive's lock, re-read first, unless the file already holds it;
+  // false (errno set) when it could not.
+  bool write() {
+    zep::win32::StoreLock fileLock(path);
+    refresh();
+    std::string now = serialize(*root, rootName);
+    if (now != text || !stamp.exists) {
+      if (!zep::win32::replaceFile(path, now)) return false;
+      stamp = zep::win32::stampOf(path);
+      text = std::move(now);
+    }
+    pending.clear();
+    return true;
   }
 };
 
@@ -327,6 +350,7 @@ enum HiveId { kMachine = 0, kUser = 1 };
 struct Registry {
   std::mutex lock;
   Hive hives[2];
+  int batches = 0;  // write batches open
   Registry() {
     hives[kMachine].rootName = "HKEY_LOCAL_MACHINE";
     hives[kMachine].path = machineFolder() + "/machine.reg";
@@ -340,19 +364,30 @@ Registry& reg() {
   return *r;
 }
 
-// Applies a change to a hive under its lock file, then replaces the file.
-LSTATUS modify(HiveId id, const std::function<LSTATUS(Key& root)>& change) {
+LSTATUS writeError(int e) { return e == EACCES || e == EPERM || e == EROFS ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE; }
+
+// Applies a change to a hive under its lock file, then replaces the file; inside a write batch
+// the change is applied in memory and kept for the batch's end.
+LSTATUS modify(HiveId id, Change change) {
   Hive& h = reg().hives[id];
+  if (reg().batches > 0) {
+    h.refresh();
+    LSTATUS rc = change(*h.root);
+    if (rc == ERROR_SUCCESS) h.pending.push_back(std::move(change));
+    return rc;
+  }
   zep::win32::StoreLock fileLock(h.path);
   h.refresh();
   LSTATUS rc = change(*h.root);
   if (rc != ERROR_SUCCESS) return rc;
-  if (!zep::win32::replaceFile(h.path, serialize(*h.root, h.rootName))) {
+  std::string text = serialize(*h.root, h.rootName);
+  if (!zep::win32::replaceFile(h.path, text)) {
     int e = errno;
     h.loaded = false;  // the change did not reach the file: forget it
-    return e == EACCES || e == EPERM || e == EROFS ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE;
+    return writeError(e);
   }
   h.stamp = zep::win32::stampOf(h.path);
+  h.text = std::move(text);
   return ERROR_SUCCESS;
 }
 
@@ -464,7 +499,7 @@ LSTATUS openKey(HKEY key, const std::u16string* sub, bool create, PHKEY result, 
   if (!create) return ERROR_FILE_NOT_FOUND;
   HiveId hive = writeHive(k);
   auto path = fullPath(k);
-  LSTATUS rc = modify(hive, [&](Key& root) {
+  LSTATUS rc = modify(hive, [path](Key& root) {
     Key* n = &root;
     for (auto& part : path) n = n->addChild(part);
     return ERROR_SUCCESS;
@@ -495,14 +530,14 @@ LSTATUS setValue(HKEY key, const std::u16string& name, DWORD type, Bytes data) {
   normalizeString(type, data);
   HiveId hive = writeHive(*k);
   auto path = fullPath(*k);
-  return modify(hive, [&](Key& root) -> LSTATUS {
+  return modify(hive, [hive, path, name, type, data = std::move(data)](Key&) -> LSTATUS {
     Key* n = find(hive, path);
     if (!n) return ERROR_KEY_DELETED;
     if (Value* v = n->findValue(name)) {
       v->type = type;
-      v->data = std::move(data);
+      v->data = data;
     } else {
-      n->values.push_back(Value{name, type, std::move(data)});
+      n->values.push_back(Value{name, type, data});
     }
     return ERROR_SUCCESS;
   });
@@ -530,7 +565,7 @@ LSTATUS deleteValue(HKEY key, const std::u16string& name) {
   HiveId hive;
   if (!readNode(*k, &hive)) return ERROR_KEY_DELETED;
   auto path = fullPath(*k);
-  return modify(hive, [&](Key& root) -> LSTATUS {
+  return modify(hive, [hive, path, name](Key&) -> LSTATUS {
     Key* n = find(hive, path);
     if (!n) return ERROR_KEY_DELETED;
     auto it = std::find_if(n->values.begin(), n->values.end(), [&](const Value& v) { return sameName(v.name, name); });
@@ -554,7 +589,7 @@ LSTATUS deleteKey(HKEY key, const std::u16string* sub, bool tree) {
   auto path = fullPath(k);
   if (tree && k.path.size() == base->path.size()) {
     // Everything below the key, the key itself staying.
-    return modify(hive, [&](Key& root) -> LSTATUS {
+    return modify(hive, [hive, path](Key&) -> LSTATUS {
       Key* node = find(hive, path);
       if (!node) return ERROR_FILE_NOT_FOUND;
       node->keys.clear();
@@ -564,7 +599,7 @@ LSTATUS deleteKey(HKEY key, const std::u16string* sub, bool tree) {
   }
   if (path.empty() || (k.classes && k.path.empty())) return ERROR_ACCESS_DENIED;  // a root key
   if (!tree && !n->keys.empty()) return ERROR_ACCESS_DENIED;
-  return modify(hive, [&](Key& root) -> LSTATUS {
+  return modify(hive, [hive, path, tree](Key&) -> LSTATUS {
     Key* parent = walk(hive, path, path.size() - 1);
     if (!parent || !parent->child(path.back())) return ERROR_FILE_NOT_FOUND;
     if (!tree && !parent->child(path.back())->keys.empty()) return ERROR_ACCESS_DENIED;
@@ -816,7 +851,7 @@ LSTATUS RegCloseKey(HKEY key) {
 
 LSTATUS RegFlushKey(HKEY key) {
   std::lock_guard g(reg().lock);
-  return resolveHandle(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;  // changes are written at once
+  return resolveHandle(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;  // changes are written at once or by their batch
 }
 
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
@@ -896,4 +931,22 @@ const char* RegistryUserFolder() {
   return f.c_str();
 }
 std::u16string RegistryFoldedName(std::u16string_view name) { return fold(name); }
+
+RegistryWriteBatch::RegistryWriteBatch() {
+  std::lock_guard g(reg().lock);
+  ++reg().batches;
+}
+
+RegistryWriteBatch::~RegistryWriteBatch() { Commit(); }
+
+LSTATUS RegistryWriteBatch::Commit() {
+  std::lock_guard g(reg().lock);
+  if (!m_open) return ERROR_SUCCESS;
+  m_open = false;
+  if (--reg().batches > 0) return ERROR_SUCCESS;
+  LSTATUS rc = ERROR_SUCCESS;
+  for (Hive& h : reg().hives)
+    if (!h.pending.empty() && !h.write() && rc == ERROR_SUCCESS) rc = writeError(errno);
+  return rc;
+}
 }  // namespace zep

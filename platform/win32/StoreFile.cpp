@@ -68,11 +68,22 @@ bool replaceFile(const std::string& path, std::string_view data) {
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-    int e = errno;
+  // The data on the disk before the name points at it, and the new name on the disk after.
+  const bool synced = ::fsync(fd) == 0;
+  int e = errno;
+  const bool closed = ::close(fd) == 0;
+  if (synced && !closed) e = errno;
+  if (!synced || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
+    if (synced && closed) e = errno;
     ::unlink(temp.c_str());
     errno = e;
     return false;
+  }
+  const int folder = ::open(slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1).c_str(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
   }
   return true;
 }

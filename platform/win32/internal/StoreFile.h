@@ -18,8 +18,9 @@ struct FileStamp {
 FileStamp stampOf(const std::string& path);
 // False when the file does not exist or cannot be read.
 bool readWholeFile(const std::string& path, std::string& out);
-// Creates missing parent folders, writes a temporary file beside the target and renames it
-// over the target. False (errno set) on failure, leaving the old file in place.
+// Creates missing parent folders, writes a temporary file beside the target, syncs it to the
+// disk, renames it over the target and syncs the folder. False (errno set) on failure, leaving
+// the old file in place.
 bool replaceFile(const std::string& path, std::string_view data);
 bool makeFolders(const std::string& folder);
 

@@ -1,12 +1,13 @@
 // A second process for the cross-process tests: registry writers, the single-instance
 // hand-over and a mutex holder that gets killed.
 #include "platform/win32/Ipc.h"
-#include "platform/win32/Registry.h"
+#include "platform/win32/RegistryBatch.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
 static int writeValues(const char* prefix, int count) {
@@ -24,6 +25,27 @@ static int writeValues(const char* prefix, int count) {
         return 3;
       RegCloseKey(sub);
     }
+  }
+  RegCloseKey(key);
+  return 0;
+}
+
+// Values "v0".."v<count-1>" of Software\Zep\Batch, all set to the generation, in one write
+// batch; with `forever`, generation after generation until killed.
+static int writeBatches(int count, bool forever) {
+  auto batch = std::make_unique<zep::RegistryWriteBatch>();  // the key's creation goes with the first
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Zep\\Batch", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return 1;
+  for (DWORD generation = 1;; ++generation) {
+    for (int i = 0; i < count; ++i)
+      if (RegSetValueExA(key, ("v" + std::to_string(i)).c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&generation),
+                         4) != ERROR_SUCCESS)
+        return 2;
+    if (batch->Commit() != ERROR_SUCCESS) return 3;
+    if (!forever) break;
+    batch = std::make_unique<zep::RegistryWriteBatch>();
   }
   RegCloseKey(key);
   return 0;
@@ -65,8 +87,10 @@ static int holdMutex(const char* name) {
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "regwrite" && argc == 4) return writeValues(argv[2], std::atoi(argv[3]));
+  if (mode == "regbatch" && argc == 3) return writeBatches(std::atoi(argv[2]), false);
+  if (mode == "regbatches" && argc == 3) return writeBatches(std::atoi(argv[2]), true);
   if (mode == "handover" && argc == 5) return handOver(argv[2], argv[3], argv[4]);
   if (mode == "holdmutex" && argc == 3) return holdMutex(argv[2]);
-  std::fprintf(stderr, "usage: win32_test_helper regwrite|handover|holdmutex ...\n");
+  std::fprintf(stderr, "usage: win32_test_helper regwrite|regbatch|regbatches|handover|holdmutex ...\n");
   return 64;
 }

@@ -1,15 +1,20 @@
-#include "platform/win32/Registry.h"
+#include "platform/win32/RegistryBatch.h"
 
 #include "platform/win32/CodePage.h"
 #include "platform/win32/tests/Spawn.h"
+#include "testing/ToolCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -348,6 +353,147 @@ TEST_F(Registry, ConcurrentWriterProcessesLoseNothing) {
   RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(values, 100u);
   RegCloseKey(k);
+}
+
+// ---- write batches ----
+
+// The DWORD values of the hive file's key Software\Zep\Batch as the file holds them.
+std::map<std::string, std::string> batchValuesInFile() {
+  std::map<std::string, std::string> values;
+  const std::string text = readText(hiveFile("user.reg"));
+  const size_t key = text.find("[HKEY_CURRENT_USER\\Software\\Zep\\Batch]");
+  if (key == std::string::npos) return values;
+  std::istringstream lines(text.substr(key));
+  std::string line;
+  std::getline(lines, line);
+  static const std::regex value("\"(v[0-9]+)\"=dword:([0-9a-f]{8})");
+  while (std::getline(lines, line) && !line.empty() && line[0] != '[') {
+    std::smatch m;
+    if (std::regex_match(line, m, value)) values[m[1]] = m[2];
+  }
+  return values;
+}
+
+TEST_F(Registry, AWriteBatchKeepsItsChangesInTheProcessUntilItsEnd) {
+  HKEY k = create(HKEY_CURRENT_USER, "Software\\Zep\\Batch");
+  setString(k, "kept", "old");
+  setString(k, "gone", "soon");
+  const std::string before = readText(hiveFile("user.reg"));
+  {
+    zep::RegistryWriteBatch outer;
+    {
+      zep::RegistryWriteBatch inner;
+      setString(k, "kept", "new");
+      for (int i = 0; i < 100; ++i) setString(k, ("n" + std::to_string(i)).c_str(), std::to_string(i).c_str());
+      HKEY sub = create(k, "Sub");
+      setString(sub, "deep", "yes");
+      RegCloseKey(sub);
+      EXPECT_EQ(RegDeleteValueA(k, "gone"), ERROR_SUCCESS);
+    }
+    // The process reads its own changes; the file is as it was until the outermost batch ends.
+    EXPECT_EQ(readString(k, "kept"), "new");
+    EXPECT_EQ(readString(k, "n99"), "99");
+    EXPECT_EQ(readString(k, "gone"), "<missing>");
+    HKEY sub = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(k, "Sub", 0, KEY_READ, &sub), ERROR_SUCCESS);
+    EXPECT_EQ(readString(sub, "deep"), "yes");
+    RegCloseKey(sub);
+    EXPECT_EQ(readText(hiveFile("user.reg")), before);
+  }
+  const std::string after = readText(hiveFile("user.reg"));
+  EXPECT_NE(after.find("\"kept\"=\"new\""), std::string::npos);
+  for (int i = 0; i < 100; ++i)
+    EXPECT_NE(after.find("\"n" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\""), std::string::npos) << i;
+  EXPECT_NE(after.find("[HKEY_CURRENT_USER\\Software\\Zep\\Batch\\Sub]\n\"deep\"=\"yes\""), std::string::npos);
+  EXPECT_EQ(after.find("\"gone\""), std::string::npos);
+  RegCloseKey(k);
+}
+
+TEST_F(Registry, AWriteBatchKeepsWhatAnotherProcessWroteMeanwhile) {
+  HKEY k = create(HKEY_CURRENT_USER, "Software\\Zep\\Mine");
+  {
+    zep::RegistryWriteBatch batch;
+    setString(k, "first", "1");
+    zep::test::Child other({"regwrite", "a", "30"});
+    ASSERT_TRUE(other.started());
+    EXPECT_EQ(other.wait(), 0);
+    setString(k, "second", "2");
+    // The other process's values are read beside the batch's own.
+    HKEY theirs = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Zep\\Concurrency", 0, KEY_READ, &theirs), ERROR_SUCCESS);
+    DWORD v = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExA(theirs, "a29", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size), ERROR_SUCCESS);
+    EXPECT_EQ(v, 29u);
+    RegCloseKey(theirs);
+    EXPECT_EQ(readString(k, "first"), "1");
+  }
+  const std::string after = readText(hiveFile("user.reg"));
+  for (const char* text : {"\"first\"=\"1\"", "\"second\"=\"2\"", "\"a0\"=dword:00000000", "\"a29\"=dword:0000001d"})
+    EXPECT_NE(after.find(text), std::string::npos) << text;
+  RegCloseKey(k);
+}
+
+// What the helper's batch of `count` values asked of the kernel, traced with strace: how often
+// it replaced the hive, each replacement checked for its data synced before the rename and its
+// folder after it.
+int tracedReplacements(int count) {
+  const std::string trace = hiveFile("trace.txt");
+  const std::string command = "strace -f -qq -o '" + trace + "' -e trace=openat,fsync,close,rename '" +
+                              zep::test::helperPath() + "' regbatch " + std::to_string(count);
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(trace);
+  std::string line;
+  const std::string hive = hiveFile("user.reg");
+  const std::string folder = std::string(zep::RegistryUserFolder());
+  std::map<std::string, std::string> fdPath;  // open descriptors: their files
+  std::set<std::string> synced;               // files synced so far
+  int renames = 0, foldersSynced = 0;
+  static const std::regex opened(R"re(openat\([^"]*"([^"]+)".*\) = ([0-9]+))re"),
+      fsynced(R"re(fsync\(([0-9]+)\) += 0)re"), closed(R"re(close\(([0-9]+)\))re"),
+      renamed(R"re(rename\("([^"]+)", "([^"]+)"\) = 0)re");
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (std::regex_search(line, m, opened)) {
+      fdPath[m[2]] = m[1];
+    } else if (std::regex_search(line, m, fsynced)) {
+      synced.insert(fdPath[m[1]]);
+      if (fdPath[m[1]] == folder && foldersSynced < renames) ++foldersSynced;
+    } else if (std::regex_search(line, m, closed)) {
+      fdPath.erase(m[1]);
+    } else if (std::regex_search(line, m, renamed) && m[2] == hive) {
+      ++renames;
+      EXPECT_TRUE(synced.count(m[1])) << "renamed before its data was synced: " << line;
+    }
+  }
+  EXPECT_EQ(foldersSynced, renames) << "the folder is synced after each rename";
+  return renames;
+}
+
+TEST_F(Registry, ABatchIsOneReplacementSyncedToTheDiskBeforeAndAfterItsRename) {
+  ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("strace"), "strace (scripts/packages/build.txt)");
+  EXPECT_EQ(tracedReplacements(200), 1) << "the hive is replaced once for the batch";
+  EXPECT_EQ(batchValuesInFile().size(), 200u);
+  // The same values again: the file holds them already and is left as it is.
+  EXPECT_EQ(tracedReplacements(200), 0);
+  EXPECT_EQ(tracedReplacements(201), 1);
+  EXPECT_EQ(batchValuesInFile().size(), 201u);
+}
+
+TEST_F(Registry, AProcessKilledWhileItWritesLeavesTheOldHiveOrTheNew) {
+  constexpr int kValues = 300;
+  for (int round = 0; round < 12; ++round) {
+    zep::test::Child writer({"regbatches", std::to_string(kValues)});
+    ASSERT_TRUE(writer.started());
+    for (int i = 0; i < 500 && batchValuesInFile().size() < kValues; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * round));
+    writer.killHard();
+    const auto values = batchValuesInFile();
+    ASSERT_EQ(values.size(), size_t(kValues)) << "round " << round;
+    std::set<std::string> generations;
+    for (const auto& [name, generation] : values) generations.insert(generation);
+    EXPECT_EQ(generations.size(), 1u) << "round " << round << ": a hive of one generation, not a mix";
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "plugins/waveblend/model/MidiRemote.h"
 
+#include <strings.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -48,7 +51,78 @@ void Release(IStorage* s) {
   if (s) s->Release();
 }
 
+// Element names compare as the compound file compares them: without regard to case.
+struct NoCase {
+  bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+};
+
 }  // namespace
+
+struct StoredTree {
+  std::map<std::string, std::vector<BYTE>, NoCase> streams;
+  std::map<std::string, StoredTree, NoCase> storages;
+
+  const StoredTree* Sub(const std::string& name) const {
+    auto it = storages.find(name);
+    return it == storages.end() ? nullptr : &it->second;
+  }
+  const std::vector<BYTE>* Stream(const std::string& name) const {
+    auto it = streams.find(name);
+    return it == streams.end() ? nullptr : &it->second;
+  }
+  // Everything below `storage`, read once.
+  void CopyFrom(IStorage* storage) {
+    IEnumSTATSTG* elements = nullptr;
+    if (FAILED(storage->EnumElements(0, nullptr, 0, &elements)) || !elements) return;
+    STATSTG st{};
+    while (elements->Next(1, &st, nullptr) == S_OK) {
+      std::string name;
+      for (const OLECHAR* c = st.pwcsName; c && *c; ++c) name.push_back(static_cast<char>(*c));
+      CoTaskMemFree(st.pwcsName);
+      if (st.type == STGTY_STREAM) {
+        std::vector<BYTE> bytes;
+        if (ReadStream(storage, name, &bytes)) streams[name] = std::move(bytes);
+      } else if (st.type == STGTY_STORAGE) {
+        IStorage* sub = nullptr;
+        if (SUCCEEDED(OpenSubStorage(storage, name, &sub)) && sub) {
+          storages[name].CopyFrom(sub);
+          sub->Release();
+        }
+      }
+    }
+    elements->Release();
+  }
+};
+
+// Which version of the library file a copy was read from (a write gives the file a new time).
+struct LibraryStamp {
+  uint64_t device = 0, inode = 0, size = 0, modified = 0;
+  bool operator==(const LibraryStamp&) const = default;
+};
+
+struct CMidiRemote::LibraryCopy {
+  std::string path;
+  LibraryStamp stamp;
+  bool named = false;
+  std::string name;
+  bool hasLatest = false;
+  StoredTree latest;
+};
+
+namespace {
+bool StampOf(const std::string& path, LibraryStamp* stamp) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  auto ns = [](const timespec& t) { return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec); };
+  *stamp = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+            ns(st.st_mtim)};
+  return true;
+}
+}  // namespace
+
+CMidiRemote::CMidiRemote(CMixer* mixer, RemoteSite* site) : m_mixer(mixer), m_site(site) {}
+
+CMidiRemote::~CMidiRemote() = default;
 
 const std::vector<CMidiRemote::ParamDefault>& CMidiRemote::Row(int row) {
   static const std::vector<ParamDefault> ch = {
@@ -301,13 +375,13 @@ void WriteUnit(IStorage* parent, const std::string& name, const CMidiRemoteUnit&
 }
 
 // Reads what is there; a missing or short stream leaves its assignment as it was.
-bool ReadUnit(IStorage* parent, const std::string& name, const std::map<int, int>& devices, CMidiRemoteUnit* u) {
-  IStorage* s = nullptr;
-  if (FAILED(OpenSubStorage(parent, name, &s)) || !s) return false;
+bool ReadUnit(const StoredTree& parent, const std::string& name, const std::map<int, int>& devices, CMidiRemoteUnit* u) {
+  const StoredTree* s = parent.Sub(name);
+  if (!s) return false;
   for (size_t i = 0; i < u->params.size(); ++i) {
-    std::vector<BYTE> bytes;
-    if (!ReadStream(s, std::to_string(i), &bytes) || bytes.size() < 10) continue;
-    ByteReader r(bytes);
+    const std::vector<BYTE>* bytes = s->Stream(std::to_string(i));
+    if (!bytes || bytes->size() < 10) continue;
+    ByteReader r(*bytes);
     CMidiRemoteAssign& a = u->params[i];
     const int32_t port = r.Get32();
     a.on = r.Get32();
@@ -318,7 +392,6 @@ bool ReadUnit(IStorage* parent, const std::string& name, const std::map<int, int
     auto it = devices.find(port);
     a.port = it == devices.end() ? 0 : it->second;
   }
-  s->Release();
   return true;
 }
 
@@ -358,17 +431,14 @@ HRESULT CMidiRemote::WriteSet(IStorage* parent, const std::string& name, bool al
   return hr;
 }
 
-HRESULT CMidiRemote::ReadSet(IStorage* parent, const std::string& name, bool all) {
-  IStorage* set = nullptr;
-  if (FAILED(OpenSubStorage(parent, name, &set)) || !set) return E_FAIL;
+void CMidiRemote::ReadSet(const StoredTree& set, bool all) {
   std::map<int, int> devices;
-  IStorage* device = nullptr;
-  if (SUCCEEDED(OpenSubStorage(set, "DEVICE", &device)) && device) {
+  if (const StoredTree* device = set.Sub("DEVICE")) {
     const auto ports = m_site ? m_site->BuildMidiPortList() : std::vector<std::pair<int, std::string>>{};
     for (int i = 0;; ++i) {
-      std::vector<BYTE> bytes;
-      if (!ReadStream(device, std::to_string(i), &bytes)) break;
-      ByteReader r(bytes);
+      const std::vector<BYTE>* bytes = device->Stream(std::to_string(i));
+      if (!bytes) break;
+      ByteReader r(*bytes);
       const int32_t id = r.Get32();
       const std::string portName = r.GetString();
       if (!r.Ok()) break;
@@ -378,9 +448,8 @@ HRESULT CMidiRemote::ReadSet(IStorage* parent, const std::string& name, bool all
           break;
         }
     }
-    device->Release();
   }
-  auto readKind = [&](IStorage* holder, CMidiRemoteKind& k) {
+  auto readKind = [&](const StoredTree& holder, CMidiRemoteKind& k) {
     int n = 0;
     for (CMidiRemoteUnit& u : k.units) ReadUnit(holder, Numbered(k.Tag(), n++), devices, &u);
     k.surplus.clear();
@@ -398,41 +467,58 @@ HRESULT CMidiRemote::ReadSet(IStorage* parent, const std::string& name, bool all
       continue;
     }
     ++rackKinds;
-    IStorage* holder = nullptr;
-    if (FAILED(OpenSubStorage(set, Numbered("SYNTHSET", k.address.unit), &holder)) || !holder) continue;
-    readKind(holder, k);
-    holder->Release();
+    if (const StoredTree* holder = set.Sub(Numbered("SYNTHSET", k.address.unit))) readKind(*holder, k);
   }
   if (all) {
     for (int r = rackKinds;; ++r) {
-      IStorage* holder = nullptr;
-      if (FAILED(OpenSubStorage(set, Numbered("SYNTHSET", r), &holder)) || !holder) break;
+      const StoredTree* holder = set.Sub(Numbered("SYNTHSET", r));
+      if (!holder) break;
       CMidiRemoteKind k;
       k.address = {kSynth, r, 0};
       k.row = 5;
-      readKind(holder, k);
-      holder->Release();
+      readKind(*holder, k);
       m_kinds.push_back(std::move(k));
     }
   }
-  set->Release();
-  return S_OK;
 }
+
+const CMidiRemote::LibraryCopy* CMidiRemote::ReadLibrary(const std::string& path) {
+  LibraryStamp now;
+  const bool exists = StampOf(path, &now);
+  if (m_library && exists && m_library->path == path && m_library->stamp == now) return m_library.get();
+  m_library.reset();
+  IStorage* root = exists ? OpenLibrary(path, false) : nullptr;
+  if (!root) return nullptr;
+  auto copy = std::make_unique<LibraryCopy>();
+  copy->path = path;
+  copy->stamp = now;
+  std::vector<BYTE> bytes;
+  if (ReadStream(root, "NAME", &bytes)) {
+    ByteReader r(bytes);
+    copy->name = r.GetString();
+    copy->named = r.Ok();
+  }
+  IStorage* latest = nullptr;
+  if (SUCCEEDED(OpenSubStorage(root, "LATEST", &latest)) && latest) {
+    copy->hasLatest = true;
+    copy->latest.CopyFrom(latest);
+    latest->Release();
+  }
+  root->Release();
+  m_library = std::move(copy);
+  return m_library.get();
+}
+
+void CMidiRemote::ForgetLibrary() { m_library.reset(); }
 
 bool CMidiRemote::LoadLatest(bool all) {
   const std::string path = m_site ? m_site->RemoteLibraryPath() : std::string();
   if (path.empty()) return false;
   std::lock_guard<std::recursive_mutex> g(m_lock);
-  IStorage* root = OpenLibrary(path, false);
-  if (!root) return true;
-  std::vector<BYTE> bytes;
-  if (ReadStream(root, "NAME", &bytes)) {
-    ByteReader r(bytes);
-    const std::string name = r.GetString();
-    if (r.Ok()) m_setName = name;
-  }
-  ReadSet(root, "LATEST", all);
-  root->Release();
+  const LibraryCopy* library = ReadLibrary(path);
+  if (!library) return true;
+  if (library->named) m_setName = library->name;
+  if (library->hasLatest) ReadSet(library->latest, all);
   return true;
 }
 
@@ -440,6 +526,7 @@ bool CMidiRemote::SaveLatest(bool all) {
   const std::string path = m_site ? m_site->RemoteLibraryPath() : std::string();
   if (path.empty()) return false;
   std::lock_guard<std::recursive_mutex> g(m_lock);
+  ForgetLibrary();
   IStorage* root = OpenLibrary(path, true);
   if (!root) return true;
   ByteWriter w;
@@ -478,7 +565,13 @@ void CMidiRemote::LoadSet(const std::string& name) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
   IStorage* root = OpenLibrary(path, false);
   IStorage* list = root ? OpenOrCreate(root, "LIST", false) : nullptr;
-  if (list) ReadSet(list, name, true);
+  IStorage* set = nullptr;
+  if (list && SUCCEEDED(OpenSubStorage(list, name, &set)) && set) {
+    StoredTree stored;
+    stored.CopyFrom(set);
+    set->Release();
+    ReadSet(stored, true);
+  }
   Release(list);
   Release(root);
   m_setName = name;
@@ -486,6 +579,7 @@ void CMidiRemote::LoadSet(const std::string& name) {
 
 std::string CMidiRemote::ApplyListEdits(const std::vector<ListEdit>& edits) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
+  ForgetLibrary();
   std::string stored;
   IStorage* root = OpenLibrary(m_site ? m_site->RemoteLibraryPath() : std::string(), true);
   IStorage* list = root ? OpenOrCreate(root, "LIST", true) : nullptr;
@@ -508,6 +602,8 @@ std::string CMidiRemote::ApplyListEdits(const std::vector<ListEdit>& edits) {
 
 bool CMidiRemote::Compact() {
   SaveLatest(true);
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  ForgetLibrary();
   return CompactCompoundFile(m_site ? m_site->RemoteLibraryPath() : std::string());
 }
 

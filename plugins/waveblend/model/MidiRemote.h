@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -55,9 +56,15 @@ struct CMidiRemoteKind {
   std::string Tag() const;
 };
 
+// The elements of a stored set as the library held them: its streams and storages by name.
+struct StoredTree;
+
 class CMidiRemote {
  public:
-  CMidiRemote(CMixer* mixer, RemoteSite* site) : m_mixer(mixer), m_site(site) {}
+  CMidiRemote(CMixer* mixer, RemoteSite* site);
+  ~CMidiRemote();
+  CMidiRemote(const CMidiRemote&) = delete;
+  CMidiRemote& operator=(const CMidiRemote&) = delete;
 
   void Reload(bool all);
   void SetEnabled(int mode) { m_enabled = mode == 1; }
@@ -104,8 +111,13 @@ class CMidiRemote {
  private:
   void BuildDefaultsLocked();
   CMidiRemoteUnit DefaultUnit(int row, int strip) const;
-  HRESULT ReadSet(IStorage* parent, const std::string& name, bool all);
+  void ReadSet(const StoredTree& set, bool all);
   HRESULT WriteSet(IStorage* parent, const std::string& name, bool all);
+  // The last set and its name as the library file holds them, read again only when the file
+  // changed since (null when it does not open); a write of ours forgets the copy.
+  struct LibraryCopy;
+  const LibraryCopy* ReadLibrary(const std::string& path);
+  void ForgetLibrary();
 
   std::recursive_mutex m_lock;
   CMixer* m_mixer;
@@ -118,6 +130,7 @@ class CMidiRemote {
     int send;
   };
   std::map<uint64_t, std::vector<Target>> m_lookup;
+  std::unique_ptr<LibraryCopy> m_library;
   std::string m_setName = "----------";
 };
 

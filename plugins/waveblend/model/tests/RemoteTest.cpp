@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -161,6 +162,38 @@ TEST_F(RemoteTest, TheLastSetComesBackWithItsPortsFoundByName) {
   EXPECT_EQ(a.on, 0);
   EXPECT_EQ(a.channel, 2) << "defaults: the strip's number as channel";
   EXPECT_EQ(a.controller, 7);
+}
+
+// A reload (each port notice asks for one) reads the library again only when its file changed:
+// with the file as it was, the ports are found anew from what was read before; a library written
+// since is read again.
+TEST_F(RemoteTest, AReloadReadsTheLibraryAgainOnlyWhenItsFileChanged) {
+  Assign(kChKind, 0, kVolume, 5, 4, 21);
+  ASSERT_TRUE(remote->SaveLatest(false));
+  CMidiRemote reader(mixer.get(), &site);
+  reader.Reload(false);
+  // The same file with its bytes spoilt in place and its time put back: read again, it would
+  // hold no set at all.
+  const auto written = std::filesystem::last_write_time(site.path);
+  {
+    std::fstream f(site.path, std::ios::in | std::ios::out | std::ios::binary);
+    f << std::string(static_cast<size_t>(std::filesystem::file_size(site.path)), 'X');
+  }
+  std::filesystem::last_write_time(site.path, written);
+  site.ports = {{7, "A"}};
+  reader.Reload(false);
+  CMidiRemoteAssign a;
+  ASSERT_TRUE(reader.GetAssignment(kChKind, 0, kVolume, &a));
+  EXPECT_EQ(a.port, 7) << "the port named A, found anew";
+  EXPECT_EQ(a.on, 1);
+  EXPECT_EQ(a.controller, 21);
+  // A library written since: read again.
+  std::filesystem::remove(site.path);
+  Assign(kChKind, 0, kVolume, 7, 4, 33);
+  ASSERT_TRUE(remote->SaveLatest(false));
+  reader.Reload(false);
+  ASSERT_TRUE(reader.GetAssignment(kChKind, 0, kVolume, &a));
+  EXPECT_EQ(a.controller, 33);
 }
 
 // Strips beyond the mixer's: left out with all = 0, kept and written back with all = 1.
