@@ -976,6 +976,12 @@ IMixInsert* DmoWithPages(CMixer* mixer, const MixerUnitAddress& a, int slot) {
 
 }  // namespace
 
+void CWaveBlendDoc::SetInsertBySpec(const MixerUnitAddress& a, int slot, const zep::mixer::InsertEffectSpec* spec) {
+  if (!m_mixer) return;
+  m_mixer->SetInsertBySpec(a, slot, spec);
+  SetModifiedFlag(TRUE);
+}
+
 bool CWaveBlendDoc::CanEditInsert(const MixerUnitAddress& a, int slot) const {
   const zep::mixvst::CVstClient* client = EditorClientAt(a, slot);
   return (client && client->Plugin()) || (slot >= 0 && DmoWithPages(m_mixer.get(), a, slot));
