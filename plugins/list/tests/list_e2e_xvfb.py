@@ -180,7 +180,8 @@ def save_as(frame, work, name, language, others):
     saved = os.path.join(work, name)
     if not z.file_written(saved, 30):
         return None, "Save As wrote no file"
-    return subprocess.run(["midicsv", saved], capture_output=True, text=True, check=True).stdout, None
+    # Latin-1: a file's texts may hold bytes of any code page.
+    return subprocess.run(["midicsv", saved], capture_output=True, check=True).stdout.decode("latin-1"), None
 
 
 def chord_records(text):
