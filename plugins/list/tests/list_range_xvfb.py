@@ -19,8 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "main", "shell", "tests"))
 import zepmain_xvfb as z  # noqa: E402  (the shell's helpers for private sessions and screenshots)
 sys.path.insert(0, HERE)
-from list_e2e_xvfb import geometry, new_window, save_as, shoot  # noqa: E402
-from zepmain_editing_xvfb import menu  # noqa: E402
+from list_e2e_xvfb import geometry, open_list, save_as, shoot  # noqa: E402
 
 SONG = "/usr/share/games/openttd/baseset/openmsx/midnight_snow_run.mid"
 # The list's first row and the rows' height, from the list window's corner; the column clicked
@@ -60,19 +59,10 @@ def run(zepmain, shots):
     before = subprocess.run(["midicsv", song], capture_output=True, check=True).stdout.decode("latin-1")
     program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
     try:
-        frame = z.wait_window("tune.mid")
-        if not frame:
-            return ["no frame titled by the file"]
-        z.painted(frame)
-        # The first instrument track's block (the file's second track), then View > List.
-        z.xdotool("windowfocus", "--sync", frame)
-        z.click(420, 170, window=frame)
-        known = set(z.xdotool("search", "--onlyvisible", "--name", " : "))
-        menu(frame, "alt+v", "Down", "Return")
-        listed = new_window(known)
-        if not listed:
-            return ["View > List opened no list window"]
-        z.settled(listed)
+        # The first instrument track's block (the file's second track) in the list.
+        frame, listed, _, problem = open_list("tune.mid")
+        if problem:
+            return [problem]
         x, y, _, _ = geometry(listed)
         z.click(x + KIND_X, y + FIRST_ROW_Y + FIRST * ROW_HEIGHT, window=listed)
         z.xdotool("keydown", "shift")
@@ -99,10 +89,7 @@ def run(zepmain, shots):
             if collections.Counter(events(before, other)) != collections.Counter(events(after, other)):
                 failures.append(f"track {other} changed")
     finally:
-        if program.poll() is None:
-            program.kill()
-            program.wait()
-        shutil.rmtree(work, ignore_errors=True)
+        z.end_session(program, work)
     return failures
 
 
