@@ -1378,6 +1378,13 @@ STDMETHODIMP CWaveBlendDoc::MixerDataPart::GetMixerData(const GUID* key, DWORD a
   for (const GUID* rack : {&MIXERDATA_SYNTHINFO, &MIXERDATA_SYNTHLIST, &MIXERDATA_PROGRAMNAME, &MIXERDATA_PROGRAMLIST,
                            &MIXERDATA_PROGRAM})
     if (*key == *rack) return Doc()->GetRackData(*key, a, b, format, out);
+  if (*key == MIXERDATA_MODIFIED) {
+    if (format != 4) return E_FAIL;
+    if (!out) return E_POINTER;
+    const DWORD modified = Doc()->IsModified() ? 1 : 0;
+    std::memcpy(out, &modified, 4);
+    return S_OK;
+  }
   if (*key == MIXERDATA_LATENCY) {
     if (format != 4) return E_FAIL;
     if (!out) return E_POINTER;
@@ -1408,6 +1415,15 @@ STDMETHODIMP CWaveBlendDoc::MixerDataPart::SetMixerData(const GUID* key, DWORD a
   AFX_MANAGE_STATE(m_doc->m_pModuleState);
   if (!key) return E_FAIL;
   const int id = static_cast<int>(a), second = static_cast<int>(b);
+  // The song's own flag, taken at once: it answers the song's next question.
+  if (*key == MIXERDATA_MODIFIED) {
+    if (format != 4) return E_FAIL;
+    if (!in) return E_POINTER;
+    DWORD modified = 0;
+    std::memcpy(&modified, in, 4);
+    Doc()->SetModifiedFlag(modified != 0);
+    return S_OK;
+  }
   if (*key == MIXERDATA_PROGRAM || *key == MIXERDATA_REMOVESYNTH) {
     if (format != 0) return E_FAIL;
     Doc()->RequestRackOperation(*key == MIXERDATA_PROGRAM ? kRackProgram : kRackRemove, id, second, nullptr);

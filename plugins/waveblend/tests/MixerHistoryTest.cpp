@@ -8,6 +8,7 @@
 #include <string>
 
 #include "interfaces/PlugScan.h"
+#include "main/host/PluginManager.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/SongApp.h"
 #include "platform/afx/ui/App.h"
@@ -148,8 +149,8 @@ TEST_F(MixerHistory, ThePagesActionsThatChangeNoEventLeaveNoUndoStep) {
 }
 
 // An effect chosen for the MASTER's first insert slot, and taken out again, each from the slot's
-// menu: after either the song's mixer has changes to save (so closing the song asks), and the
-// state the song saves reopens with the effect in the slot.
+// menu: after either the song's mixer has changes to save, which the song sees (so closing it
+// asks), and the state the song saves reopens with the effect in the slot.
 TEST_F(MixerHistory, AnInsertChosenOrRemovedLeavesTheSongModifiedAndIsSavedWithIt) {
   CBrevanoDoc doc, reopened;
   IMPMixerClient* mixer = LinkSongMixer(doc);
@@ -162,9 +163,11 @@ TEST_F(MixerHistory, AnInsertChosenOrRemovedLeavesTheSongModifiedAndIsSavedWithI
     int v = -1;
     return valueOf(shown.master, key, &v) ? v : -1;
   };
+  // The mixer's document modified, as the mixer says, and as the song asks when it closes.
   const auto modified = [&](IMPMixerClient* m) {
     BOOL changed = FALSE;
     EXPECT_TRUE(modifiedOf(m, &changed));
+    if (m == mixer) EXPECT_EQ(doc.GetMasterPluginManager()->IsMixerModified(), changed) << "the song's question";
     return changed != FALSE;
   };
   int empty = -1, chosen = -1;
