@@ -19,6 +19,10 @@ DEFINE_GUID(MIXERDATA_SETPROGRAMNAME, 0xF56AF7C7, 0xDBB5, 0x11D6, 0x9D, 0x99, 0x
 DEFINE_GUID(MIXERDATA_REMOVESYNTH, 0xF56AF7C9, 0xDBB5, 0x11D6, 0x9D, 0x99, 0x00, 0xE0, 0x18, 0x0A, 0x3F, 0xD0);
 // Written: {0, plug-in id}: the entry's instrument is replaced; another first word does nothing.
 DEFINE_GUID(MIXERDATA_REPLACESYNTH, 0xF56AF7CA, 0xDBB5, 0x11D6, 0x9D, 0x99, 0x00, 0xE0, 0x18, 0x0A, 0x3F, 0xD0);
+// Read (4 bytes): nonzero while the mixer holds changes the song has not saved (an insert effect
+// chosen or removed, a pair, the rack, the channel count). Written (4 bytes): 0 lets them go, as
+// the song does when it is saved, opened or left without saving.
+DEFINE_GUID(MIXERDATA_MODIFIED, 0xF56AF7D1, 0xDBB5, 0x11D6, 0x9D, 0x99, 0x00, 0xE0, 0x18, 0x0A, 0x3F, 0xD0);
 
 // Flags: bit 0 the instrument is on, bit 1 its further value is nonzero.
 struct MixerSynthInfo {

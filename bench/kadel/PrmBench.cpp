@@ -1,6 +1,7 @@
 // The parameter file and the rule text of the parameter groups, each beside its peer in the
-// same run: loading a parameter file of the current version against reading its bytes with
-// the archive's typed reads alone; loading a 1.344 file (every group converted from its old
+// same run: loading a parameter file of the current version (checked to load) against reading
+// the whole file with the archive's reads alone (its first groups value by value, the rest as
+// bytes); loading a 1.344 file (every group converted from its old
 // layout) against a 2.104 file of the same groups; and writing the whole rule text with every
 // switch on against loading that text through the rule loader, and against loading and running
 // it over a strummed guitar part of 5,000 notes.
@@ -57,7 +58,7 @@ void BM_PrmLoad(benchmark::State& state) {
   for (auto _ : state) {
     CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
     CArchive ar(&file, CArchive::load);
-    benchmark::DoNotOptimize(set.Exchange(ar));
+    if (set.Exchange(ar) != 1) state.SkipWithError("the file did not load");
     ar.Close();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
@@ -67,6 +68,7 @@ BENCHMARK(BM_PrmLoad);
 void BM_PrmTypedReads(benchmark::State& state) {
   std::vector<BYTE> bytes = CurrentFile();
   const std::string types = FileTypes();
+  std::vector<BYTE> rest;
   for (auto _ : state) {
     CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
     CArchive ar(&file, CArchive::load);
@@ -82,7 +84,14 @@ void BM_PrmTypedReads(benchmark::State& state) {
         default: { double v; ar >> v; sum += v; break; }
       }
     }
+    // The groups after those, whose records hold texts, as bytes: the reads take the whole
+    // file, as the load does.
+    rest.resize(static_cast<size_t>(ar.GetBytesLeft()));
+    if (!rest.empty() && ar.Read(rest.data(), static_cast<UINT>(rest.size())) != rest.size())
+      state.SkipWithError("the file ended early");
+    if (ar.GetBytesLeft() != 0) state.SkipWithError("the reads left bytes of the file");
     benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(rest.data());
     ar.Close();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));

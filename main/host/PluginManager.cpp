@@ -1,10 +1,13 @@
 #include "main/host/PluginManager.h"
 
+#include "interfaces/MixerData.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "interfaces/MPGuids.h"
+#include "interfaces/MixerData.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginFrame.h"
 #include "main/song/BrevanoDoc.h"
@@ -308,6 +311,17 @@ IMPMixerClient* CPluginManager::GetMixerClient() const {
 IMPMixerData* CPluginManager::GetMixerData() const {
   const POSITION pos = m_list.FindByNativeType(PLUGIN_NATIVE_MIXER);
   return pos ? m_list.GetAt(pos)->m_info.mixerData : nullptr;
+}
+
+BOOL CPluginManager::IsMixerModified() const {
+  IMPMixerData* data = GetMixerData();
+  DWORD modified = 0;
+  return data && data->GetMixerData(&MIXERDATA_MODIFIED, 0, 0, sizeof modified, &modified) == S_OK && modified;
+}
+
+void CPluginManager::ClearMixerModified() const {
+  const DWORD modified = 0;
+  if (IMPMixerData* data = GetMixerData()) data->SetMixerData(&MIXERDATA_MODIFIED, 0, 0, sizeof modified, &modified);
 }
 
 void CPluginManager::Serialize(CArchive& ar) {

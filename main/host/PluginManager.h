@@ -47,6 +47,10 @@ class CPluginManager : public CObject, public zep::host::ISongValueHost {
   HRESULT EnsureLookAheadPlugin();
   IMPMixerClient* GetMixerClient() const;
   IMPMixerData* GetMixerData() const;
+  // Whether the song's mixer holds changes the song has not saved (FALSE without a mixer), and
+  // the mixer told to let them go.
+  BOOL IsMixerModified() const;
+  void ClearMixerModified() const;
   // The list archive: the element count, then each instance.
   void Serialize(CArchive& ar) override;
 

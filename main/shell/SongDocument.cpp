@@ -1,6 +1,7 @@
 #include "main/shell/SongDocument.h"
 
 #include "main/files/FileManager.h"
+#include "main/host/PluginManager.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
 #include "platform/afx/ui/Dialog.h"
@@ -62,7 +63,7 @@ BOOL CSongDocument::LoadFile(const std::string& path, int kind) {
     ok = OpenSongFile(m_song, path.c_str(), &m_state);
   }
   if (!ok) return FALSE;
-  m_song.SetModifiedFlag(FALSE);
+  SetModifiedFlag(FALSE);
   return TRUE;
 }
 
@@ -78,7 +79,7 @@ BOOL CSongDocument::OnNewDocument() {
   m_song.ClearSongContents();
   m_song.InitSongContents();
   if (!m_song.CreateDefaultSong()) return FALSE;
-  m_song.SetModifiedFlag(FALSE);
+  SetModifiedFlag(FALSE);
   return TRUE;
 }
 
@@ -104,7 +105,7 @@ BOOL CSongDocument::OnSaveDocument(LPCTSTR path) {
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
-  m_song.SetModifiedFlag(FALSE);
+  SetModifiedFlag(FALSE);
   return TRUE;
 }
 
@@ -139,6 +140,17 @@ void CSongDocument::OnFileClose() {
       return;
     }
   }
+}
+
+BOOL CSongDocument::IsModified() {
+  if (m_song.IsModified()) return TRUE;
+  const CPluginManager* plugins = m_song.GetMasterPluginManager();
+  return plugins && plugins->IsMixerModified();
+}
+
+void CSongDocument::SetModifiedFlag(BOOL modified) {
+  m_song.SetModifiedFlag(modified);
+  if (const CPluginManager* plugins = modified ? nullptr : m_song.GetMasterPluginManager()) plugins->ClearMixerModified();
 }
 
 void CSongDocument::SetTitle(LPCTSTR title) {

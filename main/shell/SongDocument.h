@@ -24,8 +24,9 @@ class CSongDocument : public CDocument, public ISongDocument {
   BOOL OnNewDocument() override;
   BOOL OnOpenDocument(LPCTSTR path) override;
   BOOL OnSaveDocument(LPCTSTR path) override;
-  BOOL IsModified() override { return m_song.IsModified(); }
-  void SetModifiedFlag(BOOL modified = TRUE) override { m_song.SetModifiedFlag(modified); }
+  // The song's own changes, or its mixer's that the song has not saved; cleared, both go.
+  BOOL IsModified() override;
+  void SetModifiedFlag(BOOL modified = TRUE) override;
   void SetTitle(LPCTSTR title) override;
   void SetPathName(LPCTSTR path, BOOL addToMru = TRUE) override;
   // Save without a path name, and Save As: the save dialog with the song formats.

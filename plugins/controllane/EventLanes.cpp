@@ -37,11 +37,16 @@ void FreeTrackRecord(_MPTRACKINFO* t) {
   t->attach = nullptr;
 }
 
-// A write the song refused, said in a message box: FALSE for the caller. What went in before it
-// stays in the edit that is open, and Undo takes it back with the rest of that edit.
-BOOL WriteRefused(bool partlyWritten, UINT unchanged) {
+// What came of a write the song may refuse: all of it went in, none, or a part (which stays in
+// the edit, and Undo takes it back with the rest of that edit).
+enum class Written { All, None, Part };
+
+// A refused write said in a message box, called once its edit is closed so that the box's loop
+// never runs while the song's edit is held: FALSE for the caller.
+BOOL SayWritten(Written written, UINT unchanged) {
+  if (written == Written::All) return TRUE;
   CString text;
-  text.LoadString(partlyWritten ? kStrPartlyWritten : unchanged);
+  text.LoadString(written == Written::Part ? kStrPartlyWritten : unchanged);
   AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
   return FALSE;
 }
@@ -400,46 +405,50 @@ void CVoiceLane::EditVoice(int time, POSITION event) {
 }
 
 BOOL CVoiceLane::WriteVoice(int time, POSITION event, BYTE msb, BYTE lsb, BYTE program, int channel) {
-  CDocEdit edit(m_doc, UndoName(kStrInsertEvent));
-  if (!edit.Opened()) return WriteRefused(false, kStrEventNotWritten);
-  tagMPEVENT r{};
-  r.kind = MPEVENT_VOICE;
-  r.channel = static_cast<DWORD>(channel);
-  r.time = time;
-  r.format = MPTIME_TICKS;
-  r.bytes[0] = msb;
-  r.bytes[1] = lsb;
-  r.bytes[2] = program;
-  if (event)
-    return m_doc->SetEvent(m_track1, m_block1, &event, &r, 0xFFFF, TRUE) ? TRUE : WriteRefused(false, kStrEventNotWritten);
-  int64_t start = 0;
-  _MPBLOCKINFO b{};
-  if (!m_doc->GetBlock(m_track1, m_block1, &b, 0)) return WriteRefused(false, kStrEventNotWritten);
-  start = b.start;
-  CoTaskMemFree(b.name);
-  if (b.attach) b.attach->Release();
-  r.time = std::max<int64_t>(0, time - start);
-  std::vector<POSITION> atTick;
-  POSITION e = nullptr, next = nullptr;
-  tagMPEVENT walk{};
-  BOOL ok = m_doc->GetFirstEventEx(m_track1, m_block1, &e, &walk, &next, MPFILTER_ALLKINDS);
-  while (ok && e) {
-    if (walk.time == r.time) atTick.push_back(e);
-    if (walk.time > r.time) break;
-    ok = m_doc->GetNextEventEx(m_track1, m_block1, &e, &walk, &next, MPFILTER_ALLKINDS);
-  }
-  FreeLaneRecord(&walk);
-  if (!m_doc->InsertEvent(m_track1, m_block1, &r, nullptr, FALSE)) return WriteRefused(false, kStrEventNotWritten);
-  // The events of that tick go behind the voice event: each one's copy first, and its old
-  // place given up only once the copy is in; a copy refused ends the move there, nothing lost.
-  for (POSITION old : atTick) {
-    tagMPEVENT copy{};
-    if (!m_doc->GetEventEx(m_track1, m_block1, old, &copy, 0)) return WriteRefused(true, kStrEventNotWritten);
-    const BOOL inserted = m_doc->InsertEvent(m_track1, m_block1, &copy, nullptr, FALSE);
-    FreeLaneRecord(&copy);
-    if (!inserted || !m_doc->DeleteEvent(m_track1, m_block1, old)) return WriteRefused(true, kStrEventNotWritten);
-  }
-  return TRUE;
+  // One edit for all of it, closed before a refusal is said.
+  const Written result = [&] {
+    CDocEdit edit(m_doc, UndoName(kStrInsertEvent));
+    if (!edit.Opened()) return Written::None;
+    tagMPEVENT r{};
+    r.kind = MPEVENT_VOICE;
+    r.channel = static_cast<DWORD>(channel);
+    r.time = time;
+    r.format = MPTIME_TICKS;
+    r.bytes[0] = msb;
+    r.bytes[1] = lsb;
+    r.bytes[2] = program;
+    if (event)
+      return m_doc->SetEvent(m_track1, m_block1, &event, &r, 0xFFFF, TRUE) ? Written::All : Written::None;
+    int64_t start = 0;
+    _MPBLOCKINFO b{};
+    if (!m_doc->GetBlock(m_track1, m_block1, &b, 0)) return Written::None;
+    start = b.start;
+    CoTaskMemFree(b.name);
+    if (b.attach) b.attach->Release();
+    r.time = std::max<int64_t>(0, time - start);
+    std::vector<POSITION> atTick;
+    POSITION e = nullptr, next = nullptr;
+    tagMPEVENT walk{};
+    BOOL ok = m_doc->GetFirstEventEx(m_track1, m_block1, &e, &walk, &next, MPFILTER_ALLKINDS);
+    while (ok && e) {
+      if (walk.time == r.time) atTick.push_back(e);
+      if (walk.time > r.time) break;
+      ok = m_doc->GetNextEventEx(m_track1, m_block1, &e, &walk, &next, MPFILTER_ALLKINDS);
+    }
+    FreeLaneRecord(&walk);
+    if (!m_doc->InsertEvent(m_track1, m_block1, &r, nullptr, FALSE)) return Written::None;
+    // The events of that tick go behind the voice event: each one's copy first, and its old
+    // place given up only once the copy is in; a copy refused ends the move there, nothing lost.
+    for (POSITION old : atTick) {
+      tagMPEVENT copy{};
+      if (!m_doc->GetEventEx(m_track1, m_block1, old, &copy, 0)) return Written::Part;
+      const BOOL inserted = m_doc->InsertEvent(m_track1, m_block1, &copy, nullptr, FALSE);
+      FreeLaneRecord(&copy);
+      if (!inserted || !m_doc->DeleteEvent(m_track1, m_block1, old)) return Written::Part;
+    }
+    return Written::All;
+  }();
+  return SayWritten(result, kStrEventNotWritten);
 }
 
 // ---------------------------------------------------------------- system exclusive
@@ -754,7 +763,7 @@ BOOL CLyricsLane::WriteLyric(const CString& text, int time, POSITION event, BOOL
                         : m_doc->InsertEvent(m_track1, m_block1, &r, nullptr, FALSE);
     }
     FreeLaneRecord(&r);
-    return written ? TRUE : WriteRefused(false, kStrLyricNotWritten);
+    return SayWritten(written ? Written::All : Written::None, kStrLyricNotWritten);
   }
   const std::vector<CString> syllables = FollowNoteOnSyllables(text, codePage);
   // The starts of the notes from the position on, notes starting together counted once.
@@ -777,34 +786,38 @@ BOOL CLyricsLane::WriteLyric(const CString& text, int time, POSITION event, BOOL
     FreeLaneRecord(&r);
   }
   // One edit for all of it; the first write refused ends it, what went in before stays.
-  CDocEdit edit(m_doc, UndoName(kStrInsertEvent));
-  if (!edit.Opened()) return WriteRefused(false, kStrLyricNotWritten);
-  bool written = false;
-  if (event) {
-    if (!m_doc->DeleteEvent(m_track1, m_block1, event)) return WriteRefused(false, kStrLyricNotWritten);
-    written = true;
-  }
-  const auto insert = [&](const CString& syllable, int64_t at) {
-    tagMPEVENT r = LyricRecord(syllable, channel, at);
-    const BOOL inserted = r.data && m_doc->InsertEvent(m_track1, m_block1, &r, nullptr, FALSE);
-    FreeLaneRecord(&r);
-    return inserted != FALSE;
-  };
-  size_t k = 0;
-  for (; k < syllables.size() && k < noteTimes.size(); ++k) {
-    if (!insert(syllables[k], noteTimes[k])) return WriteRefused(written, kStrLyricNotWritten);
-    written = true;
-  }
-  CString rest;
-  for (size_t i = k; i < syllables.size(); ++i) rest += syllables[i];
-  if (rest.IsEmpty()) return TRUE;
-  const int64_t last = noteTimes.empty() ? relative : noteTimes.back();
-  int measure = 0, beat = 0;
-  UINT tick = 0;
-  int64_t next = 0;
-  if (!m_doc->TicksToPosition(last + start, &measure, &beat, &tick, MPTIME_TICKS, 0) ||
-      !m_doc->PositionToTicks(measure + 1, 1, 0, &next, MPTIME_TICKS, 0) ||
-      !insert(rest, std::max<int64_t>(0, next - start)))
-    return WriteRefused(written, kStrLyricNotWritten);
-  return TRUE;
+  const Written result = [&] {
+    CDocEdit edit(m_doc, UndoName(kStrInsertEvent));
+    if (!edit.Opened()) return Written::None;
+    bool written = false;
+    const auto refused = [&] { return written ? Written::Part : Written::None; };
+    if (event) {
+      if (!m_doc->DeleteEvent(m_track1, m_block1, event)) return Written::None;
+      written = true;
+    }
+    const auto insert = [&](const CString& syllable, int64_t at) {
+      tagMPEVENT r = LyricRecord(syllable, channel, at);
+      const BOOL inserted = r.data && m_doc->InsertEvent(m_track1, m_block1, &r, nullptr, FALSE);
+      FreeLaneRecord(&r);
+      return inserted != FALSE;
+    };
+    size_t k = 0;
+    for (; k < syllables.size() && k < noteTimes.size(); ++k) {
+      if (!insert(syllables[k], noteTimes[k])) return refused();
+      written = true;
+    }
+    CString rest;
+    for (size_t i = k; i < syllables.size(); ++i) rest += syllables[i];
+    if (rest.IsEmpty()) return Written::All;
+    const int64_t last = noteTimes.empty() ? relative : noteTimes.back();
+    int measure = 0, beat = 0;
+    UINT tick = 0;
+    int64_t next = 0;
+    if (!m_doc->TicksToPosition(last + start, &measure, &beat, &tick, MPTIME_TICKS, 0) ||
+        !m_doc->PositionToTicks(measure + 1, 1, 0, &next, MPTIME_TICKS, 0) ||
+        !insert(rest, std::max<int64_t>(0, next - start)))
+      return refused();
+    return Written::All;
+  }();
+  return SayWritten(result, kStrLyricNotWritten);
 }

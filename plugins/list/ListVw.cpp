@@ -337,7 +337,11 @@ void CListVw::OnUpdateRedo(CCmdUI* ui) { OnUpdateUndo(ui); }
 void CListVw::OnRepeat() {
   CListDoc* doc = GetListDoc();
   if (!doc || !m_grid.CanEditCurrentBlock()) return;
-  CEventRepeatDlg dialog(doc, "Repeat", this);
+  // Titled by the command's short name, the second line of its string.
+  CString title = ListString(list::kCmdRepeat, "Repeat\nRepeat");
+  if (const int nl = title.Find('\n'); nl >= 0) title = title.Mid(nl + 1);
+  if (const int nl = title.Find('\n'); nl >= 0) title = title.Left(nl);
+  CEventRepeatDlg dialog(doc, title, this);
   dialog.DoModal();
 }
 

@@ -1087,20 +1087,27 @@ BOOL CListWnd::SelectRows(int first, int last) {
   if (last < first || !m_doc) return FALSE;
   CDocEdit edit(m_doc, "");
   if (!edit.IsOpen()) return FALSE;
+  // The song tells the list of each write at once, and the list takes the written event's row
+  // out until its refresh files it again: the rows' events are named before the first write.
+  std::vector<POSITION> events;
+  for (int row = first; row <= last && row < RowCount(); ++row)
+    if (const ListRow* r = RowAt(row); r && IsCurrentBlockRow(*r)) events.push_back(r->event);
   m_doc->ClearEventSelection();
-  for (int row = first; row <= last && row < RowCount(); ++row) SelectRowEvent(row);
+  for (POSITION event : events) SelectCurrentBlockEvent(event);
   return TRUE;
 }
 
 void CListWnd::SelectRowEvent(int index) {
   const ListRow* row = RowAt(index);
-  if (!row || !IsCurrentBlockRow(*row)) return;
+  if (row && IsCurrentBlockRow(*row)) SelectCurrentBlockEvent(row->event);
+}
+
+void CListWnd::SelectCurrentBlockEvent(POSITION event) {
   CDocEdit edit(m_doc, "");
   if (!edit.IsOpen()) return;
   tagMPEVENT e{};
   e.flags = 4;
-  POSITION event = row->event;
-  m_doc->SetEvent(row->block->track->track, row->block->block, &event, &e, 0x8000, FALSE);
+  m_doc->SetEvent(m_doc->m_posCurTrack, m_doc->m_posCurBlock, &event, &e, 0x8000, FALSE);
 }
 
 CRowItem* CListWnd::FindSelectedItem(POSITION event) const {
@@ -1843,6 +1850,7 @@ void CListWnd::OpenInsertSheet(UINT id) {
 void CListWnd::InsertAudio() {
   if (!CanEditCurrentBlock()) return;
   CFileDialog dialog(TRUE, "wav", nullptr, OFN_HIDEREADONLY, "Wave Files (*.wav)|*.wav||", this);
+  dialog.m_ofn.lpstrTitle = "Wave";
   if (dialog.DoModal() != IDOK) return;
   InsertAudioFile(dialog.GetPathName());
 }

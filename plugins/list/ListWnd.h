@@ -116,6 +116,8 @@ class CListWnd : public CDragRollWnd {
   void MoveCursor(UINT key, int mode);
   BOOL SelectRows(int first, int last);
   void SelectRowEvent(int row);
+  // Marks an event of the current block selected in the song.
+  void SelectCurrentBlockEvent(POSITION event);
   BOOL IsRowSelected(int row) const;
   BOOL HitTest(int x, int y, int* column, int* row) const;
   CRect CellRect(int row, int column) const;

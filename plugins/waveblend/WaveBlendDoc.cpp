@@ -985,6 +985,12 @@ IMixInsert* DmoWithPages(CMixer* mixer, const MixerUnitAddress& a, int slot) {
 
 }  // namespace
 
+void CWaveBlendDoc::SetInsertBySpec(const MixerUnitAddress& a, int slot, const zep::mixer::InsertEffectSpec* spec) {
+  if (!m_mixer) return;
+  m_mixer->SetInsertBySpec(a, slot, spec);
+  SetModifiedFlag(TRUE);
+}
+
 bool CWaveBlendDoc::CanEditInsert(const MixerUnitAddress& a, int slot) const {
   const zep::mixvst::CVstClient* client = EditorClientAt(a, slot);
   return (client && client->Plugin()) || (slot >= 0 && DmoWithPages(m_mixer.get(), a, slot));
@@ -1381,6 +1387,13 @@ STDMETHODIMP CWaveBlendDoc::MixerDataPart::GetMixerData(const GUID* key, DWORD a
   for (const GUID* rack : {&MIXERDATA_SYNTHINFO, &MIXERDATA_SYNTHLIST, &MIXERDATA_PROGRAMNAME, &MIXERDATA_PROGRAMLIST,
                            &MIXERDATA_PROGRAM})
     if (*key == *rack) return Doc()->GetRackData(*key, a, b, format, out);
+  if (*key == MIXERDATA_MODIFIED) {
+    if (format != 4) return E_FAIL;
+    if (!out) return E_POINTER;
+    const DWORD modified = Doc()->IsModified() ? 1 : 0;
+    std::memcpy(out, &modified, 4);
+    return S_OK;
+  }
   if (*key == MIXERDATA_LATENCY) {
     if (format != 4) return E_FAIL;
     if (!out) return E_POINTER;
@@ -1411,6 +1424,15 @@ STDMETHODIMP CWaveBlendDoc::MixerDataPart::SetMixerData(const GUID* key, DWORD a
   AFX_MANAGE_STATE(m_doc->m_pModuleState);
   if (!key) return E_FAIL;
   const int id = static_cast<int>(a), second = static_cast<int>(b);
+  // The song's own flag, taken at once: it answers the song's next question.
+  if (*key == MIXERDATA_MODIFIED) {
+    if (format != 4) return E_FAIL;
+    if (!in) return E_POINTER;
+    DWORD modified = 0;
+    std::memcpy(&modified, in, 4);
+    Doc()->SetModifiedFlag(modified != 0);
+    return S_OK;
+  }
   if (*key == MIXERDATA_PROGRAM || *key == MIXERDATA_REMOVESYNTH) {
     if (format != 0) return E_FAIL;
     Doc()->RequestRackOperation(*key == MIXERDATA_PROGRAM ? kRackProgram : kRackRemove, id, second, nullptr);

@@ -172,6 +172,8 @@ class CWaveBlendDoc : public CPersistDoc,
   // for any VST plug-in when generic is asked), or with slot -1 of a SYNTH address the
   // instrument's. An editor already open comes to the front as it is.
   bool CanEditInsert(const zep::mixer::MixerUnitAddress& a, int slot) const;
+  // The slot's effect chosen (null: removed) through the mixer; the song is then modified.
+  void SetInsertBySpec(const zep::mixer::MixerUnitAddress& a, int slot, const zep::mixer::InsertEffectSpec* spec);
   // Opened once the current message (the click that asked) is done.
   void OpenInsertEditor(const zep::mixer::MixerUnitAddress& a, int slot, bool generic = false);
   void OpenInsertEditorNow(const zep::mixer::MixerUnitAddress& a, int slot, bool generic = false);

@@ -34,10 +34,19 @@ static CString g_fileAnswer;
 static bool g_hasFileAnswer = false;
 static DWORD g_answerType = 0;
 
+static CString g_answeredTitle;
+
 void CFileDialog::SetAutoAnswer(LPCTSTR paths, DWORD typeIndex) {
   g_fileAnswer = paths ? paths : "";
   g_hasFileAnswer = paths != nullptr;
   g_answerType = typeIndex;
+}
+
+CString CFileDialog::AnsweredTitle() { return g_answeredTitle; }
+
+CString CFileDialog::GetTitle() const {
+  if (m_ofn.lpstrTitle) return m_ofn.lpstrTitle;
+  return m_bOpen ? "Open" : "Save As";
 }
 
 // "a|b|c" -> the list a, b, c.
@@ -216,6 +225,7 @@ INT_PTR CFileDialog::DoModal() {
   if ((m_ofn.Flags & OFN_ENABLETEMPLATE) && m_ofn.lpTemplateName) return RunWithPanel();
   if (g_hasFileAnswer) {
     g_hasFileAnswer = false;
+    g_answeredTitle = GetTitle();
     if (g_fileAnswer.IsEmpty()) return Finish();
     if (g_answerType) m_ofn.nFilterIndex = g_answerType;
     AnswerPaths(m_bOpen, m_strDefExt, &m_paths);
@@ -225,7 +235,7 @@ INT_PTR CFileDialog::DoModal() {
   QWidget* pw = DialogParent(m_pParentWnd);
   QString dir = m_ofn.lpstrInitialDir ? FromAnsi(m_ofn.lpstrInitialDir) : QString();
   QString start = m_strFileName.IsEmpty() ? dir : (dir.isEmpty() ? FromAnsi(m_strFileName) : dir + "/" + FromAnsi(m_strFileName));
-  QString title = m_ofn.lpstrTitle ? FromAnsi(m_ofn.lpstrTitle) : QString(m_bOpen ? "Open" : "Save As");
+  const QString title = FromAnsi(GetTitle());
   const HWND root = DialogOwner(m_pParentWnd);
   AfxDialogOwnerScope owner(root);
   NotifyModal(nullptr, true);
@@ -269,6 +279,7 @@ BOOL CFileDialog::CreatePanel() {
 INT_PTR CFileDialog::RunWithPanel() {
   if (g_hasFileAnswer) {
     g_hasFileAnswer = false;
+    g_answeredTitle = GetTitle();
     if (g_fileAnswer.IsEmpty() || !CreatePanel()) return IDCANCEL;
     if (g_answerType && g_answerType != m_ofn.nFilterIndex) {
       m_ofn.nFilterIndex = g_answerType;
@@ -286,7 +297,7 @@ INT_PTR CFileDialog::RunWithPanel() {
   EnsureApp();
   QString dir = m_ofn.lpstrInitialDir ? FromAnsi(m_ofn.lpstrInitialDir) : QString();
   QString start = m_strFileName.IsEmpty() ? dir : (dir.isEmpty() ? FromAnsi(m_strFileName) : dir + "/" + FromAnsi(m_strFileName));
-  QString title = m_ofn.lpstrTitle ? FromAnsi(m_ofn.lpstrTitle) : QString(m_bOpen ? "Open" : "Save As");
+  const QString title = FromAnsi(GetTitle());
   PanelFileDialog dialog(DialogParent(m_pParentWnd), title, start, QtFilter(m_strFilter));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.SetDefaultExtension(FromAnsi(m_strDefExt));

@@ -250,6 +250,10 @@ class CFileDialog : public CDialog {
   // default one, as a name typed into the dialog does. A dialog with a panel makes its panel
   // hidden, tells the modal listeners about the panel and asks OnFileNameOK: a refusal cancels.
   static void SetAutoAnswer(LPCTSTR lpszPaths, DWORD typeIndex = 0);
+  // The caption of the last dialog an auto answer closed.
+  static CString AnsweredTitle();
+  // The caption the dialog shows: m_ofn.lpstrTitle, else "Open" or "Save As".
+  CString GetTitle() const;
   // The panel's OK and Cancel (its Enter and Escape keys) act on the whole file dialog.
   void OnOK() override;
   void OnCancel() override;

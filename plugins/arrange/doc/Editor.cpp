@@ -599,17 +599,25 @@ BOOL CEditor::NewStyle(CStyleBlk** out, unsigned long, unsigned long, int) {
   return TRUE;
 }
 
+void CEditor::SayNoBlockId() {
+  CString text;
+  if (!text.LoadString(IDS_NO_BLOCK_ID))
+    text = "No more style blocks can be placed: every block number of the arrangement is in use.";
+  AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+}
+
+BOOL CEditor::CanPlaceNewBlocks(size_t count) {
+  if (m_ids.size() + count <= kBlockIds) return TRUE;
+  SayNoBlockId();
+  return FALSE;
+}
+
 POSITION CEditor::AddStyle(unsigned long time, CStyleBlk* blk, int newId) {
   const DWORD id = newId ? NewId() : blk->m_id;
   if (id == kNoBlockId) {
     // Said once in an edit however many blocks it places.
-    if (!m_saidNoId) {
-      CString text;
-      if (!text.LoadString(IDS_NO_BLOCK_ID))
-        text = "No more style blocks can be placed: every block number of the arrangement is in use.";
-      AfxMessageBox(text, MB_OK | MB_ICONWARNING);
-      m_saidNoId = TRUE;
-    }
+    if (!m_saidNoId) SayNoBlockId();
+    m_saidNoId = TRUE;
     return nullptr;
   }
   m_doc->SetModifiedFlag(TRUE);
@@ -693,6 +701,7 @@ BOOL CEditor::RemoveAtStyle(POSITION pos) {
 }
 
 BOOL CEditor::RemoveStyle() {
+  if (auto* holder = dynamic_cast<arrange::IBlockHolder*>(m_canvas)) holder->ForgetBlocks();
   {
     CSingleLock hold(&m_doc->m_lock, TRUE);
     while (!m_styles.IsEmpty()) delete m_styles.RemoveHead();
@@ -929,7 +938,8 @@ LRESULT CEditor::QueueNotify(void*, CObject* object) {
   CArrangeNotifyWnd* wnd = m_doc->EnsureNotifyWindow();
   if (!wnd || !wnd->GetSafeHwnd()) return 0;
   const LRESULT posted = ::PostMessage(wnd->GetSafeHwnd(), WM_ARRANGE_NOTIFY, 0, 0);
-  m_posted = TRUE;
+  // A post that did not go out leaves the queue to the next notice, which tries again.
+  m_posted = posted ? TRUE : FALSE;
   return posted;
 }
 

@@ -71,6 +71,16 @@ bool IsMarkerEvent(const tagMPEVENT& e);
 DWORD MarkerId(const tagMPEVENT& e);
 DWORD MarkerLength(const tagMPEVENT& e);
 void WriteMarkerData(BYTE* data, DWORD id, DWORD length);
+
+// The editor's window (its canvas) when it keeps pointers to the editor's blocks: told to let
+// them go before the editor deletes every block.
+class IBlockHolder {
+ public:
+  virtual void ForgetBlocks() = 0;
+
+ protected:
+  ~IBlockHolder() = default;
+};
 }  // namespace arrange
 
 class CEditor : public CObject {
@@ -156,6 +166,8 @@ class CEditor : public CObject {
   // ---- Style blocks ----
   BOOL NewStyle(CStyleBlk** out, unsigned long, unsigned long, int);
   POSITION AddStyle(unsigned long time, CStyleBlk* blk, int newId);
+  // Whether `count` new blocks can still be given ids; when not, the user is told so.
+  BOOL CanPlaceNewBlocks(size_t count);
   BOOL AddHeadStyle(CStyleBlk* blk);
   BOOL InsertAfterStyle(POSITION pos, CStyleBlk* blk);
   BOOL RemoveAtStyle(CStyleBlk* blk);
@@ -222,6 +234,8 @@ class CEditor : public CObject {
  protected:
   // A block id no block of the editor has (0 to 32767), kNoBlockId when every one is taken.
   DWORD NewId();
+  // The message that every block id is in use.
+  static void SayNoBlockId();
   static constexpr DWORD kBlockIds = 32768, kNoBlockId = 0xFFFFFFFF;
   std::unordered_map<DWORD, POSITION> m_ids;
 

@@ -1844,7 +1844,8 @@ TEST_F(Page, TheProgramsZoomStepsZoomTheTimeAxis) {
 
 // A box's drop zone opens its rows in a list over it ("C | Am"), grown to the left where an
 // entry is wider than the box; the row chosen there becomes the box's, and a selected box's
-// chords in the song are replaced by that row's in one step; an unselected box writes nothing.
+// chords in the song are replaced by that row's in one step; an unselected box writes nothing;
+// a zoom or a scroll closes the list.
 TEST_F(Page, TheRowListOfABoxGrowsLeftAndItsChoiceBecomesTheBoxsRow) {
   CArrangeView* view = ShowView();
   ASSERT_NE(view, nullptr);
@@ -1913,6 +1914,19 @@ TEST_F(Page, TheRowListOfABoxGrowsLeftAndItsChoiceBecomesTheBoxsRow) {
   EXPECT_FALSE(other->IsSelected());
   EXPECT_EQ(SongChords(), withSelected);
   EXPECT_NE(withSelected, before);
+  // A zoom or a scroll of the canvas closes an open list, which chooses nothing.
+  for (const bool zoom : {true, false}) {
+    SCOPED_TRACE(zoom ? "zoom" : "scroll");
+    openOver(other);
+    ASSERT_NE(c.RowList(), nullptr);
+    c.RowList()->SetCurSel(0);
+    if (zoom) c.SetZoom(c.GetZoom());
+    else c.SetScroll(c.GetScroll());
+    EXPECT_EQ(c.RowList(), nullptr);
+    Settle();
+    EXPECT_EQ(other->GetChosenRow(), 1);
+    EXPECT_EQ(SongChords(), withSelected);
+  }
 }
 
 // The menu bar's Undo and Redo items name the step they would take; with none they keep the
@@ -2869,6 +2883,7 @@ class Setup : public Page {
   }
 };
 
+// The setup's choices come back as the settings; the key's choice names the program.
 TEST_F(Setup, TheKeyCanFollowTheConductorOnlyWithAKeySignature) {
   const std::string withKey = [] {
     std::string csv = SongCsv(4);
@@ -2912,11 +2927,14 @@ TEST_F(Setup, TheKeyCanFollowTheConductorOnlyWithAKeySignature) {
   CArrangeView* view = frame->ArrangeView();
   const BYTE start[5] = {0, 0, 1, 1, 1};
   view->SetSettings(start);
-  g_script = [](CWnd& d) {
+  CString follow;
+  g_script = [&](CWnd& d) {
+    d.GetDlgItem(CAutoSetupDlg::IDC_FOLLOW)->GetWindowText(follow);
     d.SendMessage(WM_COMMAND, MAKEWPARAM(CAutoSetupDlg::IDC_LEAVE, BN_CLICKED), 0);
     d.SendMessage(WM_COMMAND, IDCANCEL, 0);
   };
   EXPECT_FALSE(view->RunSetup());
+  EXPECT_EQ(std::string(static_cast<LPCTSTR>(follow)), "Follow the key signature in Zep.") << "the program named as its main window names it";
   EXPECT_EQ(std::vector<BYTE>(view->Settings(), view->Settings() + 5), (std::vector<BYTE>{0, 0, 1, 1, 1}));
 }
 
@@ -3378,6 +3396,111 @@ TEST_F(Tools, ReplaceStyleMapsSectionNamesOntoTheNewStyle) {
   ASSERT_NE(now, nullptr);
   EXPECT_EQ(now->GetFileName(), CString(two.c_str()));
   EXPECT_EQ(now->GetSectionName(), CString("Main A"));
+}
+
+// The editor's free block ids cut down to `left` for the scope: the ids taken are ones no block
+// has, given back at the end.
+class BlockIdsLeft {
+  struct Access : CEditor {
+    using CEditor::kBlockIds;
+    using CEditor::m_ids;
+  };
+
+ public:
+  BlockIdsLeft(CEditor* editor, size_t left) : m_ids(editor->*(&Access::m_ids)) {
+    for (DWORD id = 0; id < Access::kBlockIds && m_ids.size() + left < Access::kBlockIds; ++id)
+      if (m_ids.emplace(id, nullptr).second) m_taken.push_back(id);
+  }
+  ~BlockIdsLeft() {
+    for (DWORD id : m_taken) m_ids.erase(id);
+  }
+
+ private:
+  std::unordered_map<DWORD, POSITION>& m_ids;
+  std::vector<DWORD> m_taken;
+};
+
+// A Replace that could not give each new block an id is refused before it changes anything (the
+// old blocks stay, selected, and no step is taken), and says so once; with just the ids it needs
+// it replaces every selected block.
+TEST_F(Tools, AReplaceWithoutIdsForAllItsBlocksChangesNothing) {
+  Open(SongCsv(8));
+  Host();
+  CStyleBlk* a = Place("Main A", At(1), At(3));
+  CStyleBlk* b = Place("Main A", At(4), At(6));
+  const std::string two = WriteFile("two.sty", arrange::WriteStyleFile(ArpeggioStyle({"Main A", "Main B", "Fill In BA", "Intro A"})));
+  arrange::CStyleFile twoStyle;
+  ASSERT_TRUE(twoStyle.Read(two.c_str(), 960));
+  AfxSetMessageBoxHook(&RecordBox);
+  for (const bool section : {true, false}) {
+    SCOPED_TRACE(section ? "a section" : "a style");
+    const auto replace = [&] {
+      return section ? m_canvas->ReplaceSelectedWithSection(&twoStyle, 1) : m_canvas->ReplaceSelectedWithStyle(&twoStyle, TRUE);
+    };
+    m_canvas->SelectedBlocks().assign({a, b});
+    const std::string undo = UndoName();
+    g_boxes.clear();
+    {
+      BlockIdsLeft left(Ed(), 1);
+      EXPECT_FALSE(replace());
+    }
+    Settle();
+    EXPECT_EQ(g_boxes, std::vector<std::string>{"No more style blocks can be placed: every block number of the arrangement is in use."});
+    EXPECT_EQ(Ed()->GetCountStyle(), 2);
+    EXPECT_NE(Ed()->FindStylePos(a), nullptr);
+    EXPECT_NE(Ed()->FindStylePos(b), nullptr);
+    EXPECT_EQ(m_canvas->SelectedBlocks(), (std::vector<CStyleBlk*>{a, b}));
+    EXPECT_EQ(UndoName(), undo);
+  }
+  g_boxes.clear();
+  {
+    BlockIdsLeft left(Ed(), 2);
+    EXPECT_TRUE(m_canvas->ReplaceSelectedWithSection(&twoStyle, 1));
+  }
+  Settle();
+  AfxSetMessageBoxHook(nullptr);
+  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_EQ(UndoName(), "Replace Style");
+  ASSERT_EQ(Ed()->GetCountStyle(), 2);
+  for (POSITION p = Ed()->GetHeadStylePos(); p;) {
+    CStyleBlk* now = nullptr;
+    Ed()->GetNextStyle(p, &now);
+    EXPECT_EQ(now->GetSectionName(), CString("Main B"));
+  }
+}
+
+// A state loaded into the song while its window is open replaces every block: the canvas lets
+// go of the blocks it selected, previewed or had under the mouse first, and a second load does
+// the same to the first load's blocks.
+TEST_F(Tools, AStateLoadedTwiceIntoAnOpenWindowLeavesTheCanvasNoOldBlock) {
+  Open(SongCsv(8));
+  Host();
+  Place("Main A", At(1), At(3));
+  Place("Fill In AA", At(4), At(6));
+  const std::vector<BYTE> state = Save(m_doc);
+  const std::string two = WriteFile("two.sty", arrange::WriteStyleFile(ArpeggioStyle({"Main A", "Main B", "Fill In BA", "Intro A"})));
+  arrange::CStyleFile twoStyle;
+  ASSERT_TRUE(twoStyle.Read(two.c_str(), 960));
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE(load);
+    CStyleBlk* first = m_canvas->HitTestBlock(X(2), 238);
+    ASSERT_NE(first, nullptr);
+    m_canvas->SelectedBlocks().assign({first});
+    m_canvas->SetHoverBlock(first);
+    ASSERT_TRUE(m_canvas->ReplaceSelectedWithStyle(&twoStyle, FALSE));
+    ASSERT_FALSE(m_canvas->PreviewBlocks().empty());
+    ASSERT_EQ(Load(m_doc, state), S_OK);
+    Settle();
+    EXPECT_TRUE(m_canvas->SelectedBlocks().empty());
+    EXPECT_EQ(m_canvas->GetHoverBlock(), nullptr);
+    EXPECT_TRUE(m_canvas->PreviewBlocks().empty());
+    EXPECT_EQ(Ed()->GetCountStyle(), 2);
+    // The canvas draws and hits the loaded blocks.
+    EXPECT_TRUE(m_canvas->Render(CRect(0, 0, 600, 260)));
+    CStyleBlk* loaded = m_canvas->HitTestBlock(X(2), 238);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetSectionName(), CString("Main A"));
+  }
 }
 
 TEST_F(Tools, TheReplaceStylePopupListsAtMostThirtyTwoSections) {

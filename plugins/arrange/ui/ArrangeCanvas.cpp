@@ -16,6 +16,7 @@
 #include "plugins/arrange/doc/ArrangeDoc.h"
 #include "plugins/arrange/doc/SongGuards.h"
 #include "plugins/arrange/style/StylePlayer.h"
+#include "plugins/arrange/ui/ArrangeFrm.h"
 #include "plugins/arrange/ui/UiIds.h"
 #include "plugins/arrange/ui/UiText.h"
 
@@ -110,7 +111,13 @@ void CArrangeCanvas::AttachEditor(CEditor* editor) {
   m_blockFont.CreateFont(height, 0, 0, 0, 600, 0, 0, 0, static_cast<BYTE>(charset), 0, 0, 0, 0x30, face);
   const bool japanese = AfxGetUILanguage() == 1041;
   m_chordFont.DeleteObject();
-  m_chordFont.CreateFont(-MulDiv(9, 96, 72), 0, 0, 0, 600, 0, 0, 0, japanese ? 128 : 0, 0, 0, 0, 0x30,
+  // Nine points at the screen's resolution.
+  int dpi = 96;
+  if (GetSafeHwnd()) {
+    CClientDC screen(this);
+    if (const int caps = screen.GetDeviceCaps(LOGPIXELSY); caps > 0) dpi = caps;
+  }
+  m_chordFont.CreateFont(-MulDiv(9, dpi, 72), 0, 0, 0, 600, 0, 0, 0, japanese ? 128 : 0, 0, 0, 0, 0x30,
                          japanese ? "\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e" : "Arial");
   m_fittedNames.clear();
   BuildChordEventItems();
@@ -120,7 +127,10 @@ void CArrangeCanvas::AttachEditor(CEditor* editor) {
   RecreateSurface();
 }
 
-BOOL CArrangeCanvas::IsFrameMeasuring() const { return FALSE; }
+BOOL CArrangeCanvas::IsFrameMeasuring() const {
+  const auto* frame = dynamic_cast<const CArrangeFrm*>(GetParentFrame());
+  return frame && frame->IsMeasuring();
+}
 
 // ---------------------------------------------------------------- geometry
 
@@ -169,6 +179,7 @@ void CArrangeCanvas::SetZoom(int index) {
   m_zoom = static_cast<short>(std::clamp(index, 0, 5));
   RebuildMeasureGrid();
   RefreshItemGeometry();
+  CloseRowList();
 }
 
 void CArrangeCanvas::RefreshItemGeometry() {
@@ -180,6 +191,7 @@ void CArrangeCanvas::RefreshItemGeometry() {
 
 void CArrangeCanvas::SetScroll(int x) {
   m_scroll = x;
+  CloseRowList();
   if (GetSafeHwnd()) {
     Invalidate(FALSE);
     UpdateWindow();

@@ -50,7 +50,7 @@ class CCanvasDropTarget : public COleDropTarget {
   CArrangeCanvas* m_canvas;
 };
 
-class CArrangeCanvas : public CWnd, public arrange::IChordSource {
+class CArrangeCanvas : public CWnd, public arrange::IChordSource, public arrange::IBlockHolder {
  public:
   // Band tops and bottoms of the canvas, in client pixels.
   static constexpr int kChordLaneBottom = 20, kRulerTop = 21, kEventRowTop = 188, kEventRowBottom = 205,
@@ -170,6 +170,9 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
 
   // ---- Style block selection and the commands on the selection
   std::vector<CStyleBlk*>& SelectedBlocks() { return m_selectedBlocks; }
+  // The editor is about to delete every block: the preview ends, the selection and the block
+  // under the mouse are dropped.
+  void ForgetBlocks() override;
   void SelectAllBlocks();
   // Every chord when no style block is selected, else every visible block.
   void SelectAll();

@@ -196,8 +196,17 @@ void CArrangeCanvas::ApplySectionItem(int i) {
 
 // ---------------------------------------------------------------- replacing
 
+void CArrangeCanvas::ForgetBlocks() {
+  if (!m_preview.empty()) ReplaceSelectedWithStyle(nullptr, FALSE);
+  m_selectedBlocks.clear();
+  m_hoverBlock = nullptr;
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
 BOOL CArrangeCanvas::ReplaceSelectedWithSection(const arrange::CStyleFile* reader, int n) {
   if (!reader || !m_editor || m_selectedBlocks.empty()) return FALSE;
+  // The new blocks go in before the old ones leave: with too few ids left nothing is changed.
+  if (!m_editor->CanPlaceNewBlocks(m_selectedBlocks.size())) return FALSE;
   if (!m_editor->OpenEdit(UndoText(IDS_REPLACE_STYLE, "Replace Style"))) return FALSE;
   for (CStyleBlk* old : m_selectedBlocks) {
     CStyleBlk* blk = arrange::NewSectionBlock(m_editor, *reader, n, old->GetTimeTop(), old->GetTimeEnd(), this);
@@ -226,11 +235,22 @@ BOOL CArrangeCanvas::ReplaceSelectedWithStyle(const arrange::CStyleFile* reader,
     return TRUE;
   }
   if (!reader) return FALSE;
-  if (final && !m_editor->OpenEdit(UndoText(IDS_REPLACE_STYLE, "Replace Style"))) return FALSE;
+  // The sections each old block takes, found before anything changes.
+  std::vector<std::vector<int>> sections;
+  size_t count = 0;
   for (CStyleBlk* old : m_selectedBlocks) {
     const CString name = MapSectionName(*reader, old, old->GetSectionName());
-    for (int i = 0; i < reader->GetSectionCount(); ++i) {
-      if (reader->GetSectionName(i).CompareNoCase(name) != 0) continue;
+    sections.emplace_back();
+    for (int i = 0; i < reader->GetSectionCount(); ++i)
+      if (reader->GetSectionName(i).CompareNoCase(name) == 0) sections.back().push_back(i);
+    count += sections.back().size();
+  }
+  // The new blocks go in before the old ones leave: with too few ids left nothing is changed.
+  if (final && !m_editor->CanPlaceNewBlocks(count)) return FALSE;
+  if (final && !m_editor->OpenEdit(UndoText(IDS_REPLACE_STYLE, "Replace Style"))) return FALSE;
+  for (size_t k = 0; k < m_selectedBlocks.size(); ++k) {
+    CStyleBlk* old = m_selectedBlocks[k];
+    for (int i : sections[k]) {
       CStyleBlk* blk = arrange::NewSectionBlock(m_editor, *reader, i, old->GetTimeTop(), old->GetTimeEnd(), this);
       if (!blk) continue;
       if (final) {

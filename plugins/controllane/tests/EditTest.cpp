@@ -1701,7 +1701,8 @@ TEST_F(SectionTest, EachWritingActionIsOneEditUnderItsName) {
 
 // The song refusing one write of a voice event put before a tick's notes, or of lyrics laid
 // on the notes: the call reports FALSE and says so, the rest is not written, nothing already in
-// the song is lost, and what went in stays in the one edit that Undo takes back.
+// the song is lost, and what went in stays in the one edit that Undo takes back; the message
+// comes once that edit is closed.
 TEST_F(SectionTest, AWriteTheSongRefusesEndsTheEditWithAMessageAndLosesNothing) {
   using Lyric = std::pair<int, std::string>;
   using Fault = zep::testing::FaultyEventList;
@@ -1737,8 +1738,16 @@ TEST_F(SectionTest, AWriteTheSongRefusesEndsTheEditWithAMessageAndLosesNothing) 
       {"notes, the second syllable refused", true, Fault::kInsert, 2, true, {partly}, {}, {{960, "la"}}},
       {"notes, the rest refused", true, Fault::kInsert, 3, true, {partly}, {}, {{960, "la"}, {1920, "li"}}},
   };
-  AfxSetMessageBoxHook(zep::fwtest::RecordBox);
+  // Each box shows with the song's edit closed: its loop never runs under the edit's lock.
+  static FakeHost* boxHost = nullptr;
+  static std::vector<int> bracketsAtBox;
+  boxHost = host;
+  AfxSetMessageBoxHook([](LPCTSTR text, LPCTSTR caption, UINT type) {
+    bracketsAtBox.push_back(boxHost->openBrackets);
+    return zep::fwtest::RecordBox(text, caption, type);
+  });
   for (const Row& row : rows) {
+    bracketsAtBox.clear();
     block->events.clear();
     Add(480, note, 48, 100);
     if (row.lyrics) {
@@ -1771,6 +1780,7 @@ TEST_F(SectionTest, AWriteTheSongRefusesEndsTheEditWithAMessageAndLosesNothing) 
     doc->m_pEventList = song;
     EXPECT_EQ(written != FALSE, row.boxes.empty()) << row.what;
     EXPECT_EQ(zep::fwtest::RecordedBoxes(), row.boxes) << row.what;
+    EXPECT_EQ(bracketsAtBox, std::vector<int>(row.boxes.size(), 0)) << row.what << ": the edit closed before the box";
     EXPECT_EQ(NamedEdits(host->log), std::vector<std::string>{"Insert Event"}) << row.what;
     EXPECT_EQ(host->openBrackets, 0) << row.what;
     if (row.lyrics) {

@@ -128,6 +128,10 @@ class HostedList : public ::testing::Test {
     const std::string text = (m_dir / "song.csv").string(), mid = (m_dir / "song.mid").string();
     std::ofstream(text) << csv;
     if (std::system(("csvmidi '" + text + "' '" + mid + "'").c_str()) != 0) return false;
+    return LoadMidi(mid);
+  }
+  // The song read from a MIDI file.
+  bool LoadMidi(const std::string& mid) {
     SongFileState state;
     if (!OpenSongFile(*m_doc, mid.c_str(), &state)) return false;
     m_doc->ClearUndoHistory();

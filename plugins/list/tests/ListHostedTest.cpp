@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "main/song/Block.h"
 #include "main/song/Track.h"
@@ -822,6 +823,74 @@ TEST_F(ListOnKinds, CopiedEventsArePastedAtTheConfirmedLocationAndCutOnesLeave) 
   EXPECT_EQ(Velocities(Events(1)).size(), 3u);
 }
 
+// A range chosen on a track of a real General MIDI song (a file of the openttd-openmsx package):
+// Shift+click selects the rows from the selected row to the clicked one (from the clicked one to
+// it when the click lies above), or from the cursor row when nothing is selected; Shift+Down adds
+// each row the cursor moves onto. Cut then takes exactly the events of those rows.
+TEST_F(HostedList, CutTakesExactlyTheRangeShiftChoseOnARealSong) {
+  const std::string song = "/usr/share/games/openttd/baseset/openmsx/midnight_snow_run.mid";
+  ZEP_REQUIRE_TOOL(std::filesystem::exists(song), "the MIDI files of package openttd-openmsx");
+  ASSERT_TRUE(LoadMidi(song));
+  SelectBlockOf(1);
+  const HWND frame = Open(kListDocument);
+  ASSERT_NE(frame, nullptr);
+  using Event = std::tuple<int, DWORD, DWORD, int, int, int>;
+  const auto song_events = [&] {
+    std::vector<Event> out;
+    for (const SongEventData& e : Events(1)) out.emplace_back(e.time, e.kind, e.channel, e.bytes[0], e.bytes[1], e.value);
+    return out;
+  };
+  const std::vector<Event> before = song_events();
+  const std::vector<Row> rows = Rows(m_list, frame);
+  // One row for each event of the block, in the block's order.
+  ASSERT_EQ(rows.size(), before.size());
+  int note = 0;
+  while (note < static_cast<int>(rows.size()) && rows[static_cast<size_t>(note)][4] != "Note") ++note;
+  ASSERT_LT(note + 8, static_cast<int>(rows.size()));
+  struct Case {
+    const char* what;
+    int cursor;     // the row the cursor goes to (rows from the first note's)
+    bool selected;  // the cursor row stays selected
+    int click;      // the row Shift+clicked, or -1
+    int downs;      // Shift+Down pressed this often
+    int first, last;
+  };
+  const Case cases[] = {
+      {"a click four rows below the selected row", 2, true, 6, 0, 2, 6},
+      {"a click above the selected row", 6, true, 3, 0, 3, 6},
+      {"a click below the cursor row, nothing selected", 2, false, 5, 0, 2, 5},
+      {"a click on the selected row itself", 4, true, 4, 0, 4, 4},
+      {"Shift+Down three times from the selected row", 2, true, -1, 3, 2, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Command(m_list, frame, list::kCmdHome);
+    for (int i = 0; i < note + c.cursor; ++i) Command(m_list, frame, list::kCmdDown);
+    if (!c.selected) Command(m_list, frame, list::kCmdCancelSelect);
+    if (c.click >= 0) {
+      RECT cell{};
+      ASSERT_TRUE(m_list.cellRect(frame, note + c.click, 5, &cell));
+      ListWindows w{};
+      ASSERT_TRUE(m_list.windows(frame, &w));
+      RECT client{};
+      ::GetClientRect(w.grid, &client);
+      ASSERT_LE(cell.bottom, client.bottom) << "the clicked row is in view";
+      const LPARAM middle = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+      ::SendMessage(w.grid, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, middle);
+      ::SendMessage(w.grid, WM_LBUTTONUP, MK_SHIFT, middle);
+      Deliver();
+    }
+    for (int i = 0; i < c.downs; ++i) Command(m_list, frame, list::kCmdExtendDown);
+    Command(m_list, frame, list::kCmdCut);
+    std::vector<Event> expected = before;
+    expected.erase(expected.begin() + note + c.first, expected.begin() + note + c.last + 1);
+    EXPECT_EQ(song_events(), expected);
+    EXPECT_EQ(Rows(m_list, frame).size(), expected.size());
+    Command(m_list, frame, list::kCmdUndo);
+    ASSERT_EQ(song_events(), before);
+  }
+}
+
 TEST_F(ListOnKinds, TheDisplayFilterDialogEditsACopyThatOnlyOkKeeps) {
   const HWND frame = OpenOnKinds(kListDocument);
   if (!frame) return;
@@ -1308,6 +1377,7 @@ TEST_F(HostedList, AnAudioFileReplacesTheBlocksAudioEventOnlyOnceItIsIn) {
     CFileDialog::SetAutoAnswer(c.file.c_str());
     const int undo = m_doc->GetUndoIndex();
     Command(m_list, frame, list::kCmdInsertAudio);
+    EXPECT_EQ(CFileDialog::AnsweredTitle(), "Wave") << "the file dialog's title";
     EXPECT_EQ(audio(), c.after) << c.file;
     EXPECT_EQ(Boxes().size(), c.file == cases[2].file ? 1u : 0u) << "a file that is no sound is said so";
     if (c.file != cases[2].file) {
@@ -1390,14 +1460,24 @@ TEST_F(ListOnKinds, TheHostsSettingChangesReachTheFrameButNotItsActivation) {
   }
 }
 
+// Repeat's dialog is titled by the command's short name, in the language the program runs in,
+// and so is its one step.
 TEST_F(ListOnKinds, RepeatCopiesTheCurrentBlocksEventsInOneStep) {
   const HWND frame = OpenOnKinds(kListDocument);
   if (!frame) return;
-  const size_t before = Events(1).size();
-  Command(m_list, frame, list::kCmdRepeat);
-  EXPECT_EQ(m_dialogs, (std::vector<std::string>{"Repeat"}));
-  EXPECT_GT(Events(1).size(), before) << "the proposed range copied once";
-  EXPECT_EQ(UndoName(), "Repeat");
+  const LANGID was = AfxGetUILanguage();
+  for (const auto& [language, title] : {std::pair<LANGID, std::string>{1033, "Repeat"}, {1041, "リピート"}}) {
+    SCOPED_TRACE(title);
+    AfxSetUILanguage(language);
+    m_dialogs.clear();
+    const size_t before = Events(1).size();
+    Command(m_list, frame, list::kCmdRepeat);
+    ASSERT_EQ(m_dialogs.size(), 1u);
+    EXPECT_EQ(zep::AnsiToUtf8(m_dialogs[0]), title);
+    EXPECT_GT(Events(1).size(), before) << "the proposed range copied once";
+    EXPECT_EQ(zep::AnsiToUtf8(UndoName()), title) << "one step, named as the dialog";
+  }
+  AfxSetUILanguage(was);
 }
 
 TEST_F(ListOnKinds, TheContextMenusCommandsReachTheList) {

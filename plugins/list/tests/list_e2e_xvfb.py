@@ -124,6 +124,26 @@ def value_texts(listed, rows):
     return texts
 
 
+def open_list(title):
+    """The frame of the song file with that name, its first track's block chosen and View > List
+    opened (the first item after the mixer): the frame, the list window, the plug-in windows
+    shown before it, and a problem or None."""
+    frame = z.wait_window(title)
+    if not frame:
+        return None, None, set(), "no frame titled by the file"
+    z.painted(frame)
+    z.xdotool("windowfocus", "--sync", frame)
+    z.click(420, 170, window=frame)
+    # Plug-in windows are titled by the plug-in's name and the song's.
+    known = set(z.xdotool("search", "--onlyvisible", "--name", " : "))
+    menu(frame, "alt+v", "Down", "Return")
+    listed = new_window(known)
+    if not listed:
+        return frame, None, known, "View > List opened no list window"
+    z.settled(listed)
+    return frame, listed, known, None
+
+
 def pick_voice(listed, shots, suffix):
     """Shift+V in the list: the Insert sheet on Packed Voice with EntryBank's voice tree; the
     second program of the GM table picked from the keyboard, inserted, the sheet closed."""
@@ -180,7 +200,8 @@ def save_as(frame, work, name, language, others):
     saved = os.path.join(work, name)
     if not z.file_written(saved, 30):
         return None, "Save As wrote no file"
-    return subprocess.run(["midicsv", saved], capture_output=True, text=True, check=True).stdout, None
+    # Latin-1: a file's texts may hold bytes of any code page.
+    return subprocess.run(["midicsv", saved], capture_output=True, check=True).stdout.decode("latin-1"), None
 
 
 def chord_records(text):
@@ -208,20 +229,9 @@ def run(zepmain, shots, language):
     program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
     suffix = "-ja" if language else "-en"
     try:
-        frame = z.wait_window("song.mid")
-        if not frame:
-            return ["no frame titled by the file"]
-        z.painted(frame)
-        # The MIDI track's block, then View > List (the first item after the mixer).
-        z.xdotool("windowfocus", "--sync", frame)
-        z.click(420, 170, window=frame)
-        # Plug-in windows are titled by the plug-in's name and the song's.
-        known = set(z.xdotool("search", "--onlyvisible", "--name", " : "))
-        menu(frame, "alt+v", "Down", "Return")
-        listed = new_window(known)
-        if not listed:
-            return ["View > List opened no list window"]
-        z.settled(listed)
+        frame, listed, known, problem = open_list("song.mid")
+        if problem:
+            return [problem]
         x, y, _, _ = geometry(listed)
         # The first note's velocity cell: row 1, column Value3.
         z.click(x + 370, y + 78, window=listed)

@@ -1111,15 +1111,18 @@ TEST_F(MixerWindow, TheMasterSectionsControlsAreWalkedAndSteppedToo) {
     EXPECT_EQ(master().masterVolume, row.volume) << row.text;
     EXPECT_EQ(focused(), row.focus) << row.text;
   }
-  // MUTE stepped on, as a press would; then off again.
+  // MUTE, right of the fader, stepped on, as a press would; then off again.
   ::SendMessage(m_page, WM_COMMAND, kCmdRight, 0);
+  Settle();
+  EXPECT_EQ(focused(), CPartBlendMstrView::kMasterMuteId);
   ::SendMessage(m_page, WM_COMMAND, kCmdAdd1, 0);
   Settle();
-  const bool on = master().allMute != 0;
-  EXPECT_EQ(status(), on ? "MUTE : ON" : "MUTE : OFF");
+  EXPECT_NE(master().allMute, 0);
+  EXPECT_EQ(status(), "MUTE : ON");
   ::SendMessage(m_page, WM_COMMAND, kCmdSub1, 0);
   Settle();
   EXPECT_EQ(master().allMute, 0);
+  EXPECT_EQ(status(), "MUTE : OFF");
   // Back in the channel pane the arrows are the strips' again.
   ::SendMessage(m_page, WM_COMMAND, kCmdMaster, 0);
   Settle();

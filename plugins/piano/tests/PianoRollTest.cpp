@@ -26,6 +26,8 @@
 #include "plugins/piano/NoteRollWnd.h"
 #include "framework/tests/hosted/LoopbackOut.h"
 #include "plugins/piano/tests/PianoHosted.h"
+#include "framework/ui/TrackTreeDlg.h"
+#include "platform/afx/ui/TreeCtrl.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "testing/DesktopOpener.h"
@@ -1678,6 +1680,17 @@ void AnswerModal(void*, HWND modal, BOOL begin) {
   ::PostMessage(modal, WM_COMMAND, IDOK, 0);
 }
 
+// A window whose posted message runs a step on the dialog that is up, inside its loop.
+class ModalStep : public CWnd {
+ public:
+  static constexpr UINT kStep = WM_USER + 77;
+  std::function<void(HWND)> step;
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == kStep && step) step(AfxGetActiveModal());
+    return CWnd::WindowProc(m, w, l);
+  }
+};
+
 // Every command of the piano roll's menu and of its notes' context menu, run on a block that
 // tells the commands apart, and what it did to the song, its selection or the view: a handler
 // that does nothing, or the wrong thing, fails its row. A command the menus show without a row
@@ -1762,6 +1775,13 @@ TEST_F(PianoCommands, EveryMenuCommandHasAHandler) {
     return n;
   };
   int paletteLength = -1;
+  constexpr int kFar = 200 * 1920;  // a song position far right of the view
+  // The song put at a position and the view told, as the document posts it.
+  auto playAt = [&](int ticks) {
+    m_doc->Locate(ticks);
+    ::SendMessage(PianoWnds(frame).view, WM_MP_POSITION, 0, ticks);
+    Deliver();
+  };
   auto lengthAt0 = [&] {
     for (const Event& e : Events(0))
       if (e.kind == static_cast<int>(MPEVENT_NOTE) && e.time == 0 && e.pitch == 60) return e.length;
@@ -1900,10 +1920,14 @@ TEST_F(PianoCommands, EveryMenuCommandHasAHandler) {
          EXPECT_EQ(has({1920, 60}), 1);
          Caret(frame, 0, 60);
        }, true},
-      {ID_NOTE_PROPERTIES, "note properties open on the selected note",
+      {ID_NOTE_PROPERTIES, "note properties show the selected note",
        [&] {
          only({{960, 62}});
-         EXPECT_FALSE(modal(ID_NOTE_PROPERTIES).empty());
+         const std::vector<std::string> texts = modal(ID_NOTE_PROPERTIES);
+         EXPECT_TRUE(shows(texts, "Note Property"));
+         // Measure 1, beat 2, tick 0; the 62 inside it (at 1200) would show tick 240.
+         for (const char* value : {"0001", "02", "000", "D3 [62]", "0:480", "100"})
+           EXPECT_TRUE(shows(texts, value)) << value;
        }, false},
       {ID_BLOCK_PROPERTIES, "block properties open",
        [&] {
@@ -1942,20 +1966,56 @@ TEST_F(PianoCommands, EveryMenuCommandHasAHandler) {
          EXPECT_FALSE(modal(ID_SHORTCUT_KEY).empty());
          EXPECT_EQ(::access(keys.c_str(), F_OK), 0) << keys;
        }, false},
-      {ID_SELECT_BLOCKS, "the block choice opens",
-       [&] { EXPECT_FALSE(modal(ID_SELECT_BLOCKS).empty()); }, false},
+      {ID_SELECT_BLOCKS, "the blocks ticked in the block choice are the blocks the roll shows",
+       [&] {
+         ASSERT_EQ(Facts(frame).shownLists, 3);
+         // Clear All, the first `count` blocks of the tree ticked, OK.
+         for (const int count : {1, 2}) {
+           std::string caption;
+           ModalStep driver;
+           driver.step = [&, count](HWND modal) {
+             char text[64] = {};
+             ::GetWindowText(modal, text, sizeof text);
+             caption = text;
+             ::SendMessage(modal, WM_COMMAND, IDC_TRACK_TREE_NONE, 0);
+             CTreeCtrl* tree = nullptr;
+             for (HWND w = ::GetWindow(modal, GW_CHILD); w && !tree; w = ::GetWindow(w, GW_HWNDNEXT))
+               tree = dynamic_cast<CTreeCtrl*>(CWnd::FromHandlePermanent(w));
+             int left = count;
+             for (HTREEITEM root = tree ? tree->GetRootItem() : nullptr; root && left; root = tree->GetNextSiblingItem(root))
+               for (HTREEITEM c = tree->GetChildItem(root); c && left; c = tree->GetNextSiblingItem(c), --left)
+                 tree->SetItemImage(c, 1, 1);
+             ::SendMessage(modal, WM_COMMAND, IDOK, 0);
+           };
+           ASSERT_TRUE(driver.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
+           driver.PostMessage(ModalStep::kStep);
+           Command(frame, ID_SELECT_BLOCKS);
+           driver.DestroyWindow();
+           Deliver();
+           EXPECT_EQ(caption, "Select Block");
+           EXPECT_EQ(Facts(frame).shownLists, count);
+         }
+       }, false},
       {ID_CURSOR_SHOW, "the step cursor shown or hidden",
        flips(ID_CURSOR_SHOW, &PianoFacts::cursorShown), false},
-      {ID_SCROLL_OFF, "scroll off: the view scrolls neither way",
+      {ID_SCROLL_OFF, "scroll off: the view stays where it is when the song position leaves it",
        [&] {
          Command(frame, ID_SCROLL_OFF);
          EXPECT_EQ(State(frame, ID_SCROLL_OFF).second, 1);
+         const int origin = Facts(frame).originX;
+         playAt(kFar);
+         EXPECT_EQ(Facts(frame).originX, origin);
        }, false},
-      {ID_PLAY_SCROLL_ON, "play-scroll on, scrolling on again",
+      {ID_PLAY_SCROLL_ON, "play-scroll on, scrolling on again: the view follows the position",
        [&] {
          Command(frame, ID_PLAY_SCROLL_ON);
          EXPECT_EQ(Facts(frame).playScroll, 1);
          EXPECT_EQ(State(frame, ID_SCROLL_OFF).second, 0);
+         const int origin = Facts(frame).originX;
+         playAt(kFar + 1920);
+         EXPECT_GT(Facts(frame).originX, origin);
+         playAt(0);
+         EXPECT_EQ(Facts(frame).originX, 0);
        }, false},
       {ID_PLAY_SCROLL_OFF, "play-scroll off",
        [&] {

@@ -169,23 +169,8 @@ class HostedMixer : public ::testing::Test {
     return m;
   }
 
-  // The mixer's state as the song saves it, loaded by the mixer of a new song, which is started.
   static IMPMixerClient* SaveAndReopen(IMPMixerClient* mixer, CBrevanoDoc& reopened) {
-    IPersistStream* persist = nullptr;
-    IStream* state = nullptr;
-    if (mixer->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)) != S_OK) return nullptr;
-    CreateStreamOnHGlobal(nullptr, TRUE, &state);
-    const HRESULT saved = state ? persist->Save(state, TRUE) : E_FAIL;
-    persist->Release();
-    IMPMixerClient* again = saved == S_OK && reopened.FindMixer() && reopened.SendMixerHostInfo() ? reopened.GetMixerClient() : nullptr;
-    if (again && again->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)) == S_OK) {
-      LARGE_INTEGER zero{};
-      state->Seek(zero, STREAM_SEEK_SET, nullptr);
-      if (persist->Load(state) != S_OK) again = nullptr;
-      persist->Release();
-    }
-    if (state) state->Release();
-    return again && again->Start() == S_OK ? again : nullptr;
+    return waveblendtest::SaveAndReopen(mixer, reopened);
   }
 
   // The song's mixer linked as the song links it: found, told the format, started.

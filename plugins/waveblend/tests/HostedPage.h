@@ -14,6 +14,8 @@
 #include "platform/afx/ui/Wnd.h"
 #include "platform/com/Com.h"
 #include "platform/com/PropertyPage.h"
+#include "platform/com/Persist.h"
+#include "platform/com/storage/Storage.h"
 
 namespace waveblendtest {
 
@@ -65,6 +67,26 @@ inline IMPMixerClient* LinkSongMixer(CBrevanoDoc& doc) {
   if (!doc.FindMixer() || !doc.SendMixerHostInfo()) return nullptr;
   IMPMixerClient* mixer = doc.GetMixerClient();
   return mixer && mixer->Start() == S_OK ? mixer : nullptr;
+}
+
+// The mixer's state as the song saves it (which leaves nothing unsaved), loaded by the mixer of
+// a new song, which is started; null when any step fails.
+inline IMPMixerClient* SaveAndReopen(IMPMixerClient* mixer, CBrevanoDoc& reopened) {
+  IPersistStream* persist = nullptr;
+  IStream* state = nullptr;
+  if (mixer->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)) != S_OK) return nullptr;
+  CreateStreamOnHGlobal(nullptr, TRUE, &state);
+  const HRESULT saved = state ? persist->Save(state, TRUE) : E_FAIL;
+  persist->Release();
+  IMPMixerClient* again = saved == S_OK && reopened.FindMixer() && reopened.SendMixerHostInfo() ? reopened.GetMixerClient() : nullptr;
+  if (again && again->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)) == S_OK) {
+    LARGE_INTEGER zero{};
+    state->Seek(zero, STREAM_SEEK_SET, nullptr);
+    if (persist->Load(state) != S_OK) again = nullptr;
+    persist->Release();
+  }
+  if (state) state->Release();
+  return again && again->Start() == S_OK ? again : nullptr;
 }
 
 // The mixer's main page shown in a window of the test, as the program's plug-in frame shows

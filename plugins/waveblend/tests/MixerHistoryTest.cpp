@@ -1,12 +1,14 @@
 // What the audio mixer's page does to the song's undo history: a fader moved, an effect put into
 // an insert slot, Get Parameters, and Insert Parameters opened and cancelled change no event of
-// the song, so none of them leaves a step in the history the main frame's Edit menu offers.
+// the song, so none of them leaves a step in the history the main frame's Edit menu offers; an
+// effect put into a slot or taken out leaves the song modified, and a saved song keeps it.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "interfaces/PlugScan.h"
+#include "main/host/PluginManager.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/SongApp.h"
 #include "platform/afx/ui/App.h"
@@ -24,7 +26,7 @@ using namespace waveblendtest;
 // of a first insert slot, and the first command of the program's own effects in a slot's menu.
 constexpr UINT kFindItem = WM_USER + 75, kItemMenu = WM_USER + 77;
 constexpr int kMaster = 1, kCh = 16, kVolume = 38, kInsert = 2;
-constexpr UINT kOwnEffectFirst = 19000;
+constexpr UINT kOwnEffectFirst = 19000, kRemoveEffect = 25001;
 
 // Every dialog the page opens is cancelled at once, and counted.
 int g_dialogs = 0;
@@ -144,6 +146,65 @@ TEST_F(MixerHistory, ThePagesActionsThatChangeNoEventLeaveNoUndoStep) {
     doc.GetUndoName(&step);
     EXPECT_EQ(doc.GetUndoStepCount(), 0) << a.name << " left the step \"" << step << "\"";
   }
+}
+
+// An effect chosen for the MASTER's first insert slot, and taken out again, each from the slot's
+// menu: after either the song's mixer has changes to save, which the song sees (so closing it
+// asks), and the state the song saves reopens with the effect in the slot.
+TEST_F(MixerHistory, AnInsertChosenOrRemovedLeavesTheSongModifiedAndIsSavedWithIt) {
+  CBrevanoDoc doc, reopened;
+  IMPMixerClient* mixer = LinkSongMixer(doc);
+  ASSERT_NE(mixer, nullptr);
+  auto valueOf = reinterpret_cast<BOOL (*)(HWND, const int*, int*)>(dlsym(m_hosted.Module(), "ZepWaveBlendItemValue"));
+  auto modifiedOf = reinterpret_cast<BOOL (*)(IUnknown*, BOOL*)>(dlsym(m_hosted.Module(), "ZepWaveBlendModified"));
+  ASSERT_TRUE(valueOf && modifiedOf);
+  const int key[4] = {kMaster, 0, 0, kInsert};
+  const auto slotOf = [&](const ShownPage& shown) {
+    int v = -1;
+    return valueOf(shown.master, key, &v) ? v : -1;
+  };
+  // The mixer's document modified, as the mixer says, and as the song asks when it closes.
+  const auto modified = [&](IMPMixerClient* m) {
+    BOOL changed = FALSE;
+    EXPECT_TRUE(modifiedOf(m, &changed));
+    if (m == mixer) EXPECT_EQ(doc.GetMasterPluginManager()->IsMixerModified(), changed) << "the song's question";
+    return changed != FALSE;
+  };
+  int empty = -1, chosen = -1;
+  {
+    ShownPage shown;
+    ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+    Settle();
+    const auto choose = [&](UINT command) {
+      void* item = nullptr;
+      ::SendMessage(shown.master, kFindItem, reinterpret_cast<WPARAM>(key), reinterpret_cast<LPARAM>(&item));
+      ASSERT_NE(item, nullptr);
+      CMenu::SetAutoChoice(command);
+      ::SendMessage(shown.master, kItemMenu, 0, reinterpret_cast<LPARAM>(item));
+      CMenu::SetAutoChoice(0);
+      Settle();
+    };
+    empty = slotOf(shown);
+    CBrevanoDoc first;
+    ASSERT_NE(SaveAndReopen(mixer, first), nullptr);
+    ASSERT_FALSE(modified(mixer)) << "saved: nothing left to save";
+    choose(kOwnEffectFirst);
+    chosen = slotOf(shown);
+    EXPECT_NE(chosen, empty) << "the slot holds the echo";
+    EXPECT_TRUE(modified(mixer)) << "an effect chosen";
+    ASSERT_NE(SaveAndReopen(mixer, first), nullptr);
+    ASSERT_FALSE(modified(mixer));
+    choose(kRemoveEffect);
+    EXPECT_EQ(slotOf(shown), empty);
+    EXPECT_TRUE(modified(mixer)) << "an effect removed";
+    choose(kOwnEffectFirst);
+  }
+  IMPMixerClient* again = SaveAndReopen(mixer, reopened);
+  ASSERT_NE(again, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(again, m_hosted.Module()));
+  Settle();
+  EXPECT_EQ(slotOf(shown), chosen) << "the saved song reopens with the effect";
 }
 
 }  // namespace

@@ -532,14 +532,14 @@ void CRollView::OnMenuCommand(UINT id) {
       OpenEditor(item, CtrlHeld());
       return;
     }
-    if (id == kCmdEffectRemove) {
-      m_mixer->SetInsertBySpec(a, slot, nullptr);
-    } else if (m_menu.EffectOfCommand(id, &spec)) {
-      CWaitCursor wait;
-      m_mixer->SetInsertBySpec(a, slot, &spec);
-    } else {
-      return;
+    const InsertEffectSpec* chosen = nullptr;  // Remove empties the slot
+    if (id != kCmdEffectRemove) {
+      if (!m_menu.EffectOfCommand(id, &spec)) return;
+      chosen = &spec;
     }
+    CWaitCursor wait;
+    if (m_state && m_state->setInsert) m_state->setInsert(a, slot, chosen);
+    else m_mixer->SetInsertBySpec(a, slot, chosen);
   } else {
     return;
   }

@@ -85,6 +85,9 @@ struct MixViewState {
   // mixer's own parameter rows in place of a VST plug-in's editor.
   std::function<bool(const mixer::MixerUnitAddress&, int slot)> canEdit;
   std::function<void(const mixer::MixerUnitAddress&, int slot, bool generic)> openEditor;
+  // Puts an effect into a slot (null: empties it) as the document does, which marks the song
+  // modified (none: the view's mixer is told alone).
+  std::function<void(const mixer::MixerUnitAddress&, int slot, const mixer::InsertEffectSpec* spec)> setInsert;
   // The page's commands a view passes on, and the view Tab moves the cursor to from a view
   // (none: Tab does nothing there).
   std::function<void(UINT id)> pageCommand;

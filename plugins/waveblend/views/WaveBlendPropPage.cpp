@@ -280,6 +280,9 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
     m_state.openEditor = [doc](const MixerUnitAddress& a, int slot, bool generic) {
       doc->OpenInsertEditor(a, slot, generic);
     };
+    m_state.setInsert = [doc](const MixerUnitAddress& a, int slot, const zep::mixer::InsertEffectSpec* spec) {
+      doc->SetInsertBySpec(a, slot, spec);
+    };
     m_state.ports = [doc](bool input, CPortList* list) {
       if (input) doc->BuildInputPortList(list);
       else doc->BuildOutputPortList(list);
