@@ -95,6 +95,7 @@ def run(zepmain, shots):
 
 if __name__ == "__main__":
     z.require("midicsv", "xdotool", "xwd", "xwininfo")
+    os.makedirs(sys.argv[2], exist_ok=True)
     problems = run(os.path.abspath(sys.argv[1]), sys.argv[2])
     for p in problems:
         print("FAILED:", p)
