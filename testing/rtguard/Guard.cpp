@@ -546,7 +546,15 @@ ZEP_WATCHED("file call", size_t, fread, (void* data, size_t size, size_t n, FILE
 ZEP_WATCHED("file call", int, fputs, (const char* text, FILE* f), (text, f))
 ZEP_WATCHED("file call", int, fputc, (int c, FILE* f), (c, f))
 ZEP_WATCHED("file call", int, putc, (int c, FILE* f), (c, f))
-ZEP_WATCHED("file call", int, putchar, (int c), (c))
+// The C library's header may give putchar an inline body of its own (an optimised build): the
+// replacement is defined under another name and exported as putchar.
+ZEP_REPLACED int zep_rtguard_putchar(int c) __asm__("putchar");
+ZEP_REPLACED int zep_rtguard_putchar(int c) {
+  static std::atomic<int (*)(int)> next{nullptr};
+  const auto real = Next(next, "putchar");
+  if (Marked()) Report("file call", nullptr);
+  return real(c);
+}
 ZEP_WATCHED("file call", int, stat, (const char* path, struct stat* out), (path, out))
 ZEP_WATCHED("file call", int, lstat, (const char* path, struct stat* out), (path, out))
 ZEP_WATCHED("file call", int, fstatat, (int dir, const char* path, struct stat* out, int flags), (dir, path, out, flags))
