@@ -42,7 +42,8 @@ for counts in "$log".counts.*; do
   read -r scope faults listed outside tries < <(od -An -t d8 -N 40 -v "$counts" | tr -s ' \n' ' ')
   [ "$scope$faults$listed$outside$tries" = 00000 ] && continue
   program=$(tail -c +41 "$counts" | tr -d '\0')
-  echo "rtguarded: ${program##*/} (${counts##*.}): $faults faults, $listed listed locks, $outside outside findings, $tries tries"
+  id=${counts#"$log".counts.}
+  echo "rtguarded: ${program##*/} (${id%%.*}): $faults faults, $listed listed locks, $outside outside findings, $tries tries"
 done
 if [ $rc -eq 0 ] && ! grep -qs '^zep-rtguard: scope' "$log"; then
   if [ -s "$report" ] && grep -q '<testcase' "$report" && ! grep -q 'result="completed"' "$report"; then

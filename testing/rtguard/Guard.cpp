@@ -15,7 +15,7 @@
 // ZEP_RTGUARD_EVERY_LOCK=1 reports every blocking lock taken, not only those that had to wait,
 // and counts every try-lock (which returns at once, taken or not) apart as a try;
 // ZEP_RTGUARD_LOG=<file> appends the reports there instead of to the standard error, and keeps
-// the counts in "<file>.counts.<pid>".
+// the counts in "<file>.counts.<pid>.<n>".
 //
 // The first marked scope the guard sees in a process is written down ("zep-rtguard: scope:"),
 // so that a guarded run can tell a clean run from one the guard never watched.
@@ -123,7 +123,7 @@ ssize_t RawWrite(const char* text, size_t n) {
 
 // ---- findings ----
 
-// The counts live in a file of their own when the reports go to a log ("<log>.counts.<pid>",
+// The counts live in a file of their own when the reports go to a log ("<log>.counts.<pid>.<n>",
 // shared memory the guard maps at its start), so that a program killed at the end of its run
 // leaves them behind as well: testing/rtguarded.sh reads them (od -t d8: scope seen, faults,
 // listed locks, outside findings, tries, then the program's path).
@@ -278,12 +278,19 @@ void OnFree(const volatile void* p) {
 
 bool g_sanitized = false;
 
+// A file of its own for each program: a process id comes again in a long run, and a process that
+// starts another program keeps its id.
 void MapCounts(const char* log) {
-  char path[4096];
-  if (snprintf(path, sizeof path, "%s.counts.%ld", log, static_cast<long>(getpid())) >= static_cast<int>(sizeof path))
-    return;
   static std::atomic<decltype(&::open)> next{nullptr};
-  const int fd = Next(next, "open")(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = -1;
+  for (int n = 0; fd < 0 && n < 100; ++n) {
+    char path[4096];
+    if (snprintf(path, sizeof path, "%s.counts.%ld.%d", log, static_cast<long>(getpid()), n) >=
+        static_cast<int>(sizeof path))
+      return;
+    fd = Next(next, "open")(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return;
+  }
   if (fd < 0) return;
   void* room = ftruncate(fd, sizeof(Counts)) == 0
                    ? mmap(nullptr, sizeof(Counts), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
