@@ -14,7 +14,10 @@ const AllowedLock kAllowed[] = {
     // platform/win32/Kernel.cpp
     {"kernel objects", "the transport's timer sets its event under it; every holder only files or takes a waiter "
                        "or a handle, or flips an object's state, none allocates under it (a wait files itself "
-                       "through links it carries) and none waits under it (a wait leaves it while it sleeps)"},
+                       "through links it carries) and none waits under it (a wait leaves it while it sleeps); "
+                       "only a named mutex's wait, take and release touch its shared-memory file under it, and "
+                       "the program's one named mutex (the single instance's) is made unowned and never waited "
+                       "on, so that its release at the exit is refused before any file work"},
     {"handle table", "the transport's timer looks its event up under it; every holder only copies, files or "
                      "frees one slot's entry, the table grows outside it, and an entry's object is destroyed "
                      "outside it"},

@@ -14,7 +14,8 @@
 // Environment: ZEP_RTGUARD_STEADY=1 ignores a thread's first marked cycle (start-up work);
 // ZEP_RTGUARD_EVERY_LOCK=1 reports every blocking lock taken, not only those that had to wait,
 // and counts every try-lock (which returns at once, taken or not) apart as a try;
-// ZEP_RTGUARD_LOG=<file> appends the reports there instead of to the standard error.
+// ZEP_RTGUARD_LOG=<file> appends the reports there instead of to the standard error, and keeps
+// the counts in "<file>.counts.<pid>.<n>".
 //
 // The first marked scope the guard sees in a process is written down ("zep-rtguard: scope:"),
 // so that a guarded run can tell a clean run from one the guard never watched.
@@ -30,6 +31,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/auxv.h>
+#include <sys/mman.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -39,6 +41,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <new>
 
 #include "testing/rtguard/AllowedLocks.h"
 #include "testing/rtguard/Guard.h"
@@ -120,7 +123,17 @@ ssize_t RawWrite(const char* text, size_t n) {
 
 // ---- findings ----
 
-std::atomic<long> g_faults{0}, g_listed{0}, g_outside{0}, g_tries{0};
+// The counts live in a file of their own when the reports go to a log ("<log>.counts.<pid>.<n>",
+// shared memory the guard maps at its start), so that a program killed at the end of its run
+// leaves them behind as well: testing/rtguarded.sh reads them (od -t d8: scope seen, faults,
+// listed locks, outside findings, tries, then the program's path).
+struct Counts {
+  std::atomic<long> scope{0}, faults{0}, listed{0}, outside{0}, tries{0};
+  char program[216] = "";
+};
+static_assert(sizeof(Counts) == 256 && std::atomic<long>::is_always_lock_free);
+Counts g_ownCounts;
+Counts* g_counts = &g_ownCounts;
 std::atomic<bool> g_scopeSeen{false};
 // The folder of the program's executable, with its closing slash: its modules lie there.
 char g_ownFolder[4096] = "";
@@ -198,7 +211,7 @@ void Report(const char* kind, const void* lock) {
   const char* outside = why ? nullptr : OutsideDoer(f.frames, f.frameCount);
   if (outside) {
     // Counted, and named once in a while.
-    if (++g_outside % 1000 == 1) {
+    if (++g_counts->outside % 1000 == 1) {
       char line[512] = "zep-rtguard: outside: ";
       Append(line, sizeof line, kind);
       Append(line, sizeof line, " in ");
@@ -209,7 +222,7 @@ void Report(const char* kind, const void* lock) {
     t_inGuard = false;
     return;
   }
-  const long count = why ? ++g_listed : ++g_faults;
+  const long count = why ? ++g_counts->listed : ++g_counts->faults;
   if (!g_lastBusy.test_and_set(std::memory_order_acquire)) {
     g_last = f;
     g_hasLast.store(true);
@@ -239,7 +252,7 @@ void Report(const char* kind, const void* lock) {
 // A try-lock in a marked scope (every-lock mode): it never waits, so it is counted, not a fault,
 // and named once in a thousand.
 void ReportTry(const void* lock) {
-  if (++g_tries % 1000 != 1) return;
+  if (++g_counts->tries % 1000 != 1) return;
   t_inGuard = true;
   const LockNameFn names = g_lockName.load(std::memory_order_relaxed);
   const char* name = lock && names ? names(lock) : nullptr;
@@ -265,6 +278,34 @@ void OnFree(const volatile void* p) {
 
 bool g_sanitized = false;
 
+// A file of its own for each program: a process id comes again in a long run, and a process that
+// starts another program keeps its id.
+void MapCounts(const char* log) {
+  static std::atomic<decltype(&::open)> next{nullptr};
+  int fd = -1;
+  for (int n = 0; fd < 0 && n < 100; ++n) {
+    char path[4096];
+    if (snprintf(path, sizeof path, "%s.counts.%ld.%d", log, static_cast<long>(getpid()), n) >=
+        static_cast<int>(sizeof path))
+      return;
+    fd = Next(next, "open")(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return;
+  }
+  if (fd < 0) return;
+  void* room = ftruncate(fd, sizeof(Counts)) == 0
+                   ? mmap(nullptr, sizeof(Counts), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                   : MAP_FAILED;
+  static std::atomic<decltype(&::close)> nextClose{nullptr};
+  Next(nextClose, "close")(fd);
+  if (room == MAP_FAILED) return;
+  auto* counts = new (room) Counts;
+  const ssize_t length = readlink("/proc/self/exe", counts->program, sizeof counts->program - 1);
+  if (length > 0) counts->program[length] = 0;
+  g_counts = counts;
+  // A child that goes on without a new program counts in its own memory, not in its parent's.
+  pthread_atfork(nullptr, nullptr, [] { g_counts = &g_ownCounts; });
+}
+
 __attribute__((constructor)) void Start() {
   t_inGuard = true;
   const auto set = [](const char* name) { return getenv(name) && strcmp(getenv(name), "1") == 0; };
@@ -274,6 +315,7 @@ __attribute__((constructor)) void Start() {
     static std::atomic<decltype(&::open)> next{nullptr};
     const int fd = Next(next, "open")(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd >= 0) g_fd = fd;
+    MapCounts(log);
   }
   // The unwinder is loaded by the first stack walk, and the write the reports use is looked up:
   // never inside a marked scope.
@@ -298,10 +340,10 @@ __attribute__((constructor)) void Start() {
 }
 
 __attribute__((destructor)) void Finish() {
-  const long faults = g_faults.load(), listed = g_listed.load(), outside = g_outside.load(), tries = g_tries.load();
+  const long faults = g_counts->faults.load(), listed = g_counts->listed.load(), outside = g_counts->outside.load(), tries = g_counts->tries.load();
   if (!faults && !listed && !outside && !tries) return;
   char line[200];
-  snprintf(line, sizeof line, "zep-rtguard: %ld fault%s, %ld listed lock wait%s, %ld outside finding%s, %ld tr%s\n",
+  snprintf(line, sizeof line, "zep-rtguard: %ld fault%s, %ld listed lock%s, %ld outside finding%s, %ld tr%s\n",
            faults, faults == 1 ? "" : "s", listed, listed == 1 ? "" : "s", outside, outside == 1 ? "" : "s", tries,
            tries == 1 ? "y" : "ies");
   t_inGuard = true;
@@ -337,16 +379,17 @@ ZEP_GUARD_EXPORT void zep_rtguard_scope() {
   if (!offset || g_scopeSeen.load()) return;
   auto* tp = static_cast<char*>(__builtin_thread_pointer());
   if (*reinterpret_cast<int*>(tp + offset) <= 0 || g_scopeSeen.exchange(true)) return;
+  g_counts->scope = 1;
   t_inGuard = true;
   static const char line[] = "zep-rtguard: scope: the guard watches the program's real-time scopes\n";
   RawWrite(line, sizeof line - 1);
   t_inGuard = false;
 }
 
-ZEP_GUARD_EXPORT long zep_rtguard_faults() { return g_faults.load(); }
-ZEP_GUARD_EXPORT long zep_rtguard_listed() { return g_listed.load(); }
-ZEP_GUARD_EXPORT long zep_rtguard_outside() { return g_outside.load(); }
-ZEP_GUARD_EXPORT long zep_rtguard_tries() { return g_tries.load(); }
+ZEP_GUARD_EXPORT long zep_rtguard_faults() { return g_counts->faults.load(); }
+ZEP_GUARD_EXPORT long zep_rtguard_listed() { return g_counts->listed.load(); }
+ZEP_GUARD_EXPORT long zep_rtguard_outside() { return g_counts->outside.load(); }
+ZEP_GUARD_EXPORT long zep_rtguard_tries() { return g_counts->tries.load(); }
 ZEP_GUARD_EXPORT int zep_rtguard_last(ZepRtGuardFinding* out) {
   if (!out || !g_hasLast.load()) return 0;
   while (g_lastBusy.test_and_set(std::memory_order_acquire)) {
@@ -356,10 +399,10 @@ ZEP_GUARD_EXPORT int zep_rtguard_last(ZepRtGuardFinding* out) {
   return 1;
 }
 ZEP_GUARD_EXPORT void zep_rtguard_reset() {
-  g_faults = 0;
-  g_listed = 0;
-  g_outside = 0;
-  g_tries = 0;
+  g_counts->faults = 0;
+  g_counts->listed = 0;
+  g_counts->outside = 0;
+  g_counts->tries = 0;
   g_hasLast = false;
 }
 
@@ -510,7 +553,15 @@ ZEP_WATCHED("file call", size_t, fread, (void* data, size_t size, size_t n, FILE
 ZEP_WATCHED("file call", int, fputs, (const char* text, FILE* f), (text, f))
 ZEP_WATCHED("file call", int, fputc, (int c, FILE* f), (c, f))
 ZEP_WATCHED("file call", int, putc, (int c, FILE* f), (c, f))
-ZEP_WATCHED("file call", int, putchar, (int c), (c))
+// The C library's header may give putchar an inline body of its own (an optimised build): the
+// replacement is defined under another name and exported as putchar.
+ZEP_REPLACED int zep_rtguard_putchar(int c) __asm__("putchar");
+ZEP_REPLACED int zep_rtguard_putchar(int c) {
+  static std::atomic<int (*)(int)> next{nullptr};
+  const auto real = Next(next, "putchar");
+  if (Marked()) Report("file call", nullptr);
+  return real(c);
+}
 ZEP_WATCHED("file call", int, stat, (const char* path, struct stat* out), (path, out))
 ZEP_WATCHED("file call", int, lstat, (const char* path, struct stat* out), (path, out))
 ZEP_WATCHED("file call", int, fstatat, (int dir, const char* path, struct stat* out, int flags), (dir, path, out, flags))

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -390,6 +391,27 @@ TEST(GuardedRun, TheWrapperFailsAFindingAndARunWithoutAWatchedScope) {
     ASSERT_TRUE(WIFEXITED(r));
     EXPECT_EQ(WEXITSTATUS(r), row.status);
   }
+}
+
+// A program killed at the end of its run (as the window runs end ZepMain) still has its counts
+// printed by the wrapper, which takes its status.
+TEST(GuardedRun, TheWrapperPrintsTheCountsOfAProgramKilledAtTheEnd) {
+  const char* source = std::getenv("ZEP_SOURCE_DIR");
+  const char* library = std::getenv("ZEP_RTGUARD_LIBRARY");
+  const char* probe = std::getenv("ZEP_RTGUARD_PROBE");
+  ASSERT_TRUE(source && library && probe) << "ZEP_SOURCE_DIR, ZEP_RTGUARD_LIBRARY and ZEP_RTGUARD_PROBE name them";
+  const std::string command = std::string("env -u GTEST_OUTPUT bash ") + source + "/testing/rtguarded.sh " +
+                              library + " " + probe + " killed 2>&1";
+  FILE* run = popen(command.c_str(), "r");
+  ASSERT_NE(run, nullptr);
+  std::string output;
+  char chunk[512];
+  while (size_t n = std::fread(chunk, 1, sizeof chunk, run)) output.append(chunk, n);
+  const int r = pclose(run);
+  ASSERT_TRUE(WIFEXITED(r));
+  EXPECT_EQ(WEXITSTATUS(r), 128 + SIGKILL);
+  EXPECT_NE(output.find("zep_rtguard_probe ("), std::string::npos) << output;
+  EXPECT_NE(output.find("): 0 faults, 1 listed locks, 0 outside findings, 0 tries"), std::string::npos) << output;
 }
 
 }  // namespace
