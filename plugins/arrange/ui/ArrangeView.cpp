@@ -1242,6 +1242,11 @@ BOOL CArrangeView::RunButtonHasFocus() const {
   return focus && focus == m_runButton.GetSafeHwnd();
 }
 
+BOOL CArrangeView::FocusUsesNoKeys() const {
+  const HWND focus = ::GetFocus();
+  return focus && (focus == m_hWnd || focus == m_canvas.GetSafeHwnd());
+}
+
 BOOL CArrangeView::TranslateFormKey(MSG* msg) {
   if (!msg || !GetSafeHwnd() || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return FALSE;
   if (msg->wParam == VK_TAB) return ::IsDialogMessage(m_hWnd, msg);

@@ -112,6 +112,8 @@ class CArrangeView : public CFormView {
   BOOL TranslateFormKey(MSG* msg);
   // The Auto-Arrangement button holds the keyboard focus.
   BOOL RunButtonHasFocus() const;
+  // Whether the focus is on the form itself or on its canvas, neither of which uses a key.
+  BOOL FocusUsesNoKeys() const;
 
   void OnDraw(CDC* dc) override;
   void OnInitialUpdate() override;
