@@ -409,8 +409,9 @@ void CPluginView::OnTabChange(NMHDR*, LRESULT* result) {
 
 BOOL CPluginView::TranslateKey(MSG* msg) {
   if (!msg || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return FALSE;
-  // The page tries its own keys and hands the rest to its site, which gives them to the main window.
-  if (m_active >= 0) return m_pages[static_cast<size_t>(m_active)].page->TranslateAccelerator(msg) == S_OK;
+  // The page tries its own keys first (a page of the framework hands the rest to its site, which
+  // gives them to the main window); a key no page took goes to the main window.
+  if (m_active >= 0 && m_pages[static_cast<size_t>(m_active)].page->TranslateAccelerator(msg) == S_OK) return TRUE;
   return TranslateByMainWindow(msg);
 }
 

@@ -122,7 +122,7 @@ class CPluginView : public CWnd {
   int GetTabHeight() const { return m_tabHeight; }
   CSize GetPageSize(int index) const { return m_pages[static_cast<size_t>(index)].size; }
   CTabCtrl& Tabs() { return m_tabs; }
-  // A key message through the shown page's keys and on to the main window's; TRUE when taken.
+  // A key message through the shown page's keys, then the main window's; TRUE when taken.
   BOOL TranslateKey(MSG* msg);
   BOOL PreTranslateMessage(MSG* msg) override;
 

@@ -1242,9 +1242,9 @@ BOOL CArrangeView::RunButtonHasFocus() const {
   return focus && focus == m_runButton.GetSafeHwnd();
 }
 
-BOOL CArrangeView::FocusUsesNoKeys() const {
+BOOL CArrangeView::FormHasFocus() const {
   const HWND focus = ::GetFocus();
-  return focus && (focus == m_hWnd || focus == m_canvas.GetSafeHwnd());
+  return focus && focus == m_hWnd;
 }
 
 BOOL CArrangeView::TranslateFormKey(MSG* msg) {
