@@ -9,8 +9,11 @@ so that it ends unpinned), in its pane and, for the List and the Piano Roll, on 
 part, Space plays the song (its notes reach the recorder) and Space again stops it. In the Master
 Track, the + key steps the tempo; then, with the focus on the frame after a click on its title
 bar, Edit > Undo chosen with the mouse from the editor's own menu bar takes the step back: after
-a second step the saved song's tempo is one step up, not two (read with midicsv). Each editor is
-closed with Alt+F4 before the next opens. A screenshot of each editor.
+a second step the saved song's tempo is one step up, not two (read with midicsv). In the List,
+Help > Online Manual (no program takes the page) brings up its message centred on the List, and
+once it is answered the List is the active window again. In the Piano Roll, Edit > Properties >
+Block opens the block's sheet and View > Note Palette hides the palette bar. Each editor is closed
+with Alt+F4 before the next opens. A screenshot of each editor.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -144,6 +147,10 @@ def main():
             print(f"{time.time() - started:.0f} s: {title}", flush=True)
             if title == "Master Track":
                 failures += undo_from_the_menu(frame, window, (x, y, w), (cx, cy), work, shots)
+            if title == "List":
+                failures += box_gives_the_activation_back(window, rects, shots)
+            if title == "Piano Roll":
+                failures += piano_menu_commands(window, rects, shots)
             # Closed from the window manager (Alt+F4), so that the next one opens over the main
             # frame alone.
             z.focus(window)
@@ -185,6 +192,91 @@ def undo_from_the_menu(frame, window, outer, client, work, shots):
     # The undone step and the one made after it: one step, not two.
     left = tempos(saved)
     return [] if left == [STEPPED_TEMPO] else [f"after a step, Edit > Undo and a step the Master Track's tempo is {left}, not {STEPPED_TEMPO}"]
+
+
+def menu_item(window, outer, bar_item, item, shots, name):
+    """After a click on the frame's title bar, the editor's own menu of `bar_item` opened with the
+    mouse and `item` (a point, or two: the submenu's entry, then its item) chosen: what went
+    wrong, or None."""
+    x, y, w, _ = outer
+    z.click(x + w // 2, y + 8, window=window)
+    before = z.shown()
+    z.click(*bar_item, window=window)
+    menus = z.wait_until(lambda: z.shown() - before, 5.0)
+    if not menus:
+        return f"{name}: a click on its menu bar opened no menu"
+    *entries, last = item
+    for entry in entries:  # hovered: the submenu opens after its delay (a menu skips its first move)
+        for dx in (0, 1):
+            z.xdotool("mousemove", "--sync", str(entry[0] + dx), str(entry[1]))
+            z.settled(window)
+        if not z.wait_until(lambda: len(z.shown() - before) > len(menus), 5.0):
+            z.screenshot(os.path.join(shots, "editorkeys_no_submenu.png"))
+            return f"{name}: its submenu did not open"
+    z.click(*last, window=window)
+    return None
+
+
+def box_gives_the_activation_back(window, rects, shots):
+    """In the List: Help > Online Manual with no program to take the page brings up the message
+    that says so, owned by the List's frame (centred on it); once it is answered the List is the
+    active window again, not the main frame. What went wrong, as a list."""
+    (x, y, w, h), (cx, cy, _, _) = rects
+    before = z.visible()
+    problem = menu_item(window, (x, y, w, h), (cx + 176, cy + 13), [(cx + 200, cy + 37)], shots, "the List's Help")
+    if problem:
+        return [problem]
+    box = z.new_window(before, 30)
+    if not box:
+        return ["the List's Help > Online Manual brought up no message"]
+    z.painted(box)
+    z.screenshot(os.path.join(shots, "editorkeys_list_help_box.png"))
+    problems = []
+    placed = desktop.frame_rect(box)
+    if placed:
+        bx, by, bw, bh = placed[0]
+        if not (x <= bx + bw // 2 <= x + w and y <= by + bh // 2 <= y + h):
+            problems.append(f"the List's message at {placed[0]} is not centred on the List at {(x, y, w, h)}")
+    z.focus(box)
+    z.xdotool("key", "Return")
+    if not z.gone(box, 10):
+        return problems + ["Return did not answer the List's message"]
+    if not z.wait_until(lambda: z.xdotool("getactivewindow") == [window], 10):
+        problems.append(f"after the List's message the active window is {z.xdotool('getactivewindow')}, not the List {window}")
+    return problems
+
+
+def piano_menu_commands(window, rects, shots):
+    """In the Piano Roll, chosen with the mouse from its own menu bar after a click on its title
+    bar: Edit > Properties > Block opens the block's property sheet, and View > Note Palette hides
+    the note palette bar at the top of the frame (the menu bar moves up into its place). What went
+    wrong, as a list."""
+    (x, y, w, h), (cx, cy, _, _) = rects
+    # The palette bar above the menu bar: the Edit menu, its Properties entry and its Block item.
+    before = z.visible()
+    problem = menu_item(window, (x, y, w, h), (cx + 30, cy + 32), [(cx + 65, cy + 273), (cx + 197, cy + 295)],
+                        shots, "the Piano Roll's Edit")
+    if problem:
+        return [problem]
+    sheet = z.new_window(before, 10)
+    if not sheet:
+        z.screenshot(os.path.join(shots, "editorkeys_piano_no_block_sheet.png"))
+        return ["the Piano Roll's Edit > Properties > Block opened nothing"]
+    z.painted(sheet)
+    z.screenshot(os.path.join(shots, "editorkeys_piano_block_sheet.png"))
+    z.focus(sheet)
+    z.xdotool("key", "Escape")
+    if not z.gone(sheet, 10):
+        return ["Escape did not close the Piano Roll's block sheet"]
+    top = lambda: piano.window_image(window)[2][:16]  # noqa: E731
+    shown = top()
+    problem = menu_item(window, (x, y, w, h), (cx + 73, cy + 32), [(cx + 112, cy + 221)], shots, "the Piano Roll's View")
+    if problem:
+        return [problem]
+    if not z.wait_until(lambda: top() != shown, 5.0):
+        z.screenshot(os.path.join(shots, "editorkeys_piano_palette_kept.png"))
+        return ["the Piano Roll's View > Note Palette left the palette bar where it was"]
+    return []
 
 
 if __name__ == "__main__":
