@@ -11,7 +11,7 @@ Track, the + key steps the tempo; then, with the focus on the frame after a clic
 bar, Edit > Undo chosen with the mouse from the editor's own menu bar takes the step back: after
 a second step the saved song's tempo is one step up, not two (read with midicsv). In the List,
 Help > Online Manual (no program takes the page) brings up its message centred on the List, and
-once it is answered the List is the active window again. In the Piano Roll, Edit > Properties >
+once it is answered the List is the active window again; so it is after its Event Color dialog. In the Piano Roll, Edit > Properties >
 Block opens the block's sheet and View > Note Palette hides the palette bar. Each editor is closed
 with Alt+F4 before the next opens. A screenshot of each editor.
 
@@ -220,7 +220,8 @@ def menu_item(window, outer, bar_item, item, shots, name):
 def box_gives_the_activation_back(window, rects, shots):
     """In the List: Help > Online Manual with no program to take the page brings up the message
     that says so, owned by the List's frame (centred on it); once it is answered the List is the
-    active window again, not the main frame. What went wrong, as a list."""
+    active window again, not the main frame; the same after its Event Color dialog is cancelled.
+    What went wrong, as a list."""
     (x, y, w, h), (cx, cy, _, _) = rects
     before = z.visible()
     problem = menu_item(window, (x, y, w, h), (cx + 176, cy + 13), [(cx + 200, cy + 37)], shots, "the List's Help")
@@ -243,6 +244,22 @@ def box_gives_the_activation_back(window, rects, shots):
         return problems + ["Return did not answer the List's message"]
     if not z.wait_until(lambda: z.xdotool("getactivewindow") == [window], 10):
         problems.append(f"after the List's message the active window is {z.xdotool('getactivewindow')}, not the List {window}")
+    # A modal dialog of the List's: Setup > Event Color..., cancelled.
+    before = z.visible()
+    problem = menu_item(window, (x, y, w, h), (cx + 128, cy + 13), [(cx + 188, cy + 77)], shots, "the List's Setup")
+    if problem:
+        return problems + [problem]
+    dialog = z.new_window(before, 10)
+    if not dialog:
+        return problems + ["the List's Setup > Event Color... opened nothing"]
+    z.painted(dialog)
+    z.focus(dialog)
+    z.xdotool("key", "Escape")
+    if not z.gone(dialog, 10):
+        return problems + ["Escape did not close the List's Event Color dialog"]
+    if not z.wait_until(lambda: z.xdotool("getactivewindow") == [window], 10):
+        problems.append(f"after the List's Event Color dialog the active window is {z.xdotool('getactivewindow')}, "
+                        f"not the List {window}")
     return problems
 
 
