@@ -18,6 +18,7 @@
 #include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/Keyboard.h"
 #include "platform/afx/ui/StatusBar.h"
+#include "platform/afx/ui/WindowFromPoint.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/media/wave/Sound.h"
 #include "platform/win32/Registry.h"
@@ -441,6 +442,33 @@ TEST_F(MenuBar, AClickElsewhereClosesTheMenuAndReachesThatWindow) {
   ASSERT_EQ(target.clicks.size(), 1u) << "the click reaches the window under it";
   EXPECT_EQ(target.clicks[0], CPoint(50, 50));
   target.DestroyWindow();
+}
+
+// A press on an open menu's item chooses it whatever window the desktop names under the pointer
+// (it may name the one below a menu just shown): here another window of the program lies over
+// the item.
+TEST_F(MenuBar, APressOnAnOpenMenuChoosesItsItemWhateverWindowTheDesktopNamesThere) {
+  bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(ItemCentre(0).x, ItemCentre(0).y));
+  ASSERT_EQ(CWnd::GetCapture(), &bar);
+  bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ItemCentre(0).x, ItemCentre(0).y));
+  ASSERT_TRUE(Open());
+  CRect item = Popup().m_itemRects[0];  // New
+  Popup().ClientToScreen(&item);
+  ClickTarget cover;
+  ASSERT_TRUE(cover.CreateEx(0, nullptr, "cover", WS_POPUP | WS_VISIBLE, item.left, item.top, item.Width(), item.Height(),
+                             nullptr, nullptr));
+  AfxPumpPending();
+  ASSERT_EQ(::WindowFromPoint(item.CenterPoint()), cover.m_hWnd);
+  frame->ran.clear();
+  CPoint p = item.CenterPoint();
+  bar.ScreenToClient(&p);
+  bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  AfxPumpPending();
+  EXPECT_EQ(frame->ran, std::vector<UINT>{kNew});
+  EXPECT_TRUE(cover.clicks.empty()) << "the press is the menu's";
+  EXPECT_FALSE(Open());
+  cover.DestroyWindow();
 }
 
 // The pointer stays on the item whose menu was closed: no move reaches the bar before the next

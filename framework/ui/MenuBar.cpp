@@ -875,6 +875,12 @@ void CMenuDlgBar::OnLButtonDown(UINT flags, CPoint point) {
   }
   CPoint screen = point;
   ClientToScreen(&screen);
+  // A press on the open menus is theirs, whatever the desktop reports under the point (it may
+  // name the window below a menu just shown).
+  if (PopupShown() && m_popup.HitTestChain(screen)) {
+    Forward(WM_LBUTTONDOWN, flags, point);
+    return;
+  }
   const HWND under = ::WindowFromPoint(screen);
   if (!under) return;
   const UINT hitTest = static_cast<UINT>(::SendMessage(under, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)));
@@ -891,10 +897,6 @@ void CMenuDlgBar::OnLButtonDown(UINT flags, CPoint point) {
       ::PostMessage(under, WM_NCLBUTTONDOWN, hitTest, MAKELPARAM(screen.x, screen.y));
     }
     CloseMenus();
-    return;
-  }
-  if (PopupShown() && m_popup.HitTestChain(screen)) {
-    Forward(WM_LBUTTONDOWN, flags, point);
     return;
   }
   const int hit = ItemAt(point);

@@ -63,7 +63,14 @@ BOOL CScrlPlugPropPage::CreateClientRows(LPCREATESTRUCT lpcs, CCreateContext* co
   return upper &&
          m_pSplitter->CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_VSCROLL, kFirstPane) &&
          m_pSplitter->CreateView(0, 0, upper, CSize(0, 100), context) &&
-         m_pSplitter->CreateView(1, 0, RUNTIME_CLASS(CNoSectionView), CSize(0, 0), context);
+         m_pSplitter->CreateView(1, 0, RUNTIME_CLASS(CNoSectionView), CSize(0, 0), context) && TakeMainView();
+}
+
+BOOL CScrlPlugPropPage::TakeMainView() {
+  // The upper row's view is the active one from the start: the menus' commands reach it before
+  // a click in it does.
+  if (CScrlPlugView* view = GetMainView()) SetActiveView(view, FALSE);
+  return TRUE;
 }
 
 CScrlPlugPropPage::~CScrlPlugPropPage() {
@@ -77,7 +84,7 @@ BOOL CScrlPlugPropPage::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) 
     return FALSE;
   CRuntimeClass* upper = context ? context->m_pNewViewClass : nullptr;
   if (!upper || !m_pSplitter->CreateView(0, 0, upper, CSize(0, 100), context)) return FALSE;
-  return m_pSplitter->CreateView(1, 0, RUNTIME_CLASS(CCtrlChngView), CSize(0, 0), context);
+  return m_pSplitter->CreateView(1, 0, RUNTIME_CLASS(CCtrlChngView), CSize(0, 0), context) && TakeMainView();
 }
 
 CScrlPlugView* CScrlPlugPropPage::GetMainView() const {

@@ -67,6 +67,8 @@ class CScrlPlugPropPage : public CPlugPropPage {
   void GiveBack(int d);
   void UndoOrRedo(BOOL redo);
   void UpdateUndoText(CCmdUI* ui, BOOL redo);
+  // Makes the upper row's view the active view; TRUE.
+  BOOL TakeMainView();
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnShowWindow(BOOL show, UINT status);
   afx_msg void OnDestroy();

@@ -12,6 +12,7 @@
 #include "main/shell/SongDocument.h"
 #include "main/shell/TransportBarHost.h"
 #include "main/song/BrevanoDoc.h"
+#include "platform/afx/ui/ModuleState.h"
 
 LRESULT CMainFrame::OnActivateApp(WPARAM wParam, LPARAM) {
   const BOOL active = wParam != 0;
@@ -97,6 +98,9 @@ LRESULT CMainFrame::OnPower(WPARAM event, LPARAM) {
 }
 
 HRESULT CMainFrame::TranslatePluginKey(MSG* message) {
+  // Asked from within a plug-in's page, whose module is the current one: the keys, the store
+  // and the application are the program's.
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!message || message->message < WM_KEYFIRST || message->message > WM_KEYLAST || ::GetCapture()) return E_FAIL;
   MSG forFrame = *message;
   forFrame.hwnd = m_hWnd;

@@ -407,12 +407,15 @@ void CPluginView::OnTabChange(NMHDR*, LRESULT* result) {
   if (chosen >= 0) SelectPage(chosen);
 }
 
-BOOL CPluginView::PreTranslateMessage(MSG* msg) {
-  if (m_active >= 0 && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST &&
-      m_pages[static_cast<size_t>(m_active)].page->TranslateAccelerator(msg) == S_OK)
-    return TRUE;
-  return CWnd::PreTranslateMessage(msg);
+BOOL CPluginView::TranslateKey(MSG* msg) {
+  if (!msg || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return FALSE;
+  // The page tries its own keys first (a page of the framework hands the rest to its site, which
+  // gives them to the main window); a key no page took goes to the main window.
+  if (m_active >= 0 && m_pages[static_cast<size_t>(m_active)].page->TranslateAccelerator(msg) == S_OK) return TRUE;
+  return TranslateByMainWindow(msg);
 }
+
+BOOL CPluginView::PreTranslateMessage(MSG* msg) { return TranslateKey(msg) || CWnd::PreTranslateMessage(msg); }
 
 void CPluginView::OnDestroy() {
   if (m_active >= 0) {
@@ -471,6 +474,15 @@ void CPluginFrame::OnPinAndRedraw() {
   OnPin();
   if (IPluginFrameOwner* owner = GetOwnerFrame())
     owner->OnPluginFrameListChange(m_hWnd, nullptr, IPluginFrameOwner::ListChange::Redraw);
+}
+
+BOOL CPluginFrame::PreTranslateMessage(MSG* msg) {
+  // A key aimed at the frame itself or at its Pin button (where the focus is after a click on
+  // the title bar or on the button) takes the route of a key inside the page; one inside the
+  // view has been offered to it on the way up.
+  const bool inView = m_view.m_hWnd && (msg->hwnd == m_view.m_hWnd || ::IsChild(m_view.m_hWnd, msg->hwnd));
+  if (!inView && m_view.TranslateKey(msg)) return TRUE;
+  return CPinFrame::PreTranslateMessage(msg);
 }
 
 void CPluginFrame::OnHelp() { m_view.ShowPageHelp(m_instance ? m_instance->m_info.folder : CString()); }

@@ -122,6 +122,8 @@ class CPluginView : public CWnd {
   int GetTabHeight() const { return m_tabHeight; }
   CSize GetPageSize(int index) const { return m_pages[static_cast<size_t>(index)].size; }
   CTabCtrl& Tabs() { return m_tabs; }
+  // A key message through the shown page's keys, then the main window's; TRUE when taken.
+  BOOL TranslateKey(MSG* msg);
   BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
@@ -162,6 +164,7 @@ class CPluginFrame : public CPinFrame {
   void FollowSong(BOOL songActive);
   // The frame of a window handle, or null.
   static CPluginFrame* FromWindow(HWND window);
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
   void PostNcDestroy() override;

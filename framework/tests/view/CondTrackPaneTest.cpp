@@ -528,6 +528,9 @@ TEST_F(ControlView, TheWheelScrollsTheEditorSideways) {
 
 // ---- the scrolling frame
 
+// A command of the view's own (as an editor's menu items are), enabled by the view.
+constexpr UINT kViewCommand = 45001;
+
 class FrameTestView : public CScrlPlugView {
   DECLARE_DYNCREATE(FrameTestView)
  public:
@@ -536,8 +539,18 @@ class FrameTestView : public CScrlPlugView {
     m_pMainPane->CreatePane(this, 0, 0, 100, 100, WS_CHILD | WS_VISIBLE);
     return CScrlPlugView::CreatePanes();
   }
+  int commands = 0;
+
+ protected:
+  afx_msg void OnViewCommand() { ++commands; }
+  afx_msg void OnUpdateViewCommand(CCmdUI* ui) { ui->Enable(TRUE); }
+  DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(FrameTestView, CScrlPlugView)
+BEGIN_MESSAGE_MAP(FrameTestView, CScrlPlugView)
+  ON_COMMAND(kViewCommand, &FrameTestView::OnViewCommand)
+  ON_UPDATE_COMMAND_UI(kViewCommand, &FrameTestView::OnUpdateViewCommand)
+END_MESSAGE_MAP()
 
 class RecordingCmdUI : public CCmdUI {
  public:
@@ -584,6 +597,18 @@ class ScrollingFrame : public ControlView {
   }
   CScrlPlugPropPage* page = nullptr;
 };
+
+// The upper row's view is the frame's active view from its creation: a command of the view's,
+// sent to the frame as its menu bar sends it, reaches the view and is enabled by it before any
+// click in the view.
+TEST_F(ScrollingFrame, TheMainViewIsActiveFromCreationAndTakesTheMenusCommands) {
+  auto* main = dynamic_cast<FrameTestView*>(page->GetMainView());
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(page->GetActiveView(), main);
+  EXPECT_TRUE(Enabled(kViewCommand));
+  page->SendMessage(WM_COMMAND, kViewCommand, 0);
+  EXPECT_EQ(main->commands, 1);
+}
 
 TEST_F(ScrollingFrame, SectionsTakeTheirRowsHeight) {
   Rows(250, 100);

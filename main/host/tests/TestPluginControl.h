@@ -75,6 +75,9 @@ struct TestPluginControl {
   HRESULT saveResult = S_OK;
   char log[8192] = "";
   size_t logLength = 0;
+  // The pages hand every key to their site, in the module's own state (its application object
+  // current), as a plug-in's framework pages do; otherwise they take none and pass none on.
+  int pagesForwardKeys = 0;
 
   void Log(const char* what) {
     for (const char* p = what; *p && logLength + 2 < sizeof log; ++p) log[logLength++] = *p;

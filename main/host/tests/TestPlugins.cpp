@@ -18,7 +18,9 @@
 #include "platform/com/Module.h"
 #include "platform/com/Persist.h"
 #include "platform/com/PropertyPage.h"
+#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/GdiTypes.h"
+#include "platform/afx/ui/ModuleState.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/Wnd.h"
 #include "platform/com/storage/Storage.h"
@@ -28,6 +30,8 @@ using namespace zep::host::test;
 namespace {
 
 TestPluginControl g_control;
+// The module's own application object, current while a page runs in the module's state.
+CWinApp g_moduleApp("HostTestPlugins");
 
 // The tone-generator models as the database lists them; positions are entry numbers from 1.
 // The copies share the list's name and group texts.
@@ -508,6 +512,7 @@ class Page final : public zep::com::Object<IPropertyPage> {
   Page() : m_number(++g_control.pagesMade) {}
   STDMETHODIMP SetPageSite(IPropertyPageSite* site) override {
     g_control.lastPageSite = site;
+    m_site = site;
     return S_OK;
   }
   STDMETHODIMP Activate(HWND parent, LPCRECT r, BOOL) override {
@@ -554,9 +559,14 @@ class Page final : public zep::com::Object<IPropertyPage> {
     g_control.Log(line.c_str());
     return S_OK;
   }
-  STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
+  STDMETHODIMP TranslateAccelerator(MSG* msg) override {
+    if (!g_control.pagesForwardKeys || !m_site) return S_FALSE;
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return m_site->TranslateAccelerator(msg);
+  }
 
  private:
+  IPropertyPageSite* m_site = nullptr;
   int m_number;
   CWnd m_wnd;
 };

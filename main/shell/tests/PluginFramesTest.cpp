@@ -82,18 +82,6 @@ class PluginFramesTest : public zep::shell::test::PluginWindowsTest {
     w->GetWindowText(text);
     return text.str();
   }
-  zep::host::test::TestPluginControl* Control() {
-    void* loaded = dlopen(module.c_str(), RTLD_NOW);
-    if (!loaded) return nullptr;
-    auto fn = reinterpret_cast<zep::host::test::ControlFn>(dlsym(loaded, zep::host::test::kControlSymbol));
-    dlclose(loaded);  // the plug-ins keep the module loaded
-    return fn ? fn() : nullptr;
-  }
-  // The control before any plug-in is made: the module is kept loaded from here on.
-  zep::host::test::TestPluginControl* ControlBeforeAnyPlugin() {
-    if (!dlopen(module.c_str(), RTLD_NOW)) return nullptr;
-    return Control();
-  }
 };
 
 TEST_F(PluginFramesTest, TheWindowBarOpensThemAndTheWindowMenuActivatesAndForgetsThem) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginManager.h"
 #include "main/host/tests/TestPluginClasses.h"
+#include "main/host/tests/TestPluginControl.h"
 #include "main/shell/PluginFrameWnd.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "platform/com/Com.h"
@@ -60,6 +63,18 @@ class PluginWindowsTest : public ShellTest {
     const std::vector<CPluginTable*> windows = f->PluginWindows();
     return n < static_cast<int>(windows.size()) ? CPluginFrame::FromWindow(windows[static_cast<size_t>(n)]->m_info.window)
                                                 : nullptr;
+  }
+  zep::host::test::TestPluginControl* Control() {
+    void* loaded = dlopen(module.c_str(), RTLD_NOW);
+    if (!loaded) return nullptr;
+    auto fn = reinterpret_cast<zep::host::test::ControlFn>(dlsym(loaded, zep::host::test::kControlSymbol));
+    dlclose(loaded);  // the plug-ins keep the module loaded
+    return fn ? fn() : nullptr;
+  }
+  // The control before any plug-in is made: the module is kept loaded from here on.
+  zep::host::test::TestPluginControl* ControlBeforeAnyPlugin() {
+    if (!dlopen(module.c_str(), RTLD_NOW)) return nullptr;
+    return Control();
   }
   std::string module;
   CPluginFrames m_frames;

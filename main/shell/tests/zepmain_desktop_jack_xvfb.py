@@ -204,16 +204,10 @@ def main():
         z.screenshot(path)
 
     try:
-        with open(os.path.join(work, "song.csv"), "w") as f:
-            f.write(z.CSV)
-        song = os.path.join(work, "desktop.mid")
-        subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
-        program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
-        frame = z.wait_window("desktop.mid")
+        program, frame = z.start_on_song(zepmain, env, work, z.CSV, "desktop.mid")
         if not frame:
             failures.append("no main frame")
             return z.report(failures)
-        z.painted(frame)
         if "zep" not in jack_clients(env):
             failures.append(f"the first start did not play through the JACK server: {sorted(jack_clients(env))}")
         shot("main")

@@ -720,6 +720,12 @@ def midi_monitor(env, work):
     env["JACK_NO_START_SERVER"] = "1"
     env["JACK_NO_AUDIO_RESERVATION"] = "1"
     dump, dump_file = midi_dump(env, work)
+    midi_out_to_recorder(env)
+    return server, dump, dump_file
+
+
+def midi_out_to_recorder(env):
+    """The session's profile sets MIDI out 0 to the recorder's port "zepdump:input"."""
     os.makedirs(env["ZEP_REGISTRY_DIR"], exist_ok=True)
     with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
         f.write("REGEDIT4\n\n"
@@ -727,7 +733,20 @@ def midi_monitor(env, work):
                 '"Out"=dword:00000001\n\n'
                 "[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\MIDI Setup\\Out Driver]\n"
                 '"0"="zepdump:input"\n\n')
-    return server, dump, dump_file
+
+
+def start_on_song(zepmain, env, work, csv, name):
+    """ZepMain started on a song csvmidi makes of `csv` as `name` in the work folder: (the
+    program, its frame titled by the file once drawn, or None when none came)."""
+    with open(os.path.join(work, "song.csv"), "w") as f:
+        f.write(csv)
+    song = os.path.join(work, name)
+    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
+    frame = wait_window(name)
+    if frame:
+        painted(frame)
+    return program, frame
 
 
 def end_jack_session(program, peers, work, may_have_ended=False):

@@ -475,8 +475,15 @@ void CWinApp::DoWaitCursor(int code) {
   }
 }
 int CWinApp::DoMessageBox(LPCTSTR prompt, UINT type, UINT) {
-  CWnd* main = GetMainWnd();
-  return ::MessageBox(main ? main->GetSafeHwnd() : nullptr, prompt, m_pszAppName, type);
+  // The box is owned by the program's window the user works in (the last active one, an
+  // editor's frame or a dialog), centred on it and gives the activation back to it; by the main
+  // window while none of the program's windows is active.
+  HWND owner = ::GetActiveWindow();
+  if (!owner || !::IsWindowVisible(owner)) {
+    CWnd* main = GetMainWnd();
+    owner = main ? main->GetSafeHwnd() : nullptr;
+  }
+  return ::MessageBox(owner, prompt, m_pszAppName, type);
 }
 
 CWinApp* AfxGetApp() {

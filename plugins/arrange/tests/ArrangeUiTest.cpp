@@ -2339,6 +2339,8 @@ TEST_F(Run, TheFormsKeysGoToTheFocusedControlOrOnToTheHost) {
       {"Space on the style face", styleFace, VK_SPACE, false, false, false},
       {"a letter on the canvas", canvas, 'A', false, false, false},
       {"Space on the canvas", canvas, VK_SPACE, false, false, false},
+      {"Space on the form itself, the host's", view, VK_SPACE, true, true, false},
+      {"a letter on the form itself", view, 'A', false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

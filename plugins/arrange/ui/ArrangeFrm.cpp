@@ -148,11 +148,14 @@ HRESULT CArrangeFrm::OnTranslateAccelerator(MSG* msg) {
     return S_OK;
   if (PreTranslateMessage(msg)) return S_OK;
   if (CArrangeView* view = ArrangeView()) {
-    // The host sees Enter and Space on the Auto-Arrangement button before the button does.
-    if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) &&
-        (msg->wParam == VK_SPACE || msg->wParam == VK_RETURN) && view->RunButtonHasFocus() && m_pPageSite &&
-        m_pPageSite->TranslateAccelerator(msg) == S_OK)
-      return S_OK;
+    // The host sees Enter and Space on the Auto-Arrangement button before the button does, and
+    // every key but Tab (which moves between the form's controls) on the form itself, which
+    // holds the focus after a click on its background and uses no key: its dialog navigation
+    // would take them all.
+    const bool down = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
+    const bool hostFirst = view->RunButtonHasFocus() ? down && (msg->wParam == VK_SPACE || msg->wParam == VK_RETURN)
+                                                     : view->FormHasFocus() && msg->wParam != VK_TAB;
+    if (hostFirst && m_pPageSite && m_pPageSite->TranslateAccelerator(msg) == S_OK) return S_OK;
     if (view->TranslateFormKey(msg)) return S_OK;
   }
   return m_pPageSite ? m_pPageSite->TranslateAccelerator(msg) : S_FALSE;

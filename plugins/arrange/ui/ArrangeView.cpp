@@ -1242,6 +1242,11 @@ BOOL CArrangeView::RunButtonHasFocus() const {
   return focus && focus == m_runButton.GetSafeHwnd();
 }
 
+BOOL CArrangeView::FormHasFocus() const {
+  const HWND focus = ::GetFocus();
+  return focus && focus == m_hWnd;
+}
+
 BOOL CArrangeView::TranslateFormKey(MSG* msg) {
   if (!msg || !GetSafeHwnd() || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return FALSE;
   if (msg->wParam == VK_TAB) return ::IsDialogMessage(m_hWnd, msg);

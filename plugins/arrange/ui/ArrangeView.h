@@ -112,6 +112,8 @@ class CArrangeView : public CFormView {
   BOOL TranslateFormKey(MSG* msg);
   // The Auto-Arrangement button holds the keyboard focus.
   BOOL RunButtonHasFocus() const;
+  // Whether the focus is on the form itself (a click on its background), none of its controls.
+  BOOL FormHasFocus() const;
 
   void OnDraw(CDC* dc) override;
   void OnInitialUpdate() override;

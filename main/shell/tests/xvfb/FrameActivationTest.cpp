@@ -1,6 +1,6 @@
 // Plug-in frames on real windows (a private X server): what activating one does to its song's
-// main frame, the floating bars and a dialog that waits for its answer, and the window list
-// bringing a frame forward.
+// main frame, the floating bars and a dialog that waits for its answer, the window list
+// bringing a frame forward, and the main frame's keys typed in a frame.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "main/shell/WindowListDlg.h"
 #include "main/shell/WindowListWnd.h"
 #include "main/shell/tests/PluginWindowsFixture.h"
+#include "platform/afx/ui/Keyboard.h"
 #include "platform/win32/Kernel.h"
 
 namespace {
@@ -222,4 +223,45 @@ TEST_F(FrameActivationTest, AMessageBoxNeverDisablesTheWindowItSitsOver) {
   }
   AfxSetMessageBoxHook(&zep::shell::test::MessageBoxes::Hook);
 }
+
+// A key typed in a plug-in frame that its page does not take runs the main frame's shortcut,
+// whichever window of the frame holds the focus: the frame itself (a click on its title bar),
+// its Pin button, or the page's window, whose page hands the key to its site from within its
+// own module (another application object current) or takes no key at all.
+TEST_F(FrameActivationTest, AKeyOnAnyWindowOfAPluginFrameRunsTheMainFramesShortcut) {
+  zep::host::test::TestPluginControl* control = ControlBeforeAnyPlugin();
+  ASSERT_NE(control, nullptr);
+  zep::shell::test::ScopedSystemStore store(Path("system2.stg"));
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  f->SendMessage(WM_COMMAND, 500 + Base(), 0);
+  CPluginFrame* frame = FrameOf(f, 0);
+  ASSERT_NE(frame, nullptr);
+  CWnd* page = frame->View().GetDlgItem(1);
+  ASSERT_NE(page, nullptr);
+  ::SetForegroundWindow(frame->m_hWnd);
+  for (int i = 0; i < 200 && ::GetActiveWindow() != frame->m_hWnd; ++i) Settle(10);
+  ASSERT_EQ(::GetActiveWindow(), frame->m_hWnd);
+  const struct {
+    const char* name;
+    CWnd* focus;
+    int forward;
+  } rows[] = {{"the frame", frame, 1}, {"the Pin button", &frame->PinButton(), 1},
+              {"a page handing keys to its site", page, 1}, {"a page taking no key", page, 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    control->pagesForwardKeys = r.forward;
+    f->SendMessage(WM_COMMAND, 32809, 0);  // the arrow tool
+    ASSERT_EQ(f->BlockArea().GetTool(), 0);
+    r.focus->SetFocus();
+    Settle(30);
+    ASSERT_EQ(::GetFocus(), r.focus->m_hWnd);
+    keybd_event('E', 0, 0, 0);  // the eraser
+    keybd_event('E', 0, KEYEVENTF_KEYUP, 0);
+    AfxPumpPending();
+    EXPECT_EQ(f->BlockArea().GetTool(), 32811 - 32809);
+  }
+  control->pagesForwardKeys = 0;
+}
+
 }  // namespace

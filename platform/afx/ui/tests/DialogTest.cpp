@@ -1178,6 +1178,47 @@ TEST(ModalLoop, ToolkitDialogsTellTheWindowTheySitOverNotTheActiveOne) {
   over.DestroyWindow();
 }
 
+// A box the program asks for without naming a window (AfxMessageBox) is owned by the window the
+// user works in, as the system gives it the last active window: a second top-level window (an
+// editor's frame) active, the box sits over it, not over the main window; with none of the
+// program's windows active, over the main window.
+std::vector<HWND> g_boxOwners;
+int NoteBoxOwner(LPCTSTR, LPCTSTR, UINT) {
+  g_boxOwners.push_back(AfxGetMessageBoxOwner());
+  return IDOK;
+}
+
+TEST(ModalLoop, AMessageBoxIsOwnedByTheActiveWindowOfTheProgram) {
+  CWnd main, editor;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  ASSERT_TRUE(editor.CreateEx(0, nullptr, "editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 320, 0, 300, 200, nullptr, nullptr));
+  CWnd* before = theApp.m_pMainWnd;
+  theApp.m_pMainWnd = &main;
+  const auto activate = [](CWnd& w) {
+    ::SetForegroundWindow(w.m_hWnd);
+    for (int i = 0; i < 2000 && ::GetActiveWindow() != w.m_hWnd; ++i) {
+      AfxPumpPending();
+      Sleep(1);
+    }
+    return ::GetActiveWindow() == w.m_hWnd;
+  };
+  AfxSetMessageBoxHook(&NoteBoxOwner);
+  g_boxOwners.clear();
+  ASSERT_TRUE(activate(editor));
+  AfxMessageBox("from the editor", MB_OK);
+  ASSERT_TRUE(activate(main));
+  AfxMessageBox("from the main window", MB_OK);
+  editor.ShowWindow(SW_HIDE);
+  main.ShowWindow(SW_HIDE);
+  AfxPumpPending();
+  AfxMessageBox("none shown", MB_OK);
+  EXPECT_EQ(g_boxOwners, (std::vector<HWND>{editor.m_hWnd, main.m_hWnd, main.m_hWnd}));
+  AfxSetMessageBoxHook(nullptr);
+  theApp.m_pMainWnd = before;
+  editor.DestroyWindow();
+  main.DestroyWindow();
+}
+
 // The types a file dialog offers, as the toolkit's dialog shows them: each pattern once, the
 // program's own names kept, and the patterns the toolkit filters by those of the filter.
 void NoteFiltersAndDismiss(void* seen, HWND modal, BOOL begin) {
