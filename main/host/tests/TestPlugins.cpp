@@ -1,6 +1,8 @@
 // The test plug-in module: one object class answering the plug-in interfaces that its class
 // identifier's flavour gives it. Each interface is a part with its own Release, so the log
 // shows the order in which the host takes an instance apart.
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +32,11 @@ using namespace zep::host::test;
 namespace {
 
 TestPluginControl g_control;
+// The window layer keeps the module states it makes for the whole process. A test program that
+// gets the layer only through this module keeps it loaded when the module goes, so the state
+// this module's application object makes keeps its owner.
+[[maybe_unused]] const bool g_windowLayerKept =
+    dlopen("libzep_afxui.so", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 // The module's own application object, current while a page runs in the module's state.
 CWinApp g_moduleApp("HostTestPlugins");
 

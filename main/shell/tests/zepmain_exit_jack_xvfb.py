@@ -47,7 +47,10 @@ EXIT_VALUES = [
 
 def traced(env, zepmain, trace):
     """ZepMain under strace, which follows its children and writes the calls on files and
-    descriptors to `trace` (only those calls stop the program)."""
+    descriptors to `trace` (only those calls stop the program). A sanitized build's leak check
+    cannot run under a tracer, so it is left out of the traced run."""
+    env = dict(env)
+    env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
     return subprocess.Popen(["strace", "-f", "-qq", "-ttt", "--seccomp-bpf", "-o", trace,
                              "-e", "trace=openat,fsync,close,rename", zepmain], env=env,
                             stderr=subprocess.PIPE, text=True)

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -438,8 +439,11 @@ TEST_F(Registry, AWriteBatchKeepsWhatAnotherProcessWroteMeanwhile) {
 // folder after it.
 int tracedReplacements(int count) {
   const std::string trace = hiveFile("trace.txt");
-  const std::string command = "strace -f -qq -o '" + trace + "' -e trace=openat,fsync,close,rename '" +
-                              zep::test::helperPath() + "' regbatch " + std::to_string(count);
+  // A sanitized build's leak check cannot run under a tracer: the traced helper goes without it.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string command = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' strace -f -qq -o '" +
+                              trace + "' -e trace=openat,fsync,close,rename '" + zep::test::helperPath() +
+                              "' regbatch " + std::to_string(count);
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   std::ifstream in(trace);
   std::string line;
