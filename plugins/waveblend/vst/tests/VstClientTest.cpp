@@ -382,6 +382,20 @@ TEST(VstClient, TheEventsOfASliceReachThePluginBeforeItsNextBlockAtMost256) {
   EXPECT_EQ(p.fixture.Log().firstEventType, kVstSysExType);
   EXPECT_EQ(std::vector<uint8_t>(p.fixture.Log().firstEventBytes, p.fixture.Log().firstEventBytes + 4),
             (std::vector<uint8_t>{0xF0, 0x7E, 0x01, 0xF7}));
+  EXPECT_EQ(slice->copies, 1) << "a list that does not lend hands out a copy, which the client frees";
+
+  // A list that lends: the dump is read from the list's own block (a static one, which a free
+  // would break), nothing is copied, and lending is off again after the walk.
+  slice->lends = true;
+  sysex[1] = 0x02;
+  ASSERT_EQ(p.client.ProcessHostEvents(slice, false), S_OK);
+  EXPECT_FALSE(slice->lending);
+  EXPECT_EQ(slice->copies, 1);
+  EXPECT_EQ(slice->lent, 1);
+  p.Play();
+  EXPECT_EQ(p.fixture.Log().firstEventType, kVstSysExType);
+  EXPECT_EQ(std::vector<uint8_t>(p.fixture.Log().firstEventBytes, p.fixture.Log().firstEventBytes + 4),
+            (std::vector<uint8_t>{0xF0, 0x7E, 0x02, 0xF7}));
   slice->Release();
 
   // The plug-in's own MIDI goes to the host; its system exclusive does not.
