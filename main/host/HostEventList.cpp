@@ -89,9 +89,9 @@ HRESULT HostEventEntry::SetEvent(const tagMPEVENT& rec) {
   return S_OK;
 }
 
-HRESULT HostEventEntry::CopyOut(tagMPEVENT* rec) const {
+HRESULT HostEventEntry::CopyOut(tagMPEVENT* rec, bool lend) const {
   *rec = event;
-  if (!DuplicateEventMemory(rec)) {
+  if (!lend && !DuplicateEventMemory(rec)) {
     rec->length = 0;
     return E_OUTOFMEMORY;
   }
@@ -253,6 +253,7 @@ void CHostEventList::EndPluginCall() {
     e.state = 0;
   }
   m_portFilter = m_trackFilter = nullptr;
+  m_lending = false;
 }
 
 bool CHostEventList::ToListFormat(int64_t time, DWORD from, int64_t* out) const {
@@ -270,6 +271,10 @@ STDMETHODIMP CHostEventList::Iface::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   if (riid == IID_IUnknown || riid == zep::uuidof<IMPEventListLocal>()) {
     *ppv = static_cast<IMPEventListLocal*>(this);
+    return S_OK;
+  }
+  if (riid == zep::uuidof<IMPEventLending>()) {
+    *ppv = static_cast<IMPEventLending*>(&m_list->m_lendingIface);
     return S_OK;
   }
   *ppv = nullptr;
@@ -306,7 +311,7 @@ HRESULT CHostEventList::Walk(POSITION* current, tagMPEVENT* record, POSITION* ne
       continue;
     int64_t t;
     if (!ToListFormat(e.event.time, MPTIME_TICKS, &t)) return E_FAIL;
-    HRESULT hr = e.CopyOut(record);
+    HRESULT hr = e.CopyOut(record, m_lending);
     if (FAILED(hr)) return hr;
     record->time = t;
     record->format = m_range.format;
@@ -326,7 +331,7 @@ HRESULT CHostEventList::IGet(POSITION pos, tagMPEVENT* record) {
   if (e.state != 0 || (e.flags & ENTRY_REMOVED)) return E_INVALIDARG;
   int64_t t;
   if (!ToListFormat(e.event.time, MPTIME_TICKS, &t)) return E_FAIL;
-  HRESULT hr = e.CopyOut(record);
+  HRESULT hr = e.CopyOut(record, m_lending);
   if (FAILED(hr)) return hr;
   record->time = t;
   record->format = m_range.format;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interfaces/MPClient.h"
+#include "interfaces/MPEventLending.h"
 
 class CBrevanoDoc;
 struct SongEventData;
@@ -36,8 +37,9 @@ struct HostEventEntry {
   HRESULT ToSong(SongEventData* d) const;
   // Replaces the event by a copy of `rec`; a data kind without data leaves the entry unchanged.
   HRESULT SetEvent(const tagMPEVENT& rec);
-  // A copy with its own task memory; E_OUTOFMEMORY (length 0) when a copy fails.
-  HRESULT CopyOut(tagMPEVENT* rec) const;
+  // A copy with its own task memory; E_OUTOFMEMORY (length 0) when a copy fails. Lent: the
+  // record points at the entry's own memory, which the caller must not free.
+  HRESULT CopyOut(tagMPEVENT* rec, bool lend = false) const;
 };
 
 inline constexpr WORD ENTRY_INSERTED = 2, ENTRY_DELETED = 4;
@@ -181,6 +183,21 @@ class CHostEventList {
    private:
     CHostEventList* m_list;
   };
+  // The lending mode the list's interface answers for (IMPEventLending).
+  class Lending : public IMPEventLending {
+   public:
+    explicit Lending(CHostEventList* list) : m_list(list) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return m_list->m_iface.QueryInterface(riid, ppv); }
+    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP SetLending(BOOL on) override {
+      m_list->m_lending = on != FALSE;
+      return S_OK;
+    }
+
+   private:
+    CHostEventList* m_list;
+  };
 
   CBrevanoDoc* m_song;
   int m_mode;
@@ -191,6 +208,8 @@ class CHostEventList {
   const INTLIST* m_portFilter = nullptr;
   const INTLIST* m_trackFilter = nullptr;
   Iface m_iface{this};
+  Lending m_lendingIface{this};
+  bool m_lending = false;
   std::recursive_mutex m_lock;
   zep::host::CCommandText* m_commands = nullptr;
 

@@ -86,6 +86,14 @@ class EventLists : public SongTest {
     t.nativeType = nativeType;
     return HandSliceToPlugin(&list, t, 0, 960, MPTIME_TICKS, 0, occasion, 0, lead);
   }
+  // F0 1 2 F7 from the song into the call list.
+  bool AddSysex() {
+    HostEventEntry e;
+    e.origin = 1;
+    Rec sysex;
+    sysex.Data(EVK_SYSEX, {0xF0, 1, 2, 0xF7});
+    return e.SetFromSong(sysex.d, 1, nullptr, -1, 0) && call.InsertSorted(nullptr, e);
+  }
   CHostEventList standing{&doc, 0};
   CHostEventList call{&doc, 1};
 };
@@ -295,12 +303,7 @@ TEST_F(EventLists, StandingListGivesWrittenEventsItsOwnPortAndTrack) {
 }
 
 TEST_F(EventLists, DataEventsAreCopiedBothWays) {
-  HostEventEntry e;
-  e.origin = 1;
-  Rec sysex;
-  sysex.Data(EVK_SYSEX, {0xF0, 1, 2, 0xF7});
-  ASSERT_TRUE(e.SetFromSong(sysex.d, 1, nullptr, -1, 0));
-  call.InsertSorted(nullptr, e);
+  ASSERT_TRUE(AddSysex());
   ScriptedPlugin p([&](IMPEventListLocal* l, EventRange*) {
     POSITION cur, next;
     tagMPEVENT rec;
@@ -316,6 +319,55 @@ TEST_F(EventLists, DataEventsAreCopiedBothWays) {
   ASSERT_EQ(call.EntryAt(call.GetHeadPosition())->ToSong(&back), S_OK);
   EXPECT_EQ(back.data[1], 9);
   FreeSongEventData(&back);
+}
+
+// A plain walk hands out a copy the caller frees; a lending walk hands out the entry's own block,
+// and the mode ends with the switch or with the plug-in call.
+TEST_F(EventLists, DataEventsAreLentOnlyWhileLendingIsOn) {
+  ASSERT_TRUE(AddSysex());
+  const BYTE* own = call.EntryAt(call.GetHeadPosition())->event.data;
+  IMPEventLending* lending = nullptr;
+  ASSERT_EQ(call.Interface()->QueryInterface(zep::uuidof<IMPEventLending>(), reinterpret_cast<void**>(&lending)), S_OK);
+  IMPEventListLocal* back = nullptr;
+  ASSERT_EQ(lending->QueryInterface(zep::uuidof<IMPEventListLocal>(), reinterpret_cast<void**>(&back)), S_OK);
+  EXPECT_EQ(back, call.Interface());
+
+  auto first = [&](bool viaGet, bool lent) {
+    POSITION cur = nullptr, next = nullptr;
+    tagMPEVENT rec{};
+    EXPECT_EQ(call.Interface()->GetFirst(&cur, &rec, &next, MPFILTER_ALLKINDS), S_OK);
+    if (viaGet) {
+      if (!lent) SongTaskFree(rec.data);
+      EXPECT_EQ(call.Interface()->Get(cur, &rec, 0), S_OK);
+    }
+    EXPECT_EQ(std::vector<BYTE>(rec.data, rec.data + rec.length), (std::vector<BYTE>{0xF0, 1, 2, 0xF7}));
+    return rec.data;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    bool lent;
+  };
+  const Case cases[] = {
+      {"a new list copies", [] {}, false},
+      {"lending on", [&] { lending->SetLending(TRUE); }, true},
+      {"lending off", [&] { lending->SetLending(FALSE); }, false},
+      {"the end of a plug-in call ends lending", [&] { lending->SetLending(TRUE), call.EndPluginCall(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set();
+    for (bool viaGet : {false, true}) {
+      BYTE* data = first(viaGet, c.lent);
+      if (c.lent) {
+        EXPECT_EQ(data, own);
+      } else {
+        EXPECT_NE(data, own);
+        SongTaskFree(data);
+      }
+    }
+  }
+  EXPECT_EQ(call.EntryAt(call.GetHeadPosition())->event.data, own) << "the entry keeps its block";
 }
 
 // ---- Slice calls ----

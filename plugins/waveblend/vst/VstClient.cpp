@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "interfaces/MPEventLending.h"
 #include "main/host/vst/VstPlugin.h"
 #include "platform/com/storage/Storage.h"
 #include "platform/afx/ui/Wnd.h"
@@ -564,15 +565,27 @@ HRESULT CVstClient::ProcessHostEvents(IMPEventListLocal* events, bool timeIsOffs
   zep::mixfx::CVstEventBuffer& buffer = *m_events[m_current];
   buffer.Clear();
   constexpr DWORD kMask = 0x3F0FFF;
+  // A list that lends its data blocks spares the audio thread a copy and its free: the buffer
+  // copies a dump into its own room before the walk goes on.
+  IMPEventLending* lending = nullptr;
+  if (FAILED(events->QueryInterface(zep::uuidof<IMPEventLending>(), reinterpret_cast<void**>(&lending)))) lending = nullptr;
+  if (lending && FAILED(lending->SetLending(TRUE))) {
+    lending->Release();
+    lending = nullptr;
+  }
   POSITION current = nullptr, next = nullptr;
   MPEVENT e{};
   hr = events->GetFirst(&current, &e, &next, kMask);
   while (SUCCEEDED(hr) && current) {
     if (static_cast<int>(e.port) == port) buffer.AddHostEvent(e, timeIsOffset);
-    if (e.kind >= 0x10000 && e.kind <= 0x200000 && e.data) CoTaskMemFree(e.data);
+    if (!lending && e.kind >= 0x10000 && e.kind <= 0x200000 && e.data) CoTaskMemFree(e.data);
     if (!next) break;
     e = {};
     hr = events->GetNext(&current, &e, &next, kMask);
+  }
+  if (lending) {
+    lending->SetLending(FALSE);
+    lending->Release();
   }
   events->SetFilter(nullptr, nullptr);
   if (buffer.Count() > 0) {

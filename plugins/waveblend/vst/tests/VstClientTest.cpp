@@ -19,6 +19,7 @@
 #include <memory>
 #include <thread>
 
+#include "main/host/HostEventList.h"
 #include "main/host/vst/VstPlugin.h"
 #include "main/host/vst/tests/FixtureLoader.h"
 #include "main/host/vst/tests/PeerSupport.h"
@@ -28,12 +29,14 @@
 #include "platform/afx/ui/MessageLoop.h"
 #include "platform/afx/ui/Wnd.h"
 #include "platform/com/storage/Storage.h"
+#include "platform/rt/RealTime.h"
 #include "plugins/waveblend/engine/tests/Console.h"
 #include "plugins/waveblend/model/Mixer.h"
 #include "plugins/waveblend/vst/VstClient.h"
 #include "plugins/waveblend/vst/VstEditorFrame.h"
 #include "plugins/waveblend/vst/tests/TableHolder.h"
 #include "testing/EventSlice.h"
+#include "testing/rtguard/Guard.h"
 
 using namespace zep::mixvst;
 using namespace zep::vst;
@@ -345,6 +348,49 @@ MPEVENT Note(DWORD port, BYTE key) {
   return e;
 }
 
+// A soft-synth block whose host list holds a SysEx dump, walked on the audio thread: the dump
+// reaches the plug-in whole, and the walk makes no heap call (the real-time guard, preloaded,
+// reports every allocation and free in the marked scope).
+TEST(VstClient, ADumpInTheHostsListReachesThePluginWithoutAHeapCall) {
+  const zep::rtguard::Guard* guard = zep::rtguard::Find();
+  ASSERT_NE(guard, nullptr) << "the real-time guard is not loaded (LD_PRELOAD=libzep_rtguard.so)";
+  Loaded p(Shaped(3, 3, true));
+  ASSERT_TRUE(p.Attach());
+  const BYTE none[16] = {};
+  p.client.EnableMidi(none);
+  ASSERT_EQ(p.client.HostId(), 7);
+  CHostEventList list(nullptr, 1);
+  const std::vector<BYTE> dump = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+  HostEventEntry entry;
+  entry.event.kind = 0x10000;
+  entry.event.port = 7;
+  entry.event.length = static_cast<DWORD>(dump.size());
+  entry.event.data = static_cast<BYTE*>(CoTaskMemAlloc(dump.size()));
+  std::memcpy(entry.event.data, dump.data(), dump.size());
+  ASSERT_NE(list.Append(entry), nullptr);
+  ASSERT_NE(list.Append(HostEventEntry{0, 0, 0, Note(7, 60)}), nullptr);
+  guard->reset();
+  HRESULT hr;
+  {
+    const zep::rt::RealTimeScope block;
+    hr = p.client.ProcessHostEvents(list.Interface(), false);
+    list.EndPluginCall();
+  }
+  EXPECT_EQ(hr, S_OK);
+  ZepRtGuardFinding last{};
+  EXPECT_EQ(guard->faults() + guard->listed(), 0) << (guard->last(&last) ? last.kind : "");
+  p.Play();
+  EXPECT_EQ(p.fixture.Log().lastEventCount, 2);
+  EXPECT_EQ(p.fixture.Log().firstEventType, kVstSysExType);
+  std::vector<BYTE> sent(p.fixture.Log().firstEventBytes, p.fixture.Log().firstEventBytes + 4);
+  EXPECT_EQ(sent, (std::vector<BYTE>{0xF0, 0x43, 0x10, 0x4C})) << "the dump as the plug-in read it";
+  ASSERT_NE(list.EntryAt(list.GetHeadPosition()), nullptr);
+  EXPECT_EQ(std::vector<BYTE>(list.EntryAt(list.GetHeadPosition())->event.data,
+                              list.EntryAt(list.GetHeadPosition())->event.data + dump.size()),
+            dump)
+      << "the list keeps its own block";
+}
+
 TEST(VstClient, TheEventsOfASliceReachThePluginBeforeItsNextBlockAtMost256) {
   Loaded p(Shaped(3, 3, true));
   ASSERT_TRUE(p.Attach());
@@ -382,6 +428,20 @@ TEST(VstClient, TheEventsOfASliceReachThePluginBeforeItsNextBlockAtMost256) {
   EXPECT_EQ(p.fixture.Log().firstEventType, kVstSysExType);
   EXPECT_EQ(std::vector<uint8_t>(p.fixture.Log().firstEventBytes, p.fixture.Log().firstEventBytes + 4),
             (std::vector<uint8_t>{0xF0, 0x7E, 0x01, 0xF7}));
+  EXPECT_EQ(slice->copies, 1) << "a list that does not lend hands out a copy, which the client frees";
+
+  // A list that lends: the dump is read from the list's own block (a static one, which a free
+  // would break), nothing is copied, and lending is off again after the walk.
+  slice->lends = true;
+  sysex[1] = 0x02;
+  ASSERT_EQ(p.client.ProcessHostEvents(slice, false), S_OK);
+  EXPECT_FALSE(slice->lending);
+  EXPECT_EQ(slice->copies, 1);
+  EXPECT_EQ(slice->lent, 1);
+  p.Play();
+  EXPECT_EQ(p.fixture.Log().firstEventType, kVstSysExType);
+  EXPECT_EQ(std::vector<uint8_t>(p.fixture.Log().firstEventBytes, p.fixture.Log().firstEventBytes + 4),
+            (std::vector<uint8_t>{0xF0, 0x7E, 0x02, 0xF7}));
   slice->Release();
 
   // The plug-in's own MIDI goes to the host; its system exclusive does not.
