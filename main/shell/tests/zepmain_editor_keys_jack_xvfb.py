@@ -12,7 +12,9 @@ bar, Edit > Undo chosen with the mouse from the editor's own menu bar takes the 
 a second step the saved song's tempo is one step up, not two (read with midicsv). In the List,
 Help > Online Manual (no program takes the page) brings up its message centred on the List, and
 once it is answered the List is the active window again; so it is after its Event Color dialog. In the Piano Roll, Edit > Properties >
-Block opens the block's sheet and View > Note Palette hides the palette bar. Each editor is closed
+Block opens the block's sheet and View > Note Palette hides the palette bar. In StyleWeaver, just
+opened and with no click in its view, Setup > Auto-Arrangement Setup... and Edit > Insert Chord
+Event... open their dialogs and Setup > Zoom > Zoom-in widens the time line's measures. Each editor is closed
 with Alt+F4 before the next opens. A screenshot of each editor.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
@@ -130,6 +132,8 @@ def main():
             if not rects:
                 failures.append(f"{title}: no geometry")
                 continue
+            if title == "StyleWeaver":  # before any click in its view
+                failures += arranger_menu_commands(window, rects, shots)
             (x, y, w, _), (cx, cy, cw, ch) = rects
             pin = (cx + cw - 5, cy + ch - 5)
             clicks = [("its title bar", [(x + w // 2, y + 8)]), ("its Pin button", [pin, pin]),
@@ -295,6 +299,44 @@ def piano_menu_commands(window, rects, shots):
         return ["the Piano Roll's View > Note Palette left the palette bar where it was"]
     return []
 
+
+
+def arranger_menu_commands(window, rects, shots):
+    """In StyleWeaver just opened, chosen with the mouse from its own menu bar after a click on its
+    title bar and none in its view: Setup > Auto-Arrangement Setup... and Edit > Insert Chord
+    Event... (its row over the canvas) open their dialogs, and Setup > Zoom > Zoom-in widens the
+    measures of the time line. What went wrong, as a list."""
+    (x, y, w, h), (cx, cy, _, ch) = rects
+    edit, setup = (cx + 30, cy + 11), (cx + 76, cy + 11)
+    for bar_item, row, name in ((setup, (cx + 120, cy + 35), "Setup > Auto-Arrangement Setup..."),
+                                (edit, (cx + 80, cy + 207), "Edit > Insert Chord Event...")):
+        before = z.visible()
+        problem = menu_item(window, (x, y, w, h), bar_item, [row], shots, f"StyleWeaver's {name}")
+        if problem:
+            return [problem]
+        dialog = z.new_window(before, 10)
+        shot = "editorkeys_styleweaver_" + name.split("> ")[1].rstrip(".").lower().replace(" ", "_").replace("-", "_")
+        if not dialog:
+            z.screenshot(os.path.join(shots, shot + "_missing.png"))
+            return [f"StyleWeaver's {name} opened nothing"]
+        z.painted(dialog)
+        z.screenshot(os.path.join(shots, shot + ".png"))
+        z.focus(dialog)
+        z.xdotool("key", "Escape")
+        if not z.gone(dialog, 10):
+            return [f"Escape did not close the dialog of StyleWeaver's {name}"]
+    # The time line's measure grid, below the menu and tool bars.
+    grid = lambda: piano.window_image(window)[2][ch // 3:ch // 2]  # noqa: E731
+    drawn = grid()
+    problem = menu_item(window, (x, y, w, h), setup, [(cx + 120, cy + 140), (cx + 300, cy + 140)], shots,
+                        "StyleWeaver's Setup")
+    if problem:
+        return [problem]
+    if not z.wait_until(lambda: grid() != drawn, 5.0):
+        z.screenshot(os.path.join(shots, "editorkeys_styleweaver_zoom_kept.png"))
+        return ["StyleWeaver's Setup > Zoom > Zoom-in left the time line as it was"]
+    z.screenshot(os.path.join(shots, "editorkeys_styleweaver_zoomed.png"))
+    return []
 
 if __name__ == "__main__":
     sys.exit(main())
