@@ -388,11 +388,12 @@ HRESULT CWaveBlendDoc::SetChannelState(int channel, int code, const int* values)
     case 1: m_mixer->SetInputPort(a, values[0], values[1] == 1 ? 1 : 0); break;
     case 2: m_mixer->SetInputOn(a, values[0] == 1, TRUE); break;
     case 4: {
-      // A pair already as asked is left alone, without asking the user.
+      // A pair already as asked is left alone, without asking the user. The song asks for the
+      // pair its own tracks hold, so the mixer has nothing of its own left unsaved by it.
       const MixerUnitAddress left{kCh, 0, channel & ~1};
       CMixerStrip* strip = m_mixer->FindStrip(kCh, left.index);
       if (strip && (strip->IsPaired() != FALSE) == (values[0] == 1)) break;
-      if (m_mixer->SetPair(left, values[0] == 1, values[1])) SetModifiedFlag(TRUE);
+      m_mixer->SetPair(left, values[0] == 1, values[1]);
       break;
     }
     default: return E_INVALIDARG;
