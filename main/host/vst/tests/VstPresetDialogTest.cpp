@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include <filesystem>
+#include <fstream>
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
-#include "testing/FileDialogPick.h"
+#include "platform/afx/ui/tests/FileDialogPick.h"
 
 namespace {
 
@@ -46,7 +45,7 @@ TEST(VstPresetDialog, ConfirmedAndCancelledChoices) {
 TEST(VstPresetDialog, ABankTypedWithoutItsExtensionInTheDialogLoads) {
   char dir[] = "/tmp/zep_presetdialog_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
-  for (const char* name : {"mybank.fxb", "plain"}) QFile(QString(dir) + "/" + name).open(QIODevice::WriteOnly);
+  for (const char* name : {"mybank.fxb", "plain"}) std::ofstream(std::string(dir) + "/" + name);
   const struct {
     int type;
     const char* typed;
@@ -56,7 +55,7 @@ TEST(VstPresetDialog, ABankTypedWithoutItsExtensionInTheDialogLoads) {
     zep::testing::FilePick pick{c.type, dir, c.typed};
     CString path;
     AfxAddModalListener(&zep::testing::PickFileAndAccept, &pick);
-    EXPECT_TRUE(ChooseVstPresetFile(TRUE, TRUE, path)) << c.typed << ": " << pick.refusal.toStdString();
+    EXPECT_TRUE(ChooseVstPresetFile(TRUE, TRUE, path)) << c.typed << ": " << pick.refusal;
     AfxRemoveModalListener(&zep::testing::PickFileAndAccept, &pick);
     EXPECT_EQ(std::string(path), std::string(dir) + "/" + c.loaded) << c.typed;
   }

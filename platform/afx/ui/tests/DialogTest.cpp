@@ -28,7 +28,7 @@
 #include <utility>
 
 #include "platform/afx/ui/App.h"
-#include "testing/FileDialogPick.h"
+#include "platform/afx/ui/tests/FileDialogPick.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/DialogMessage.h"
 #include "platform/afx/ui/Doc.h"
@@ -1294,7 +1294,7 @@ TEST(FileDialog, TheChosenTypeAndAnExtensionOtherThanTheDefaultComeBack) {
   for (bool answered : {false, true}) {
     for (const Case& c : cases) {
       const std::string what = std::string(c.file) + (c.open ? " opened" : " saved") + (answered ? " (answer)" : "");
-      zep::testing::FilePick pick{c.type, folder, c.file};
+      zep::testing::FilePick pick{c.type, folder.toStdString(), c.file};
       CFileDialog dialog(c.open, c.ext, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, c.filter, &over);
       if (answered) {
         CFileDialog::SetAutoAnswer((folder + "/" + c.file).toUtf8().constData(), static_cast<DWORD>(c.type));
@@ -1351,7 +1351,7 @@ TEST(FileDialog, AnOpenedNameWithoutItsExtensionOpensTheFileWithIt) {
   for (const Case& c : cases) {
     const std::string what = std::string(c.typed) + " under " + c.filter + " type " + std::to_string(c.type) +
                              (c.ext ? " with " : "") + (c.ext ? c.ext : "");
-    zep::testing::FilePick pick{c.type, folder, c.typed};
+    zep::testing::FilePick pick{c.type, folder.toStdString(), c.typed};
     CFileDialog dialog(TRUE, c.ext, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, c.filter, &over);
     AfxAddModalListener(&zep::testing::PickFileAndAccept, &pick);
     const INT_PTR result = dialog.DoModal();
@@ -1359,10 +1359,10 @@ TEST(FileDialog, AnOpenedNameWithoutItsExtensionOpensTheFileWithIt) {
     if (c.path) {
       EXPECT_EQ(result, IDOK) << what;
       EXPECT_EQ(std::string(dialog.GetPathName()), std::string(dir) + "/" + c.path) << what;
-      EXPECT_TRUE(pick.refusal.isEmpty()) << what << ": " << pick.refusal.toStdString();
+      EXPECT_TRUE(pick.refusal.empty()) << what << ": " << pick.refusal;
     } else {
       EXPECT_EQ(result, IDCANCEL) << what;
-      EXPECT_TRUE(pick.refusal.contains("not found")) << what << ": " << pick.refusal.toStdString();
+      EXPECT_TRUE(pick.refusal.find("not found") != std::string::npos) << what << ": " << pick.refusal;
     }
   }
   over.DestroyWindow();

@@ -23,7 +23,7 @@
 #include "plugins/waveblend/vst/VstEditorFrame.h"
 #include "plugins/waveblend/vst/VstKeys.h"
 // Last: the toolkit's keywords (slots, signals) are words of the headers above.
-#include "testing/FileDialogPick.h"
+#include "platform/afx/ui/tests/FileDialogPick.h"
 
 using namespace zep::mixvst;
 using namespace zep::vst;
@@ -307,7 +307,7 @@ TEST(VstEditor, ANameTypedWithoutItsExtensionInTheLoadDialogLoadsTheFile) {
     AfxAddModalListener(&zep::testing::PickFileAndAccept, &pick);
     const BOOL chosen = ChooseLoadFile(c.bank, &path);
     AfxRemoveModalListener(&zep::testing::PickFileAndAccept, &pick);
-    EXPECT_EQ(chosen, c.loaded != nullptr) << c.typed << ": " << pick.refusal.toStdString();
+    EXPECT_EQ(chosen, c.loaded != nullptr) << c.typed << ": " << pick.refusal;
     EXPECT_EQ(std::string(path), c.loaded ? std::string(dir) + "/" + c.loaded : "kept") << c.typed;
   }
   std::filesystem::remove_all(dir);

@@ -1,7 +1,4 @@
-// What a user does in the toolkit's file dialog the program shows, done on its own widgets:
-// picks a type, goes to a folder, types a name in its name field and takes it. Installed as a
-// modal listener (AfxAddModalListener(&PickFileAndAccept, &pick)) before the dialog runs.
-#pragma once
+#include "platform/afx/ui/tests/FileDialogPick.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -10,19 +7,9 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "platform/afx/ui/App.h"
-#include "platform/afx/ui/Dialog.h"
-
 namespace zep::testing {
 
-struct FilePick {
-  int type;  // 1-based, as nFilterIndex counts
-  QString folder, name;
-  // What the dialog said when it refused the name (it is then cancelled); empty when it took it.
-  QString refusal = {};
-};
-
-inline void PickFileAndAccept(void* pick, HWND modal, BOOL begin) {
+void PickFileAndAccept(void* pick, HWND modal, BOOL begin) {
   if (!begin || modal) return;
   auto* chosen = static_cast<FilePick*>(pick);
   auto* poll = new QTimer;
@@ -34,7 +21,7 @@ inline void PickFileAndAccept(void* pick, HWND modal, BOOL begin) {
       if (!shown || !shown->isVisible()) {
         poll->deleteLater();
       } else if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        chosen->refusal = box->text();
+        chosen->refusal = box->text().toStdString();
         box->done(QMessageBox::Ok);
       } else if (++ticks > 100) {
         shown->reject();
@@ -46,8 +33,8 @@ inline void PickFileAndAccept(void* pick, HWND modal, BOOL begin) {
     if (!typed) return;
     shown = d;
     d->selectNameFilter(d->nameFilters().value(chosen->type - 1));
-    d->setDirectory(chosen->folder);
-    typed->setText(chosen->name);
+    d->setDirectory(QString::fromStdString(chosen->folder));
+    typed->setText(QString::fromStdString(chosen->name));
     taken = true;
     // Queued: a refusal's message runs a loop of its own, in which this timer must go on.
     QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
