@@ -23,18 +23,21 @@ from zepmain_editing_xvfb import menu  # noqa: E402
 
 
 def close_asks(frame, png):
-    """File > Close on the frame: whether a question came up (shot into png and answered Cancel)
-    before the song closed."""
+    """File > Close on the frame: the text of the question that came up before the song closed
+    (shot into png, read by tesseract and answered Cancel); None when none came."""
     before = z.visible()
     menu(frame, "alt+f", "c")
     box = z.new_window(before, 10)
     if not box:
-        return False
+        return None
     z.write_png(*z.drawn_area(box), png)
+    larger = png.replace(".png", "_4x.png")
+    subprocess.run(["convert", png, "-resize", "400%", larger], check=True)
+    text = subprocess.run(["tesseract", larger, "-", "--psm", "6"], capture_output=True, text=True).stdout
     z.focus(box)
     z.xdotool("key", "Escape")
     z.gone(box, 10)
-    return True
+    return " ".join(text.split())
 
 
 def mixer_of(zepmain, env, song):
@@ -62,7 +65,7 @@ def ended(program):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    z.require("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp")
+    z.require("csvmidi", "xdotool", "xwd", "xwininfo", "jackd", "jack_lsp", "convert", "tesseract")
     os.makedirs(shots, exist_ok=True)
     work, env = z.private_session(zepmain)
     # No VST plug-ins: the insert menu's DMO submenu holds the system's own effects.
@@ -92,8 +95,9 @@ def main():
         if not view:
             return [window]
         z.focus(frame)
-        if close_asks(frame, os.path.join(shots, "waveblend_close_unchanged.png")):
-            failures.append("File > Close asked to save a song nothing changed")
+        asked = close_asks(frame, os.path.join(shots, "waveblend_close_unchanged.png"))
+        if asked is not None:
+            failures.append(f"File > Close asked to save a song nothing changed: {asked!r}")
         ended(program)
         # fxecho on CH1's first insert: File > Close asks to save the change.
         program, frame, window, view = mixer_of(zepmain, env, saved)
@@ -103,8 +107,11 @@ def main():
             return failures + ["fxecho from CH1's first insert menu did not light the insert"]
         p.window_shot(window, os.path.join(shots, "waveblend_close_insert.png"))
         z.focus(frame)
-        if not close_asks(frame, os.path.join(shots, "waveblend_close_asks.png")):
+        asked = close_asks(frame, os.path.join(shots, "waveblend_close_asks.png"))
+        if asked is None:
             failures.append("File > Close after an insert effect was chosen closed the song without asking to save")
+        elif "save changes to song.amq" not in asked.lower():
+            failures.append(f"File > Close asked something else than to save the song: {asked!r}")
         elif not z.wait_window("song.amq", 5):
             failures.append("the song did not stay open after Cancel")
     finally:
