@@ -1,5 +1,7 @@
 #include "main/shell/SongDocument.h"
 
+#include <cstring>
+
 #include "main/files/FileManager.h"
 #include "main/host/PluginManager.h"
 #include "main/shell/BrevanoApp.h"
@@ -87,12 +89,27 @@ BOOL CSongDocument::OnOpenDocument(LPCTSTR path) { return path && LoadFile(path)
 
 int CSongDocument::SaveTypeFor(const std::string& path) const {
   const std::string lower = Lower(path);
-  const bool midi = lower.size() >= 4 && (lower.compare(lower.size() - 4, 4, ".mid") == 0 ||
-                                          lower.compare(lower.size() - 4, 4, ".smf") == 0);
-  if (midi) return m_saveFilter == 3 ? FILETYPE_SMF0 : FILETYPE_SMF1;
-  if (m_saveFilter == 2 || (m_saveFilter == 0 && m_song.GetLoadedFileType() == FILETYPE_SONG_WAVES))
-    return FILETYPE_SONG_WAVES;
-  return FILETYPE_SONG;
+  const auto endsWith = [&lower](const char* ext) {
+    const size_t n = std::strlen(ext);
+    return lower.size() >= n && lower.compare(lower.size() - n, n, ext) == 0;
+  };
+  const int loaded = m_song.GetLoadedFileType();
+  int type = FILETYPE_SONG;
+  switch (m_saveFilter) {
+    case 2: type = FILETYPE_SONG_WAVES; break;
+    case 3: type = FILETYPE_SMF0; break;
+    case 4: type = FILETYPE_SMF1; break;
+    case 0:
+      if (loaded == FILETYPE_SONG_WAVES || loaded == FILETYPE_SMF0) type = loaded;
+      else if (loaded == FILETYPE_SMF1 || loaded == FILETYPE_ZW) type = FILETYPE_SMF1;
+      break;
+    default: break;
+  }
+  // A name whose extension names the other kind of file is saved as that kind.
+  const bool midi = type == FILETYPE_SMF0 || type == FILETYPE_SMF1;
+  if (!midi && (endsWith(".mid") || endsWith(".smf"))) return FILETYPE_SMF1;
+  if (midi && endsWith(".amq")) return FILETYPE_SONG;
+  return type;
 }
 
 BOOL CSongDocument::OnSaveDocument(LPCTSTR path) {
@@ -105,7 +122,9 @@ BOOL CSongDocument::OnSaveDocument(LPCTSTR path) {
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
-  SetModifiedFlag(FALSE);
+  // A MIDI file holds none of the mixer's state: its changes are still to be saved.
+  if (type == FILETYPE_SONG || type == FILETYPE_SONG_WAVES) SetModifiedFlag(FALSE);
+  else m_song.SetModifiedFlag(FALSE);
   return TRUE;
 }
 
@@ -117,7 +136,7 @@ BOOL CSongDocument::DoSave(LPCTSTR path, BOOL replace) {
     const std::string current = GetPathName().str();
     const int loaded = m_song.GetLoadedFileType();
     const bool midi = loaded >= FILETYPE_SMF0 && loaded <= FILETYPE_ZW;
-    CFileDialog dlg(FALSE, midi ? "mid" : "amq", current.empty() ? GetTitle().str().c_str() : current.c_str(),
+    CFileDialog dlg(FALSE, "amq", current.empty() ? GetTitle().str().c_str() : current.c_str(),
                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, AfxGetMainWnd());
     dlg.m_ofn.nFilterIndex = loaded == FILETYPE_SONG_WAVES ? 2 : midi ? 4 : 1;
     if (dlg.DoModal() != IDOK) return FALSE;

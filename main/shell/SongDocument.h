@@ -31,9 +31,10 @@ class CSongDocument : public CDocument, public ISongDocument {
   void SetPathName(LPCTSTR path, BOOL addToMru = TRUE) override;
   // Save without a path name, and Save As: the save dialog with the song formats.
   BOOL DoSave(LPCTSTR path, BOOL replace = TRUE) override;
-  // The file type a path saves as: a MIDI file for .mid (format 0 when the save dialog's filter
-  // chose it, else 1), else the song file (with its waves embedded when the filter chose that or
-  // the song was loaded so).
+  // The file type a path saves as: the type the save dialog's filter chose, or without a dialog
+  // the type the song was loaded or last saved as (a MIDI file of format 1 for any other MIDI
+  // kind); a name ending in .mid or .smf is a MIDI file (format 1 unless the filter chose 0) and
+  // one ending in .amq a song file, whatever the filter.
   int SaveTypeFor(const std::string& path) const;
 
  protected:

@@ -220,6 +220,69 @@ TEST_F(OpenSongTest, SaveAsWritesAMidiFileThatMidicsvReads) {
   EXPECT_EQ(TrackNames(back->Song()), (std::vector<std::string>{"", "Piano", "Bass", "Drums"}));
 }
 
+// Save As writes the type chosen in the dialog: a name typed without an extension gets the
+// chosen type's; a name whose extension names the other kind of file is saved as that kind.
+// File > Save afterwards writes the type saved last.
+TEST_F(OpenSongTest, SaveAsWritesTheChosenType) {
+  const std::string mid = Midi("source.mid");
+  REQUIRE_MIDI(mid);
+  const auto probed = [](const std::string& path) {
+    CFileManager probe;
+    FileProbeRecord record{};
+    return probe.Probe(path.c_str(), &record) ? static_cast<int>(record.Word(1)) : -1;
+  };
+  const struct {
+    bool midiSong;  // else a new song
+    DWORD filter;   // 1 song, 2 song with audio, 3 and 4 MIDI format 0 and 1
+    const char* typed;
+    const char* written;
+    int type;
+    int probed;  // a song file with audio and no waves reads as a plain song file
+  } cases[] = {
+      {true, 1, "bare", "bare.amq", FILETYPE_SONG, FILETYPE_SONG},
+      {true, 2, "bare", "bare.amq", FILETYPE_SONG_WAVES, FILETYPE_SONG},
+      {true, 3, "bare", "bare.mid", FILETYPE_SMF0, FILETYPE_SMF0},
+      {true, 4, "bare", "bare.mid", FILETYPE_SMF1, FILETYPE_SMF1},
+      {false, 4, "bare", "bare.mid", FILETYPE_SMF1, FILETYPE_SMF1},
+      {false, 1, "bare", "bare.amq", FILETYPE_SONG, FILETYPE_SONG},
+      {true, 1, "named.mid", "named.mid", FILETYPE_SMF1, FILETYPE_SMF1},
+      {false, 4, "named.amq", "named.amq", FILETYPE_SONG, FILETYPE_SONG},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.typed) + " with filter " + std::to_string(c.filter);
+    CloseAllSongs();
+    std::filesystem::remove(Path(c.written));
+    CSongDocument* doc = nullptr;
+    if (c.midiSong) {
+      ASSERT_EQ(App().OpenSong(mid.c_str(), &doc), 0) << what;
+    } else {
+      App().OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr);
+      ASSERT_EQ(App().GetSongCount(), 1) << what;
+      doc = App().GetSongFrame(0)->GetSongDocument();
+    }
+    CFileDialog::SetAutoAnswer(Path(c.typed).c_str(), c.filter);
+    App().m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    EXPECT_EQ(doc->GetPathName().str(), Path(c.written)) << what;
+    EXPECT_EQ(doc->Song().GetLoadedFileType(), c.type) << what;
+    EXPECT_EQ(probed(Path(c.written)), c.probed) << what;
+    std::filesystem::remove(Path(c.written));
+    App().m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+    EXPECT_EQ(doc->Song().GetLoadedFileType(), c.type) << what << ", then File > Save";
+    EXPECT_EQ(probed(Path(c.written)), c.probed) << what << ", then File > Save";
+  }
+  // The song file of a MIDI song opens as a song with the MIDI song's tracks.
+  CloseAllSongs();
+  CSongDocument* doc = nullptr;
+  ASSERT_EQ(App().OpenSong(mid.c_str(), &doc), 0);
+  CFileDialog::SetAutoAnswer(Path("kept").c_str(), 1);
+  App().m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+  CloseAllSongs();
+  CSongDocument* back = nullptr;
+  ASSERT_EQ(App().OpenSong(Path("kept.amq").c_str(), &back), 0);
+  EXPECT_EQ(back->Song().GetLoadedFileType(), FILETYPE_SONG);
+  EXPECT_EQ(TrackNames(back->Song()), (std::vector<std::string>{"", "Piano", "Bass", "Drums"}));
+}
+
 TEST_F(OpenSongTest, EmbeddedWavesAreWrittenOutUsedByTheSongAndDeletedAtTheEnd) {
   // A song whose audio track plays a wave file, saved with the wave inside.
   const std::string wave = Path("take.wav");

@@ -168,6 +168,21 @@ static CString WithDefaultExtension(CString p, BOOL open, const CString& defExt)
   return p;
 }
 
+// The extension a saved name without one gets: the first pattern of the chosen type when it
+// names one ("*.mid"), else the default extension; none when the dialog has no default.
+static CString AddedExtension(const CString& filter, DWORD index, CString defExt) {
+  defExt.TrimLeft('.');
+  if (defExt.IsEmpty() || index < 1) return defExt;
+  const QStringList parts = FromAnsi(filter).split('|');
+  const qsizetype at = 2 * static_cast<qsizetype>(index) - 1;
+  if (at >= parts.size() || parts[at - 1].isEmpty()) return defExt;
+  const QStringList patterns = FilterPatterns(parts[at]);
+  if (patterns.isEmpty() || !patterns[0].startsWith("*.")) return defExt;
+  const QString e = patterns[0].mid(2);
+  if (e.isEmpty() || e.contains('*') || e.contains('?') || e.contains('.')) return defExt;
+  return zep::ui::ToAnsi(e).c_str();
+}
+
 // Paths as the toolkit gives them, the default extension added to a name without one.
 static void ChosenPaths(const QStringList& chosen, BOOL open, const CString& defExt, CStringList* out) {
   out->RemoveAll();
@@ -228,7 +243,7 @@ INT_PTR CFileDialog::DoModal() {
     g_answeredTitle = GetTitle();
     if (g_fileAnswer.IsEmpty()) return Finish();
     if (g_answerType) m_ofn.nFilterIndex = g_answerType;
-    AnswerPaths(m_bOpen, m_strDefExt, &m_paths);
+    AnswerPaths(m_bOpen, AddedExtension(m_strFilter, m_ofn.nFilterIndex, m_strDefExt), &m_paths);
     return Finish();
   }
   EnsureApp();
@@ -261,7 +276,7 @@ INT_PTR CFileDialog::DoModal() {
   NotifyModal(nullptr, false);
   ReturnToDialogRoot(root);
   if (types.contains(type)) m_ofn.nFilterIndex = static_cast<DWORD>(types.indexOf(type) + 1);
-  ChosenPaths(chosen, m_bOpen, m_strDefExt, &m_paths);
+  ChosenPaths(chosen, m_bOpen, AddedExtension(m_strFilter, m_ofn.nFilterIndex, m_strDefExt), &m_paths);
   return Finish();
 }
 
@@ -285,7 +300,7 @@ INT_PTR CFileDialog::RunWithPanel() {
       m_ofn.nFilterIndex = g_answerType;
       OnTypeChange();
     }
-    AnswerPaths(m_bOpen, m_strDefExt, &m_paths);
+    AnswerPaths(m_bOpen, AddedExtension(m_strFilter, m_ofn.nFilterIndex, m_strDefExt), &m_paths);
     OnFileNameChange();
     NotifyModal(m_hWnd, true);
     NotifyModal(m_hWnd, false);
@@ -327,7 +342,7 @@ INT_PTR CFileDialog::RunWithPanel() {
     OnTypeChange();
   });
   dialog.accepting = [this, &dialog]() {
-    ChosenPaths(dialog.selectedFiles(), m_bOpen, m_strDefExt, &m_paths);
+    ChosenPaths(dialog.selectedFiles(), m_bOpen, AddedExtension(m_strFilter, m_ofn.nFilterIndex, m_strDefExt), &m_paths);
     return m_hWnd && !m_paths.IsEmpty() && !OnFileNameOK();
   };
   QPointer<QFileDialog> outer = g_running;

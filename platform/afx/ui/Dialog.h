@@ -247,7 +247,7 @@ class CFileDialog : public CDialog {
   } m_ofn{0, nullptr, nullptr, 1, nullptr};
   // Test hook: the next file dialog answers with these paths without showing ("" cancels),
   // typeIndex (when not 0) as the chosen type, and a saved name without an extension gets the
-  // default one, as a name typed into the dialog does. A dialog with a panel makes its panel
+  // chosen type's extension (else the default one), as a name typed into the dialog does. A dialog with a panel makes its panel
   // hidden, tells the modal listeners about the panel and asks OnFileNameOK: a refusal cancels.
   static void SetAutoAnswer(LPCTSTR lpszPaths, DWORD typeIndex = 0);
   // The caption of the last dialog an auto answer closed.

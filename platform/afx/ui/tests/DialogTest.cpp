@@ -1265,14 +1265,16 @@ TEST(FileDialog, EachTypeShowsItsPatternsOnce) {
 }
 
 // The type chosen in the dialog comes back in nFilterIndex; a saved name without an extension
-// gets the default one; OFN_EXTENSIONDIFFERENT tells a chosen extension other than the default
-// one. The test answer gives the same.
+// gets the chosen type's extension, or the default one when the type names none;
+// OFN_EXTENSIONDIFFERENT tells a chosen extension other than the default one. The test answer
+// gives the same.
 TEST(FileDialog, TheChosenTypeAndAnExtensionOtherThanTheDefaultComeBack) {
   char dir[] = "/tmp/zep_filedialog_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const QString folder = dir;
   for (const char* name : {"mybank", "x.FXB"}) QFile(folder + "/" + name).open(QIODevice::WriteOnly);
   constexpr char kLoad[] = "Effect Bank (*.fxb)|*.fxb|All files(*.*)|*.*||", kSave[] = "Effect Program (*.fxp)|*.fxp||";
+  constexpr char kSong[] = "Songs (*.amq)|*.amq|MIDI Files (*.mid;*.smf)|*.mid;*.smf|All files(*.*)|*.*||";
   struct Case {
     BOOL open;
     const char* ext;
@@ -1288,6 +1290,11 @@ TEST(FileDialog, TheChosenTypeAndAnExtensionOtherThanTheDefaultComeBack) {
       {TRUE, "fxb", kLoad, 1, "x.FXB", "x.FXB", false},  // the extension compared without its case
       {FALSE, "fxp", kSave, 1, "mine", "mine.fxp", false},
       {FALSE, "fxp", kSave, 1, "mine.txt", "mine.txt", true},
+      {FALSE, "amq", kSong, 1, "tune", "tune.amq", false},
+      {FALSE, "amq", kSong, 2, "tune", "tune.mid", true},  // the chosen type's, not the default
+      {FALSE, "amq", kSong, 3, "tune", "tune.amq", false},  // a type of any file: the default
+      {FALSE, "amq", kSong, 2, "tune.amq", "tune.amq", false},  // a name's own extension stays
+      {FALSE, nullptr, kSong, 2, "tune", "tune", false},  // no default: nothing added
   };
   CWnd over;
   ASSERT_TRUE(over.CreateEx(0, nullptr, "over", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
