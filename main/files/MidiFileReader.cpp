@@ -264,6 +264,8 @@ BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int 
     ReportFileMessage("Out of memory.");
     return FALSE;
   }
+  // A track's port is the index its port event gives; without one, the first connected port.
+  for (size_t i = 1; i < st.tracks.size(); ++i) st.tracks[i]->m_data.port = 0;
 
   ULONGLONG length = 0;
   if (!GetFileLength(file, &length)) return FALSE;

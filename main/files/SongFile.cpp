@@ -411,32 +411,6 @@ BOOL AdoptImportedTracks(CBrevanoDoc& doc, std::vector<CTrack*>& tracks) {
   return TRUE;
 }
 
-BOOL BindImportedTrackPorts(CBrevanoDoc& doc, bool softSynths) {
-  const int type = doc.GetLoadedFileType();
-  CMidiPortMap* map = doc.GetOutputPortMap();
-  if (type == FILETYPE_SONG || type == FILETYPE_SONG_WAVES || !map) return TRUE;
-  bool changed = false;
-  std::lock_guard<DocLock> g(doc.Lock());
-  POSITION p = doc.Tracks().GetHeadPosition();
-  if (p) SongList<CTrack>::GetNext(p);
-  while (p) {
-    CTrack* t = SongList<CTrack>::GetNext(p);
-    if (t->m_data.type != TRACK_MIDI) continue;
-    if (type == FILETYPE_NONE && t->m_data.port) continue;
-    WORD port = map->GetUsablePortKey(static_cast<int>(t->m_data.port), 1);
-    if (!port && softSynths) {
-      port = 1;
-      while (map->Lookup(port)) ++port;
-    }
-    if (t->m_data.port != port) {
-      t->m_data.port = port;
-      changed = true;
-    }
-  }
-  if (changed) doc.MarkSaved();
-  return TRUE;
-}
-
 BOOL OpenSongFile(CBrevanoDoc& doc, LPCTSTR path, SongFileState* state) {
   CFileManager fm(&doc);
   CFile file;

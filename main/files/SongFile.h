@@ -39,9 +39,6 @@ HRESULT ReadTrackViewParameters(IStorage* storage, std::vector<BYTE>* bytes);
 // Replaces the document's tracks by `tracks` (conductor first; the vector is emptied and every
 // track in it is taken), adds the conductor defaults and rebuilds the conductor maps.
 BOOL AdoptImportedTracks(CBrevanoDoc& doc, std::vector<CTrack*>& tracks);
-// Turns the 0-based port indexes of imported MIDI tracks into port numbers of the document's
-// port map; `softSynths` says whether the application lists soft synths.
-BOOL BindImportedTrackPorts(CBrevanoDoc& doc, bool softSynths);
 // Reads a standard MIDI or ZW file into the document; keeps the type and the SMPTE words.
 BOOL OpenSongFile(CBrevanoDoc& doc, LPCTSTR path, SongFileState* state);
 BOOL WriteMidiFile(CBrevanoDoc& doc, LPCTSTR path, int type, const SongFileState& state);

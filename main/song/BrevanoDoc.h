@@ -411,6 +411,10 @@ class CBrevanoDoc {
   TransportSettings& MutableSettings() { return m_ts; }
   // Attaches the engine core (non-null) or detaches the attached one (null).
   void SetEngine(IEngineCore* engine);
+  // On the first attachment: the 0-based port indexes that imported MIDI tracks carry become
+  // port numbers of the song's port map (an index without a port: the lowest free number when
+  // `softSynths`, the application listing soft synths, else 0).
+  BOOL BindImportedTrackPorts(bool softSynths);
   IEngineCore* GetEngine() const;
   int CreateAudioClient();
   int ReleaseAudioClient(int sendStop);

@@ -2,7 +2,9 @@
 // messages of the song document (the audio stream client's life cycle is AudioLink.cpp).
 #include "interfaces/MPGuids.h"
 #include "main/host/PluginManager.h"
+#include "main/song/PortMap.h"
 #include "main/song/RepeatCursor.h"
+#include "main/song/SongApp.h"
 #include "main/host/StandInMixer.h"
 #include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
@@ -84,6 +86,10 @@ void CBrevanoDoc::SetEngine(IEngineCore* engine) {
   StartTransportThread();
   StartMidiInputThread();
   if (!CreateAudioClient()) ReleaseAudioClient(0);
+  if (first) {
+    ISongApp* app = GetSongApp();
+    BindImportedTrackPorts(app && !app->GetDefaultSoftSynths().empty());
+  }
   engine->SetClientParameter(4, 1);
   PostToMainWindow(WM_DOC_NOTIFY, 4, 0);
   PostToMainWindow(WM_DOC_NOTIFY, 2, 0);
@@ -95,6 +101,36 @@ void CBrevanoDoc::SetEngine(IEngineCore* engine) {
   Locate(m_ts.savedPosition);
   PostToMainWindow(WM_DOC_NOTIFY, 0, 0);
   NotifyKind(this, MPNOTIFY_ENGINE);
+}
+
+BOOL CBrevanoDoc::BindImportedTrackPorts(bool softSynths) {
+  // Song files (types 7 and 8) keep port numbers; every other file gives indexes.
+  const int type = GetLoadedFileType();
+  CMidiPortMap* map = GetOutputPortMap();
+  if (type == 7 || type == 8 || !map) return TRUE;
+  bool changed = false;
+  {
+    std::lock_guard<DocLock> g(Lock());
+    POSITION p = Tracks().GetHeadPosition();
+    if (p) SongList<CTrack>::GetNext(p);
+    while (p) {
+      CTrack* t = SongList<CTrack>::GetNext(p);
+      if (t->m_data.type != TRACK_MIDI) continue;
+      // A new song's track that has its port already keeps it.
+      if (type == 0 && t->m_data.port) continue;
+      WORD port = map->GetUsablePortKey(static_cast<int>(t->m_data.port), 1);
+      if (!port && softSynths) {
+        port = 1;
+        while (map->Lookup(port)) ++port;
+      }
+      if (t->m_data.port != port) {
+        t->m_data.port = port;
+        changed = true;
+      }
+    }
+  }
+  if (changed) MarkSaved();
+  return TRUE;
 }
 
 int CBrevanoDoc::SetDiskBufferSettings(const AudioBufferSettings* settings) {

@@ -450,7 +450,7 @@ TEST_F(SongFiles, ImportedPortIndexesBecomePortNumbers) {
     audio.data.port = 0;
     ASSERT_TRUE(Build(doc, {Conductor(), a, b, audio}));
     doc.SetLoadedFileType(c.fileType);
-    ASSERT_TRUE(BindImportedTrackPorts(doc, c.softSynths));
+    ASSERT_TRUE(doc.BindImportedTrackPorts(c.softSynths));
     POSITION p = doc.Tracks().GetHeadPosition();
     SongList<CTrack>::GetNext(p);
     for (DWORD want : c.want) EXPECT_EQ(SongList<CTrack>::GetNext(p)->m_data.port, want);
@@ -571,7 +571,7 @@ TEST_F(SongFiles, SavedSongReportsNoUnsavedChange) {
   ASSERT_TRUE(doc.SetTrackData(track, &data, FALSE));
   doc.EndUndo(1);
   ASSERT_TRUE(doc.IsModified());  // the rename is an undo step
-  ASSERT_TRUE(BindImportedTrackPorts(doc, true));
+  ASSERT_TRUE(doc.BindImportedTrackPorts(true));
   EXPECT_EQ(SongList<CTrack>::GetAt(track)->m_data.port, 1u);
   EXPECT_FALSE(doc.IsModified());
   EXPECT_FALSE(doc.IsSongChanged());
