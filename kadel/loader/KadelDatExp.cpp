@@ -544,6 +544,45 @@ struct Codec<CKadelExpArrayTie> : TypeCodec<CKadelExpArrayTie> {};
 template <>
 struct Codec<CKadelExpArraySlurPb> : TypeCodec<CKadelExpArraySlurPb> {};
 
+// The turns: the six forms share one record. The fields name no form, so the form (1 to 6) follows
+// them in a byte of its own; a record without it is read as the first form of its group, the
+// scale neighbours' when its neighbours are the fixed 1 and 1 of that group.
+int TurnForm(const CKadelExpArrayTurn* e) {
+  if (dynamic_cast<const CKadelExpArrayTurn1*>(e)) return 1;
+  if (dynamic_cast<const CKadelExpArrayTurn2*>(e)) return 2;
+  if (dynamic_cast<const CKadelExpArrayTurn3*>(e)) return 3;
+  if (dynamic_cast<const CKadelExpArrayTurn4*>(e)) return 4;
+  if (dynamic_cast<const CKadelExpArrayTurn5*>(e)) return 5;
+  if (dynamic_cast<const CKadelExpArrayTurn6*>(e)) return 6;
+  return 0;
+}
+
+CKadelExpArrayTurn* MakeTurn(int form, CKadelExpBlk* b, unsigned long no, CKadelEvntList* l, BYTE type, char up,
+                             char down, char temp, char upShift, char downShift) {
+  switch (form) {
+    case 1: return new CKadelExpArrayTurn1(b, no, l, type, up, down);
+    case 2: return new CKadelExpArrayTurn2(b, no, l, type, up, down);
+    case 3: return new CKadelExpArrayTurn3(b, no, l, type, up, down);
+    case 4: return new CKadelExpArrayTurn4(b, no, l, type, temp, upShift, downShift);
+    case 5: return new CKadelExpArrayTurn5(b, no, l, type, temp, upShift, downShift);
+    case 6: return new CKadelExpArrayTurn6(b, no, l, type, temp, upShift, downShift);
+    default: return MakeTurn(up == 1 && down == 1 ? 4 : 1, b, no, l, type, up, down, temp, upShift, downShift);
+  }
+}
+
+KADEL_DAT_CODEC(CKadelExpArrayTurn,
+                (o.List(e->GetWrkEvntListPtr()), o.U8(e->GetType()), o.S8(e->GetUpNote()), o.S8(e->GetDownNote()),
+                 o.S8(e->GetTemp()), o.S8(e->GetUpShift()), o.S8(e->GetDownShift()),
+                 o.U8(static_cast<BYTE>(TurnForm(e)))),
+                {
+                  CKadelEvntList* l = i.List();
+                  const BYTE type = i.U8();
+                  const char up = i.S8(), down = i.S8(), temp = i.S8(), upShift = i.S8(), downShift = i.S8();
+                  const int form = i.U8();
+                  CKadelExpBlk* b = at(i);
+                  return b ? MakeTurn(form, b, no, l, type, up, down, temp, upShift, downShift) : nullptr;
+                })
+
 KADEL_DAT_CODEC(CKadelExpArrayTrill2,
                 (o.List(e->GetWrkEvntListPtr()), o.U32(e->GetTrillTime()), o.S8(e->GetTemp()), o.S8(e->GetUpShift()),
                  o.S8(e->GetDownShift()), o.U8(e->GetFront()), o.U32(e->GetFrontTime()), o.U8(e->GetBack()),
@@ -742,14 +781,16 @@ class Placement {
 struct KindRow {
   const char* name;
   BYTE id[3];
+  bool family;  // the row stores every kind derived from its class
   bool (*put)(const CKadelExpEvnt* e, Out& o);
   CKadelExpEvnt* (*get)(In& in, unsigned long no, const Placement& place);
 };
 
 template <class K>
-constexpr KindRow Row(const char* name, BYTE g, BYTE s, BYTE i) {
+constexpr KindRow Row(const char* name, BYTE g, BYTE s, BYTE i, bool family = false) {
   return {name,
           {g, s, i},
+          family,
           [](const CKadelExpEvnt* e, Out& o) {
             const K* k = dynamic_cast<const K*>(e);
             if (!k) return false;
@@ -803,6 +844,7 @@ const KindRow kRows[] = {
     Row<CKadelExpFileSmfContPbEg>("CKadelExpFileSmfContPbEg", 18, 3, 2),
     Row<CKadelExpFileSmfContPbEg2>("CKadelExpFileSmfContPbEg2", 18, 3, 3),
     Row<CKadelExpArrayTrill2>("CKadelExpArrayTrill2", 19, 1, 1),
+    Row<CKadelExpArrayTurn>("CKadelExpArrayTurn", 19, 1, 2, true),
     Row<CKadelExpInitZvinit2>("CKadelExpInitZvinit2", 20, 1, 1),
     Row<CKadelExpInitPro2>("CKadelExpInitPro2", 20, 2, 1),
     Row<CKadelExpInitPro3>("CKadelExpInitPro3", 20, 2, 2),
@@ -814,9 +856,13 @@ const KindRow kRows[] = {
     Row<CKadelExpInitPrmChangeZv3>("CKadelExpInitPrmChangeZv3", 20, 4, 4),
 };
 
-const KindRow* ByName(const CString& name) {
+// The row of the expression's own kind, else of the family it belongs to.
+const KindRow* RowOf(const CKadelExpEvnt* e, const CString& name) {
   for (const KindRow& r : kRows)
     if (name == r.name) return &r;
+  Out probe;
+  for (const KindRow& r : kRows)
+    if (r.family && r.put(e, probe)) return &r;
   return nullptr;
 }
 
@@ -830,6 +876,19 @@ bool Read(CArchive* ar, void* out, UINT n) { return n == 0 || ar->Read(out, n) =
 
 void Put32(std::vector<BYTE>& b, DWORD v) { b.insert(b.end(), {BYTE(v >> 24), BYTE(v >> 16), BYTE(v >> 8), BYTE(v)}); }
 }  // namespace
+
+namespace {
+// The identifier as the record holds it: group and subgroup bytes carry the continuation bit.
+KadelStoredKind Written(const KindRow& r) {
+  return {r.name, {static_cast<BYTE>(r.id[0] | 0x80), static_cast<BYTE>(r.id[1] | 0x80), r.id[2]}};
+}
+}  // namespace
+
+std::vector<KadelStoredKind> KadelStoredExpKinds() {
+  std::vector<KadelStoredKind> kinds;
+  for (const KindRow& r : kRows) kinds.push_back(Written(r));
+  return kinds;
+}
 
 // ---- records ----
 
@@ -854,7 +913,7 @@ int CKadelDatExpEvnt::SetExpEvnt(CKadelExpEvnt* e) {
   Clear();
   m_exp = e;
   const CString name = e->GetClassName();
-  const KindRow* row = ByName(name);
+  const KindRow* row = RowOf(e, name);
   if (!row) {
     DispErrMsg(text::kLoadExpTitle, text::kDatExpUnknown, "SetID", name, 1);
     return 1;
@@ -870,7 +929,8 @@ int CKadelDatExpEvnt::SetExpEvnt(CKadelExpEvnt* e) {
     DispErrMsg(text::kDatSaveTitle, text::kDatLength, "SetBuffer", detail, 1);
     return 1;
   }
-  m_id = {static_cast<BYTE>(row->id[0] | 0x80), static_cast<BYTE>(row->id[1] | 0x80), row->id[2]};
+  const KadelStoredKind kind = Written(*row);
+  m_id.assign(kind.id, kind.id + 3);
   m_body = std::move(o.b);
   return 0;
 }

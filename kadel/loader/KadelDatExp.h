@@ -15,6 +15,15 @@
 class CKadelDat;
 class CKadelDatExp;
 
+// A kind the file stores: its class name (for a family of kinds, the family's base class) and
+// the record's identifier bytes as written.
+struct KadelStoredKind {
+  const char* name;
+  BYTE id[3];
+};
+// Every kind the file stores, in the order the records are looked up.
+std::vector<KadelStoredKind> KadelStoredExpKinds();
+
 class CKadelDatExpEvnt : public CObject {
  public:
   explicit CKadelDatExpEvnt(CKadelDatExp* owner) : m_owner(owner) {}

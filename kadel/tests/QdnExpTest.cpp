@@ -33,6 +33,7 @@
 #include "kadel/expr/KadelExpTime.h"
 #include "kadel/expr/KadelExpUtil.h"
 #include "kadel/loader/KadelDat.h"
+#include "kadel/loader/KadelDatExp.h"
 #include "kadel/loader/KadelLoadMgr.h"
 #include "kadel/shell/KadelUtil.h"
 #include "kadel/tests/QdnFixture.h"
@@ -254,6 +255,13 @@ TEST(QdnExp, EveryStoredKindComesBackInItsTargetsBlock) {
   s.Put(1, new CKadelExpFileSmfContPbEg(s.eblks[1], 0, one, "Eg.mid", 0, 0, 480, 100, 30, 60, 100, 4));
   s.Put(1, new CKadelExpFileSmfContPbEg2(s.eblks[1], 0, one, "Eg.mid", 0, 0, 480, 100, 30, 60, 100, 20, 4));
   s.Put(1, new CKadelExpArrayTrill2(s.eblks[1], 0, one, 240, 0, 2, -1, 1, 60, 1, 60));
+  // The six turn forms share one record: each comes back as its own form.
+  s.Put(1, new CKadelExpArrayTurn1(s.eblks[1], 0, one, 4, 2, -1));
+  s.Put(1, new CKadelExpArrayTurn2(s.eblks[1], 0, one, 1, 1, -2));
+  s.Put(1, new CKadelExpArrayTurn3(s.eblks[1], 0, one, 0, 3, -3));
+  s.Put(1, new CKadelExpArrayTurn4(s.eblks[1], 0, one, 2, 1, 0, -1));
+  s.Put(1, new CKadelExpArrayTurn5(s.eblks[1], 0, one, 0, -1, 1, 0));
+  s.Put(1, new CKadelExpArrayTurn6(s.eblks[1], 0, one, 1, 0, 0, 0));
   const Bytes file = Save(s);
   ASSERT_FALSE(file.empty());
   Loaded back(file);
@@ -308,6 +316,12 @@ TEST(QdnExp, EveryStoredKindComesBackInItsTargetsBlock) {
       "1.0 CKadelExpFileSmfContPbEg( 1{" + w5 + "} \"Eg.mid\" 0 0 480 100 30 60 100 4 )",
       "1.0 CKadelExpFileSmfContPbEg2( 1{" + w5 + "} \"Eg.mid\" 0 0 480 100 30 60 100 20 4 )",
       "1.0 CKadelExpArrayTrill2( 1{" + w5 + "} 240 0 2 -1 1 60 1 60 )",
+      "1.0 CKadelExpArrayTurn1( 1{" + w5 + "} 4 2 -1 )",
+      "1.0 CKadelExpArrayTurn2( 1{" + w5 + "} 1 1 -2 )",
+      "1.0 CKadelExpArrayTurn3( 1{" + w5 + "} 0 3 -3 )",
+      "1.0 CKadelExpArrayTurn4( 1{" + w5 + "} 2 1 0 -1 )",
+      "1.0 CKadelExpArrayTurn5( 1{" + w5 + "} 0 -1 1 0 )",
+      "1.0 CKadelExpArrayTurn6( 1{" + w5 + "} 1 0 0 0 )",
       "2.0 CKadelExpInitPro3( 1{" + w7 + "} -10 0 1 48 )",
       "2.0 CKadelExpInitPbRange3( 1{" + w7 + "} 0 12 )",
       "2.0 CKadelExpInitPrmChange3( 1{" + w7 + "} 5 \"10\" \"012345\" \"7F\" )",
@@ -319,6 +333,110 @@ TEST(QdnExp, EveryStoredKindComesBackInItsTargetsBlock) {
   POSITION p = b1->GetHeadPos();
   EXPECT_EQ(b1->GetNextPtr(p)->GetEvntNo(), 0u);
   EXPECT_EQ(b1->GetNextPtr(p)->GetEvntNo(), 1u);
+}
+
+// The kinds the file stores and their identifiers, as the file's layout lists them.
+TEST(QdnExp, TheStoredKindsAreTheLayoutsList) {
+  const std::vector<std::pair<std::string, Bytes>> layout = {
+      {"CKadelExpTimeSft", {0x81, 0x81, 0x01}},
+      {"CKadelExpTimeSwing", {0x81, 0x82, 0x01}},
+      {"CKadelExpDurAbs", {0x82, 0x81, 0x01}},
+      {"CKadelExpDurRel", {0x82, 0x81, 0x02}},
+      {"CKadelExpDurRel2", {0x82, 0x81, 0x03}},
+      {"CKadelExpDurBp", {0x82, 0x82, 0x02}},
+      {"CKadelExpArraySlurDur", {0x82, 0x82, 0x03}},
+      {"CKadelExpArrayStop", {0x82, 0x83, 0x01}},
+      {"CKadelExpKeySft", {0x83, 0x81, 0x01}},
+      {"CKadelExpStresVeloNoteAbs", {0x84, 0x81, 0x01}},
+      {"CKadelExpStresVeloNoteRel", {0x84, 0x81, 0x02}},
+      {"CKadelExpCreNote", {0x85, 0x81, 0x01}},
+      {"CKadelExpLayerNote1", {0x86, 0x81, 0x01}},
+      {"CKadelExpLayerNote2", {0x86, 0x81, 0x02}},
+      {"CKadelExpLayerBow2", {0x86, 0x82, 0x01}},
+      {"CKadelExpStresContCcNoteCrv", {0x87, 0x81, 0x01}},
+      {"CKadelExpStresContCcNoteCreAbs", {0x87, 0x81, 0x02}},
+      {"CKadelExpStresContCcNoteCreRel", {0x87, 0x81, 0x03}},
+      {"CKadelExpStresContCcNoteCreAbs2", {0x87, 0x81, 0x04}},
+      {"CKadelExpStresContCcNoteCreRel2", {0x87, 0x81, 0x05}},
+      {"CKadelExpPackNrpnNoteCreAbs", {0x88, 0x81, 0x01}},
+      {"CKadelExpPackNrpnNoteCreRel", {0x88, 0x81, 0x02}},
+      {"CKadelExpPackRpnNoteCreAbs", {0x88, 0x81, 0x03}},
+      {"CKadelExpPackRpnNoteCreRel", {0x88, 0x81, 0x04}},
+      {"CKadelExpPitchCrv2", {0x89, 0x81, 0x01}},
+      {"CKadelExpPitchSlide2", {0x89, 0x81, 0x02}},
+      {"CKadelExpTempoAbs", {0x8A, 0x81, 0x01}},
+      {"CKadelExpTempoAbsRel", {0x8A, 0x81, 0x02}},
+      {"CKadelExpTempoRelCrv", {0x8A, 0x81, 0x12}},
+      {"CKadelExpTempoFermata", {0x8A, 0x82, 0x01}},
+      {"CKadelExpTempoBreath", {0x8A, 0x82, 0x02}},
+      {"CKadelExpArrayTie", {0x91, 0x81, 0x01}},
+      {"CKadelExpArraySlurPb", {0x91, 0x82, 0x01}},
+      {"CKadelExpPitchGtrBend", {0x91, 0x82, 0x02}},
+      {"CKadelExpPitchGtrSlide", {0x91, 0x82, 0x03}},
+      {"CKadelExpFileSmfContCc3", {0x92, 0x82, 0x01}},
+      {"CKadelExpFileSmfContPb4", {0x92, 0x83, 0x01}},
+      {"CKadelExpFileSmfContPbEg", {0x92, 0x83, 0x02}},
+      {"CKadelExpFileSmfContPbEg2", {0x92, 0x83, 0x03}},
+      {"CKadelExpArrayTrill2", {0x93, 0x81, 0x01}},
+      {"CKadelExpArrayTurn", {0x93, 0x81, 0x02}},
+      {"CKadelExpInitZvinit2", {0x94, 0x81, 0x01}},
+      {"CKadelExpInitPro2", {0x94, 0x82, 0x01}},
+      {"CKadelExpInitPro3", {0x94, 0x82, 0x02}},
+      {"CKadelExpInitPbRange2", {0x94, 0x83, 0x01}},
+      {"CKadelExpInitPbRange3", {0x94, 0x83, 0x02}},
+      {"CKadelExpInitPrmChange2", {0x94, 0x84, 0x01}},
+      {"CKadelExpInitPrmChangeZv2", {0x94, 0x84, 0x02}},
+      {"CKadelExpInitPrmChange3", {0x94, 0x84, 0x03}},
+      {"CKadelExpInitPrmChangeZv3", {0x94, 0x84, 0x04}},
+  };
+  std::vector<std::pair<std::string, Bytes>> stored;
+  for (const KadelStoredKind& k : KadelStoredExpKinds()) stored.push_back({k.name, Bytes(k.id, k.id + 3)});
+  auto want = layout;
+  std::sort(want.begin(), want.end());
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(stored, want);
+}
+
+// A turn's record: the fields in the layout's order, then the form. A record without the form
+// reads as the first form of its group: the scale neighbours' when its neighbours are 1 and 1.
+TEST(QdnExp, ATurnRecordKeepsItsForm) {
+  {
+    Song s;
+    s.Put(1, new CKadelExpArrayTurn5(s.eblks[1], 0, s.List({s.n5, s.n130}), 1, -1, 2, -2));
+    const Bytes file = Save(s);
+    ASSERT_FALSE(file.empty());
+    const Bytes want = {'E', 'x', 'p', 'n', 0, 0, 0, 17,
+                        0x93, 0x81, 0x02, 13, 2, 5, 0x81, 0x02,  // targets 5 and 130
+                        1, 1, 1,                                 // type 1, up note 1, down note 1
+                        0x81, 0x7F, 2, 0x81, 0x7E,               // temp -1, shifts 2 and -2
+                        5};                                      // the form
+    EXPECT_EQ(ExpChunk(file), want);
+  }
+  const struct {
+    Bytes fields;  // after the targets
+    const char* line;
+  } cases[] = {
+      {{4, 2, 0x81, 0x7F, 0, 0, 0}, "1.0 CKadelExpArrayTurn1( 1{:w5} 4 2 -1 )"},
+      {{2, 1, 1, 0x81, 0x7F, 1, 0}, "1.0 CKadelExpArrayTurn4( 1{:w5} 2 -1 1 0 )"},
+      {{0, 2, 0x81, 0x7E, 0, 0, 0, 3}, "1.0 CKadelExpArrayTurn3( 1{:w5} 0 2 -2 )"},
+  };
+  for (const auto& c : cases) {
+    Song s;
+    s.Put(1, new CKadelExpKeySft(s.eblks[1], 0, s.List({s.n5}), 1));
+    Bytes file = Save(s);
+    ASSERT_FALSE(file.empty());
+    // The key shift's record replaced by a turn's over the same target.
+    Bytes record = {0x93, 0x81, 0x02, 0, 1, 5};
+    record.insert(record.end(), c.fields.begin(), c.fields.end());
+    record[3] = static_cast<BYTE>(record.size() - 4);
+    const Bytes chunk = ExpChunk(file);
+    Bytes rebuilt(file.begin(), file.end() - static_cast<std::ptrdiff_t>(chunk.size()));
+    rebuilt.insert(rebuilt.end(), {'E', 'x', 'p', 'n', 0, 0, 0, static_cast<BYTE>(record.size())});
+    rebuilt.insert(rebuilt.end(), record.begin(), record.end());
+    Loaded back(rebuilt);
+    ASSERT_EQ(back.rc, 0) << c.line;
+    EXPECT_EQ(back.Lines(), std::vector<std::string>{c.line});
+  }
 }
 
 TEST(QdnExp, WhatTheLayoutCannotHoldFailsTheSave) {
