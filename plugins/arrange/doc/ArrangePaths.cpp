@@ -23,6 +23,9 @@ CString GetStyleListIniPath(const CString& moduleFolder) {
   if (!MakeSettingsFolder(folder, CSIDL_LOCAL_APPDATA, "VELTRA\\MERLUNE Common\\StyleWeaver")) return beside;
   const CString mine = folder + "swSList.ini";
   if (::GetFileAttributesA(mine) != INVALID_FILE_ATTRIBUTES) return mine;
+  // Without a copy beside the module the user's list starts empty in the user's folder: the
+  // program's own folder is not the user's to write.
+  if (::GetFileAttributesA(beside) == INVALID_FILE_ATTRIBUTES) return mine;
   return ::CopyFileA(beside, mine, FALSE) ? mine : beside;
 }
 

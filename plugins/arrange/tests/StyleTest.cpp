@@ -375,17 +375,24 @@ class Paths : public ::testing::Test {
 
 TEST_F(Paths, TheStyleListIsSeededOnceIntoTheUsersFolder) {
   const std::string beside = (m_root / "module" / "swSList.ini").string();
-  // Without a copy beside the module there is nothing to seed: the module's path comes back.
-  EXPECT_EQ(std::string(GetStyleListIniPath(Module())), std::string(Module()) + "/swSList.ini");
+  const std::string users = (m_root / "data" / "VELTRA" / "MERLUNE Common" / "StyleWeaver" / "swSList.ini").string();
+  // Without a copy beside the module there is nothing to seed: the list is the user's own, and
+  // nothing is written beside the module.
+  EXPECT_EQ(std::string(GetStyleListIniPath(Module())), users);
+  EXPECT_TRUE(std::filesystem::is_empty(m_root / "module"));
   std::ofstream(beside) << "[List]\nfirst\n";
   const std::string mine = std::string(GetStyleListIniPath(Module()));
-  EXPECT_EQ(mine, (m_root / "data" / "VELTRA" / "MERLUNE Common" / "StyleWeaver" / "swSList.ini").string());
+  EXPECT_EQ(mine, users);
   // Once there, the user's copy is kept as it is.
   std::ofstream(beside) << "[List]\nsecond\n";
   EXPECT_EQ(std::string(GetStyleListIniPath(Module())), mine);
   std::ifstream in(mine);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "[List]\nfirst\n");
+  // A user's folder that cannot be made leaves the module's copy.
+  std::ofstream(m_root / "plain") << "";
+  setenv("XDG_DATA_HOME", (m_root / "plain").c_str(), 1);
+  EXPECT_EQ(std::string(GetStyleListIniPath(Module())), std::string(Module()) + "/swSList.ini");
   // The settings file sits beside the module, after two separators in a row.
   EXPECT_EQ(std::string(GetSettingsIniPath(Module())), std::string(Module()) + "/sw.ini");
   EXPECT_EQ(std::string(GetStyleFolder(Module())), std::string(Module()) + "Style/");
