@@ -322,7 +322,11 @@ void CWaveBlendDoc::RequestRackOperation(int op, int id, int b, const DWORD* rec
 
 void CWaveBlendDoc::RunRackOperation(const HostRequest& r) {
   if (r.op == kRackAdd) {
+    // The song asks for its default soft synths as it sets itself up: they leave nothing of
+    // the user's to save.
+    const BOOL modified = IsModified();
     AddSynthRequest(r.values[1]);
+    SetModifiedFlag(modified);
     return;
   }
   CSynthUnit* unit = m_mixer ? m_mixer->FindRackEntry(r.channel) : nullptr;

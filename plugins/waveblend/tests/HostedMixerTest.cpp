@@ -691,6 +691,29 @@ TEST_F(HostedMixer, AnInstrumentTheSongAddsGetsAMidiPortOfTheSong) {
   m_app.m_scan = nullptr;
 }
 
+// The default soft synth a song's mixer is given as the song connects it is the song's own
+// set-up: a new song and an opened MIDI file have it in the rack and nothing to save.
+TEST_F(HostedMixer, TheDefaultSoftSynthLeavesNothingToSave) {
+  VstHome home;
+  FixtureInstrument instrument;
+  ASSERT_TRUE(instrument.Install(home, m_app));
+  m_app.m_defaultSynths = {0};
+  for (const int type : {0, 2}) {  // a new song, a MIDI file of format 1
+    CBrevanoDoc doc;
+    doc.SetLoadedFileType(type);
+    ASSERT_TRUE(doc.ConnectMixer()) << type;
+    IMPMixerData* data = doc.GetMasterPluginManager()->GetMixerData();
+    ASSERT_NE(data, nullptr);
+    MixerSynthList list{};
+    ASSERT_EQ(data->GetMixerData(&MIXERDATA_SYNTHLIST, 0, 0, sizeof list, &list), S_OK);
+    EXPECT_EQ(list.count, 1u) << type << ": the instrument is in the rack";
+    for (DWORD i = 0; i < list.count; ++i) CoTaskMemFree(list.entries[i].name);
+    CoTaskMemFree(list.entries);
+    EXPECT_FALSE(doc.GetMasterPluginManager()->IsMixerModified()) << type;
+  }
+  m_app.m_defaultSynths.clear();
+}
+
 // The song's port of an instrument carries the instrument's delay, for the song's timing.
 TEST_F(HostedMixer, AnInstrumentsPortCarriesItsDelay) {
   VstHome home;

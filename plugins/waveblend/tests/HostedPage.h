@@ -42,6 +42,9 @@ class App : public ISongApp {
   IPlugScan* GetPlugScan() override { return m_scan; }
   IPlugScan* m_scan = nullptr;
   std::string GetDefaultAudioMixer() override { return {}; }
+  // The scanner's instruments a song's mixer is given as it connects.
+  std::vector<DWORD> GetDefaultSoftSynths() override { return m_defaultSynths; }
+  std::vector<DWORD> m_defaultSynths;
 
  private:
   CAudioPortMap m_audio[2];
