@@ -2,8 +2,10 @@
 // print job of views and print preview.
 #include "platform/afx/ui/Print.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPageSetupDialog>
@@ -113,6 +115,31 @@ void AskBeforeReplacing(QPrintDialog& dlg, HWND owner) {
   });
 }
 
+// The toolkit's dialog opens on a queue even for a printer that writes a file: where the pages
+// went last, a file, is chosen again as the dialog shows, with that file's name.
+class FileDestinationOnShow : public QObject {
+ public:
+  FileDestinationOnShow(QPrintDialog& dlg, QString path) : QObject(&dlg), m_path(std::move(path)) {
+    dlg.installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return false;
+    watched->removeEventFilter(this);
+    auto* dlg = static_cast<QPrintDialog*>(watched);
+    auto* printers = dlg->findChild<QComboBox*>("printers");
+    auto* file = dlg->findChild<QLineEdit*>("filename");
+    // The file destination is the list's last entry, after the queues.
+    if (printers && file && printers->count() > 0) {
+      printers->setCurrentIndex(printers->count() - 1);
+      file->setText(m_path);
+    }
+    return false;
+  }
+
+ private:
+  QString m_path;
+};
+
 // The toolkit's print dialog over the settings and the page range; false when cancelled.
 bool RunPrintDialog(CWnd* parent, PRINTDLG& pd, const CString& docName, AfxPrinterSettings& s) {
   EnsureApp();
@@ -140,6 +167,7 @@ bool RunPrintDialog(CWnd* parent, PRINTDLG& pd, const CString& docName, AfxPrint
   } else {
     dlg.setPrintRange(QAbstractPrintDialog::AllPages);
   }
+  if (s.strPrinter.IsEmpty() && !s.strOutput.IsEmpty()) new FileDestinationOnShow(dlg, printer.outputFileName());
   const HWND root = DialogOwner(parent);
   AskBeforeReplacing(dlg, root);
   AfxDialogOwnerScope owner(root);

@@ -114,10 +114,22 @@ SpoolResult CloseSpool(const std::string& queue, const std::string& file, const 
     if (job <= 0) return Fail(why && *why ? why : Formatted(Text("The printer \"%s\" refused the job.", "プリンタ \"%s\" がジョブを拒否しました。"), queue));
     return {};
   }
-  if (std::rename(spool.c_str(), zep::AnsiToUtf8(file).c_str()) != 0) {
-    const int error = errno;
+  // The pages on the disk before the chosen name points at them, and the name on the disk after:
+  // a crash leaves the earlier file or the whole new one.
+  const std::string target = zep::AnsiToUtf8(file);
+  const int fd = ::open(spool.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  int error = errno;
+  if (fd >= 0) ::close(fd);
+  if (!synced || std::rename(spool.c_str(), target.c_str()) != 0) {
+    if (synced) error = errno;
     std::remove(spool.c_str());
     return FileFailure(file, error);
+  }
+  const int folder = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
   }
   return {};
 }

@@ -452,14 +452,26 @@ TEST_F(Fixture, ThePrintDialogWritesTheFileTheUserNames) {
   EXPECT_TRUE(AfxGetPrinterSettings().strPrinter.IsEmpty());
   EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
 
+  // The next dialog prints to the file again: the file is the destination chosen, its name in
+  // the field, and Print writes it.
   std::string offered;
+  bool fileChosen = false, fieldOpen = false;
+  std::remove(chosen.c_str());
   DialogRun again;
   again.fill = [&](QPrintDialog* d) {
-    if (auto* file = d->findChild<QLineEdit*>("filename")) offered = file->text().toStdString();
-    return false;
+    auto* printers = d->findChild<QComboBox*>("printers");
+    auto* file = d->findChild<QLineEdit*>("filename");
+    if (!printers || !file) return ADD_FAILURE() << "the dialog has no printer list or file field", false;
+    offered = file->text().toStdString();
+    fileChosen = printers->currentIndex() == printers->count() - 1;
+    fieldOpen = file->isEnabled();
+    return true;
   };
   DriveDialog(again, [&] { frame->SendMessage(WM_COMMAND, ID_FILE_PRINT); });
   EXPECT_EQ(offered, chosen);
+  EXPECT_TRUE(fileChosen) << "the dialog opened on a queue";
+  EXPECT_TRUE(fieldOpen);
+  EXPECT_EQ(PageColumnsOf(chosen).size(), 3u) << "the second job went to the file";
   std::remove(chosen.c_str());
 }
 
