@@ -23,6 +23,7 @@
 #include "main/song/TaskMemory.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/win32/Registry.h"
+#include "platform/win32/RegistryBatch.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CTbBarFrm)
 
@@ -715,6 +716,9 @@ void CMainFrame::PluginFramesFollowActiveSong() {
 void CMainFrame::OnClose() {
   CSongDocument* doc = GetSongDocument();
   if (doc && !doc->CanCloseFrame(this)) return;
+  // What the frame, its bars, its editors and its song store as they close goes out as one
+  // rewrite of each profile file.
+  zep::RegistryWriteBatch closing;
   CBrevanoApp* app = GetBrevanoApp();
   // The last song's frame closing ends the program: what it and the shut-down store goes out as one.
   if (app && doc && doc->m_bAutoDelete && !app->IsExiting() && app->GetSongCount() == 1 && app->GetSongFrame(0) == this)

@@ -10,6 +10,7 @@
 #include "platform/com/Com.h"
 #include "platform/com/Object.h"
 #include "platform/win32/CodePage.h"
+#include "platform/win32/RegistryBatch.h"
 
 namespace {
 constexpr UINT kViewId = AFX_IDW_PANE_FIRST, kTabsId = 1000;
@@ -207,6 +208,8 @@ void CPinFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
 }
 
 void CPinFrame::OnClose() {
+  // The editor's settings, stored as it closes, go out as one rewrite of each profile file.
+  zep::RegistryWriteBatch closing;
   if (IPluginFrameOwner* owner = GetOwnerFrame()) owner->OnPluginFrameClosing(m_hWnd);
   CFrameWnd::OnClose();
 }
@@ -502,6 +505,8 @@ void CPluginFrame::FollowSong(BOOL songActive) {
 }
 
 void CPluginFrame::OnClose() {
+  // The page stores its settings as it goes: with the frame's, one rewrite of each profile file.
+  zep::RegistryWriteBatch closing;
   if (!m_view.CloseActivePage()) return;  // the page keeps its window open
   CPinFrame::OnClose();
 }

@@ -168,8 +168,12 @@ def strips_shown(window, view, lift=0):
 
 def put_fxecho(window, frame, view, png):
     """fxecho from CH1's first insert menu (the DMO submenu, the menu's last item, holds the
-    system's effects), the open menus shot into `png`; whether the insert's lamp lit."""
-    if not z.over(window, [frame]):
+    system's effects), the open menus shot into `png`; whether the insert's lamp lit. Without a
+    window manager the window is raised over the frame first; with one (`frame` None) it is
+    given the focus, which keeps it above."""
+    if frame is None:
+        z.focus(window)
+    elif not z.over(window, [frame]):
         return False
     menus = z.shown()
     wx, wy, _, _ = p.geometry(window)
