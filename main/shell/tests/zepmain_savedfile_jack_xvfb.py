@@ -5,8 +5,9 @@ registered) with the tree's MIDI recorder on MIDI out 0: a General MIDI file of 
 piano and a bass, each with its program) opens and Space plays it to the recorder. File > Save
 As, the dialog on the MIDI file type, a name typed without an extension: the file written is
 <name>.mid. The program ended and started on that file, Space: the recorder hears the same
-notes. The audio mixer's CH1 and CH2 made a pair and fxecho chosen for CH1's first insert; File >
-Save As with "Song Files" chosen and a bare name: <name>.amq, a compound file. Started on it,
+notes. The audio mixer's CH1 and CH2 made a pair and fxecho chosen for CH1's first insert; saved
+as a MIDI file again, File > Close asks to save (answered Cancel): the file holds nothing of the
+mixer's. File > Save As with "Song Files" chosen and a bare name: <name>.amq, a compound file. Started on it,
 Space: the recorder hears the notes again, and the mixer shows fxecho on CH1's first insert.
 Screenshots of each step go to the folder given.
 
@@ -23,6 +24,7 @@ sys.path.insert(0, os.path.join(HERE, "../../../plugins/waveblend/tests"))
 sys.path.insert(0, os.path.join(HERE, "../../../plugins/piano/tests"))
 import zepmain_xvfb as z  # noqa: E402
 import piano_xvfb as p  # noqa: E402
+import waveblend_close_jack_xvfb as close  # noqa: E402
 import waveblend_jack_xvfb as mix  # noqa: E402
 from zepmain_audition_jack_xvfb import note_ons  # noqa: E402
 from zepmain_desktop_jack_xvfb import desktop_session, end_desktop  # noqa: E402
@@ -127,7 +129,8 @@ def is_compound_file(path):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    z.require("csvmidi", "midicsv", "xdotool", "xwininfo", "xwd", "xprop", "openbox", "jackd", "jack_lsp")
+    z.require("csvmidi", "midicsv", "xdotool", "xwininfo", "xwd", "xprop", "openbox", "jackd", "jack_lsp", "convert",
+              "tesseract")
     os.makedirs(shots, exist_ok=True)
     session = desktop_session(zepmain)
     if isinstance(session, str):
@@ -176,6 +179,16 @@ def main():
         # The window manager keeps the mixer's window above the frame once it has the focus.
         if not mix.put_fxecho(window, None, view, os.path.join(shots, "savedfile_insert_menu.png")):
             return failures + ["fxecho from CH1's first insert menu did not light the insert"]
+        # A MIDI file holds nothing of the mixer's: after Save As as one, File > Close still asks.
+        mixed = os.path.join(work, "mixed.mid")
+        if not save_as(frame, os.path.join(work, "mixed")) or not z.file_written(mixed):
+            return failures + [f"File > Save As wrote no {mixed}"]
+        asked = close.close_asks(frame, os.path.join(shots, "savedfile_close_asks.png"))
+        if asked is None:
+            failures.append("File > Close after Save As as a MIDI file closed the song without asking to save "
+                            "the mixer's insert effect")
+        elif not z.wait_window("mixed.mid", 5):
+            return failures + ["the song did not stay open after Cancel"]
         kept = os.path.join(work, "kept.amq")
         if not save_as(frame, os.path.join(work, "kept"), song_files=True) or not z.file_written(kept):
             return failures + [f"File > Save As with \"Song Files\" and a bare name wrote no {kept}: {sorted(os.listdir(work))}"]
