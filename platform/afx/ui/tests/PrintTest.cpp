@@ -1,5 +1,6 @@
 // Page set-up, the print job of views through the toolkit's print dialog to files and to the
 // queues of a print server of the test's own, and print preview.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +20,9 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -34,6 +37,30 @@
 #include "platform/afx/ui/Resource.h"
 #include "platform/win32/CodePage.h"
 #include "testing/ToolCheck.h"
+
+// The program's syncs and renames while a test watches them, in order: "fsync <path>" and
+// "rename <from> <to>". The calls themselves go on to the system's.
+namespace {
+bool g_watchFiles = false;
+std::vector<std::string> g_fileCalls;
+std::string PathOf(int fd) {
+  char path[PATH_MAX] = {};
+  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int fsync(int fd) {
+  static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+  if (g_watchFiles) g_fileCalls.push_back("fsync " + PathOf(fd));
+  return real(fd);
+}
+
+extern "C" __attribute__((visibility("default"))) int rename(const char* from, const char* to) {
+  static auto real = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+  if (g_watchFiles) g_fileCalls.push_back(std::string("rename ") + from + " " + to);
+  return real(from, to);
+}
 
 namespace {
 
@@ -436,15 +463,35 @@ TEST_F(Fixture, ThePrintDialogPrintsAllPagesUnlessARangeIsChosen) {
   view->pagedLate = false;
 }
 
-// The file the user names in the dialog is the one written, and the next dialog offers it again.
+// The file the user names in the dialog is the one written, synced before it takes the name, and
+// the next dialog prints to it again.
 TEST_F(Fixture, ThePrintDialogWritesTheFileTheUserNames) {
   AfxGetPrinterSettings().strOutput.Empty();
   const std::string chosen = ::testing::TempDir() + "zep-chosen-" + std::to_string(getpid()) + ".pdf";
   std::remove(chosen.c_str());
   DialogRun run;
   run.fill = [&](QPrintDialog* d) { return ChooseFile(d, chosen); };
+  g_fileCalls.clear();
+  g_watchFiles = true;
   DriveDialog(run, [&] { frame->SendMessage(WM_COMMAND, ID_FILE_PRINT); });
+  g_watchFiles = false;
   ASSERT_EQ(run.dialogs, 1) << "the toolkit's print dialog opens";
+  // As safe as a save: the pages synced before they take the file's name, the folder after.
+  std::string spool;
+  size_t renamed = g_fileCalls.size();
+  for (size_t i = 0; i < g_fileCalls.size(); ++i) {
+    const std::string& c = g_fileCalls[i];
+    if (c.rfind("rename ", 0) == 0 && c.size() > chosen.size() && c.compare(c.size() - chosen.size(), chosen.size(), chosen) == 0) {
+      spool = c.substr(7, c.size() - 8 - chosen.size());
+      renamed = i;
+    }
+  }
+  ASSERT_LT(renamed, g_fileCalls.size()) << "the pages took the file's name by a rename";
+  const std::vector<std::string> before(g_fileCalls.begin(), g_fileCalls.begin() + static_cast<std::ptrdiff_t>(renamed));
+  const std::vector<std::string> after(g_fileCalls.begin() + static_cast<std::ptrdiff_t>(renamed), g_fileCalls.end());
+  EXPECT_NE(std::find(before.begin(), before.end(), "fsync " + spool), before.end()) << "the pages were not synced";
+  const std::string folder = chosen.substr(0, chosen.find_last_of('/'));
+  EXPECT_NE(std::find(after.begin(), after.end(), "fsync " + folder), after.end()) << "the folder was not synced";
   auto pages = PageColumnsOf(chosen);
   ASSERT_EQ(pages.size(), 3u);
   for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(BlackQuarter(pages[i]), static_cast<int>(i) + 1);
