@@ -12,6 +12,7 @@
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
 #include "main/song/BrevanoDoc.h"
+#include "platform/win32/RegistryBatch.h"
 
 namespace {
 void StopActiveSong(CBrevanoApp* app) {
@@ -22,6 +23,9 @@ void StopActiveSong(CBrevanoApp* app) {
 void CMainFrame::OnMidiSettings(UINT id) {
   CBrevanoApp* app = GetBrevanoApp();
   if (!app) return;
+  // What the pages store on OK, and the devices reopened after, go out as one rewrite of each
+  // profile file.
+  zep::RegistryWriteBatch storing;
   StopActiveSong(app);
   // Display Resolution and Default SoftSynth enter as the sixth and seventh pages.
   const int page = id >= 33464 ? CMidiPropSheet::kTimebase + static_cast<int>(id - 33464) : static_cast<int>(id) - 32790;
@@ -60,6 +64,7 @@ void CMainFrame::OnToneGenerator() {
 void CMainFrame::OnMetronome() {
   CBrevanoApp* app = GetBrevanoApp();
   if (!app) return;
+  zep::RegistryWriteBatch storing;  // the dialog's values, stored on OK, as one rewrite
   StopActiveSong(app);
   RunMetronomeDlg(app->GetSettingsApp(), this);
 }

@@ -2,9 +2,10 @@
 """What closing a window does to the user's profile, on a new user's desktop (a private X server
 run under testing/xvfb.sh, openbox, a private `jackd -d dummy`, an empty home and profile, every
 module registered) with strace recording the program's file calls: two songs open (the start's
-and File > New's); an editor opened on the second (View > Piano Roll) and closed, Window > Tile
-Horizontally, and the second song closed with File > Close each replace the profile file once at
-the most, synced before the rename and its folder after it.
+and File > New's); Setup's dialogs each opened and closed with OK, an editor opened on the second
+song (View > Piano Roll) and closed, Window > Tile Horizontally, and the second song closed with
+File > Close each replace the profile file once at the most, synced before the rename and its
+folder after it.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -18,6 +19,7 @@ import zepmain_xvfb as z  # noqa: E402
 from zepmain_desktop_jack_xvfb import desktop_session, end_desktop, titled  # noqa: E402
 from zepmain_editing_xvfb import menu  # noqa: E402
 from zepmain_exit_jack_xvfb import profile_writes, traced  # noqa: E402
+from zepmain_settings_xvfb import open_setup_item  # noqa: E402
 
 
 def counted(trace, profile, what, act, failures):
@@ -34,6 +36,34 @@ def counted(trace, profile, what, act, failures):
     for source, problems in writes:
         failures.extend(f"{what}'s profile replacement ({source}): {p}" for p in problems)
     return done
+
+
+# Setup's dialogs that store their settings on OK: (the item's place below Setup's first, the keys
+# that choose it, what it is).
+DIALOGS = [
+    (0, ("Right", "Return"), "Setup > MIDI > Device"),
+    (0, ("Right", "Down", "Return"), "Setup > MIDI > Out Filter"),
+    (1, ("Right", "Return"), "Setup > Audio > Device"),
+    (1, ("Right", "Down", "Return"), "Setup > Audio > Others"),
+    (2, ("Return",), "Setup > Metronome"),
+    (3, ("Return",), "Setup > Record/Playback"),
+    (4, ("Return",), "Setup > Sync Settings"),
+]
+
+
+def dialog_ok(frame, downs, keys):
+    """The Setup item's dialog opened and closed with Return (its OK): whether it was."""
+    z.focus(frame)
+    before = z.visible()
+    open_setup_item(frame, downs, keys)
+    box = z.new_window(before, 20)
+    if not box:
+        z.xdotool("key", "Escape", "Escape")
+        return False
+    z.focus(box)
+    time.sleep(0.5)
+    z.xdotool("key", "Return")
+    return bool(z.gone(box))
 
 
 def main():
@@ -65,6 +95,10 @@ def main():
             for key in ("Down", "Return"):
                 z.xdotool("key", "--delay", "80", key)
             return z.wait_until(lambda: titled(z.visible(), "Piano Roll :"), 60)
+
+        for downs, keys, what in DIALOGS:
+            if not counted(trace, profile, what + "'s OK", lambda: dialog_ok(second, downs, keys), failures):
+                failures.append(f"{what} did not open, or its OK did not close it")
 
         editor = open_piano()
         if not editor:
