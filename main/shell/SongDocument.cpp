@@ -130,6 +130,9 @@ BOOL CSongDocument::OnSaveDocument(LPCTSTR path) {
 
 BOOL CSongDocument::DoSave(LPCTSTR path, BOOL replace) {
   CString name = path ? CString(path) : CString();
+  // A Tonaria song file is only read: saving the song asks for a name and a type, as Save As does.
+  const int from = m_song.GetLoadedFileType();
+  if (from == FILETYPE_TONARIA || from == FILETYPE_TONARIA_WAVES) name.Empty();
   if (name.IsEmpty()) {
     CString filter;
     filter.LoadString(IDS_SAVE_FILTER);

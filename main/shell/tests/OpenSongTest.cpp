@@ -10,6 +10,7 @@
 #include "main/files/FileManager.h"
 #include "main/files/SongFile.h"
 #include "main/files/tests/SongBuilder.h"
+#include "main/files/tests/TnqBuilder.h"
 #include "main/files/tests/WaveTestUtil.h"
 #include "main/song/TaskMemory.h"
 #include "platform/win32/CodePage.h"
@@ -281,6 +282,30 @@ TEST_F(OpenSongTest, SaveAsWritesTheChosenType) {
   ASSERT_EQ(App().OpenSong(Path("kept.amq").c_str(), &back), 0);
   EXPECT_EQ(back->Song().GetLoadedFileType(), FILETYPE_SONG);
   EXPECT_EQ(TrackNames(back->Song()), (std::vector<std::string>{"", "Piano", "Bass", "Drums"}));
+}
+
+// A Tonaria song file is only read: File > Save asks for a name, and the file stays as it was.
+TEST_F(OpenSongTest, SavingATonariaSongAsksForANameAndLeavesItsFile) {
+  tnqtest::File f;
+  f.blocks.push_back(tnqtest::Events().Meter(0, 4, 2).Tempo(0, 500000).b);
+  f.blocks.push_back(tnqtest::Events().Note(0, 60, 100, 120).b);
+  tnqtest::Track conductor, midi;
+  conductor.placements.push_back({1, 0, 1920, 0, "Conductor"});
+  midi.name = "Piano";
+  midi.placements.push_back({1, 0, 1920, 1, "Notes"});
+  f.tracks = {conductor, midi};
+  const tnqtest::Bytes bytes = f.Build();
+  const std::string tnq = Path("old.tnq");
+  std::ofstream(tnq, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  CSongDocument* doc = nullptr;
+  ASSERT_EQ(App().OpenSong(tnq.c_str(), &doc), 0);
+  CFileDialog::SetAutoAnswer(Path("new").c_str(), 1);
+  App().m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+  CFileDialog::SetAutoAnswer(nullptr);  // an answer no dialog took goes
+  EXPECT_EQ(doc->GetPathName().str(), Path("new.amq")) << "File > Save asked for no name";
+  std::ifstream in(tnq, std::ios::binary);
+  const tnqtest::Bytes after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(after, bytes) << "the Tonaria file was written over";
 }
 
 TEST_F(OpenSongTest, EmbeddedWavesAreWrittenOutUsedByTheSongAndDeletedAtTheEnd) {
