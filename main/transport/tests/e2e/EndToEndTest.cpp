@@ -199,7 +199,9 @@ class EndToEnd : public ::testing::Test {
   }
   void TearDown() override { doc.SetEngine(nullptr); }
 
-  // Every MIDI track of the song plays to the named device.
+  // Every MIDI track of the song plays to the named device. A MIDI file's tracks carry port
+  // indexes until the song's first engine attachment binds them: the file's songs are routed
+  // once attached.
   void RouteTo(const std::string& name) {
     MidiPortData d;
     d.type = PORT_DEVICE;
@@ -208,6 +210,7 @@ class EndToEnd : public ::testing::Test {
     d.present = d.open = 1;
     const WORD port = doc.GetOutputPortMap()->AddPort(new CMidiPort(d));
     for (POSITION p = doc.Tracks().GetHeadPosition(); p;) SongList<CTrack>::GetNext(p)->m_data.port = port;
+    doc.RebuildOutputDeviceMap();
   }
   // Returns how the server's cycles were disturbed while it played, empty when they were not.
   std::string Play(std::chrono::milliseconds length) {
@@ -271,8 +274,8 @@ class EndToEnd : public ::testing::Test {
 TEST_F(EndToEnd, AMidiFilePlaysEveryNoteOnTimeToTheMonitor) {
   SongFileState state;
   ASSERT_TRUE(OpenSongFile(doc, kSong, &state));
-  RouteTo("zepdump:input");
   doc.SetEngine(core);
+  RouteTo("zepdump:input");
   const CsvSong csv = ReadCsv(kSong);
   std::vector<Expected> expected;
   for (const Expected& e : csv.notes)
@@ -292,8 +295,8 @@ TEST_F(EndToEnd, AMidiFilePlaysEveryNoteOnTimeToTheMonitor) {
 TEST_F(EndToEnd, ALocateChasesTheLastValues) {
   SongFileState state;
   ASSERT_TRUE(OpenSongFile(doc, kSong, &state));
-  RouteTo("zepdump:input");
   doc.SetEngine(core);
+  RouteTo("zepdump:input");
   Dump();
   const CsvSong csv = ReadCsv(kSong);
   const int fileTick = 30000;  // in the file's division
@@ -314,8 +317,8 @@ TEST_F(EndToEnd, ALocateChasesTheLastValues) {
 TEST_F(EndToEnd, ALoopPlaysThreePassesWithoutASeam) {
   SongFileState state;
   ASSERT_TRUE(OpenSongFile(doc, kSong, &state));
-  RouteTo("zepdump:input");
   doc.SetEngine(core);
+  RouteTo("zepdump:input");
   const int start = 3840 * 4, end = 3840 * 6;  // measures 5 and 6: four seconds
   doc.SetLocatorRange({TRUE, start, end});
   const CsvSong csv = ReadCsv(kSong);
