@@ -5,11 +5,12 @@ module registered) with strace recording the program's file calls: two songs ope
 and File > New's); Setup's dialogs each opened and closed with OK, an editor opened on the second
 song (View > Piano Roll) and closed, Window > Tile Horizontally, and the second song closed with
 File > Close each replace the profile file once at the most, synced before the rename and its
-folder after it.
+folder after it, and any other file they store (an ini file) once at the most too.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
 import os
+import re
 import sys
 import time
 
@@ -18,18 +19,32 @@ sys.path.insert(0, HERE)
 import zepmain_xvfb as z  # noqa: E402
 from zepmain_desktop_jack_xvfb import desktop_session, end_desktop, titled  # noqa: E402
 from zepmain_editing_xvfb import menu  # noqa: E402
-from zepmain_exit_jack_xvfb import profile_writes, traced  # noqa: E402
+from zepmain_exit_jack_xvfb import calls, profile_writes, traced  # noqa: E402
 from zepmain_settings_xvfb import open_setup_item  # noqa: E402
+
+
+def replaced_files(trace, start, end):
+    """How often each file was replaced by a rename between the times `start` and `end`."""
+    counts = {}
+    for t, _, name, args, result in calls(trace):
+        if name == "rename" and result == 0 and start <= t <= end:
+            target = re.findall(r'"([^"]*)"', args)[1]
+            counts[target] = counts.get(target, 0) + 1
+    return counts
 
 
 def counted(trace, profile, what, act, failures):
     """`act` done, then the program given two seconds to store what follows from it: the
-    profile's replacements meanwhile checked (once at the most, each synced); whether `act`
-    succeeded."""
+    profile's replacements meanwhile checked (once at the most, each synced), and every other
+    file's (an ini file's) once at the most; whether `act` succeeded."""
     begins = time.time()
     done = act()
     time.sleep(2.0)
-    writes = profile_writes(trace, profile, begins, time.time())
+    ends = time.time()
+    for target, count in replaced_files(trace, begins, ends).items():
+        if target != profile and count > 1:
+            failures.append(f"{what} replaced {target} {count} times (once at the most)")
+    writes = profile_writes(trace, profile, begins, ends)
     print(f"{what}: the profile replaced {len(writes)} times", flush=True)
     if len(writes) > 1:
         failures.append(f"{what} replaced the profile {len(writes)} times (once at the most)")
