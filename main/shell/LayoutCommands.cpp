@@ -6,10 +6,8 @@
 #include "main/shell/MainFrame.h"
 #include "main/shell/PluginFrameWnd.h"
 #include "main/trackwin/WindowLayout.h"
-#include "platform/win32/RegistryBatch.h"
 
 void CBrevanoApp::OnApplyWindowLayout(UINT id) {
-  zep::RegistryWriteBatch arranging;  // the windows' places stored as one rewrite
   CSystemStore* store = GetSystemStore();
   if (!store) return;
   CWindowLayoutList::FromStore(store->m_layouts).Apply(static_cast<int>(id) - 32840, ProgramLayoutTarget());
@@ -40,7 +38,6 @@ void Place(CWnd* window, int x, int y, int cx, int cy) {
 // The rectangles start at the work area's top left, which a desktop's panel may move from the
 // screen's.
 void CBrevanoApp::OnCascadeWindows() {
-  zep::RegistryWriteBatch arranging;  // the windows' places stored as one rewrite
   if (!GetActiveSong()) return;
   const CRect area = WorkArea();
   const int cx = area.Width() - area.Width() / 10, cy = area.Height() - area.Height() / 10;
@@ -55,7 +52,6 @@ void CBrevanoApp::OnCascadeWindows() {
 }
 
 void CBrevanoApp::OnTileWindows(UINT id) {
-  zep::RegistryWriteBatch arranging;  // the windows' places stored as one rewrite
   if (!GetActiveSong()) return;
   const CRect area = WorkArea();
   const std::vector<CPinFrame*> frames = ActiveSongPinFrames();
@@ -73,7 +69,6 @@ void CBrevanoApp::OnTileWindows(UINT id) {
 }
 
 void CBrevanoApp::OnCloseAllWindows() {
-  zep::RegistryWriteBatch arranging;  // the windows' places stored as one rewrite
   for (CPinFrame* frame : ActiveSongPinFrames()) frame->SendMessage(WM_CLOSE, 0, 0);
 }
 
