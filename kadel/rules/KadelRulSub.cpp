@@ -217,7 +217,8 @@ int CKadelSrchSubRoutine::Search() {
 int CKadelSrchSubRoutine::Call(CKadelRulSet* set, int subNo, const std::vector<CKadelRulElm*>& in,
                                const std::vector<CKadelRulElm*>& out) {
   CKadelRul* rul = set ? set->Rul() : nullptr;
-  CKadelRulSub* sub = rul ? rul->GetBySubNo(subNo) : nullptr;
+  if (!rul || !set->Wrk() || subNo < 0) return 0;
+  CKadelRulSub* sub = rul->GetBySubNo(subNo);
   if (!sub) return 0;
   // A subroutine that calls itself, directly or through others, runs only so deep.
   static thread_local int depth = 0;

@@ -355,6 +355,38 @@ TEST(KadelRulSub, SubroutineTenGivesOneAndZero) {
   EXPECT_DOUBLE_EQ(p, 1);
 }
 
+// Subroutine 10 in the container and set 3 calling it with the previous note and 500 ticks, its
+// answer in _val3 and as the probability; null when the text did not load.
+CKadelRulSet* CallsTen(CKadelRul& rul, CKadelWrk* wrk) {
+  rul.AddSubTail(NoteTimeInterval(rul, wrk));
+  auto* set = new CKadelRulSet(&rul, wrk);
+  rul.AddTail(set);
+  const int rc = LoadText(*set, {"#set:3", "#evnt1:_thisEvnt.WrkPre", "#val40:500",
+                                 "#sub10( _evnt1, _thisEvnt, _val40, &_val3)", "#prob:_val3"});
+  return rc == 0 ? set : nullptr;
+}
+
+TEST(KadelRulSub, ACallWithoutWorkDataRunsNothing) {
+  Work w;
+  w.Note(0, 60, 80, 400);
+  auto* b = w.Note(480, 62, 80, 400);
+  auto* c = w.Note(1440, 64, 80, 400);
+  w.wrk.Renumber();
+  CKadelRul rul(&w.wrk, nullptr, nullptr, nullptr, nullptr);
+  CKadelRulSet* set = CallsTen(rul, &w.wrk);
+  ASSERT_NE(set, nullptr);
+  set->Search(c);
+  EXPECT_DOUBLE_EQ(set->DataValAt(3)->GetData(), 0);
+  // Without work data the subroutine would give 1 for b; the call leaves the 0 as it was.
+  set->SetWrk(nullptr);
+  set->Search(b);
+  EXPECT_EQ(set->SubRoutineAt(0)->Search(), 0);
+  EXPECT_DOUBLE_EQ(set->DataValAt(3)->GetData(), 0);
+  set->SetWrk(&w.wrk);
+  set->Search(b);
+  EXPECT_DOUBLE_EQ(set->DataValAt(3)->GetData(), 1);
+}
+
 TEST(KadelRulSub, ACallBuiltWithMoreArgumentsThanParametersPassesTheRestOver) {
   // Calls not checked by the loader: the same call as rule text, its lists then given an input
   // beyond the subroutine's three, an output beyond its one, or an empty entry.
@@ -384,12 +416,8 @@ TEST(KadelRulSub, ACallBuiltWithMoreArgumentsThanParametersPassesTheRestOver) {
   };
   for (const auto& c0 : cases) {
     CKadelRul rul(&w.wrk, nullptr, nullptr, nullptr, nullptr);
-    rul.AddSubTail(NoteTimeInterval(rul, &w.wrk));
-    auto* set = new CKadelRulSet(&rul, &w.wrk);
-    ASSERT_EQ(LoadText(*set, {"#set:3", "#evnt1:_thisEvnt.WrkPre", "#val40:500",
-                              "#sub10( _evnt1, _thisEvnt, _val40, &_val3)", "#prob:_val3"}),
-              0);
-    rul.AddTail(set);
+    CKadelRulSet* set = CallsTen(rul, &w.wrk);
+    ASSERT_NE(set, nullptr);
     auto* call = dynamic_cast<CKadelSrchSubRoutine*>(set->SubRoutineAt(0));
     ASSERT_NE(call, nullptr);
     c0.change(call, +copyOf);

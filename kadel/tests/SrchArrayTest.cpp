@@ -192,6 +192,35 @@ TEST(SrchArray, ClearingAndSorting) {
   });
 }
 
+// Some range failures name their argument in the set's error text, others fail silently.
+TEST(SrchArray, RangeFailuresNameTheArgumentOrNot) {
+  const struct {
+    const char* name;
+    SrchMaker make;
+    std::vector<SrchArg> args;
+    bool out, named;
+  } rows[] = {
+      {"keep mode 2", MakeSrch<CKadelSrchClrNumArrayEvnt>(), {2, 1}, true, false},
+      {"keep a negative count", MakeSrch<CKadelSrchClrNumArrayEvnt>(), {0, -1}, true, false},
+      {"clear a negative index", MakeSrch<CKadelSrchClrArrayEvnt>(), {-1}, false, false},
+      {"sort by note information field 10", MakeSrch<CKadelSrchSortArrayEvntNoteInfoType>(), {0, 10}, true, false},
+      {"sort kind 12", MakeSrch<CKadelSrchSortArrayEvntType>(), {12}, true, true},
+      {"a negative span", MakeSrch<CKadelSrchRmvArrayEvntTimeCmp>(), {-1}, true, true},
+  };
+  for (const auto& r : rows) {
+    Scene s;
+    s.Fill({0, 1});
+    FakeData* val = s.host.Data("CKadelRulDataVal", 2, -99);
+    std::vector<CKadelRulElm*> e;
+    for (const SrchArg& a : r.args) e.push_back(a.Make(s.host));
+    if (r.out) e.push_back(s.host.Ref(val));
+    auto f = r.make(s.host.Set(&s.set), e);
+    EXPECT_EQ(f->Search(), 1) << r.name;
+    EXPECT_EQ(s.set.errText.str() != "", r.named) << r.name << ": " << s.set.errText.str();
+    EXPECT_EQ(s.Entries(), (std::vector<int>{0, 1, -1, -1, -1})) << r.name;
+  }
+}
+
 TEST(SrchArray, WithoutLoadedRulesNothingIsStored) {
   Scene s;
   s.set.rul = nullptr;
