@@ -468,6 +468,21 @@ TEST(SrchArray, NoteInformationOverTheEntries) {
     EXPECT_EQ(s.set.errText.str() != "", r.named) << r.name << ": " << s.set.errText.str();
     for (const Expect& x : r.after) EXPECT_EQ(ValueOf(s.n[static_cast<size_t>(x.note)], x.field), x.value) << r.name;
   }
+  // The entries hold notes only, so the running sum goes over notes: a controller put among them
+  // is neither added nor changed.
+  Scene s;
+  CKadelWrkEvnt* cc = s.work.Cc(240, 7, 100);
+  s.work.wrk.Renumber();
+  cc->SetNoteInfo(1, 50);
+  s.n[0]->SetNoteInfo(1, 100);
+  s.n[1]->SetNoteInfo(1, 200);
+  s.rul.SetRulDataEvnt(0, s.n[0]);
+  s.rul.SetRulDataEvnt(1, cc);
+  s.rul.SetRulDataEvnt(2, s.n[1]);
+  auto sum = MakeSrch<CKadelSrchAddArrayEvntNoteInfo>()(s.host.Set(&s.set), {s.host.Lit(1), s.host.Lit(0)});
+  EXPECT_EQ(sum->Search(), 0);
+  EXPECT_EQ(s.n[1]->GetNoteInfo(1), 300);
+  EXPECT_EQ(cc->GetNoteInfo(1), 50);
 }
 
 TEST(SrchArray, TheAddingBaseIsNotMadeByName) {
