@@ -174,7 +174,8 @@ TEST(KadelRulSet, LinesAreReadWithoutBlanksTabsAndComments) {
   const Row rows[] = {
       {"#val14:(1-_thisEvnt.Prob404)*(1-_evnt1.Prob404)  ; set:404(FngrSecChordHarmo)",
        "#val14:(1-_thisEvnt.Prob404)*(1-_evnt1.Prob404)"},
-      {"#str1: \"A b\t;c\" ; note", "#str1:\"A b;c\""},  // a quoted ";" does not start the comment
+      {"#str1: \"A b\t;c\" ; note", "#str1:\"A b"},  // a quoted ";" starts the comment too
+      {"#str1: \"A b\tc\"", "#str1:\"A bc\""},
       {"\t #set : 7", "#set:7"},
       {"; all comment", ""},
   };
@@ -182,7 +183,7 @@ TEST(KadelRulSet, LinesAreReadWithoutBlanksTabsAndComments) {
 
   CKadelRulSet set(nullptr, nullptr);
   EXPECT_EQ(LoadText(set, {"#str1:\"Shake;Pb.mid\"", "#str2:Vib3-g03.mid:more"}), 0);
-  EXPECT_EQ(set.DataStrAt(1)->GetData(), "\"Shake;Pb.mid\"");
+  EXPECT_EQ(set.DataStrAt(1)->GetData(), "\"Shake");
   EXPECT_EQ(set.DataStrAt(2)->GetData(), "Vib3-g03.mid");
 }
 
@@ -445,6 +446,11 @@ TEST(KadelRulSub, LinesAcceptedAndRefused) {
       {"second number line ignored", {"#sub:11", "#sub:12", "#in1:_val1", "#out1:_val1"}, 0},
       {"input names the bound event", {"#sub:11", "#in1:_thisEvnt"}, 1},
       {"output before its variable", {"#sub:11", "#out1:_val5", "#val5:1"}, 1},
+      // An event parameter names the variable itself: a relation only where the input declares it.
+      {"input declares an event with a relation", {"#sub:11", "#in1:_evnt1.Next"}, 0},
+      {"input with a relation of a declared event", {"#sub:11", "#evnt1:_thisEvnt", "#in1:_evnt1.Next"}, 1},
+      {"output with a relation", {"#sub:11", "#in1:_evnt1", "#out1:_evnt1.Next"}, 1},
+      {"output event", {"#sub:11", "#in1:_evnt1", "#out1:_evnt1"}, 0},
       {"expression call", {"#sub:11", "#exp1:CKadelExpDurRel(1{_evnt1},50)"}, 1},
       {"probability", {"#sub:11", "#prob:1"}, 1},
       {"set line", {"#sub:11", "#set:1"}, 1},
