@@ -164,7 +164,7 @@ void CKadelExpBlk::RemoveAll() {
 }
 
 int CKadelExpBlk::GetEvntList(CKadelExpEvntList** out) {
-  Changed();
+  HandOut();
   if (out) *out = &m_evnts;
   return 1;
 }
@@ -304,20 +304,15 @@ int CKadelExpBlk::RunPass(bool keepError) {
     ++steps;
   }
   if (first) {
-    m_plan.valid = true;
+    m_plan.valid = !m_handedOut;
     m_plan.steps = steps;
-    m_plan.count = m_evnts.GetCount();
-    m_plan.head = m_evnts.GetHeadPosition();
-    m_plan.tail = m_evnts.GetTailPosition();
   }
   return result;
 }
 
 template <CKadelExpBlk::Pass kPass>
 int CKadelExpBlk::RunPlanned(int later, bool keepError) {
-  if (!m_plan.valid || m_plan.count != m_evnts.GetCount() || m_plan.head != m_evnts.GetHeadPosition() ||
-      m_plan.tail != m_evnts.GetTailPosition())
-    return RunPass<kPass>(keepError);
+  if (!m_plan.valid) return RunPass<kPass>(keepError);
   // The others would do nothing; the progress still moves once for each expression.
   int result = 0, done = 0;
   PassProgress progress(m_view);

@@ -53,7 +53,7 @@ class CKadelExpBlk : public CObject {
   virtual void RemoveAll();
   virtual int GetEvntList(CKadelExpEvntList** out);
   virtual CKadelExpEvntList* GetEvntListPtr() {
-    Changed();
+    HandOut();
     return &m_evnts;
   }
   virtual int GetEvntStrList(CStringList** out);
@@ -111,6 +111,10 @@ class CKadelExpBlk : public CObject {
   template <Pass kPass>
   int RunPlanned(int later, bool keepError);
   void Changed() { m_plan.valid = false; }
+  void HandOut() {
+    Changed();
+    m_handedOut = true;
+  }
   int Copy(CKadelExpEvnt* e, CKadelWrk* midWrk);
   void ReportUnsorted(CKadelExpEvnt* e);
   void DropBorrowed();
@@ -124,18 +128,17 @@ class CKadelExpBlk : public CObject {
   CKadelWrkBlk* m_wrkBlk = nullptr;
   CKadelProcView* m_view = nullptr;
   std::unordered_set<CKadelExpEvnt*> m_borrowed;
-  // The expressions (with their place among the non-null ones) that have work in each later pass, gathered by
-  // the first pass. It holds until the list changes through this block or is handed out,
-  // and only while the list keeps the count, head and tail it had then.
+  // The expressions (with their place among the non-null ones) that have work in each later pass,
+  // gathered by the first pass. It holds until the list changes through this block. A list once
+  // handed out may change behind the block's back at any time, so its passes make no plan: each
+  // later pass walks the whole list.
   struct LaterPlan {
     bool valid = false;
-    int count = 0;
     int steps = 0;
-    POSITION head = nullptr;
-    POSITION tail = nullptr;
     std::vector<std::pair<int, CKadelExpEvnt*>> runs[3];
   };
   LaterPlan m_plan;
+  bool m_handedOut = false;
   friend class CKadelExpTrk;
 };
 

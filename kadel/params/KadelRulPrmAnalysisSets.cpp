@@ -270,7 +270,7 @@ int CKadelRulPrmAnalysis::MakeWhichBeatChordFirst() {
          "#val7:_thisEvnt.Prob127", "#func4:CKadelSrchBreak( _val7)", "#val8:_thisEvnt.Prob22"});
   Line("#val6:_val8 * %5.2lf", Beat().onBeatTolerance);
   Lines({"#val3:_thisEvnt.Time + _val6", "#func1:CKadelSrchTimeToMeas( _val3, &_str1)",
-         "#func2:CKadelSrchMeasToBeat( _str1, &_val1)", "#prob:_val1"});
+         "#func2:CKadelSrchMeasToBeat( str1, &_val1)", "#prob:_val1"});
   return 1;
 }
 
@@ -292,10 +292,10 @@ int CKadelRulPrmAnalysis::MakeNotFirstInBeatChordFirst() {
          "#val12:_thisEvnt.Prob127", "#func10:CKadelSrchBreak( _val12)", "#val9:_thisEvnt.Prob22"});
   Line("#val8:_val9 * %5.2lf", Beat().onBeatTolerance);
   Lines({"#val10:_thisEvnt.Time + _val8", "#func1:CKadelSrchTimeToMeas( _val10, &_str1)",
-         "#func2:CKadelSrchMeasToBeat( _str1, &_val1)", "#func13:CKadelSrchMeasToMeas( _str1, &_val40)",
+         "#func2:CKadelSrchMeasToBeat( str1, &_val1)", "#func13:CKadelSrchMeasToMeas( str1, &_val40)",
          "#func3:CKadelSrchProbWrkPre2( 127, _thisEvnt, &_evnt1, &_val2)", "#val11:_evnt1.Time + _val8",
-         "#func14:CKadelSrchTimeToMeas( _val11, &_str2)", "#func15:CKadelSrchMeasToBeat( _str2, &_val13)",
-         "#func16:CKadelSrchMeasToMeas( _str2, &_val41)", "#func12:CKadelSrchValCmp( _val13, _val1, 0, &_val14)",
+         "#func14:CKadelSrchTimeToMeas( _val11, &_str2)", "#func15:CKadelSrchMeasToBeat( str2, &_val13)",
+         "#func16:CKadelSrchMeasToMeas( str2, &_val41)", "#func12:CKadelSrchValCmp( _val13, _val1, 0, &_val14)",
          "#func80:CKadelSrchBreak( _val14)", "#func42:CKadelSrchValCmp( _val40, _val41, 0, &_val42)",
          "#func81:CKadelSrchBreak( _val42)", "#prob:1"});
   return 1;
@@ -309,10 +309,10 @@ int CKadelRulPrmAnalysis::MakeNotFirstInSecoHalfBeatChordFirst() {
          "#val7:_thisEvnt.Prob22"});
   Line("#val6:_val7 * %5.2lf", Beat().onBeatTolerance);
   Lines({"#val8:_thisEvnt.Time + _val6", "#func1:CKadelSrchTimeToMeas( _val8, &_str1)",
-         "#func2:CKadelSrchMeasToBeat( _str1, &_val1)", "#func8:CKadelSrchMeasToMeas( _str1, &_val13)",
+         "#func2:CKadelSrchMeasToBeat( str1, &_val1)", "#func8:CKadelSrchMeasToMeas( str1, &_val13)",
          "#func3:CKadelSrchProbWrkPre( 127, &_evnt1, &_val2)", "#val5:_evnt1.Prob31", "#func5:CKadelSrchBreak( _val5)",
          "#val9:_evnt1.Time + _val6", "#func9:CKadelSrchTimeToMeas( _val9, &_str2)",
-         "#func10:CKadelSrchMeasToBeat( _str2, &_val11)", "#func11:CKadelSrchMeasToMeas( _str2, &_val14)",
+         "#func10:CKadelSrchMeasToBeat( str2, &_val11)", "#func11:CKadelSrchMeasToMeas( str2, &_val14)",
          "#func7:CKadelSrchValCmp( _val11, _val1, 0, &_val12)", "#func13:CKadelSrchBreak( _val12)",
          "#func12:CKadelSrchValCmp( _val13, _val14, 0, &_val15)", "#func14:CKadelSrchBreak( _val15)", "#prob:1"});
   return 1;
@@ -343,9 +343,9 @@ int CKadelRulPrmAnalysis::MakeIsNextBeatChordFirst() {
          "#val11:_thisEvnt.Prob127", "#func5:CKadelSrchBreak( _val11)", "#val2:_thisEvnt.Prob22"});
   Line("#val3:_val2 * %5.2lf", Beat().onBeatTolerance);
   Lines({"#val4:_thisEvnt.Time + _val3", "#func1:CKadelSrchTimeToMeas( _val4, &_str1)",
-         "#func2:CKadelSrchMeasToTick( _str1, &_val1)", "#func3:CKadelSrchMstrMeter( _val4, &_val6, &_val7)",
+         "#func2:CKadelSrchMeasToTick( str1, &_val1)", "#func3:CKadelSrchMstrMeter( _val4, &_val6, &_val7)",
          "#func4:CKadelSrchPow( 2, _val7, &_val8)", "#val9:1920 / _val8", "#val5:_val4 - _val1 + _val9",
-         "#val10:_val5 + _val9", "#val12:_val5 - _val3", "#val13:_val10 - _val3",
+         "#val10:_val5 + _val9", "#val12:val5 - _val3", "#val13:val10 - _val3",
          "#func6:CKadelSrchWrkTime( _val12, _val13, &_val14)", "#func7:CKadelSrchGetBit( _val14, 0, &_val15)",
          "#prob:_val15"});
   return 1;
@@ -360,10 +360,10 @@ int CKadelRulPrmAnalysis::MakeSyncoOnBeatChordFirst() {
   Line("#val14:_val8 * %5.2lf", beat.chordTolerance);
   Line("#val2:_val8 * %5.2lf", beat.onBeatTolerance);
   Lines({"#val3:_thisEvnt.Time + _val2", "#func1:CKadelSrchTimeToMeas( _val3, &_str1)",
-         "#func2:CKadelSrchMeasToBeat( _str1, &_val1)", "#func15:CKadelSrchMstrMeter( _val3, &_val18, &_val19)",
+         "#func2:CKadelSrchMeasToBeat( str1, &_val1)", "#func15:CKadelSrchMstrMeter( _val3, &_val18, &_val19)",
          "#func16:CKadelSrchPow( 2, _val19, &_val20)", "#val21:1920 / _val20",
-         "#func4:CKadelSrchMeasToTick( _str1, &_val4)", "#val5:_val3 - _val4 + _val21",
-         "#func17:CKadelSrchTimeToMeas( _val5, &_str2)", "#func18:CKadelSrchMeasToBeat( _str2, &_val22)",
+         "#func4:CKadelSrchMeasToTick( str1, &_val4)", "#val5:_val3 - _val4 + _val21",
+         "#func17:CKadelSrchTimeToMeas( _val5, &_str2)", "#func18:CKadelSrchMeasToBeat( str2, &_val22)",
          "#func3:CKadelSrchProbWrkNext2( 127, _thisEvnt, &_evnt1, &_val10)",
          "#func5:CKadelSrchOnTimeMore( _evnt1, _val5, &_val6)", "#val17:_val6 + (1-_val10)", "#prob:_val17 * _val22"});
   return 1;
@@ -395,8 +395,8 @@ int CKadelRulPrmAnalysis::MakeGetTimeInMeasChordFirst() {
   Margin("val7", "val8", false);
   Lines({"#val9:_thisEvnt.Time + _val7", "#func7:CKadelSrchInt( _val9, &_val12)",
          "#func3:CKadelSrchMstrMeter( _val12, &_val4, &_val5)", "#func4:CKadelSrchPow( 2, _val5, &_val3)",
-         "#val6:1920 / _val3", "#func1:CKadelSrchTimeToMeas( _val9, &_str1)", "#func2:CKadelSrchMeasToBeat( _str1, &_val1)",
-         "#func6:CKadelSrchMeasToTick( _str1, &_val11)", "#val2:((_val1-1)*_val6) + _val11", "#prob:_val2"});
+         "#val6:1920 / _val3", "#func1:CKadelSrchTimeToMeas( _val9, &_str1)", "#func2:CKadelSrchMeasToBeat( str1, &_val1)",
+         "#func6:CKadelSrchMeasToTick( str1, &_val11)", "#val2:((_val1-1)*_val6) + _val11", "#prob:_val2"});
   return 1;
 }
 

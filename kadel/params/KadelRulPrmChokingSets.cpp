@@ -780,8 +780,8 @@ void CKadelRulPrmChoking::Jump(int number) {
   ExvRead(func, val, 82, {{"_thisEvnt", 24}});
   Lines({"#val16:_thisEvnt.Prob22"});
   Line("#val1:_val16 * %5.2lf", interval);
-  Lines({"#val40:_evnt1.Prob35", "#func40:CKadelSrchBreak( _val40)", "#sub10( _evnt1, _thisEvnt, _val1, &_val35)",
-         "#func41:CKadelSrchBreak( _val35)", "#func2:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val6)"});
+  Lines({"#val40:_evnt1.Prob35", "#func40:CKadelSrchBreak( _val40)", "#sub10( _evnt1, _thisEvnt, _val1, &_val5)",
+         "#func41:CKadelSrchBreak( _val5)", "#func2:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val6)"});
   Line("#val7:_val6 - %d", octave ? 11 : 3);
   Lines({"#func3:CKadelSrchNoteInfoValLess( _evnt1, 2, _val7, &_val8)", "#func4:CKadelSrchBreak( _val8)"});
   if (!octave) {
@@ -797,7 +797,9 @@ void CKadelRulPrmChoking::Jump(int number) {
   Lines({"#func24:CKadelSrchBreak( _val37)", slide ? "#prob:exv11,exv24:1" : "#prob:exv3,exv24:1"});
   Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, %d, 1)", func++, slide ? 11 : 3);
   Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 24, 1)", func++);
-  VeloAdd(octave ? octUpVeloAdd : fourthUpVeloAdd);
+  // The subroutine's answer holds _val5, and a variable has one definition: the bit of the
+  // velocity change goes to _val35.
+  VeloAdd(octave ? octUpVeloAdd : fourthUpVeloAdd, 35);
   if (!slide) {
     Line("#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, _val%d, _val19, %d, 0, %d, 10)", startVal,
          zep::kadel::prm::Scaled(cents, Scale(6)), octave ? octUpCurve : fourthUpCurve);
@@ -866,7 +868,10 @@ void CKadelRulPrmChoking::LongOrSame(int number) {
            "#func10:CKadelSrchBreak( _val10)", "#val11:(1-_thisEvnt.Prob404)*(1-_evnt1.Prob404)*(1-_evnt2.Prob404)",
            "#func11:CKadelSrchBreak( _val11)"});
     if (slide) {
-      ExvRead(func, val, 80, {{"_thisEvnt", 3}, {"_thisEvnt", 11}});
+      Line("#func%d:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 3, &_val17)", func++);
+      Line("#func%d:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 11, &_val5)", func++);
+      Lines({"#val23:(1 - _val17) * (1 - _val5)"});
+      Line("#func%d:CKadelSrchBreak( _val23)", func++);
       ExvRead(func, val, 81, {{"_evnt1", 11}});
     } else {
       ExvRead(func, val, 80, {{"_thisEvnt", 3}});

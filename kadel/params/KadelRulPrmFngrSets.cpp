@@ -106,7 +106,7 @@ int CKadelRulPrmFngr::MakeSet402() {
     Line("#func%d:CKadelSrchValLess( _val33, _val%d, &_val%d)", 21 + k, 40 + k, 34 + k);
   }
   // The key shift: the span less the largest string interval not above it.
-  Lines({"#val32:(_val33*_val34)+((_val33-_val40)*(1-_val34)*_val35)+((_val33-_val41)*(1-_val35)*_val36)+((_val33-_val42)*(1-_val36)*_val37)+((_val33-_val43)*(1-_val37)*_val38)+((_val33-_val44)*(1-_val38))"});
+  Lines({"#val32:(val33*_val34)+((val33-_val40)*(1-_val34)*_val35)+((val33-_val41)*(1-_val35)*_val36)+((val33-_val42)*(1-_val36)*_val37)+((val33-_val43)*(1-_val37)*_val38)+((val33-_val44)*(1-_val38))"});
   for (int k = 0; k < 6; ++k) Line("#val%d:_val%d + _val32", 18 + k, 12 + k);
   for (int k = 0; k < 5; ++k) Line("#func%d:CKadelSrchValLess( _val31, _val%d, &_val%d)", 26 + k, 18 + k, 45 + k);
   Lines({"#val50:_val45*(1-_val46)+(2*_val46*(1-_val47))+(3*_val47*(1-_val48))+(4*_val48*(1-_val49))+(5*_val49)",

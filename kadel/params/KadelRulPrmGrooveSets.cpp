@@ -154,8 +154,8 @@ int CKadelRulPrmGroove::MakeEvaCutGate1() {
          "#func26:CKadelSrchBreak(_val35)", "#val36:_evnt1.Time + (_evnt1.Dur / 2)",
          "#func18:CKadelSrchGetNoteInfo( _evnt1, 0, &_val24)", "#func27:CKadelSrchOffTimeLess(_thisEvnt, _val36, &_val37)",
          "#func28:CKadelSrchBreak(_val37)", "; the next note's place from its bar start",
-         "#func5:CKadelSrchTimeToMeas(_evnt1.Time,&_str1)", "#func6:CKadelSrchMeasToTick( _str1,&_val9)",
-         "#func14:CKadelSrchMeasToBeat( _str1,&_val12)", "#val13:(_val12-1)*(1920/_val22) + _val9",
+         "#func5:CKadelSrchTimeToMeas(_evnt1.Time,&_str1)", "#func6:CKadelSrchMeasToTick( str1,&_val9)",
+         "#func14:CKadelSrchMeasToBeat( str1,&_val12)", "#val13:(_val12-1)*(1920/_val22) + _val9",
          "#val11:(_val13/_evnt1.Dur+1)/2", "#func7:CKadelSrchFrac(_val11,&_val15))",
          "#func8:CKadelSrchValCmp(_val15,0,0,&_val16)", "#val31:((_val13-(_evnt1.Dur/3))/_evnt1.Dur+1)/2",
          "#func9:CKadelSrchFrac(_val31,&_val32))", "#func10:CKadelSrchValCmp(_val32,0,0,&_val33)",
@@ -323,7 +323,7 @@ void CKadelRulPrmGroove::GroovePhraseEnd() {
          "#func38:CKadelSrchOnTimeMore( _evnt1, _val76, &_val77)", "#val54:1-((1-_val52)*(1-_val77))+(1-_val53)",
          "#val57:_val54*_val30", "#val59:_val49*_val95+((_val49/2)*(1-_val95))",
          "#func28:CKadelSrchSelType( 1, _val59, _val33, &_val56)",
-         "#func29:CKadelSrchPutNoteInfoType( _val57, _thisEvnt, 1, _val56)",
+         "#func29:CKadelSrchPutNoteInfoType( val57, _thisEvnt, 1, _val56)",
          "#func36:CKadelSrchValMore( _val62, _val29, &_val66)"});
 }
 
@@ -341,7 +341,7 @@ void CKadelRulPrmGroove::GrooveRemainder() {
          "#val97:_val67*(1-(_val92*(1-_val96)))", "#val68:_val49*_val97+((_val49/2)*(1-_val97))",
          "#val70:_val85+(_val1*(_val117-_val88))+(_val68*(1-_val88))+(_val49*_val88)",
          "#func34:CKadelSrchSelType( 1, _val70, _val33, &_val71)",
-         "#func35:CKadelSrchPutNoteInfoType( _val36, _thisEvnt, 1, _val71)"});
+         "#func35:CKadelSrchPutNoteInfoType( val36, _thisEvnt, 1, _val71)"});
 }
 
 // The meter lines both grooving-note sets begin with.
@@ -376,8 +376,8 @@ int CKadelRulPrmGroove::MakeGroovingNote() {
          "#val105:(((_val104)*(1-(_val24*_val47))))*_val104*_val34*(1-_val52)", "#val85:_val61+(_thisEvnt.Time-_val55)",
          "#val49:_val1*_val2/100", "#val106:_val85+_val49", "#func21:CKadelSrchSelType( 1, _val49, _val33, &_val51)",
          "#func25:CKadelSrchSelType( 1, _val106, _val33, &_val107)",
-         "#func22:CKadelSrchPutNoteInfoType( _val48, _thisEvnt, 1, _val51)",
-         "#func27:CKadelSrchPutNoteInfoType( _val105, _thisEvnt, 1, _val107)",
+         "#func22:CKadelSrchPutNoteInfoType( val48, _thisEvnt, 1, _val51)",
+         "#func27:CKadelSrchPutNoteInfoType( val105, _thisEvnt, 1, _val107)",
          "#func92:CKadelSrchValMore( _val2, 100, &_val92)"});
   GroovePhraseEnd();
   Lines({"#val74:(1-((1-_val60)*(1-_val66)))*_val54", "#val36:_val74"});
@@ -385,7 +385,7 @@ int CKadelRulPrmGroove::MakeGroovingNote() {
   Lines({"#val78:(1-_val48)*(1-_val105)*(1-_val57)*(1-_val36)", "#val79:_val50-(_val3*_val84/120)",
          "#func95:CKadelSrchSelSw( _val32, _val79, _val33, &_val98)", "#val80:_val50/2",
          "#func39:CKadelSrchSelType( 0, _val98, _val80, &_val81)", "#func40:CKadelSrchSelSw( _val78, _val50, _val81, &_val82)",
-         "#func41:CKadelSrchPutNoteInfoType( _val78, _thisEvnt, 1, _val82)", "#prob:1"});
+         "#func41:CKadelSrchPutNoteInfoType( val78, _thisEvnt, 1, _val82)", "#prob:1"});
   return 1;
 }
 
@@ -403,7 +403,7 @@ int CKadelRulPrmGroove::MakeEvaGroovBeat() {
   Lines({"#val9:_thisEvnt.Time +_thisEvnt.Dur - _val7", "#func1:CKadelSrchInt( _val9, &_val12)",
          "#func2:CKadelSrchMstrMeter( _val12, &_val4, &_val5)", "#func3:CKadelSrchPow( 2, _val5, &_val3)",
          "#val6:1920 / _val3", "#val13:_val6*_val5", "#func4:CKadelSrchTimeToMeas( _val9, &_str1)",
-         "#func5:CKadelSrchMeasToBeat( _str1, &_val1)", "#func6:CKadelSrchMeasToTick( _str1, &_val11)",
+         "#func5:CKadelSrchMeasToBeat( str1, &_val1)", "#func6:CKadelSrchMeasToTick( str1, &_val11)",
          "#val2:((_val1-1)*_val6) + _val11", "#val14:_val2 / _val8", "#func7:CKadelSrchInt( _val14, &_val15)",
          "#val17:_val15 + 1", "; past the pattern's end it repeats", "#func29:CKadelSrchValMore( _val17, _val49, &_val72)",
          "#val73:_val17 - _val49 - 1", "#val74:_val49 - _val48 + 1", "#func30:CKadelSrchRem( _val73, _val74, &_val75)",
@@ -448,7 +448,7 @@ int CKadelRulPrmGroove::MakeGroovNote2() {
          "#func39:CKadelSrchSelType( 0, _val98, _val80, &_val125)", "#val124:_val1 * _val123",
          "#val126:_val85+(_val1*(_val117-_val88))+_val124", "#func51:CKadelSrchSelType( 1, _val125, _val126, &_val81)",
          "#func40:CKadelSrchSelSw( _val78, _val50, _val81, &_val82)",
-         "#func41:CKadelSrchPutNoteInfoType( _val78, _thisEvnt, 1, _val82)", "#prob:1",
+         "#func41:CKadelSrchPutNoteInfoType( val78, _thisEvnt, 1, _val82)", "#prob:1",
          "#exp10:nSrch:CKadelExpDebug_i2( 1{_thisEvnt}, \"\xBA\xDD\xBD\xC0\xDD\xC4\xB7\xDE\xAC\xAF\xCC\xDF\x82\xC9\x82\xE6\x82\xE9" "Dur\", _val33)",
          "#exp11:nSrch:_val78:CKadelExpDebug_i2( 1{_thisEvnt}, \"\x91\xCE\x8F\xDB\x88\xC8\x8A\x4F\x82\xCC\x8F\x91\x82\xAB\x82\xB1\x82\xDE" "Dur\", _val82)",
          "#exp12:nSrch:_val48:CKadelExpDebug_i2( 1{_thisEvnt}, \"\x83\x78\x81\x5B\x83\x56\x83\x62\x83\x4E\x82\xC8\x91\xCE\x8F\xDB\", _val51)",

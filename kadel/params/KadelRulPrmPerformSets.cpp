@@ -83,7 +83,7 @@ int CKadelRulPrmPedal::MakePedalOffLastEvnt() {
   Lines({"#val12:_val6*_val11", "#val9:_thisEvnt.Prob19", "#func4:CKadelSrchValLess( _val9, _val7, &_val10)",
          "#func1:CKadelSrchProbWrkNext2( 127, _thisEvnt, &_evnt1, &_val2)", "#val8:(1-_val10) + (1-_val2)",
          "#func2:CKadelSrchBreak( _val8)", "; notes in harmony that end later", "#func7:CKadelSrchClrAllArrayEvnt()",
-         "#func5:CKadelSrchPutArrayEvntHarmo( _thisEvnt,_val12, &_val3)", "#func6:CKadelSrchSortArrayEvntType( 9, &_val14)",
+         "#func5:CKadelSrchPutArrayEvntHarmo( thisEvnt,_val12, &_val3)", "#func6:CKadelSrchSortArrayEvntType( 9, &_val14)",
          "#func8:CKadelSrchGetArrayEvnt( 0, &_evnt2)", "#func3:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val4)",
          "#func9:CKadelSrchGetNoteInfo( _evnt2, 1, &_val13)", "#val15:_val13-(_thisEvnt.Time-_evnt2.Time)",
          "#func10:CKadelSrchSelSw( _val14, _val4, _val15, &_val16)", "#val5:_val16 + _val1", "#prob:1",

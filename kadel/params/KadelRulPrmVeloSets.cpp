@@ -392,7 +392,7 @@ int CKadelRulPrmVelo::MakeSyncoStresBeatChordFirst() {
   Line("#val8:%d", syncoWhenNextEmpty);
   Lines({"#func1:CKadelSrchGetNoteInfo( _thisEvnt, 0, &_val2)", "#val1:_val2 + _val7",
          "#func3:CKadelSrchMstrMeter( _val2, &_val3, &_val4)", "#func2:CKadelSrchPow( 2, _val4, &_val5)", "#val6:1920 / _val5",
-         "#val15:_val2 + _val6", "#func6:CKadelSrchTimeToMeas( _val15, &_str2)", "#func7:CKadelSrchMeasToBeat( _str2, &_val16)",
+         "#val15:_val2 + _val6", "#func6:CKadelSrchTimeToMeas( _val15, &_str2)", "#func7:CKadelSrchMeasToBeat( str2, &_val16)",
          "#val9:_thisEvnt.Prob25", "#val10:_thisEvnt.Prob52", "#func5:CKadelSrchSelSw( _val8, _val10, _val9, &_val11)",
          "#val13:_val16 * _val11", "#prob:_val13"});
   return 1;

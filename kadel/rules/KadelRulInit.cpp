@@ -208,7 +208,7 @@ int CKadelRulInit::MakeProcNest(CExString& rest) {
   const CExString dir = CKadelRulUtil::NextToken(text, CKadelRulUtil::kArith);
   if (dir == "dir0") m_direction = 0;
   else if (dir == "dir1") m_direction = 1;
-  else if (!dir.IsEmpty()) return 1;
+  else return 1;
   return 0;
 }
 

@@ -351,18 +351,12 @@ CKadelRulDataEvnt* CKadelRulSet::EvntRef(const CExString& name, int number) cons
 // ---- loading ----
 
 CString CKadelRulSet::Normalise(const CString& line) {
-  // Tabs go everywhere, blanks outside quotes; the comment starts at the first ";" outside
-  // quotes, so a quoted text may hold one.
-  std::string out;
-  bool quoted = false;
-  for (char c : line.str()) {
-    if (c == '\t') continue;
-    if (c == '"') quoted = !quoted;
-    if (!quoted && c == ' ') continue;
-    if (!quoted && c == ';') break;
-    out += c;
-  }
-  return CString(out.c_str());
+  // Tabs go everywhere, blanks outside quotes; the comment starts at the first ";", inside
+  // quotes too.
+  CExString out(line);
+  out.EraseSpaceOutsideQuotes();
+  out.EraseComment();
+  return out;
 }
 
 int CKadelRulSet::Load(CStringList& lines) {

@@ -137,7 +137,7 @@ class CKadelRulSet : public CObject {
                                int outCount, const int* outMasks);
 
   // A line as the compiler reads it: tabs and blanks outside quotes gone, cut at the first
-  // ";" outside quotes.
+  // ";" (a quoted one as well).
   static CString Normalise(const CString& line);
 
  protected:

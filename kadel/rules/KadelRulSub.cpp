@@ -134,7 +134,7 @@ int CKadelRulSub::CheckHeader(CExString& keyword, CExString& rest, CExString& ki
   return 1;
 }
 
-CKadelRulData* CKadelRulSub::ParamVariable(CExString& rest, bool create, int* rc) {
+CKadelRulData* CKadelRulSub::ParamVariable(CExString& rest, bool create, bool check, int* rc) {
   *rc = 1;
   CExString text = rest;
   CExString token = CKadelRulUtil::NextToken(text, CKadelRulUtil::kArith);
@@ -149,7 +149,7 @@ CKadelRulData* CKadelRulSub::ParamVariable(CExString& rest, bool create, int* rc
   // Members are refused, except that an input may name a new event variable with one.
   if (!known || (!member.IsEmpty() && name != "evnt")) return nullptr;
   CKadelRulData* v = Variable(name, number);
-  if (v && create && !member.IsEmpty()) return nullptr;
+  if (v && check && !member.IsEmpty()) return nullptr;
   if (!v && create && Declare(name, static_cast<unsigned long>(number))) v = Variable(name, number);
   if (v) *rc = 0;
   return v;
@@ -157,13 +157,13 @@ CKadelRulData* CKadelRulSub::ParamVariable(CExString& rest, bool create, int* rc
 
 int CKadelRulSub::CheckInParam(CExString& rest) {
   int rc = 1;
-  ParamVariable(rest, true, &rc);
+  ParamVariable(rest, true, true, &rc);
   return rc;
 }
 
 int CKadelRulSub::CheckOutParam(CExString& rest) {
   int rc = 1;
-  ParamVariable(rest, false, &rc);
+  ParamVariable(rest, false, true, &rc);
   return rc;
 }
 
@@ -171,7 +171,7 @@ int CKadelRulSub::MakeInInfo(CExString& rest, CExString& kind, int number) {
   CKadelRulDataIn* in = kind == "in" && number >= 0 ? DataInAt(number) : nullptr;
   if (!in) return 1;
   int rc = 1;
-  CKadelRulData* v = ParamVariable(rest, false, &rc);
+  CKadelRulData* v = ParamVariable(rest, false, false, &rc);
   if (!v) return 1;
   in->SetData(v);
   return 0;
@@ -181,7 +181,7 @@ int CKadelRulSub::MakeOutInfo(CExString& rest, CExString& kind, int number) {
   CKadelRulDataOut* out = kind == "out" && number >= 0 ? DataOutAt(number) : nullptr;
   if (!out) return 1;
   int rc = 1;
-  CKadelRulData* v = ParamVariable(rest, false, &rc);
+  CKadelRulData* v = ParamVariable(rest, false, false, &rc);
   if (!v) return 1;
   out->SetData(v);
   return 0;
@@ -217,7 +217,8 @@ int CKadelSrchSubRoutine::Search() {
 int CKadelSrchSubRoutine::Call(CKadelRulSet* set, int subNo, const std::vector<CKadelRulElm*>& in,
                                const std::vector<CKadelRulElm*>& out) {
   CKadelRul* rul = set ? set->Rul() : nullptr;
-  CKadelRulSub* sub = rul ? rul->GetBySubNo(subNo) : nullptr;
+  if (!rul || !set->Wrk() || subNo < 0) return 0;
+  CKadelRulSub* sub = rul->GetBySubNo(subNo);
   if (!sub) return 0;
   // A subroutine that calls itself, directly or through others, runs only so deep.
   static thread_local int depth = 0;

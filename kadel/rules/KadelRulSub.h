@@ -34,8 +34,9 @@ class CKadelRulSub : public CKadelRulSet {
   virtual int MakeOutInfo(CExString& rest, CExString& kind, int number);
 
  private:
-  // The variable a parameter line names ("_val3", "_evnt1", ...), or null.
-  CKadelRulData* ParamVariable(CExString& rest, bool create, int* rc);
+  // The variable a parameter line names ("_val3", "_evnt1", ...), or null; `create` declares a
+  // missing one, `check` (the first pass) refuses a member on an event variable declared before.
+  CKadelRulData* ParamVariable(CExString& rest, bool create, bool check, int* rc);
   int Line(CExString& line, int phase);
 
   int m_subNo = -1;

@@ -105,8 +105,8 @@ double CKadelUtil::Rand1() {
 double CKadelUtil::Rand2() { return NextRand() / 32768.0; }
 
 double CKadelUtil::Rand3(double low, double high) {
-  if (!(high > low)) return low;
   const int r = NextRand();
+  if (!(high > low)) return low;
   if (r == 0) return low;
   if (r == 32767) return high;
   return low + (high - low) * r / 32768.0;

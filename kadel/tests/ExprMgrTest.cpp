@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -188,7 +189,8 @@ TEST(KadelExpBlk, LaterPassesMeetEveryKindWithWorkInThemAfterAnyChangeOfTheList)
   struct Case {
     const char* name;
     // What changes the list after the first pass: 0 nothing, 1 an added expression, 2 an
-    // expression put in through the handed-out list, 3 a removed one; -1 no first pass.
+    // expression put in through the handed-out list, 3 a removed one, 4 one replaced in place
+    // through a list handed out before the first pass; -1 no first pass.
     int change;
     std::vector<std::string> later;
   };
@@ -197,6 +199,7 @@ TEST(KadelExpBlk, LaterPassesMeetEveryKindWithWorkInThemAfterAnyChangeOfTheList)
       {"added", 1, {"c3", "c5", "22", "23", "25", "33", "34", "35"}},
       {"through the list", 2, {"c6", "c3", "26", "22", "23", "36", "33", "34"}},
       {"removed", 3, {"22", "34"}},
+      {"replaced through a list held since before", 4, {"c7", "22", "27", "37", "34"}},
       {"no first pass", -1, {"c3", "22", "23", "33", "34"}},
   };
   for (const Case& c : cases) {
@@ -206,8 +209,15 @@ TEST(KadelExpBlk, LaterPassesMeetEveryKindWithWorkInThemAfterAnyChangeOfTheList)
     sorted.AddTail(new Recording(&sorted, 3));
     sorted.AddTail(new LateChild(&sorted, 4));
     g_log.clear();
+    CKadelExpEvntList* held = c.change == 4 ? sorted.GetEvntListPtr() : nullptr;
     if (c.change >= 0) {
       EXPECT_EQ(sorted.ConvToWrk(), 0) << c.name;
+    }
+    std::unique_ptr<CKadelExpEvnt> replaced;
+    if (c.change == 4) {
+      const POSITION at = sorted.GetPos(2);
+      replaced.reset(held->GetAt(at));
+      held->SetAt(at, new Recording(&sorted, 7));
     }
     if (c.change == 1) sorted.AddTail(new Recording(&sorted, 5));
     if (c.change == 2) sorted.GetEvntListPtr()->AddHead(new Recording(&sorted, 6));

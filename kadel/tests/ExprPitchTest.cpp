@@ -3,6 +3,7 @@
 // twin of the fixture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,10 +25,10 @@ struct Scene {
   ExpTree t;
   CKadelWrkEvnt* note;
   std::unique_ptr<CKadelEvntList> list;
-  explicit Scene(int64_t noteAt = 50) {
+  explicit Scene(int64_t noteAt = 50, bool later = true) {
     t.w.Beat(1, 4, 4);
     note = t.w.Note(noteAt, 60, 80, 300);
-    t.w.Note(2400, 62, 80, 300);
+    if (later) t.w.Note(2400, 62, 80, 300);
     t.w.Bend(0, 1000);
     t.w.Bend(600, -500);
     list = ExpTree::List({note});
@@ -166,6 +167,23 @@ TEST(KadelExpPitch, PerNoteCurvesAndSlides) {
   ASSERT_EQ(backwards->said.size(), 1u);
   EXPECT_EQ(backwards->said[0][2], "ConvToWrk => CreWrkPitch");
   EXPECT_EQ(Bends(s.B()), (Course{{0, 1000}, {600, -500}}));
+}
+
+// With no later note the search for the next one gives the end of the note sounding there: the
+// bend in force before comes back at that end, so the channel does not play on bent.
+TEST(KadelExpPitch, WithoutALaterNoteTheBendComesBackAtTheNotesEnd) {
+  Scene s(50, false), d(50, false);
+  auto* e = s.t.Add(new CKadelExpPitchCrv2(s.t.blk, 1, s.list.get(), 0, 0, 240, 500, 0, 0, 10));
+  ASSERT_EQ(e->ConvToWrk(), 0);
+  const short level = CKadelWrkUtil::GetPbLevel(d.B()->GetEvntList(), 350);
+  CKadelWrkUtil::CrePitchCrv(d.W(), d.B(), 1, 1, 0, 0, 50, 290, 350, 0xE0, 500, 0, 0, 10);
+  CKadelWrkUtil::DelPbTimeArea(d.B()->GetEvntList(), 350, 350);
+  CKadelWrkUtil::CrePbTime(d.W(), d.B(), 350, 0, level);
+  EXPECT_EQ(Bends(s.B()), Bends(d.B()));
+  const Course bends = Bends(s.B());
+  ASSERT_FALSE(bends.empty());
+  EXPECT_EQ(bends.back().first, 600);  // the bend of -500 at 600 stays after it
+  EXPECT_NE(std::find(bends.begin(), bends.end(), std::pair<int64_t, int>{350, 1000}), bends.end());
 }
 
 TEST(KadelExpPitch, ParameterTextsAndCopies) {

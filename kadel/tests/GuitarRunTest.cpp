@@ -541,7 +541,7 @@ TEST(KadelGrooveRun, GateCutAndCrossAccentTextsPrintTheGroupsValues) {
       {"a huge base note stays an integer", 204, [](CKadelRulPrmGroove& g) { g.m_dCutBaseNote = 1e300; },
        {"#val5:2147483647"}},
       {"next-note evaluation", 203, [](CKadelRulPrmGroove&) {},
-       {"#val2:1", "#val3:10", "#exv:6", "#func6:CKadelSrchMeasToTick( _str1,&_val9)", "#prob:exv6:1.0"}},
+       {"#val2:1", "#val3:10", "#exv:6", "#func6:CKadelSrchMeasToTick( str1,&_val9)", "#prob:exv6:1.0"}},
       {"same-key evaluation", 254, [](CKadelRulPrmGroove&) {},
        {"#dir:1", "#val53:80", "#val200:_val51 *  0.04", "#val15:_val51 *  0.10", "#val1:240"}},
       {"harmony", 222, [](CKadelRulPrmGroove& g) { g.m_dCutBaseNote = 239.9; }, {"#val14: 0.41", "#val8:  240"}},

@@ -29,6 +29,10 @@ TEST(KadelRulInit, LinesAcceptedAndRefused) {
       {"set by set", {"#init:", "#procNest:1  ; all notes per set"}, 0, 2, 1, 0},
       {"reverse", {"#init:", "#procNest:0,dir1"}, 0, 2, 0, 1},
       {"mode 2", {"#init:", "#procNest:2"}, 1, 2, 0, 0},
+      {"unknown direction", {"#init:", "#procNest:1,dir2"}, 1, 2, 1, 0},
+      // A separator that ends the line is no further item; two of them are an empty one.
+      {"separator at the end", {"#init:", "#procNest:1,"}, 0, 2, 1, 0},
+      {"empty direction", {"#init:", "#procNest:1,,"}, 1, 2, 1, 0},
       {"block before track", {"#init:", "#blk0:"}, 1, 2, 0, 0},
       {"call before block", {"#init:", "#trk1:", "#exp1:CKadelExpInitZvinit(\"on\")"}, 1, 2, 0, 0},
       {"call with an event", {"#init:", "#trk1:", "#blk0:", "#exp1:CKadelExpDurRel(1{_thisEvnt},50)"}, 1, 2, 0, 0},

@@ -2,6 +2,7 @@
 // old layouts, and the rule-set texts their builders write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -674,6 +675,44 @@ TEST(KadelRulPrm, ReleasesByTheJumpMode) {
   set.choking.slideLickStart = 0;
   set.choking.MakeSlideSameDn();
   EXPECT_EQ(LineOf(set.choking.GetText(), "#val55:"), "#val55:(_val35 + -1) * 100");
+}
+
+// Lines that name a variable in a form of its own (without its underscore, with another number)
+// are written in that form, and the set still defines each variable once.
+TEST(KadelRulPrm, LinesStandInTheirOwnForm) {
+  const struct {
+    int set;
+    const char* line;
+  } rows[] = {
+      {115, "#sub10( _evnt1, _thisEvnt, _val1, &_val5)"},
+      {91, "#sub10( _evnt1, _thisEvnt, _val1, &_val5)"},
+      {88, "#val23:(1 - _val17) * (1 - _val5)"},
+      {30, "#func2:CKadelSrchMeasToBeat( str1, &_val1)"},
+      {23, "#func16:CKadelSrchMeasToMeas( str2, &_val41)"},
+      {26, "#func10:CKadelSrchMeasToBeat( str2, &_val11)"},
+      {27, "#func2:CKadelSrchMeasToTick( str1, &_val1)"},
+      {27, "#val12:val5 - _val3"},
+      {27, "#val13:val10 - _val3"},
+      {21, "#func18:CKadelSrchMeasToBeat( str2, &_val22)"},
+      {72, "#func6:CKadelSrchMeasToTick( str1, &_val11)"},
+      {48, "#func7:CKadelSrchMeasToBeat( str2, &_val16)"},
+      {156, "#func5:CKadelSrchMeasToBeat( str1, &_val1)"},
+      {150, "#func22:CKadelSrchPutNoteInfoType( val48, _thisEvnt, 1, _val51)"},
+      {150, "#func41:CKadelSrchPutNoteInfoType( val78, _thisEvnt, 1, _val82)"},
+      {157, "#func22:CKadelSrchPutNoteInfoType( _val48, _thisEvnt, 1, _val51)"},
+      {157, "#func29:CKadelSrchPutNoteInfoType( val57, _thisEvnt, 1, _val56)"},
+      {183, "#func5:CKadelSrchPutArrayEvntHarmo( thisEvnt,_val12, &_val3)"},
+      {402, "#val32:(val33*_val34)+((val33-_val40)*(1-_val34)*_val35)+((val33-_val41)*(1-_val35)*_val36)+"
+            "((val33-_val42)*(1-_val36)*_val37)+((val33-_val43)*(1-_val37)*_val38)+((val33-_val44)*(1-_val38))"},
+  };
+  for (const auto& r : rows) {
+    CKadelRulPrmSet set;
+    CKadelRulPrm* g = set.SetOwner(r.set);
+    ASSERT_NE(g, nullptr) << r.set;
+    ASSERT_TRUE(g->BuildSet(r.set)) << r.set;
+    const std::vector<std::string> lines = Lines(g->GetText());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), r.line), lines.end()) << r.set << ": " << r.line;
+  }
 }
 
 TEST(KadelRulPrm, JumpBendStartOffsetsFollowTheirSlider) {

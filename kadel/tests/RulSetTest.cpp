@@ -174,7 +174,8 @@ TEST(KadelRulSet, LinesAreReadWithoutBlanksTabsAndComments) {
   const Row rows[] = {
       {"#val14:(1-_thisEvnt.Prob404)*(1-_evnt1.Prob404)  ; set:404(FngrSecChordHarmo)",
        "#val14:(1-_thisEvnt.Prob404)*(1-_evnt1.Prob404)"},
-      {"#str1: \"A b\t;c\" ; note", "#str1:\"A b;c\""},  // a quoted ";" does not start the comment
+      {"#str1: \"A b\t;c\" ; note", "#str1:\"A b"},  // a quoted ";" starts the comment too
+      {"#str1: \"A b\tc\"", "#str1:\"A bc\""},
       {"\t #set : 7", "#set:7"},
       {"; all comment", ""},
   };
@@ -182,7 +183,7 @@ TEST(KadelRulSet, LinesAreReadWithoutBlanksTabsAndComments) {
 
   CKadelRulSet set(nullptr, nullptr);
   EXPECT_EQ(LoadText(set, {"#str1:\"Shake;Pb.mid\"", "#str2:Vib3-g03.mid:more"}), 0);
-  EXPECT_EQ(set.DataStrAt(1)->GetData(), "\"Shake;Pb.mid\"");
+  EXPECT_EQ(set.DataStrAt(1)->GetData(), "\"Shake");
   EXPECT_EQ(set.DataStrAt(2)->GetData(), "Vib3-g03.mid");
 }
 
@@ -355,6 +356,38 @@ TEST(KadelRulSub, SubroutineTenGivesOneAndZero) {
   EXPECT_DOUBLE_EQ(p, 1);
 }
 
+// Subroutine 10 in the container and set 3 calling it with the previous note and 500 ticks, its
+// answer in _val3 and as the probability; null when the text did not load.
+CKadelRulSet* CallsTen(CKadelRul& rul, CKadelWrk* wrk) {
+  rul.AddSubTail(NoteTimeInterval(rul, wrk));
+  auto* set = new CKadelRulSet(&rul, wrk);
+  rul.AddTail(set);
+  const int rc = LoadText(*set, {"#set:3", "#evnt1:_thisEvnt.WrkPre", "#val40:500",
+                                 "#sub10( _evnt1, _thisEvnt, _val40, &_val3)", "#prob:_val3"});
+  return rc == 0 ? set : nullptr;
+}
+
+TEST(KadelRulSub, ACallWithoutWorkDataRunsNothing) {
+  Work w;
+  w.Note(0, 60, 80, 400);
+  auto* b = w.Note(480, 62, 80, 400);
+  auto* c = w.Note(1440, 64, 80, 400);
+  w.wrk.Renumber();
+  CKadelRul rul(&w.wrk, nullptr, nullptr, nullptr, nullptr);
+  CKadelRulSet* set = CallsTen(rul, &w.wrk);
+  ASSERT_NE(set, nullptr);
+  set->Search(c);
+  EXPECT_DOUBLE_EQ(set->DataValAt(3)->GetData(), 0);
+  // Without work data the subroutine would give 1 for b; the call leaves the 0 as it was.
+  set->SetWrk(nullptr);
+  set->Search(b);
+  EXPECT_EQ(set->SubRoutineAt(0)->Search(), 0);
+  EXPECT_DOUBLE_EQ(set->DataValAt(3)->GetData(), 0);
+  set->SetWrk(&w.wrk);
+  set->Search(b);
+  EXPECT_DOUBLE_EQ(set->DataValAt(3)->GetData(), 1);
+}
+
 TEST(KadelRulSub, ACallBuiltWithMoreArgumentsThanParametersPassesTheRestOver) {
   // Calls not checked by the loader: the same call as rule text, its lists then given an input
   // beyond the subroutine's three, an output beyond its one, or an empty entry.
@@ -384,12 +417,8 @@ TEST(KadelRulSub, ACallBuiltWithMoreArgumentsThanParametersPassesTheRestOver) {
   };
   for (const auto& c0 : cases) {
     CKadelRul rul(&w.wrk, nullptr, nullptr, nullptr, nullptr);
-    rul.AddSubTail(NoteTimeInterval(rul, &w.wrk));
-    auto* set = new CKadelRulSet(&rul, &w.wrk);
-    ASSERT_EQ(LoadText(*set, {"#set:3", "#evnt1:_thisEvnt.WrkPre", "#val40:500",
-                              "#sub10( _evnt1, _thisEvnt, _val40, &_val3)", "#prob:_val3"}),
-              0);
-    rul.AddTail(set);
+    CKadelRulSet* set = CallsTen(rul, &w.wrk);
+    ASSERT_NE(set, nullptr);
     auto* call = dynamic_cast<CKadelSrchSubRoutine*>(set->SubRoutineAt(0));
     ASSERT_NE(call, nullptr);
     c0.change(call, +copyOf);
@@ -417,6 +446,11 @@ TEST(KadelRulSub, LinesAcceptedAndRefused) {
       {"second number line ignored", {"#sub:11", "#sub:12", "#in1:_val1", "#out1:_val1"}, 0},
       {"input names the bound event", {"#sub:11", "#in1:_thisEvnt"}, 1},
       {"output before its variable", {"#sub:11", "#out1:_val5", "#val5:1"}, 1},
+      // An event parameter names the variable itself: a relation only where the input declares it.
+      {"input declares an event with a relation", {"#sub:11", "#in1:_evnt1.Next"}, 0},
+      {"input with a relation of a declared event", {"#sub:11", "#evnt1:_thisEvnt", "#in1:_evnt1.Next"}, 1},
+      {"output with a relation", {"#sub:11", "#in1:_evnt1", "#out1:_evnt1.Next"}, 1},
+      {"output event", {"#sub:11", "#in1:_evnt1", "#out1:_evnt1"}, 0},
       {"expression call", {"#sub:11", "#exp1:CKadelExpDurRel(1{_evnt1},50)"}, 1},
       {"probability", {"#sub:11", "#prob:1"}, 1},
       {"set line", {"#sub:11", "#set:1"}, 1},

@@ -192,6 +192,35 @@ TEST(SrchArray, ClearingAndSorting) {
   });
 }
 
+// Some range failures name their argument in the set's error text, others fail silently.
+TEST(SrchArray, RangeFailuresNameTheArgumentOrNot) {
+  const struct {
+    const char* name;
+    SrchMaker make;
+    std::vector<SrchArg> args;
+    bool out, named;
+  } rows[] = {
+      {"keep mode 2", MakeSrch<CKadelSrchClrNumArrayEvnt>(), {2, 1}, true, false},
+      {"keep a negative count", MakeSrch<CKadelSrchClrNumArrayEvnt>(), {0, -1}, true, false},
+      {"clear a negative index", MakeSrch<CKadelSrchClrArrayEvnt>(), {-1}, false, false},
+      {"sort by note information field 10", MakeSrch<CKadelSrchSortArrayEvntNoteInfoType>(), {0, 10}, true, false},
+      {"sort kind 12", MakeSrch<CKadelSrchSortArrayEvntType>(), {12}, true, true},
+      {"a negative span", MakeSrch<CKadelSrchRmvArrayEvntTimeCmp>(), {-1}, true, true},
+  };
+  for (const auto& r : rows) {
+    Scene s;
+    s.Fill({0, 1});
+    FakeData* val = s.host.Data("CKadelRulDataVal", 2, -99);
+    std::vector<CKadelRulElm*> e;
+    for (const SrchArg& a : r.args) e.push_back(a.Make(s.host));
+    if (r.out) e.push_back(s.host.Ref(val));
+    auto f = r.make(s.host.Set(&s.set), e);
+    EXPECT_EQ(f->Search(), 1) << r.name;
+    EXPECT_EQ(s.set.errText.str() != "", r.named) << r.name << ": " << s.set.errText.str();
+    EXPECT_EQ(s.Entries(), (std::vector<int>{0, 1, -1, -1, -1})) << r.name;
+  }
+}
+
 TEST(SrchArray, WithoutLoadedRulesNothingIsStored) {
   Scene s;
   s.set.rul = nullptr;
@@ -439,6 +468,21 @@ TEST(SrchArray, NoteInformationOverTheEntries) {
     EXPECT_EQ(s.set.errText.str() != "", r.named) << r.name << ": " << s.set.errText.str();
     for (const Expect& x : r.after) EXPECT_EQ(ValueOf(s.n[static_cast<size_t>(x.note)], x.field), x.value) << r.name;
   }
+  // The entries hold notes only, so the running sum goes over notes: a controller put among them
+  // is neither added nor changed.
+  Scene s;
+  CKadelWrkEvnt* cc = s.work.Cc(240, 7, 100);
+  s.work.wrk.Renumber();
+  cc->SetNoteInfo(1, 50);
+  s.n[0]->SetNoteInfo(1, 100);
+  s.n[1]->SetNoteInfo(1, 200);
+  s.rul.SetRulDataEvnt(0, s.n[0]);
+  s.rul.SetRulDataEvnt(1, cc);
+  s.rul.SetRulDataEvnt(2, s.n[1]);
+  auto sum = MakeSrch<CKadelSrchAddArrayEvntNoteInfo>()(s.host.Set(&s.set), {s.host.Lit(1), s.host.Lit(0)});
+  EXPECT_EQ(sum->Search(), 0);
+  EXPECT_EQ(s.n[1]->GetNoteInfo(1), 300);
+  EXPECT_EQ(cc->GetNoteInfo(1), 50);
 }
 
 TEST(SrchArray, TheAddingBaseIsNotMadeByName) {

@@ -221,6 +221,15 @@ TEST(SrchValue, RandomNumbersStayInTheirRange) {
   EXPECT_LE(high, 3);
   EXPECT_LT(low, -2);  // both ends of the range are reached
   EXPECT_GT(high, 2);
+  // A range of 0 gives 0 and still takes its number from the generator.
+  CKadelUtil::InitRand(7);
+  CKadelUtil::Rand2();
+  const double second = CKadelUtil::Rand2();
+  CKadelUtil::InitRand(7);
+  CKadelSrchRnd zero(s.host.Set(&s.set), 2, s.host.Lit(0), s.host.Ref(out));
+  ASSERT_EQ(zero.Search(), 0);
+  EXPECT_EQ(out->val, 0);
+  EXPECT_EQ(CKadelUtil::Rand2(), second);
 }
 
 TEST(SrchValue, FailedReadingsByPattern) {
@@ -269,7 +278,8 @@ TEST(SrchValue, HexTexts) {
   const Row rows[] = {
       {255, 2, "00ff", 0, ""}, {10, 1, "0a", 0, ""},     {70000, 1, "ff", 1, "str1"}, {0.5, 1, "00", 0, ""},
       {1, 0.5, "", 1, "0"},    {-1, 1, "", 1, "-1"},     {2147483647, 4, "7fffffff", 0, ""},
-      {65535, 3, "00ffff", 0, ""},
+      {65535, 3, "00ffff", 0, ""}, {2147483648.0, 4, "80000000", 0, ""}, {4294967295.0, 1, "ffffffff", 0, ""},
+      {2147483648.0, 8, "0000000080000000", 0, ""},
   };
   for (const Row& r : rows) {
     Scene s;

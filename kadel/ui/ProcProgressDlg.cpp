@@ -17,13 +17,14 @@ BOOL CProcProgressDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CProcProgressDlg::SetPos(int pos) {
+int CProcProgressDlg::SetPos(int pos) {
   m_shown.push_back(pos);
   if (m_bar.GetSafeHwnd()) {
     m_bar.SetPos(pos);
     m_bar.UpdateWindow();
     m_moved = std::chrono::steady_clock::now();
   }
+  return 1;
 }
 
 void CProcProgressDlg::Step(int pos) {

@@ -19,7 +19,7 @@ class CProcProgressDlg : public CDialog {
 
   CProcProgressDlg() = default;
   BOOL Create(CWnd* parent);
-  void SetPos(int pos);
+  int SetPos(int pos);  // 1
   // A step of the engine's own: the bar takes it once a frame's time has passed since it last
   // moved (the engine moves it on for every event it writes, faster than the eye follows).
   void Step(int pos);

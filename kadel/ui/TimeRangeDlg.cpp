@@ -172,6 +172,7 @@ void CKadelTimeRangeDlg::Reset() {
   if (!GetSafeHwnd()) return;
   SetScrollRange(SB_VERT, 0, 0, FALSE);
   SetScrollPos(SB_VERT, 0);
+  EnableScrollBar(SB_VERT, ESB_DISABLE_BOTH);
   ClearList();
   const CString general = LoadText(kIdsRuleTypeGeneral);
   for (CButton& add : m_add) add.SetWindowText("Add");
@@ -227,6 +228,7 @@ void CKadelTimeRangeDlg::Highlight(int row, bool on) {
 
 void CKadelTimeRangeDlg::HideRows() {
   if (!GetSafeHwnd()) return;
+  EnableScrollBar(SB_VERT, ESB_DISABLE_BOTH);
   for (CButton& add : m_add) add.ShowWindow(SW_HIDE);
   for (int r = 0; r < kRows; ++r) {
     Highlight(r, false);
@@ -246,6 +248,7 @@ void CKadelTimeRangeDlg::Refresh() {
   Deselect();
   SetScrollRange(SB_VERT, 0, m_scrollMax, FALSE);
   SetScrollPos(SB_VERT, m_top);
+  EnableScrollBar(SB_VERT, m_scrollMax > 0 ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
   const int shown = std::min(count, kRows);
   for (int r = 0; r < shown; ++r) FillRow(r, r);
   m_add[shown].SetWindowText("Add");

@@ -368,8 +368,8 @@ int CKadelSrchClrNumArrayEvnt::Search() {
   ok = ReadIn(2, &n) && ok;
   OutVal(1, &ok);
   const int64_t m = Trunc(mode);
-  if (ok && m != 0 && m != 1) SetErrInfo(GetInElm(1)), ok = false;
-  if (ok && n < 0) SetErrInfo(GetInElm(2)), ok = false;
+  if (m != 0 && m != 1) ok = false;
+  if (n < 0) ok = false;
   CKadelRul* rul = Rul();
   if (!ok || !rul || !GetWrk()) return Done(1, 0);
   const int64_t first = Trunc(n);

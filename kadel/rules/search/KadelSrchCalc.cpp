@@ -35,7 +35,8 @@ int CKadelSrchRnd::Search() {
   return ReadAll(
       [](const std::vector<double>& v) {
         const double a = std::fabs(v[0]);
-        return a == 0.0 ? 0.0 : CKadelUtil::Rand3(-a, a);
+        const double r = CKadelUtil::Rand3(-a, a);  // a number is drawn also for 0
+        return a == 0.0 ? 0.0 : r;
       },
       0.0);
 }
@@ -130,14 +131,15 @@ int CKadelSrchValToHexStr::Search() {
   if (ok) {
     const int64_t digits = 2 * Trunc(bytes);
     const int64_t largest = digits < 8 ? (int64_t{1} << (4 * digits)) - 1 : 2147483647;
-    int64_t v = Low32(x);
+    int32_t v = Low32(x);
     if (v > largest) {
       SetErrInfo(GetOutElm(1));
       ok = false;
       v = largest;
     }
     // More digits than a 32-bit value has are zeros; a huge count is kept to what a text holds.
-    text.Format("%0*llx", static_cast<int>(digits < 4096 ? digits : 4096), static_cast<unsigned long long>(v));
+    // A value of 2^31 and above is negative here and prints as its 32 bits.
+    text.Format("%0*x", static_cast<int>(digits < 4096 ? digits : 4096), static_cast<unsigned>(v));
   }
   ok = WriteStr(1, text) && ok;
   return ok ? 0 : 1;

@@ -349,6 +349,11 @@ TEST_F(Panel, ARunWritesOneUndoStepAndARepeatReplacesIt) {
     shown.push_back(i * 10);
   }
   EXPECT_EQ(progress->Shown(), shown);
+  // A position is done at once, the bar keeping it within 0 to 100.
+  EXPECT_EQ(progress->SetPos(120), 1);
+  EXPECT_EQ(progress->GetPos(), 100);
+  EXPECT_EQ(progress->SetPos(-5), 1);
+  EXPECT_EQ(progress->GetPos(), 0);
   WindDown(panel);
   EXPECT_EQ(panel->GetProgressDlg(), nullptr);
 

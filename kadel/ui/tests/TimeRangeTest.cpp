@@ -73,6 +73,13 @@ TEST(TimeRangeText, OverlapIsJudgedInListOrder) {
   }
 }
 
+// Whether the list's own scroll bar shows with its arrows on.
+bool ArrowsOn(const CWnd& list) {
+  SCROLLBARINFO info{sizeof(SCROLLBARINFO)};
+  return list.GetScrollBarInfo(OBJID_VSCROLL, &info) && info.rgstate[0] == 0 && info.rgstate[1] == 0 &&
+         info.rgstate[5] == 0;
+}
+
 class TimeRanges : public PanelFixture {
  protected:
   // The panel after one run of the accent rules over the phrase song.
@@ -100,6 +107,7 @@ TEST_F(TimeRanges, ARunShowsOneRangeOverTheWholePhrase) {
   EXPECT_TRUE(Shown(view->m_add[1]));
   EXPECT_FALSE(Shown(view->m_add[2]));
   EXPECT_FALSE(view->m_del[0].IsWindowEnabled());
+  EXPECT_FALSE(ArrowsOn(*view));
   EXPECT_EQ(TextOf(view->m_number[0]), "1");
   EXPECT_EQ(TextOf(view->m_start[0]), "1/01/000");
   // The phrase's four notes end at the last one's end, 1440 + 450 work ticks.
@@ -139,6 +147,7 @@ TEST_F(TimeRanges, SevenRangesScrollFiveAtATimeAndKeepTheSelection) {
   ASSERT_EQ(view->GetRangeList()->GetCount(), 7);
   EXPECT_EQ(panel->GetTimeRangeCount(), 7);
   EXPECT_EQ(view->GetScrollMax(), 2);
+  EXPECT_TRUE(ArrowsOn(*view));
   EXPECT_TRUE(view->m_del[0].IsWindowEnabled());
   EXPECT_TRUE(Shown(view->m_add[5]));
   // The Add button below the last row lies whole inside the list, which the panel made 2 pixels
@@ -205,6 +214,11 @@ TEST_F(TimeRanges, SevenRangesScrollFiveAtATimeAndKeepTheSelection) {
   EXPECT_EQ(view->GetTopIndex(), 0);
   EXPECT_EQ(view->GetSelected(), -1);
   EXPECT_EQ(TextOf(view->m_number[4]), "5");
+  EXPECT_TRUE(ArrowsOn(*view));
+  // Without a time manager no row shows, and the arrows are off though the range stays.
+  view->SetTimeMgr(nullptr);
+  EXPECT_FALSE(Shown(view->m_frame[0]));
+  EXPECT_FALSE(ArrowsOn(*view));
 }
 
 TEST_F(TimeRanges, EachRangeRunsItsOwnRules) {

@@ -121,6 +121,12 @@ inline constexpr UINT SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERI
     SB_THUMBTRACK = 5, SB_TOP = 6, SB_LEFT = 6, SB_BOTTOM = 7, SB_RIGHT = 7, SB_ENDSCROLL = 8;
 inline constexpr UINT SIF_RANGE = 0x1, SIF_PAGE = 0x2, SIF_POS = 0x4, SIF_DISABLENOSCROLL = 0x8,
     SIF_TRACKPOS = 0x10, SIF_ALL = 0x17;
+inline constexpr UINT ESB_ENABLE_BOTH = 0x0, ESB_DISABLE_LTUP = 0x1, ESB_DISABLE_RTDN = 0x2,
+    ESB_DISABLE_BOTH = 0x3;
+// GetScrollBarInfo: the bar of a window and the states of the bar itself and its arrows.
+inline constexpr LONG OBJID_HSCROLL = -6, OBJID_VSCROLL = -5;
+inline constexpr DWORD STATE_SYSTEM_UNAVAILABLE = 0x1, STATE_SYSTEM_INVISIBLE = 0x8000;
+inline constexpr int CCHILDREN_SCROLLBAR = 5;
 inline constexpr UINT SW_SCROLLCHILDREN = 0x1, SW_INVALIDATE = 0x2, SW_ERASE = 0x4;
 inline constexpr UINT WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2;
 inline constexpr UINT MA_ACTIVATE = 1, MA_ACTIVATEANDEAT = 2, MA_NOACTIVATE = 3, MA_NOACTIVATEANDEAT = 4;
@@ -210,6 +216,19 @@ struct SCROLLINFO {
   int nTrackPos;
 };
 using LPSCROLLINFO = SCROLLINFO*;
+
+// rgstate: 0 the bar, 1 the up or left arrow, 5 the down or right arrow (2 to 4 the page and thumb
+// parts, which keep 0 here).
+struct SCROLLBARINFO {
+  DWORD cbSize;
+  RECT rcScrollBar;
+  int dxyLineButton;
+  int xyThumbTop;
+  int xyThumbBottom;
+  int reserved;
+  DWORD rgstate[CCHILDREN_SCROLLBAR + 1];
+};
+using PSCROLLBARINFO = SCROLLBARINFO*;
 
 struct WINDOWPLACEMENT {
   UINT length;

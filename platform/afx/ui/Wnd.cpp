@@ -696,6 +696,41 @@ void CWnd::ShowScrollBar(UINT nBar, BOOL bShow) {
       if (WndRecord* r = Find(m_hWnd)) ShowOwnBar(r, b, bShow != 0);
 }
 
+BOOL CWnd::EnableScrollBar(int nSBFlags, UINT nArrowFlags) {
+  if (nArrowFlags != ESB_ENABLE_BOTH && nArrowFlags != ESB_DISABLE_BOTH) return FALSE;
+  WndRecord* r = Find(m_hWnd);
+  if (!r || (nSBFlags != SB_HORZ && nSBFlags != SB_VERT && nSBFlags != SB_BOTH)) return FALSE;
+  const bool on = nArrowFlags == ESB_ENABLE_BOTH;
+  BOOL changed = FALSE;
+  for (int b = 0; b < 2; ++b) {
+    if (nSBFlags != SB_BOTH && nSBFlags != b) continue;
+    QScrollBar* sb = r->scrollBars[b];  // a bar never given a range has no arrows yet
+    if (!sb || sb->isEnabled() == on) continue;
+    sb->setEnabled(on);
+    changed = TRUE;
+  }
+  return changed;
+}
+
+BOOL CWnd::GetScrollBarInfo(LONG idObject, PSCROLLBARINFO psbi) const {
+  WndRecord* r = Find(m_hWnd);
+  if (!r || !psbi || (idObject != OBJID_HSCROLL && idObject != OBJID_VSCROLL)) return FALSE;
+  const DWORD size = psbi->cbSize;
+  *psbi = SCROLLBARINFO{};
+  psbi->cbSize = size;
+  QScrollBar* sb = r->scrollBars[idObject == OBJID_HSCROLL ? SB_HORZ : SB_VERT];
+  if (!sb || !r->widget || !sb->isVisibleTo(r->widget)) {
+    psbi->rgstate[0] = STATE_SYSTEM_INVISIBLE;
+    return TRUE;
+  }
+  const QPoint origin = sb->mapToGlobal(QPoint(0, 0));
+  psbi->rcScrollBar = {origin.x(), origin.y(), origin.x() + sb->width(), origin.y() + sb->height()};
+  psbi->dxyLineButton = idObject == OBJID_HSCROLL ? sb->height() : sb->width();
+  if (!sb->isEnabled())
+    psbi->rgstate[0] = psbi->rgstate[1] = psbi->rgstate[CCHILDREN_SCROLLBAR] = STATE_SYSTEM_UNAVAILABLE;
+  return TRUE;
+}
+
 // ---------------------------------------------------------------- timers, menus, modal loops
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT ms, void (*fn)(HWND, UINT, UINT_PTR, DWORD)) {

@@ -408,6 +408,10 @@ class CWnd : public CCmdTarget {
   void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
   void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const;
   void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
+  // Both arrows of a window's own bar (SB_HORZ, SB_VERT or SB_BOTH) on or off; the toolkit's bar
+  // has no arrow of its own to switch, so one arrow alone is refused. FALSE when nothing changed.
+  BOOL EnableScrollBar(int nSBFlags, UINT nArrowFlags = ESB_ENABLE_BOTH);
+  BOOL GetScrollBarInfo(LONG idObject, PSCROLLBARINFO psbi) const;
   virtual CScrollBar* GetScrollBarCtrl(int nBar) const { return nullptr; }
 
   // Timers.

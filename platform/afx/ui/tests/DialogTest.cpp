@@ -990,6 +990,28 @@ TEST(Controls, TheClientAreaLeavesOutTheFrameAndTheScrollBarsShown) {
       EXPECT_EQ(client.Size(), CSize(rows > 70 ? 120 - ownBar : 120, 70)) << rows << " rows";
       EXPECT_EQ(own.told, client.Size()) << rows << " rows";
     }
+    // Its arrows go off and on together, and the bar says so; one arrow alone is refused.
+    SCROLLBARINFO info{sizeof(SCROLLBARINFO)};
+    ASSERT_TRUE(own.GetScrollBarInfo(OBJID_VSCROLL, &info));
+    EXPECT_EQ(info.rgstate[0], 0u);
+    EXPECT_EQ(info.rcScrollBar.right - info.rcScrollBar.left, ownBar);
+    EXPECT_TRUE(own.EnableScrollBar(SB_VERT, ESB_DISABLE_BOTH));
+    EXPECT_FALSE(own.EnableScrollBar(SB_VERT, ESB_DISABLE_BOTH));
+    ASSERT_TRUE(own.GetScrollBarInfo(OBJID_VSCROLL, &info));
+    EXPECT_EQ(info.rgstate[0], STATE_SYSTEM_UNAVAILABLE);
+    EXPECT_EQ(info.rgstate[1], STATE_SYSTEM_UNAVAILABLE);
+    EXPECT_EQ(info.rgstate[5], STATE_SYSTEM_UNAVAILABLE);
+    QScrollBar* ownWidget = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QScrollBar*>(w); b && b->mapToGlobal(QPoint(0, 0)) == QPoint(info.rcScrollBar.left, info.rcScrollBar.top))
+        ownWidget = b;
+    ASSERT_NE(ownWidget, nullptr);
+    EXPECT_FALSE(ownWidget->isEnabled());
+    EXPECT_FALSE(own.EnableScrollBar(SB_VERT, ESB_DISABLE_LTUP));
+    EXPECT_TRUE(own.EnableScrollBar(SB_BOTH, ESB_ENABLE_BOTH));
+    EXPECT_TRUE(ownWidget->isEnabled());
+    ASSERT_TRUE(own.GetScrollBarInfo(OBJID_HSCROLL, &info));
+    EXPECT_EQ(info.rgstate[0], STATE_SYSTEM_INVISIBLE);  // the horizontal bar was never shown
     p.DestroyWindow();
   }
 }
