@@ -80,7 +80,7 @@ void CStaffEditWnd::DropBlockSelection(POSITION track, POSITION block) {
     // The drawing's list is made from the items.
     m_layout.m_markSelection.clear();
     for (const CStaffLayout::MarkItem& m : m_layout.m_markItems)
-      m_layout.m_markSelection.push_back({m.block, nullptr, m.index, m.art, m.link});
+      m_layout.m_markSelection.push_back(CStaffLayout::DrawnEntry(m));
   }
   if (block) std::erase_if(m_layout.m_selection, [&](const StaffSelEntry& e) { return e.block == block; });
   else m_layout.m_selection.clear();
