@@ -19,17 +19,6 @@ namespace {
 
 constexpr int kQuarterHead = 4, kOrigin = 100, kTop = 20;
 
-struct MusicCanvas : Canvas {
-  CFont music;
-  CFont* oldFont = nullptr;
-  explicit MusicCanvas(int musicHeight) : Canvas(400, 400) {
-    dc.SetBkMode(TRANSPARENT);
-    music.CreateFont(musicHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 4, 2, 2, VARIABLE_PITCH, "ZVmusic3");
-    oldFont = dc.SelectObject(&music);
-  }
-  ~MusicCanvas() { dc.SelectObject(oldFont); }
-};
-
 class Symbols : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,6 +40,13 @@ class Symbols : public ::testing::Test {
     return h;
   }
   int MusicHeight() const { return -4 * m_s - m_s * 7 / 10; }
+  // A chord of quarter heads at the positions, added in that order; the heads are kept in `heads`.
+  void MakeChord(const std::vector<int>& positions, std::vector<std::unique_ptr<CSymHead>>* heads, CSymNote* chord) {
+    for (int p : positions) {
+      heads->push_back(Head(p));
+      chord->AddHead(heads->back().get());
+    }
+  }
   void* m_module = nullptr;
   CStaffFont m_font;
   int m_s = 10;
@@ -78,10 +74,7 @@ TEST_F(Symbols, ASecondInAChordMovesItsUpperHeadBesideTheStem) {
   for (const Case& c : cases) {
     std::vector<std::unique_ptr<CSymHead>> heads;
     CSymNote chord;
-    for (int p : c.positions) {
-      heads.push_back(Head(p));
-      chord.AddHead(heads.back().get());
-    }
+    MakeChord(c.positions, &heads, &chord);
     EXPECT_EQ(chord.LayoutHeads(&m_font, 50), c.moved ? w : 0) << c.what;
     ASSERT_EQ(chord.m_heads.size(), c.right.size()) << c.what;
     for (size_t i = 0; i < c.right.size(); ++i)
@@ -111,13 +104,10 @@ TEST_F(Symbols, TheStemReachesThreeAndAHalfSpacesBeyondTheOutermostHead) {
   for (const Case& c : cases) {
     std::vector<std::unique_ptr<CSymHead>> heads;
     CSymNote chord;
-    for (int p : c.positions) {
-      heads.push_back(Head(p));
-      chord.AddHead(heads.back().get());
-    }
+    MakeChord(c.positions, &heads, &chord);
     chord.LayoutHeads(&m_font, 0);
     chord.m_stemUp = c.up;
-    MusicCanvas canvas(MusicHeight());
+    MusicCanvas canvas(400, 400, MusicHeight());
     ASSERT_EQ(chord.Draw(&canvas.dc, &m_font, kOrigin, kTop, nullptr, 0, nullptr), 1) << c.what;
     EXPECT_EQ(chord.m_stemStartPos, c.start) << c.what;
     EXPECT_DOUBLE_EQ(chord.m_stemLength, c.length) << c.what;
@@ -142,7 +132,7 @@ TEST_F(Symbols, WholeAndHalfRestsDrawTheirShortLine) {
     CSymRest rest;
     rest.m_glyph = c.glyph;
     rest.m_y = m_s * 37 - (m_s * 41) / 2;
-    MusicCanvas canvas(MusicHeight());
+    MusicCanvas canvas(400, 400, MusicHeight());
     ASSERT_NE(rest.Draw(&canvas.dc, &m_font, kOrigin, kTop, nullptr, 0, nullptr), 0) << c.glyph;
     // Left of the glyph, where only the line reaches.
     const int x = kOrigin - m_s / 2;
@@ -155,7 +145,7 @@ TEST_F(Symbols, WholeAndHalfRestsDrawTheirShortLine) {
 // below it, in the head's colour.
 TEST_F(Symbols, ADottedHeadsDotStandsRightOfAndBelowItsOrigin) {
   for (const int position : {35, 40, 44}) {
-    MusicCanvas dotted(MusicHeight()), plain(MusicHeight());
+    MusicCanvas dotted(400, 400, MusicHeight()), plain(400, 400, MusicHeight());
     auto a = Head(position), b = Head(position);
     a->m_dotted = 1;
     ASSERT_EQ(a->Draw(&dotted.dc, &m_font, kOrigin, kTop, nullptr, 0, nullptr), 1);
@@ -208,7 +198,7 @@ TEST_F(Symbols, AChordDrawsTheMarkTheMarkListNamesInTheSelectionColour) {
       {"another note", {entry(2, 50, 8)}, kMarkNavy},
   };
   for (const Case& c : cases) {
-    MusicCanvas canvas(MusicHeight());
+    MusicCanvas canvas(400, 400, MusicHeight());
     mark.m_glyph = 50;
     ASSERT_EQ(chord.Draw(&canvas.dc, &m_font, kOrigin, kTop, nullptr, 0, &c.marks), 1) << c.what;
     ASSERT_FALSE(CRect(mark.m_rect).IsRectEmpty()) << c.what;
@@ -219,7 +209,7 @@ TEST_F(Symbols, AChordDrawsTheMarkTheMarkListNamesInTheSelectionColour) {
   }
   // At its own head (no chord) the mark is named without its code.
   head->m_noMarks = 0;
-  MusicCanvas canvas(MusicHeight());
+  MusicCanvas canvas(400, 400, MusicHeight());
   const StaffSelection other{entry(2, 51)};
   mark.DrawAtHead(&canvas.dc, &m_font, kOrigin, kTop, &other, head.get());
   EXPECT_FALSE(canvas.ColourBox(kMarkSelected, CRect(mark.m_rect)).IsRectEmpty());
