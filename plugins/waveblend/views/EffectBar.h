@@ -38,6 +38,10 @@ class CProgramNameEdit : public CEdit {
   void SetColours(COLORREF text, COLORREF background);
   // The background brush with the colours put into the context; null before they are set.
   HBRUSH CtlColor(CDC* dc);
+  // Made as a child of `parent` over `rect`, white on the rename background with no margins.
+  BOOL CreateRenameBox(DWORD style, const CRect& rect, CWnd* parent, UINT id);
+  // The parent's colour query for this box answered (true, the brush in *result).
+  bool AnswersColour(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
  protected:
   afx_msg void OnKillFocus(CWnd* next);

@@ -19,6 +19,7 @@
 #include "plugins/waveblend/views/EffectBar.h"
 #include "plugins/waveblend/views/NameEntryDlg.h"
 #include "plugins/waveblend/views/RemoteControlDlg.h"
+#include "plugins/waveblend/views/tests/RenameBoxLook.h"
 
 using namespace zep::mixer;
 using namespace zep::mixview;
@@ -287,6 +288,17 @@ TEST_F(RemoteDialogTest, TheNameBoxTakesEnterAndEscapeWithoutClosingTheDialog) {
     Stored(kChKind, 0, 0, &stored);
     EXPECT_EQ(stored, c.stored);
   }
+}
+
+// The set's name box over the header shows its text white on the header's dark blue, from its
+// border.
+TEST_F(RemoteDialogTest, TheNameBoxHasTheHeadersColoursAndNoMargins) {
+  DialogRun run;
+  run.steps = [&](CRemoteControlDlg& d) {
+    d.OpenNameEdit();
+    zep::mixview::test::ExpectRenameBoxLook(dynamic_cast<CEdit*>(d.GetDlgItem(kRenameEditId)));
+  };
+  RunDialog(run);
 }
 
 // "Add..." stores the working assignments under a new name; Clear All returns to the defaults;
