@@ -5,13 +5,11 @@
 #include <vector>
 
 #include "platform/afx/ui/App.h"
-#include "platform/afx/ui/EditMargins.h"
+#include "platform/afx/ui/tests/EditLook.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/Resource.h"
-#include "platform/afx/ui/WindowImage.h"
 #include "platform/win32/CodePage.h"
 #include "plugins/waveblend/views/EffectBar.h"
-#include "plugins/waveblend/views/tests/RenameBoxLook.h"
 
 using namespace zep::mixview;
 
@@ -149,7 +147,7 @@ TEST_F(EffectBar, TheTipShowsTheWholeNameAndTheRenameBoxHasTheFieldsColours) {
 
   field.SelectIndex(1);
   field.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
-  zep::mixview::test::ExpectRenameBoxLook(field.RenameEdit());
+  zep::testing::ExpectEditLook(field.RenameEdit(), kRenameText, kRenameBackground);
 }
 
 TEST_F(EffectBar, TheOnOffButtonTogglesOnlyWhenReleasedOnIt) {

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/tests/EditLook.h"
 #include "platform/afx/ui/Edit.h"
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/waveblend/model/tests/ModelFixture.h"
 #include "plugins/waveblend/views/EffectBar.h"
 #include "plugins/waveblend/views/NameEntryDlg.h"
 #include "plugins/waveblend/views/RemoteControlDlg.h"
-#include "plugins/waveblend/views/tests/RenameBoxLook.h"
 
 using namespace zep::mixer;
 using namespace zep::mixview;
@@ -296,7 +296,7 @@ TEST_F(RemoteDialogTest, TheNameBoxHasTheHeadersColoursAndNoMargins) {
   DialogRun run;
   run.steps = [&](CRemoteControlDlg& d) {
     d.OpenNameEdit();
-    zep::mixview::test::ExpectRenameBoxLook(dynamic_cast<CEdit*>(d.GetDlgItem(kRenameEditId)));
+    zep::testing::ExpectEditLook(dynamic_cast<CEdit*>(d.GetDlgItem(kRenameEditId)), kRenameText, kRenameBackground);
   };
   RunDialog(run);
 }

@@ -1,17 +1,17 @@
-// What a rename box of the mixer shows: its text white on the dark blue of the field it names,
-// from its left border (no margins), as the window layer draws it.
+// What an in-place edit box shows as the window layer draws it: its text in one colour on
+// another, from its left border (no margins).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Edit.h"
 #include "platform/afx/ui/EditMargins.h"
 #include "platform/afx/ui/WindowImage.h"
-#include "plugins/waveblend/views/EffectBar.h"
 
-namespace zep::mixview::test {
+namespace zep::testing {
 
-inline void ExpectRenameBoxLook(CEdit* edit) {
+inline void ExpectEditLook(CEdit* edit, COLORREF text, COLORREF background) {
   ASSERT_NE(edit, nullptr);
   edit->SetWindowText("MMMMMM");
   edit->SetSel(-1, -1);  // no selection colours over the text
@@ -22,16 +22,16 @@ inline void ExpectRenameBoxLook(CEdit* edit) {
     AfxProcessEvents(10);
     shot = AfxGrabWindow(edit->GetSafeHwnd());
     white = 0;
-    for (size_t p = 0; p < shot.pixels.size(); ++p) white += shot.pixels[p] == rgb(kRenameText);
+    for (size_t p = 0; p < shot.pixels.size(); ++p) white += shot.pixels[p] == rgb(text);
   }
   ASSERT_FALSE(shot.IsNull());
-  EXPECT_GT(white, 0) << "white text";
-  EXPECT_EQ(shot.Pixel(shot.width - 6, shot.height / 2), rgb(kRenameBackground)) << "past the text";
+  EXPECT_GT(white, 0) << "the text in its colour";
+  EXPECT_EQ(shot.Pixel(shot.width - 6, shot.height / 2), rgb(background)) << "past the text";
   // No margins: the text starts at the border, left of where the edit's usual room puts it.
   const auto firstWhite = [&](const CWindowImage& image) {
     for (int x = 0; x < image.width; ++x)
       for (int y = 0; y < image.height; ++y)
-        if (image.Pixel(x, y) == rgb(kRenameText)) return x;
+        if (image.Pixel(x, y) == rgb(text)) return x;
     return -1;
   };
   const int bare = firstWhite(shot);
@@ -42,9 +42,9 @@ inline void ExpectRenameBoxLook(CEdit* edit) {
     usual = firstWhite(AfxGrabWindow(edit->GetSafeHwnd()));
   }
   EXPECT_GT(usual, bare) << "the text from x " << bare;
-  CString text;
-  edit->GetWindowText(text);
-  EXPECT_EQ(text, CString("MMMMMM"));
+  CString shown;
+  edit->GetWindowText(shown);
+  EXPECT_EQ(shown, CString("MMMMMM"));
 }
 
-}  // namespace zep::mixview::test
+}  // namespace zep::testing
