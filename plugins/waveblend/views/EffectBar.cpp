@@ -67,34 +67,12 @@ BOOL CProgramNameEdit::PreTranslateMessage(MSG* msg) {
   return CEdit::PreTranslateMessage(msg);
 }
 
-void CProgramNameEdit::SetColours(COLORREF text, COLORREF background) {
-  m_brush.DeleteObject();
-  m_coloured = m_brush.CreateSolidBrush(background);
-  m_text = text;
-  m_background = background;
-}
-
-HBRUSH CProgramNameEdit::CtlColor(CDC* dc) {
-  if (!m_coloured || !dc) return nullptr;
-  dc->SetTextColor(m_text);
-  dc->SetBkColor(m_background);
-  return m_brush;
-}
-
 BOOL CProgramNameEdit::CreateRenameBox(DWORD style, const CRect& rect, CWnd* parent, UINT id) {
   // Known before it is made: the box asks for its colours as it is shown.
   SetColours(kRenameText, kRenameBackground);
   if (!Create(style, rect, parent, id)) return FALSE;
   SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
   return TRUE;
-}
-
-bool CProgramNameEdit::AnswersColour(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (message != WM_CTLCOLOREDIT || !GetSafeHwnd() || reinterpret_cast<HWND>(lParam) != m_hWnd) return false;
-  HBRUSH brush = CtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
-  if (!brush) return false;
-  *result = reinterpret_cast<LRESULT>(brush);
-  return true;
 }
 
 void CProgramNameEdit::OnKillFocus(CWnd* next) {

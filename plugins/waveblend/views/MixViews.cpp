@@ -194,6 +194,10 @@ LRESULT CRollView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   } else if (message == WM_MIX_CLOSEEDIT) {
     ForgetEdit(reinterpret_cast<CMixTxtItem*>(lParam));
     return 0;
+  } else if (message == WM_CTLCOLOREDIT) {
+    // A text box's edit answers its own colours.
+    if (auto* edit = dynamic_cast<CColouredEdit*>(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam))))
+      if (LRESULT brush = 0; edit->GetParent() == this && edit->AnswersColour(message, wParam, lParam, &brush)) return brush;
   }
   return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -11,9 +11,10 @@
 
 namespace zep::testing {
 
-inline void ExpectEditLook(CEdit* edit, COLORREF text, COLORREF background) {
+// `sample` is typed into it; it must leave room at the box's right end.
+inline void ExpectEditLook(CEdit* edit, COLORREF text, COLORREF background, const char* sample = "MMMMMM") {
   ASSERT_NE(edit, nullptr);
-  edit->SetWindowText("MMMMMM");
+  edit->SetWindowText(sample);
   edit->SetSel(-1, -1);  // no selection colours over the text
   const auto rgb = [](COLORREF c) { return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
   CWindowImage shot;
@@ -44,7 +45,7 @@ inline void ExpectEditLook(CEdit* edit, COLORREF text, COLORREF background) {
   EXPECT_GT(usual, bare) << "the text from x " << bare;
   CString shown;
   edit->GetWindowText(shown);
-  EXPECT_EQ(shown, CString("MMMMMM"));
+  EXPECT_EQ(shown, CString(sample));
 }
 
 }  // namespace zep::testing

@@ -10,6 +10,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/WindowImage.h"
+#include "platform/afx/ui/tests/EditLook.h"
 #include "platform/win32/CodePage.h"
 #include "plugins/waveblend/model/tests/ModelFixture.h"
 #include "plugins/waveblend/views/MixViews.h"
@@ -384,6 +385,16 @@ TEST_F(StripView, AnInsertShowsItsEffectsNameOnlyWhenTheScannerListsIt) {
   EXPECT_EQ(Control(kCh, 0, kPrmInsert)->GetValue(), 1);
   EXPECT_EQ(Control(kCh, 0, kPrmInsert + 1)->GetText(), CString(""));
   EXPECT_EQ(Control(kCh, 0, kPrmInsert + 2)->GetText(), CString(""));
+}
+
+// A strip's name opened for editing shows white on black, from the box's left border.
+TEST_F(StripView, AStripsNameBoxIsWhiteOnBlackWithoutALeftMargin) {
+  auto* name = static_cast<CMixTxtItem*>(Control(kCh, 1, kPrmName));
+  const CPoint p = Centre(name);
+  view.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  ASSERT_NE(name->Edit(), nullptr);
+  zep::testing::ExpectEditLook(name->Edit(), RGB(255, 255, 255), RGB(0, 0, 0), "MM");
+  name->EndEdit();
 }
 
 TEST_F(StripView, AStripsNameIsTakenOnEnterAndLeftAloneOnEscape) {
