@@ -48,6 +48,7 @@ BEGIN_MESSAGE_MAP(CTrkParamPane, CRollWnd)
   ON_WM_LBUTTONDOWN()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONUP()
+  ON_WM_RBUTTONDOWN()
   ON_EN_KILLFOCUS(kInPlaceEditId, &CTrkParamPane::OnEditKillFocus)
 END_MESSAGE_MAP()
 
@@ -306,6 +307,24 @@ void CTrkParamPane::OnLButtonUp(UINT, CPoint) {
   if (GetCapture() == this) ReleaseCapture();
   ClickCell(m_pressColumn, m_anchorRow, m_rangeLast, m_pressPoint);
   Invalidate(FALSE);
+}
+
+void CTrkParamPane::OnRButtonDown(UINT, CPoint point) {
+  constexpr UINT kTrackRowMenu = 199;
+  const POSITION track = m_view->Tree().TrackAtY(point.y + m_originY);
+  CBrevanoDoc* song = m_view->GetSong();
+  CWnd* frame = GetParentFrame();
+  CMenu menu;
+  if (!track || !song || !frame || !menu.LoadMenu(kTrackRowMenu)) return;
+  CMenu* popup = menu.GetSubMenu(0);
+  if (!popup) return;
+  CPoint screen = point;
+  ClientToScreen(&screen);
+  const UINT chosen = static_cast<UINT>(popup->TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, screen.x, screen.y, this));
+  if (!chosen) return;
+  song->SetCurrentTrack(track);
+  m_view->InvalidateAll();
+  frame->SendMessage(WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
 }
 
 // ---------------------------------------------------------------- number and meter panes

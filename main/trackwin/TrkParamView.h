@@ -63,6 +63,9 @@ class CTrkParamPane : public CTrkPaneBase {
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  // A right press on a track row offers the row's track page (menu 199); chosen, the row's track
+  // becomes current and the frame opens its page.
+  afx_msg void OnRButtonDown(UINT flags, CPoint point);
   afx_msg void OnEditKillFocus();
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()

@@ -1,9 +1,12 @@
 // The audio mixer's module: the document class, the main page's class and the registration that
 // makes the plug-in the song's audio mixer.
+#include <cstdio>
+
 #include "framework/doc/PlugApp.h"
 #include "framework/doc/PlugModule.h"
 #include "platform/com/Module.h"
 #include "plugins/waveblend/WaveBlendDoc.h"
+#include "plugins/waveblend/effects/DmoEditor.h"
 #include "plugins/waveblend/views/WaveBlendPropPage.h"
 
 namespace {
@@ -96,5 +99,14 @@ ZEP_EXPORT BOOL ZepWaveBlendItemValue(HWND view, const int* key, int* value) {
   ::SendMessage(view, zep::mixview::WM_MIX_FINDITEM, reinterpret_cast<WPARAM>(key), reinterpret_cast<LPARAM>(&item));
   if (!item) return FALSE;
   *value = item->GetValue();
+  return TRUE;
+}
+
+// The program name a DMO effect's editor window shows on its bar.
+ZEP_EXPORT BOOL ZepWaveBlendEditorProgram(HWND editor, char* out, int size) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  auto* frame = dynamic_cast<zep::mixfx::CDmoFrame*>(CWnd::FromHandlePermanent(editor));
+  if (!frame || !out || size <= 0) return FALSE;
+  std::snprintf(out, static_cast<size_t>(size), "%s", static_cast<LPCTSTR>(frame->Bar().Selector().CurrentText()));
   return TRUE;
 }

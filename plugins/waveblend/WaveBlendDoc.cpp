@@ -1076,6 +1076,16 @@ void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInser
       s->ResendParam(zep::mixer::kParamInsertOn, slot, 2, FALSE);
     }
   };
+  // The bar names the slot's program ("Init" for a new effect); a name given there is the slot's.
+  frame->getProgramName = [this, a, slot]() -> std::string {
+    CMixerStrip* s = m_mixer ? m_mixer->FindStrip(a) : nullptr;
+    CInsertEffect* fx = s ? s->GetInsert(slot) : nullptr;
+    return fx ? fx->ProgramName() : std::string();
+  };
+  frame->setProgramName = [this, a, slot](const std::string& name) {
+    CMixerStrip* s = m_mixer ? m_mixer->FindStrip(a) : nullptr;
+    if (CInsertEffect* fx = s ? s->GetInsert(slot) : nullptr) fx->SetProgramName(name);
+  };
   if (!frame->Open()) {
     frame->Discard();
     ShowError(zep::mixvst::kStrFailedToCreate, {});

@@ -7,9 +7,8 @@
 
 #include "main/dialogs/EffectPane.h"
 #include "platform/afx/ui/App.h"
-#include "platform/afx/ui/EditMargins.h"
 #include "platform/afx/ui/Gdi.h"
-#include "platform/afx/ui/WindowImage.h"
+#include "platform/afx/ui/tests/EditLook.h"
 
 namespace {
 
@@ -131,35 +130,7 @@ TEST_F(Pane, EnterKeepsTheTextAndTellsTheParentOthersDropIt) {
 // The open edit shows its text white on the pane's dark blue, not in the default colours.
 TEST_F(Pane, TheEditShowsWhiteTextOnDarkBlue) {
   OpenEdit();
-  CEffectPaneEdit* edit = m_pane.GetEdit();
-  edit->SetWindowText("MMMMMM");
-  edit->SetSel(-1, -1);  // no selection colours over the text
-  const auto rgb = [](COLORREF c) { return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
-  CWindowImage shot;
-  int white = 0;
-  for (int tries = 0; tries < 200 && !white; ++tries) {
-    AfxProcessEvents(10);
-    shot = AfxGrabWindow(edit->GetSafeHwnd());
-    for (size_t p = 0; p < shot.pixels.size(); ++p) white += shot.pixels[p] == rgb(CEffectPane::kEditText);
-  }
-  ASSERT_FALSE(shot.IsNull());
-  EXPECT_GT(white, 0) << "white text";
-  EXPECT_EQ(shot.Pixel(shot.width - 6, shot.height / 2), rgb(CEffectPane::kEditBackground)) << "past the text";
-  // No margins: the text starts at the border, left of where the edit's usual room puts it.
-  const auto firstWhite = [&](const CWindowImage& image) {
-    for (int x = 0; x < image.width; ++x)
-      for (int y = 0; y < image.height; ++y)
-        if (image.Pixel(x, y) == rgb(CEffectPane::kEditText)) return x;
-    return -1;
-  };
-  const int bare = firstWhite(shot);
-  edit->SendMessage(EM_SETMARGINS, EC_USEFONTINFO, 0);
-  int usual = bare;
-  for (int tries = 0; tries < 200 && usual == bare; ++tries) {
-    AfxProcessEvents(10);
-    usual = firstWhite(AfxGrabWindow(edit->GetSafeHwnd()));
-  }
-  EXPECT_GT(usual, bare) << "the text from x " << bare;
+  zep::testing::ExpectEditLook(m_pane.GetEdit(), CEffectPane::kEditText, CEffectPane::kEditBackground);
 }
 
 TEST_F(Pane, AnImageButtonShowsItsPressedBitmapWhileItCommandsItsParent) {

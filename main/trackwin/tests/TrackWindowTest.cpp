@@ -15,6 +15,8 @@
 #include "main/appstate/SystemStore.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/PortMap.h"
+#include "main/shell/TrackPropertyPage.h"
+#include "main/shell/tests/DialogScript.h"
 #include "main/trackwin/ToolCursors.h"
 #include "main/trackwin/TrackViewStream.h"
 #include "main/trackwin/TrkColumns.h"
@@ -1152,6 +1154,44 @@ TEST_F(DragPaneTest, ColumnsMoveSizeAndFitAndARightPressCancels) {
   Send(header, WM_LBUTTONDBLCLK, cells->ColumnLeft(1), 5, MK_LBUTTON);
   EXPECT_GT(cells->Columns()[0]->Width(), kMinColumnWidth);
   EXPECT_LT(cells->Columns()[0]->Width(), 200);
+}
+
+// A right press on a track row of the parameter cells offers "&Property": chosen, the row's track
+// becomes current and its page opens; pressed below the rows, nothing happens.
+TEST_F(DragPaneTest, ARightPressOnATrackRowOpensThatTracksPage) {
+  const POSITION piano = TrackAt(1), bass = TrackAt(2);
+  TrackData bassData;
+  ASSERT_TRUE(song->GetTrackData(bass, &bassData));
+  const int bassY = RowY(2) - cells->m_originY + roll->m_originY;
+  struct Case {
+    const char* what;
+    int y;
+    UINT choice;
+    int pages;
+    POSITION current;
+  };
+  const Case cases[] = {
+      {"below the rows", params->Tree().TotalVisibleHeight() + 20 - cells->m_originY, 34158, 0, piano},
+      {"\"&Property\" chosen", bassY, 34158, 1, bass},
+  };
+  for (const Case& c : cases) {
+    song->SetCurrentTrack(piano);
+    std::string name;
+    zep::shell::test::DialogScript<CPropertySheet> pages;
+    pages.script = [&](CPropertySheet& sheet) {
+      CString text;
+      if (CPropertyPage* page = sheet.GetActivePage()) page->GetDlgItemText(CTrkPropPage::kName, text);
+      name = static_cast<LPCTSTR>(text);
+    };
+    AfxAddModalListener(&zep::shell::test::DialogScript<CPropertySheet>::OnModal, &pages);
+    CMenu::SetAutoChoice(c.choice);
+    Send(cells, WM_RBUTTONDOWN, 10, c.y, MK_RBUTTON);
+    CMenu::SetAutoChoice(0);
+    AfxRemoveModalListener(&zep::shell::test::DialogScript<CPropertySheet>::OnModal, &pages);
+    EXPECT_EQ(pages.shown, c.pages) << c.what;
+    EXPECT_EQ(song->GetCurrentTrack(), c.current) << c.what;
+    if (c.pages) EXPECT_EQ(name, bassData.name) << c.what;
+  }
 }
 
 TEST_F(DragPaneTest, RowsDraggedByTheirNumberAndACancelledDrag) {

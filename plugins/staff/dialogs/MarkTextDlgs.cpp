@@ -405,9 +405,9 @@ BOOL CTempoMarkDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     return CMarkTextDlg::OnNotify(wParam, lParam, pResult);
   const int v = FigureInEdit();
   if (FigureFits(m_note, v)) m_figure = v;
-  // The spin keeps the system's backward default range: the up arrow gives a negative delta.
-  if (nm->iDelta > 0 && m_figure > kMinFigure) --m_figure;
-  else if (nm->iDelta < 0 && m_figure < kMaxFigure) ++m_figure;
+  // The range runs upwards (7..600): the up arrow gives a positive delta and raises the figure.
+  if (nm->iDelta > 0 && m_figure < kMaxFigure) ++m_figure;
+  else if (nm->iDelta < 0 && m_figure > kMinFigure) --m_figure;
   SetDlgItemInt(IDC_TEMPO_FIGURE, static_cast<UINT>(m_figure));
   if (pResult) *pResult = 1;
   return TRUE;

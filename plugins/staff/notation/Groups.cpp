@@ -84,7 +84,7 @@ namespace {
 // Stems of chords ending on one line in the direction `up`, written back into each chord; the
 // line, or none (an empty or broken member list).
 bool DrawStemsToLine(CDC* dc, CStaffFont* font, int originX, int originY, bool up, CSymNote* const* members,
-                     size_t count, StemLine* line) {
+                     size_t count, StemLine* line, const StaffSelection* marks) {
   if (count == 0) return false;
   size_t extreme = 0;
   for (size_t i = 0; i < count; ++i) {
@@ -108,20 +108,20 @@ bool DrawStemsToLine(CDC* dc, CStaffFont* font, int originX, int originY, bool u
     n->m_stemX = x;
     n->m_stemEndY = endY;
     n->m_stemXOffset = x - originX;
-    n->DrawAttached(dc, font, originX, originY, nullptr);
+    n->DrawAttached(dc, font, originX, originY, marks);
   }
   return true;
 }
 }  // namespace
 
-void CSymBeamGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY) {
+void CSymBeamGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks) {
   const bool up = m_stemUp != 0;
   int flags = 0;
   for (const CSymNote* n : m_members) {
     if (!n) return;
     flags = std::max(flags, n->GetFlagCount());
   }
-  if (!DrawStemsToLine(dc, font, originX, originY, up, m_members.begin(), m_members.size(), &m_line)) return;
+  if (!DrawStemsToLine(dc, font, originX, originY, up, m_members.begin(), m_members.size(), &m_line, marks)) return;
   const size_t count = m_members.size();
   for (int k = 1; k <= flags; ++k) {
     size_t i = 0;
@@ -156,7 +156,7 @@ CSymBase* CSymStemGroup::FindMemberByBeamId(int id) const {
   return nullptr;
 }
 
-void CSymStemGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY) {
+void CSymStemGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks) {
   if (m_members.empty() || !m_members.front() || m_members.front()->AsScoreHead()) return;
   std::vector<CSymNote*> chords;
   chords.reserve(m_members.size());
@@ -164,7 +164,7 @@ void CSymStemGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY) {
     if (!m) return;
     if (CSymNote* n = m->AsChord()) chords.push_back(n);
   }
-  DrawStemsToLine(dc, font, originX, originY, m_stemUp != 0, chords.data(), chords.size(), &m_line);
+  DrawStemsToLine(dc, font, originX, originY, m_stemUp != 0, chords.data(), chords.size(), &m_line, marks);
 }
 
 // ---------------------------------------------------------------- grace groups
@@ -179,7 +179,7 @@ int GraceStemEnd(const CStaffFont* font, const CSymGrace* g, bool up) {
   return Round(font->m_baseY - (end - 1) * font->m_staffSpace * 0.5);
 }
 
-void CSymGraceGroup::Draw(CDC* dc, CStaffFont* font, int originX, int) {
+void CSymGraceGroup::Draw(CDC* dc, CStaffFont* font, int originX, int, const StaffSelection*) {
   const bool up = m_stemUp != 0;
   size_t extreme = 0;
   for (size_t i = 0; i < m_members.size(); ++i) {
@@ -201,16 +201,17 @@ void CSymGraceGroup::Draw(CDC* dc, CStaffFont* font, int originX, int) {
 
 namespace {
 // A tuplet chord's own stem and flags in the group's direction, written back.
-void DrawTupletStem(CDC* dc, CStaffFont* font, int originX, int originY, CSymNote* n, int up) {
+void DrawTupletStem(CDC* dc, CStaffFont* font, int originX, int originY, CSymNote* n, int up,
+                    const StaffSelection* marks) {
   n->SetStem(up);
   n->m_stemX = originX + n->m_stemXOffset;
   n->m_stemEndY = font->DrawStem(dc, n->m_stemStartPos, n->m_stemX, n->m_stemLength);
   if (n->GetFlagCount()) font->DrawFlag(dc, n->m_stemEndY, n->m_stemX, n->m_stemLength, n->GetFlagCount());
-  n->DrawAttached(dc, font, originX, originY, nullptr);
+  n->DrawAttached(dc, font, originX, originY, marks);
 }
 }  // namespace
 
-void CScrTrpl::Draw(CDC* dc, CStaffFont* font, int originX, int originY) {
+void CScrTrpl::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks) {
   if (m_members.empty()) return;
   int up = 1;
   for (CSymBase* s : m_members)
@@ -219,13 +220,13 @@ void CScrTrpl::Draw(CDC* dc, CStaffFont* font, int originX, int originY) {
       break;
     }
   for (CSymBase* s : m_members)
-    if (auto* n = s ? s->AsChord() : nullptr; n && !n->m_noStem) DrawTupletStem(dc, font, originX, originY, n, up);
+    if (auto* n = s ? s->AsChord() : nullptr; n && !n->m_noStem) DrawTupletStem(dc, font, originX, originY, n, up, marks);
   m_stemUp = up;
   m_first = m_members.front();
   m_last = m_members.back();
 }
 
-void CSymTupletGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY) {
+void CSymTupletGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks) {
   if (m_members.empty()) return;
   int up = 1;
   for (CSymBase* s : m_members)
@@ -242,7 +243,7 @@ void CSymTupletGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY) 
     } else if (auto* n = s->AsChord()) {
       role = n->First() ? n->First()->m_tupletRole : 3;
       if (!n->m_noStem) {
-        DrawTupletStem(dc, font, originX, originY, n, up);
+        DrawTupletStem(dc, font, originX, originY, n, up, marks);
         if (role == 1) innerStem = true;
       }
       p = CPoint(n->m_stemX, n->m_stemEndY);

@@ -22,7 +22,7 @@ class CSymBeamGroup final : public CObject {
   CSymBeamGroup() = default;
   // A group of its first two members, as the beat's beams start one.
   CSymBeamGroup(CSymNote* first, CSymNote* second) : m_members(first) { m_members.push_back(second); }
-  void Draw(CDC* dc, CStaffFont* font, int originX, int originY);
+  void Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks = nullptr);
   int GetCommonLength() const;
   CSymNote* FindMemberByTupletId(int id) const;
   void SetMembersNoStem(CSymBeamGroup* value);
@@ -45,7 +45,7 @@ class CSymTupletGroup : public CObject {
 
  public:
   ~CSymTupletGroup() override = default;
-  virtual void Draw(CDC* dc, CStaffFont* font, int originX, int originY);
+  virtual void Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks = nullptr);
   // The first member's tuplet key, 0 without members.
   int FirstTupletId() const { return m_members.empty() ? 0 : m_members.front()->GetTupletId(); }
 
@@ -58,7 +58,7 @@ class CScrTrpl : public CSymTupletGroup {
   AFX_POOLED_NOTHROW
 
  public:
-  void Draw(CDC* dc, CStaffFont* font, int originX, int originY) override;
+  void Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks = nullptr) override;
 
   int m_stemUp = 1;
   CSymBase* m_first = nullptr;
@@ -71,7 +71,7 @@ class CSymStemGroup : public CObject {
   AFX_POOLED_NOTHROW
 
  public:
-  void Draw(CDC* dc, CStaffFont* font, int originX, int originY);
+  void Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks = nullptr);
   // The member whose beam link (its first head's, for a chord) is `id`, or none.
   CSymBase* FindMemberByBeamId(int id) const;
 
@@ -85,7 +85,7 @@ class CSymGraceGroup : public CObject {
   AFX_POOLED_NOTHROW
 
  public:
-  void Draw(CDC* dc, CStaffFont* font, int originX, int originY);
+  void Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks = nullptr);
 
   SmallList<CSymGrace, 4> m_members;
   int m_stemUp = 1;

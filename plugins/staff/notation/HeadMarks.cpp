@@ -119,11 +119,19 @@ BOOL CSymMark::IntersectsRect(const CRect& rect, int) const {
   return r.top < other.bottom && other.top < r.bottom;
 }
 
-COLORREF CSymMark::MarkColour(const StaffSelection* marks) const {
+COLORREF CSymMark::MarkColour(const StaffSelection* marks, Match match) const {
+  // A code drawn on the other side of its note keeps naming the mark.
+  const auto side = [](int code) { return code == 57 || code == 59 || code == 61 ? code - 1 : code; };
   if (marks)
-    for (const StaffSelEntry& e : *marks)
-      if (e.kind == m_placement && e.block == m_block && e.scoreIndex == m_scoreIndex && e.scoreOwner == m_scoreOwner)
-        return kMarkSelected;
+    for (const StaffSelEntry& e : *marks) {
+      if (e.scoreIndex != m_scoreIndex || e.scoreOwner != m_scoreOwner) continue;
+      const bool placed = e.kind == m_placement && e.block == m_block, coded = side(e.code) == side(m_glyph);
+      const bool named = match == Match::kAtHead      ? placed
+                         : match == Match::kAtChord   ? placed && coded
+                         : match == Match::kAccidental ? coded
+                                                       : true;
+      if (named) return kMarkSelected;
+    }
   return m_scoreValue ? kMarkPurple : kMarkNavy;
 }
 
@@ -139,7 +147,7 @@ void CSymMark::DrawAtChord(CDC* dc, CStaffFont* font, int originX, int originY, 
   m_x = head->m_x;
   m_y = head->m_y;
   const int x = originX + m_x;
-  const COLORREF colour = font->Ink(MarkColour(marks));
+  const COLORREF colour = font->Ink(MarkColour(marks, Match::kAtChord));
   const bool selected = colour == kMarkSelected;
   const bool perc = head->m_percHead != -1;
   switch (m_placement) {
@@ -184,7 +192,7 @@ void CSymMark::DrawAtHead(CDC* dc, CStaffFont* font, int originX, int originY, c
   m_x = head->m_x;
   m_y = head->m_y;
   const int x = originX + m_x, top = head->m_rect.top;
-  const COLORREF colour = font->Ink(MarkColour(marks));
+  const COLORREF colour = font->Ink(MarkColour(marks, Match::kAtHead));
   const bool selected = colour == kMarkSelected;
   switch (m_placement) {
     case kAtStemOrStacked:
@@ -222,7 +230,7 @@ void CSymMark::DrawHeadAccidental(CDC* dc, CStaffFont* font, int originX, int or
   const int g = 6 + kind;
   const CSize size = font->GetGlyphSize(g);
   m_drawn = font->DrawGlyphBox(dc, g, Round(originX + headX - size.cx * 1.3), Round(originY + headY - size.cy * kRaise[kind]),
-                               font->Ink(MarkColour(marks)), &m_rect);
+                               font->Ink(MarkColour(marks, Match::kAccidental)), &m_rect);
   m_rect.bottom = m_rect.top + font->GetAccidentalBox(g).cy;
 }
 
@@ -231,10 +239,10 @@ void CSymMark::DrawGraceAccidental(CDC* dc, CStaffFont* font, int originX, int o
   static const int kSmall[6] = {0, 70, 72, 71, 69, 73};
   if (kind < 1 || kind > 5) return;
   m_drawn = font->DrawMarkBox(dc, kSmall[kind], originX + headX, font->CentredMarkBaseline(kSmall[kind], originY + headY),
-                              font->Ink(MarkColour(marks)), &m_rect);
+                              font->Ink(MarkColour(marks, Match::kGraceAccidental)), &m_rect);
 }
 
-void CSymScHead::DrawOwnMarks(CDC* dc, CStaffFont* font, int originX, int originY) {
+void CSymScHead::DrawOwnMarks(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks) {
   for (CSymMark* m : m_attachedMarks)
-    if (m) m->DrawAtHead(dc, font, originX, originY, nullptr, this);
+    if (m) m->DrawAtHead(dc, font, originX, originY, marks, this);
 }

@@ -28,7 +28,7 @@ inline constexpr COLORREF kMarkNavy = 0x800000, kMarkPurple = 0x800080, kMarkSel
 // What a mark has besides the symbol interface.
 class CSymMark : public CSymBase {
  public:
-  int Draw(CDC*, CStaffFont*, int, int, const StaffSelection*, int) override { return 1; }
+  int Draw(CDC*, CStaffFont*, int, int, const StaffSelection*, int, const StaffSelection*) override { return 1; }
   int GetTime() const override { return m_time; }
   void SetTime(int time) { m_time = time; }
   void ClearRect() override { m_rect.SetRectEmpty(); }
@@ -44,7 +44,11 @@ class CSymMark : public CSymBase {
   void DrawGraceAccidental(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks, int kind,
                            int headX, int headY);
   // Orange when an entry of the mark selection names it, purple with a score value, else navy.
-  COLORREF MarkColour(const StaffSelection* marks) const;
+  // An entry names the mark by its placement, block and score item, at a chord also by its code
+  // (the marks of a chord's notes meet there); an accidental by its score item and code alone,
+  // a grace note's accidental by its score item.
+  enum class Match { kAtHead, kAtChord, kAccidental, kGraceAccidental };
+  COLORREF MarkColour(const StaffSelection* marks, Match match) const;
 
   int m_glyph = 0;  // the mark code
   int m_x = 0, m_y = 0;

@@ -66,7 +66,7 @@ void CStaffMeasure::LayoutGraces(const CStaffFont* font, int first, bool tab) {
 }
 
 void CStaffMeasure::Draw(CDC* dc, CStaffFont* font, int originX, int originY, int first, int last, double scale,
-                         const StaffSelection* selection, int lineStartX, int lineEndX) {
+                         const StaffSelection* selection, int lineStartX, int lineEndX, const StaffSelection* marks) {
   if (last < first) return;
   m_scale = BeatScale(scale);
   const int b0 = (first - 1) * m_beatLength;
@@ -94,20 +94,20 @@ void CStaffMeasure::Draw(CDC* dc, CStaffFont* font, int originX, int originY, in
     if (hidden(v)) continue;
     const int stave = perc ? v / 2 : v;
     for (CSymBase* sym : m_staves[v])
-      if (!restHidden(sym, stave)) sym->Draw(dc, font, originX, originY, selection, 0);
+      if (!restHidden(sym, stave)) sym->Draw(dc, font, originX, originY, selection, 0, marks);
   }
   for (int v = 0; v < 4; ++v) {
     if (hidden(v)) continue;
-    for (const auto& g : m_beamGroups[v]) g->Draw(dc, font, originX, originY);
-    for (const auto& g : m_tupletGroups[v]) g->Draw(dc, font, originX, originY);
+    for (const auto& g : m_beamGroups[v]) g->Draw(dc, font, originX, originY, marks);
+    for (const auto& g : m_tupletGroups[v]) g->Draw(dc, font, originX, originY, marks);
   }
   for (int v = 0; v < 4; ++v)
     if (!hidden(v))
-      for (CSymGrace* g : m_graces[v]) g->Draw(dc, font, originX, originY, selection, 0);
+      for (CSymGrace* g : m_graces[v]) g->Draw(dc, font, originX, originY, selection, 0, marks);
   for (int v = 0; v < 4; ++v)
     if (!hidden(v))
-      for (const auto& g : m_graceGroups[v]) g->Draw(dc, font, originX, originY);
-  for (const auto& g : m_scoreBeams) g->Draw(dc, font, originX, originY);
+      for (const auto& g : m_graceGroups[v]) g->Draw(dc, font, originX, originY, marks);
+  for (const auto& g : m_scoreBeams) g->Draw(dc, font, originX, originY, marks);
   if (!m_staff || m_staff->StaffKind() != kTablature) return;
   // The tablature pass: every symbol switched to its fret form once and back once, so that the
   // next drawing starts from the staff form.
@@ -138,11 +138,11 @@ void CStaffMeasure::Draw(CDC* dc, CStaffFont* font, int originX, int originY, in
   LayoutGraces(font, first, true);
   if (!hidden(0)) {
     for (CSymBase* sym : m_allSymbols)
-      if (!restHidden(sym, 0)) sym->Draw(dc, font, originX, originY, selection, 1);
-    for (const auto& g : m_beamGroups[0]) g->Draw(dc, font, originX, originY);
-    for (const auto& g : m_tupletGroups[0]) g->Draw(dc, font, originX, originY);
-    for (const auto& g : m_graceGroups[0]) g->Draw(dc, font, originX, originY);
-    for (const auto& g : m_scoreBeams) g->Draw(dc, font, originX, originY);
+      if (!restHidden(sym, 0)) sym->Draw(dc, font, originX, originY, selection, 1, marks);
+    for (const auto& g : m_beamGroups[0]) g->Draw(dc, font, originX, originY, marks);
+    for (const auto& g : m_tupletGroups[0]) g->Draw(dc, font, originX, originY, marks);
+    for (const auto& g : m_graceGroups[0]) g->Draw(dc, font, originX, originY, marks);
+    for (const auto& g : m_scoreBeams) g->Draw(dc, font, originX, originY, marks);
   }
   for (size_t i = 0; i < m_graces[0].size(); ++i) m_graces[0][i]->m_staffPos = gracePositions[i];
   for (CSymNote* n : chords) n->FromTabPositions();

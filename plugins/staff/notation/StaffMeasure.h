@@ -294,7 +294,7 @@ class CStaffMeasure : public CObject {
   // Draws beats first..last (1-based) with the first drawn beat at originX on the staff whose
   // top is originY; `scale` in pixels per tick.
   void Draw(CDC* dc, CStaffFont* font, int originX, int originY, int first, int last, double scale,
-            const StaffSelection* selection, int lineStartX, int lineEndX);
+            const StaffSelection* selection, int lineStartX, int lineEndX, const StaffSelection* marks = nullptr);
   CSymBase* SymbolAt(int x, int y);
   static int StemDirectionOf(const CSymHead* head);
   // The measure's scale made so that one beat spans whole pixels.

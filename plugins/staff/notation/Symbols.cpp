@@ -23,7 +23,8 @@ bool CSymHead::Selected(const StaffSelection* selection) const {
   return false;
 }
 
-int CSymHead::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass) {
+int CSymHead::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass,
+                   const StaffSelection* marks) {
   font->DrawLedgerLines(dc, m_staffPos, originX + m_x, m_stave);
   const COLORREF colour = font->Ink(Selected(selection) ? kStaffSelected
                                     : m_percMapped      ? kStaffPercMapped
@@ -47,13 +48,13 @@ int CSymHead::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const St
     font->DrawGlyph(dc, 6, Round(x + size.cx * 1.2), Round(y + size.cy * 0.3) - lift, colour);
   }
   CSymScHead* own = m_noMarks ? nullptr : AsScoreHead();
-  if (own && (m_percHead != -1 || pass == 1)) own->DrawOwnMarks(dc, font, originX, originY);
+  if (own && (m_percHead != -1 || pass == 1)) own->DrawOwnMarks(dc, font, originX, originY, marks);
   if (m_percHead != -1 || pass != 0) return 1;
   if (CSymScHead* sc = AsScoreHead(); sc && m_scoreAccidental != -1 && sc->m_accidentalMark) {
-    sc->m_accidentalMark->DrawHeadAccidental(dc, font, originX, originY, nullptr, m_scoreAccidental, m_x, m_y);
+    sc->m_accidentalMark->DrawHeadAccidental(dc, font, originX, originY, marks, m_scoreAccidental, m_x, m_y);
     return 1;
   }
-  if (own) own->DrawOwnMarks(dc, font, originX, originY);
+  if (own) own->DrawOwnMarks(dc, font, originX, originY, marks);
   // A score note's explicit accidental was decided into its own field.
   const int accidental = m_scoreAccidental >= 0 ? m_scoreAccidental : m_accidental;
   if (accidental >= 1 && accidental <= 5) {
@@ -88,7 +89,8 @@ void CSymHead::FromTab() {
 
 // ---------------------------------------------------------------- rests
 
-int CSymRest::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection*, int) {
+int CSymRest::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection*, int,
+                   const StaffSelection*) {
   const int result = font->DrawGlyphBox(dc, m_glyph, originX + m_x, originY + m_y, kStaffPlain, &m_rect);
   if (result && m_glyph == 14) font->DrawRestLine(dc, m_rect.top, originX + m_x);
   if (result && m_glyph == 15) font->DrawRestLine(dc, m_rect.bottom, originX + m_x);
@@ -144,12 +146,13 @@ void CSymNote::SetStem(int up) {
   }
 }
 
-int CSymNote::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass) {
+int CSymNote::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass,
+                   const StaffSelection* marks) {
   m_drawn = 0;
   bool any = false;
   for (CSymHead* h : m_heads) {
     if (h->m_scoreIndex >= 0 && h->m_beamId && (h->m_tieFlags & kTieFromPrevious)) continue;
-    if (h->Draw(dc, font, originX, originY, selection, pass)) any = true;
+    if (h->Draw(dc, font, originX, originY, selection, pass, marks)) any = true;
   }
   if (!any) return 0;
   m_drawn = 1;
@@ -159,7 +162,7 @@ int CSymNote::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const St
   m_stemX = originX + m_stemXOffset;
   m_stemEndY = end;
   font->DrawFlag(dc, end, m_stemX, m_stemLength, GetFlagCount());
-  DrawAttached(dc, font, originX, originY, nullptr);
+  DrawAttached(dc, font, originX, originY, marks);
   return 1;
 }
 
@@ -212,7 +215,8 @@ void CSymNote::FromTabPositions() {
 
 // ---------------------------------------------------------------- grace notes
 
-int CSymGrace::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass) {
+int CSymGrace::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass,
+                    const StaffSelection* marks) {
   font->DrawLedgerLines(dc, m_staffPos, originX + m_x, m_stave);
   const COLORREF colour =
       font->Ink(Selected(selection) ? kStaffSelected : m_scoreValue ? kStaffScoreValue : kStaffScoreItem);
@@ -228,7 +232,7 @@ int CSymGrace::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const S
     const int a = m_scoreAccidental >= 0 ? m_scoreAccidental : m_accidental;
     RECT box{};
     if (m_scoreAccidental >= 0 && m_accidentalMark)
-      m_accidentalMark->DrawGraceAccidental(dc, font, originX, originY, nullptr, m_scoreAccidental, m_x, m_y);
+      m_accidentalMark->DrawGraceAccidental(dc, font, originX, originY, marks, m_scoreAccidental, m_x, m_y);
     else if (a >= 1 && a <= 5)
       font->DrawMarkBox(dc, kSmall[a], x, font->CentredMarkBaseline(kSmall[a], y), kStaffPlain, &box);
   }

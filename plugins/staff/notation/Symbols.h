@@ -36,7 +36,8 @@ struct StaffSelEntry {
   POSITION block = nullptr, event = nullptr;
   int scoreIndex = -1;
   LONG scoreOwner = -1;
-  int kind = -1;  // a connected mark's link type, for a mark selection
+  int kind = -1;  // a connected mark's link type, or the placement of a mark a note draws, for a mark selection
+  int code = -1;  // the mark code of a mark a note draws
 };
 using StaffSelection = std::vector<StaffSelEntry>;
 
@@ -49,8 +50,9 @@ inline constexpr COLORREF kStaffSelected = RGB(255, 106, 0), kStaffPercMapped = 
 // the staff, 1 for the tablature pass.
 class CSymBase : public CObject {
  public:
+  // `marks` is the staff's list of selected marks, for the marks a symbol draws itself.
   virtual int Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection,
-                   int pass) = 0;
+                   int pass, const StaffSelection* marks) = 0;
   virtual void DrawTie(CDC*, CStaffFont*) {}
   virtual int GetTime() const = 0;
   virtual CSymBase* HitTest(int, int) { return nullptr; }
@@ -374,7 +376,8 @@ class CSymHead : public CSymBase, public HeadFields {
   explicit CSymHead(const HostHeadValues& v) : HeadFields(v) {}
   ~CSymHead() override = default;
 
-  int Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass) override;
+  int Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass,
+           const StaffSelection* marks) override;
   void DrawTie(CDC* dc, CStaffFont* font) override;
   int GetTime() const override { return m_time; }
   CSymBase* HitTest(int x, int y) override;
@@ -406,7 +409,7 @@ class CSymScHead : public CSymHead {
   CSymScHead() : CSymHead(ScoreNoteTag{}) { std::fill(std::begin(m_markValue), std::end(m_markValue), -1); }
   CSymScHead* AsScoreHead() override { return this; }
   // The marks kept in its slots while it stands without a chord.
-  void DrawOwnMarks(CDC* dc, CStaffFont* font, int originX, int originY);
+  void DrawOwnMarks(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks);
   // Slots 0-4; another slot changes nothing.
   void SetItemMark(int slot, int kind, int value) {
     if (slot < 0 || slot > 4) return;
@@ -433,7 +436,8 @@ inline CSymScHead* CSymHead::ScoreHead() { return m_scoreNote ? static_cast<CSym
 // grace group draws its stems.
 class CSymGrace : public CSymScHead {
  public:
-  int Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass) override;
+  int Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass,
+           const StaffSelection* marks) override;
   int GetFlagCount() const override { return 0; }
   CSymGrace* AsGrace() override { return this; }
   // The grace group drawing this grace's stem; none: the grace draws its own stem and flag.
@@ -464,7 +468,8 @@ class CSymRest final : public CSymBase, public RestFields {
   CSymRest() = default;
   explicit CSymRest(const RestFields& f) : RestFields(f) {}
 
-  int Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass) override;
+  int Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass,
+           const StaffSelection* marks) override;
   int GetTime() const override { return m_time; }
   void ClearRect() override { m_rect.SetRectEmpty(); }
   int GetTupletId() const override { return m_tupletKey; }
@@ -499,7 +504,8 @@ class CSymNote final : public CSymBase {
   CSymHead* Lead() const { return m_heads.front(); }
   int Length() const { return m_heads.empty() ? 0 : m_heads.front()->m_length; }
 
-  int Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass) override;
+  int Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* selection, int pass,
+           const StaffSelection* marks) override;
   void DrawTie(CDC* dc, CStaffFont* font) override;
   int GetTime() const override { return m_heads.empty() ? 0 : m_heads.front()->m_time; }
   CSymBase* HitTest(int x, int y) override;

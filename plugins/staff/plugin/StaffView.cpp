@@ -50,7 +50,7 @@ BOOL CPianoView::CreatePanes() {
   auto* doc = dynamic_cast<CStaffDoc*>(GetDocument());
   CCaretRollWnd* pane = CreateStaffPane(doc);
   m_pMainPane = pane;
-  if (!pane || !pane->CreatePane(this, 0, 0, 100, 100, WS_CHILD | WS_VISIBLE)) return FALSE;
+  if (!pane || !pane->CreatePane(this, 0, 0, 100, 100, kStaffPaneStyle)) return FALSE;
   auto* header = new CStaveHeaderWnd(pane);
   m_pLeftPane = header;
   if (!header->CreatePane(this, 0, 0, 127, 100, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL)) return FALSE;

@@ -38,22 +38,6 @@ class DropTarget : public StaffPaneLayoutTest {
     if (!h) ADD_FAILURE() << "no head at " << time;
     return h;
   }
-  // Clipboard-format data holding empty elements of these names.
-  static std::unique_ptr<COleDataSource> DataWith(const std::vector<std::u16string>& names) {
-    IStorage* root = CreateMemoryStorage();
-    if (!root) return nullptr;
-    for (const std::u16string& name : names) {
-      IStorage* sub = nullptr;
-      if (FAILED(root->CreateStorage(reinterpret_cast<const OLECHAR*>(name.c_str()),
-                                     STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &sub))) {
-        root->Release();
-        return nullptr;
-      }
-      sub->Release();
-    }
-    CClipFormat format;
-    return std::unique_ptr<COleDataSource>(format.CreateDataSource(root));
-  }
   std::u16string EventsName() { return reinterpret_cast<const char16_t*>(CEventTransform(m_staff).GetName()); }
   std::u16string ConductorName() { return reinterpret_cast<const char16_t*>(CCondTrackTransform(m_staff).GetName()); }
   // Another editor's drag of one C at its start.
@@ -103,7 +87,7 @@ TEST_F(DropTarget, ItTakesAStreamOfAShownStaffOrEventsAndTheConductorsOnlyFromIt
     SCOPED_TRACE(c.what);
     m_pane->SetShownTracks(c.staffShown ? std::vector<POSITION>{m_midi} : std::vector<POSITION>{});
     m_pane->m_layout.m_curRow = c.staffShown ? 0 : -1;
-    std::unique_ptr<COleDataSource> source = DataWith(c.elements);
+    std::unique_ptr<COleDataSource> source = DataWithElements(c.elements);
     ASSERT_NE(source, nullptr);
     COleDataObject data;
     data.Attach(source->GetDataObject(), FALSE);
@@ -121,7 +105,7 @@ TEST_F(DropTarget, ItTakesAStreamOfAShownStaffOrEventsAndTheConductorsOnlyFromIt
 // ghosts of the notes it carries.
 TEST_F(DropTarget, AnotherEditorsDataShowsThePensNoteGhostUntilItLeavesOrIsDropped) {
   const int q = m_q;
-  std::unique_ptr<COleDataSource> note = EditorNote(), refused = DataWith({});
+  std::unique_ptr<COleDataSource> note = EditorNote(), refused = DataWithElements({});
   ASSERT_NE(note, nullptr);
   ASSERT_NE(refused, nullptr);
   COleDataObject taken, empty;

@@ -13,6 +13,7 @@
 #include "main/shell/tests/DialogScript.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ListBox.h"
+#include "platform/afx/ui/SpinButtonCtrl.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/win32/Profile.h"
 #include "plugins/staff/dialogs/MarkTextDlgs.h"
@@ -309,6 +310,43 @@ TEST(MarkTextDialogs, TheTempoFigureFollowsTheBeatNoteWithinItsRange) {
     EXPECT_EQ(dlg.m_figure, c.figure) << c.what;
     EXPECT_EQ(dlg.m_flags, c.flags) << c.what;
     EXPECT_EQ(dlg.m_text.IsEmpty(), c.flags == 0x41) << c.what;
+  }
+}
+
+// The figure's spin: the up arrow raises the figure, the down arrow lowers it, between 7 and
+// 600; a typed number outside the beat note's range is not taken, the previous figure steps.
+TEST(MarkTextDialogs, TheTempoSpinStepsTheFigureItsArrowsWay) {
+  Scripted scripted;
+  struct Case {
+    const char* what;
+    int figure;  // the mark's figure
+    int note;    // beat-note index
+    int typed;
+    int step;  // +1 the up arrow, -1 the down arrow
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"up raises", 120, 1, 120, 1, "121"},
+      {"down lowers", 120, 1, 120, -1, "119"},
+      {"the typed figure steps", 120, 1, 90, 1, "91"},
+      {"700 is no quarter figure: the mark's steps", 120, 1, 700, 1, "121"},
+      {"up stops at 600", 120, 0, 600, 1, "600"},
+      {"down reaches 7 below the eighth's range", 120, 0, 8, -1, "7"},
+      {"and stops there", 7, 0, 7, -1, "7"},
+  };
+  for (const Case& c : cases) {
+    CTempoMarkDlg dlg;
+    dlg.m_figure = c.figure;
+    dlg.m_flags = static_cast<BYTE>(0x80 | c.note);
+    CString shown;
+    scripted = [&](CDialog& d) {
+      d.SetDlgItemInt(IDC_TEMPO_FIGURE, static_cast<UINT>(c.typed));
+      static_cast<CSpinButtonCtrl*>(d.GetDlgItem(IDC_TEMPO_SPIN))->Step(c.step);
+      shown = ItemText(d, IDC_TEMPO_FIGURE);
+      d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL) << c.what;
+    EXPECT_EQ(std::string(shown), c.shown) << c.what;
   }
 }
 

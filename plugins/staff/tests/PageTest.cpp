@@ -372,6 +372,31 @@ TEST_F(StaffPage, TheFirstStaffOpensWholeUnderItsSpaceForMarks) {
   Settle();
   EXPECT_EQ(Facts(frame).originY, scrolled) << "the user's place stays";
   CloseStaff();
+  // The print preview's Close brings the window back as it was: the first staff where it stood.
+  m_doc->SelectBlock(m_tracks[0], m_blocks[0]);
+  for (const RECT size : {RECT{20, 20, 820, 900}, RECT{20, 20, 820, 400}}) {
+    const HWND shown = OpenStaff();
+    ASSERT_NE(shown, nullptr);
+    m_frames.MovePluginWindow(shown, size);
+    Settle();
+    const StaffFacts before = Facts(shown);
+    CRect pane;
+    ::GetWindowRect(Windows(shown).staffPane, &pane);
+    Command(shown, ID_PRINT_PREVIEW);
+    Settle();
+    const HWND preview = Windows(shown).preview;
+    ASSERT_NE(preview, nullptr) << "the preview opened";
+    ::SendMessage(preview, WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);
+    Settle();
+    EXPECT_EQ(Windows(shown).preview, nullptr) << "one Close closes it";
+    const StaffFacts after = Facts(shown);
+    EXPECT_EQ(after.originY, before.originY) << "the first staff where it stood";
+    EXPECT_EQ(25 * 8 - after.originY, (size.bottom == 900 ? 9 : 4) * 8);
+    CRect back;
+    ::GetWindowRect(Windows(shown).staffPane, &back);
+    EXPECT_EQ(back, pane) << "the pane where it was";
+    CloseStaff();
+  }
 }
 
 // The stave header has its own zoom index, kept in step with the vertical zoom, its track-name

@@ -13,6 +13,7 @@
 #include "platform/afx/ui/MessageLoop.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
+#include "plugins/staff/window/TrackNotes.h"
 
 namespace zep::staff::test {
 namespace {
@@ -268,6 +269,91 @@ TEST_F(PaneEdit, ThePaneWorksOffWhatItWasToldInOnePassAtATime) {
   EXPECT_FALSE(pane.m_needSettings);
   EXPECT_FALSE(pane.m_passAgain);
   EXPECT_EQ(pane.GetRowCount(), rows) << "the rows are read again";
+}
+
+// One event's change told to the pane: a note selected in the song joins the staff's selection
+// and takes the caret to it, deselected it leaves; a deleted note leaves the selection at once
+// and a moved one is followed to its new handle, before anything reads the song.
+TEST_F(PaneEdit, AnEventChangeKeepsTheStaffsSelectionInStep) {
+  AddNotesTo(m_midi, m_block, {{0, 60, m_q}, {m_q, 62, m_q}, {2 * m_q, 64, m_q}});
+  CStaffEditWnd pane(m_staff);
+  ASSERT_TRUE(pane.CreateEx(0, nullptr, "staff pane", WS_POPUP, 0, 0, 800, 400, nullptr, nullptr));
+  pane.BuildTrackList();
+  ASSERT_GE(pane.IndexOfTrack(m_midi), 0);
+  std::vector<POSITION> events;
+  {
+    CDocAccess read(m_staff);
+    for (const TrackNote& n : NotesOf(m_staff, m_midi)) events.push_back(n.event);
+  }
+  ASSERT_EQ(events.size(), 3u);
+  const auto select = [&](POSITION event, bool on) {
+    CDocEdit edit(m_staff, "");
+    if (on) m_staff->MarkEvent(m_midi, m_block, &event);
+    else m_staff->UnmarkEvent(m_midi, m_block, event);
+  };
+  const auto told = [&](DWORD code, POSITION event, POSITION moved = nullptr) {
+    tagMPNOTIFY r{};
+    r.kind = MPNOTIFY_EDIT;
+    r.level = 3;
+    r.code = code;
+    r.first = {m_midi, m_block, event};
+    if (moved) r.second = {m_midi, m_block, moved};
+    pane.PaneOnNotify(&r);
+  };
+  const auto holds = [&](POSITION event) {
+    const StaffSelection& s = pane.m_layout.m_selection;
+    return std::count_if(s.begin(), s.end(), [&](const StaffSelEntry& e) { return e.event == event; });
+  };
+  select(events[0], true);
+  select(events[1], true);
+  {
+    CDocAccess read(m_staff);
+    pane.m_layout.SyncSelection();
+  }
+  ASSERT_EQ(holds(events[0]), 1);
+  ASSERT_EQ(holds(events[1]), 1);
+
+  select(events[2], true);
+  told(0x8000, events[2]);
+  pane.WorkPending();
+  EXPECT_EQ(holds(events[2]), 1) << "selected in the song";
+  EXPECT_EQ(pane.GetCursor().time, 6 * m_q) << "the caret at the note's song time";
+  select(events[2], false);
+  told(0x8000, events[2]);
+  pane.WorkPending();
+  EXPECT_EQ(holds(events[2]), 0) << "deselected in the song";
+
+  told(0x40000, events[0]);
+  EXPECT_EQ(holds(events[0]), 0) << "a deleted note leaves at once";
+  EXPECT_EQ(holds(events[1]), 1);
+  told(0x80000, events[1], events[2]);
+  EXPECT_EQ(holds(events[1]), 0) << "moved: the old handle is gone";
+  EXPECT_EQ(holds(events[2]), 1) << "and the new one selected";
+
+  // A conductor's mark made from an event goes with the event, and the tables are read again.
+  const POSITION sign = AddMeta(4 * m_q, {0x7F, 0x43, 0x00, 0x02, 0, 72, 0, 0});
+  ASSERT_NE(sign, nullptr);
+  {
+    CDocAccess read(m_staff);
+    pane.m_layout.RebuildTables();
+  }
+  const auto madeFrom = [&](POSITION event) {
+    int count = 0;
+    for (POSITION p = pane.m_layout.m_masterMarks.m_marks.GetHeadPosition(); p;)
+      count += static_cast<CMasterMark*>(pane.m_layout.m_masterMarks.m_marks.GetNext(p))->m_event == event;
+    return count;
+  };
+  ASSERT_EQ(madeFrom(sign), 1);
+  pane.m_needTables = FALSE;
+  tagMPNOTIFY gone{};
+  gone.kind = MPNOTIFY_EDIT;
+  gone.level = 3;
+  gone.code = 0x40000;
+  gone.first = {m_conductor, m_conductorBlock, sign};
+  pane.PaneOnNotify(&gone);
+  EXPECT_EQ(madeFrom(sign), 0) << "the deleted event's mark";
+  EXPECT_TRUE(pane.m_needTables);
+  pane.DestroyWindow();
 }
 
 // Fifty notices told before the message loop runs cost one posted message and one pass, which

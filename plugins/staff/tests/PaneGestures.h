@@ -3,7 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "framework/view/EventTransform.h"
 #include "platform/afx/ui/Ole.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/tests/StaffCanvas.h"
@@ -11,6 +14,22 @@
 
 namespace zep::staff::test {
 
+// Clipboard-format data holding empty elements of these names.
+inline std::unique_ptr<COleDataSource> DataWithElements(const std::vector<std::u16string>& names) {
+  IStorage* root = CreateMemoryStorage();
+  if (!root) return nullptr;
+  for (const std::u16string& name : names) {
+    IStorage* sub = nullptr;
+    if (FAILED(root->CreateStorage(reinterpret_cast<const OLECHAR*>(name.c_str()),
+                                   STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &sub))) {
+      root->Release();
+      return nullptr;
+    }
+    sub->Release();
+  }
+  CClipFormat format;
+  return std::unique_ptr<COleDataSource>(format.CreateDataSource(root));
+}
 // A staff pane of 900 x 500 pixels laid out and painted: the paint places the symbols.
 inline void LayOutPane(CStaffDoc* doc, CStaffEditWnd* pane) {
   CDocAccess read(doc);

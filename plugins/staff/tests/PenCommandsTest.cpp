@@ -674,7 +674,7 @@ TEST_F(PenCommands, TheBrushEntersGraceNotesMarksAndPercussionNotesAtEachGridTim
 }
 
 // A score note's own marks (here the accents a note command gave) are selected by a click, the
-// other notes of a chord with theirs, framed in the selection colour; Delete takes the accents
+// other notes of a chord with theirs, drawn in the selection colour; Delete takes the accents
 // off those notes alone, in one step (notes left without notation are the host's again).
 TEST_F(PenCommands, ANotesOwnMarkIsSelectedWithItsChordAndDeleteTakesTheAttributeOff) {
   const int q = m_q, bar = m_bar;
@@ -716,11 +716,11 @@ TEST_F(PenCommands, ANotesOwnMarkIsSelectedWithItsChordAndDeleteTakesTheAttribut
   paint(&canvas);
   auto orange = [&](const CRect& box) {
     int n = 0;
-    for (int x = box.left - 2; x <= box.right + 2; ++x)
-      for (int y = box.top - 2; y <= box.bottom + 2; ++y) n += (canvas.dc.GetPixel(x, y) & 0xFFFFFF) == kStaffSelected;
+    for (int x = box.left; x < box.right; ++x)
+      for (int y = box.top; y < box.bottom; ++y) n += (canvas.dc.GetPixel(x, y) & 0xFFFFFF) == kStaffSelected;
     return n;
   };
-  EXPECT_GT(orange(accents[0].box), 0) << "framed";
+  EXPECT_GT(orange(accents[0].box), 0) << "the accent itself in the selection colour";
   EXPECT_EQ(orange(accents[2].box), 0);
 
   const int undo = m_doc->GetUndoIndex();

@@ -17,20 +17,6 @@ namespace {
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
-// A canvas with the music font selected, as the staff draws.
-struct MusicCanvas : Canvas {
-  CFont music;
-  CFont* oldFont = nullptr;
-  MusicCanvas(int width, int height, int musicHeight) : Canvas(width, height) {
-    dc.SetBkMode(TRANSPARENT);
-    music.CreateFont(musicHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 4, 2, 2, VARIABLE_PITCH, "ZVmusic3");
-    oldFont = dc.SelectObject(&music);
-  }
-  ~MusicCanvas() { dc.SelectObject(oldFont); }
-  // The rows of column x that hold ink.
-  std::vector<int> InkRows(int x) { return Canvas::InkRows(x, 0, h); }
-};
-
 class Primitives : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -5,7 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "framework/view/EventTransform.h"
 #include "framework/view/ScrlPlugView.h"
+#include "plugins/staff/plugin/StaffPane.h"
+#include "plugins/staff/tests/PaneGestures.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
 
@@ -19,7 +22,7 @@ class PaneView : public CScrlPlugView {
   BOOL CreatePanes() override {
     auto* pane = new CStaffEditWnd(m_doc);
     m_pMainPane = pane;
-    return pane->CreatePane(this, 0, 0, 600, 300, WS_CHILD | WS_VISIBLE) && CScrlPlugView::CreatePanes();
+    return pane->CreatePane(this, 0, 0, 600, 300, kStaffPaneStyle) && CScrlPlugView::CreatePanes();
   }
   // The staff view's steps: 20 pixels across, one line space down.
   CSize GetScrollUnit() override { return CSize(20, Pane() ? Pane()->GetLineHeight() : 10); }
@@ -34,7 +37,8 @@ class PaneTrackers : public ConnectedStaffTest {
     if (HasFatalFailure()) return;
     ClearConductor();
     m_block = AddBlock(m_midi, 0, 64 * 4 * m_q);
-    ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 0, 0, 600, 300, nullptr, nullptr));
+    // Away from the screen's corner: the pointer reaches the points left of and above the pane.
+    ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 200, 150, 600, 300, nullptr, nullptr));
     m_view = new PaneView(m_staff);
     m_staff->AddView(m_view);
     ASSERT_TRUE(m_view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 300), &m_frame, 0xE900, nullptr));
@@ -132,6 +136,47 @@ TEST_F(PaneTrackers, ASpanDraggedPastTheEdgeKeepsItsPressOnTheMusic) {
   Pane()->TrackGhost(200, 100, true);
   EXPECT_EQ(Pane()->GetScrollOrigin(), CPoint(60, 0));
   EXPECT_EQ(Pane()->m_layout.m_ghost.press, CPoint(140, 100));
+}
+
+// Data dragged over the pane, another editor's or the pane's own notes, scrolls the staff one
+// step for each move within ten pixels of an edge, and nowhere else.
+TEST_F(PaneTrackers, ADragOverThePaneScrollsItNearAnEdge) {
+  const int ls = Pane()->m_layout.LineSpace();
+  std::unique_ptr<COleDataSource> source =
+      DataWithElements({reinterpret_cast<const char16_t*>(CEventTransform(m_staff).GetName())});
+  ASSERT_NE(source, nullptr);
+  COleDataObject data;
+  data.Attach(source->GetDataObject(), FALSE);
+  struct Case {
+    const char* what;
+    bool own;  // the pane's own drag
+    CPoint start, at;
+    int moves;
+    CPoint origin;
+  };
+  const Case cases[] = {
+      {"inside nothing scrolls", false, {0, 0}, {300, 150}, 2, {0, 0}},
+      {"at the right edge a step a move", false, {0, 0}, {595, 150}, 2, {40, 0}},
+      {"at the bottom", false, {0, 0}, {300, 295}, 3, {0, 3 * ls}},
+      {"at the left edge from further on", false, {100, 0}, {4, 150}, 1, {80, 0}},
+      {"at the top from lower down", false, {0, 4 * ls}, {300, 3}, 1, {0, 3 * ls}},
+      {"the pane's own drag at the right edge", true, {0, 0}, {595, 150}, 2, {40, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pane()->SetScrollOrigin(c.start.x, c.start.y);
+    Pane()->m_dragSource = c.own;
+    if (c.own) {
+      Pane()->m_layout.m_ghost = CStaffLayout::Ghost{};
+      Pane()->m_layout.m_ghost.mode = 4;
+    }
+    Pane()->OnDragEnter(&data, MK_LBUTTON, 300, 150);
+    for (int i = 0; i < c.moves; ++i) Pane()->OnDragOver(&data, MK_LBUTTON, c.at.x, c.at.y);
+    Pane()->OnDragLeave();
+    Pane()->m_dragSource = 0;
+    Pane()->m_layout.m_ghost = CStaffLayout::Ghost{};
+    EXPECT_EQ(Pane()->GetScrollOrigin(), c.origin);
+  }
 }
 
 }  // namespace

@@ -1901,8 +1901,9 @@ DROPEFFECT CStaffEditWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x
     MoveGhost(CPoint(x, y));
   }
   if (!CanAcceptData(data)) return DROPEFFECT_NONE;
-  // Near an edge the pane scrolls, elsewhere the drop ghost follows.
-  if (m_dropGhost) DragAutoScroll(data, x, y);
+  // Near an edge the pane scrolls, elsewhere the drop ghost follows (the pane's own drag moved
+  // its ghost above).
+  DragAutoScroll(data, x, y);
   return m_dragSource && !m_copyDrag && !(keyState & MK_CONTROL) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
 }
 

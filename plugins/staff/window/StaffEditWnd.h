@@ -351,6 +351,16 @@ class CStaffEditWnd : public CCaretRollWnd {
   void ApplyBlockEdit(const tagMPNOTIFY& record);
   void ApplyEventEdit(const tagMPNOTIFY& record);
   void ApplyEventInsert(POSITION track, POSITION block, POSITION event);
+  // Inside a read bracket: an event selected in the song joins the staff's selection and takes
+  // the caret to it (a conductor event to its time); one deselected leaves the selection.
+  void SyncEventSelection(POSITION track, POSITION block, POSITION event);
+  // A conductor's mark made from the event re-addressed to `moved`, or deleted when it is null;
+  // whether there was one.
+  BOOL ReplaceCachedEvent(const MPOBJECTID& old, const MPOBJECTID* moved);
+  // Whether a signature change of the conductor tables was made from the event.
+  BOOL IsConductorRecordEvent(POSITION event) const;
+  // The staff's selection entries of the event re-addressed to `moved`, or dropped when it is null.
+  void ReplaceEventRefs(const MPOBJECTID& old, const MPOBJECTID* moved);
   // Where the pass puts the caret: on a note inserted selected into a shown staff (its row, block,
   // note number and song time); time -1 for nowhere.
   struct CaretNote {

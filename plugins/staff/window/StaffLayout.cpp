@@ -762,12 +762,11 @@ void CStaffLayout::Paint(CDC* dc, const CRect& invalid, int clientWidth) {
       if (!bar.built || bar.beatLength <= 0) continue;
       const int x = CalcTimeX(bar.start) - m_scrollX;
       bar.built->Draw(dc, &m_font, x, areaTop, 1, bar.length / bar.beatLength, 1.0 / m_zoom, &m_selection, 0,
-                      clientWidth);
+                      clientWidth, &m_markSelection);
       row.line->DrawMarks(dc, &m_font, bar, x, areaTop, 1.0 / m_zoom, &m_markSelection,
                           [this](int tick) { return CalcTimeX(tick); }, m_scrollX);
     }
   }
-  DrawSelectedHeadMarks(dc);
   dc->SelectObject(oldFont);
   dc->SelectObject(oldPen);
   DrawMeasureLines(dc, invalid);

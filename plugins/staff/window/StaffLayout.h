@@ -617,8 +617,8 @@ class CStaffLayout {
   // Every drawn mark of the notes' own items in the built measures, with its row, until the
   // visitor answers false.
   void ForEachHeadMark(const std::function<bool(size_t, CSymMark&)>& visit) const;
-  // A frame in the selection colour around each selected one of them.
-  void DrawSelectedHeadMarks(CDC* dc) const;
+  // The entry of the drawing's mark selection that names a selected mark.
+  static StaffSelEntry DrawnEntry(const MarkItem& m);
   // The staff mark under a client point with the row whose line holds it, else a conductor's
   // mark of the score data there; FALSE for none.
   BOOL MarkAtPoint(int x, int y, MarkItem* out) const;

@@ -153,16 +153,20 @@ bool CStaffLayout::IsMarkSelected(const MarkItem& item) const {
   return std::any_of(m_markItems.begin(), m_markItems.end(), [&](const MarkItem& m) { return m.Names(item); });
 }
 
-namespace {
-StaffSelEntry DrawnEntry(const CStaffLayout::MarkItem& m) {
+StaffSelEntry CStaffLayout::DrawnEntry(const MarkItem& m) {
   StaffSelEntry e;
   e.block = m.block;
   e.scoreIndex = m.index;
   e.scoreOwner = m.art;
-  e.kind = m.link;
+  // A mark a note draws is named by its placement and code, a staff's mark by its link type.
+  if (HeadMarkClass(m.markClass)) {
+    e.kind = m.markClass;
+    e.code = m.kind;
+  } else {
+    e.kind = m.link;
+  }
   return e;
 }
-}  // namespace
 
 void CStaffLayout::SelectMark(const MarkItem& item, bool add) {
   if (!add) DeselectMarks();
@@ -177,19 +181,6 @@ void CStaffLayout::SelectMark(const MarkItem& item, bool add) {
         !IsMarkSelected(twin)) {
       m_markItems.push_back(twin);
       m_markSelection.push_back(DrawnEntry(twin));
-    }
-    return true;
-  });
-}
-
-void CStaffLayout::DrawSelectedHeadMarks(CDC* dc) const {
-  if (m_markItems.empty()) return;
-  ForEachHeadMark([&](size_t r, CSymMark& m) {
-    const MarkItem item = HeadMarkItemOf(m_rows[r].track, m);
-    if (IsMarkSelected(item)) {
-      CRect box = item.box;
-      box.InflateRect(1, 1);
-      dc->Draw3dRect(&box, kStaffSelected, kStaffSelected);
     }
     return true;
   });

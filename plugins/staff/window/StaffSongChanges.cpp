@@ -80,7 +80,7 @@ void CStaffEditWnd::DropBlockSelection(POSITION track, POSITION block) {
     // The drawing's list is made from the items.
     m_layout.m_markSelection.clear();
     for (const CStaffLayout::MarkItem& m : m_layout.m_markItems)
-      m_layout.m_markSelection.push_back({m.block, nullptr, m.index, m.art, m.link});
+      m_layout.m_markSelection.push_back(CStaffLayout::DrawnEntry(m));
   }
   if (block) std::erase_if(m_layout.m_selection, [&](const StaffSelEntry& e) { return e.block == block; });
   else m_layout.m_selection.clear();
@@ -247,23 +247,74 @@ void CStaffEditWnd::OnEventEdit(const tagMPNOTIFY& r) {
   if (r.code & kDeleted) {
     const BOOL matched = m_pendingList.DropObject(kEventLevel, r.first);
     // The selected marks and score notes name no event; the hit a drag may still start from does.
-    if (m_layout.m_tables.m_signatures.GetCount()) {
-      for (POSITION p = m_layout.m_tables.m_signatures.GetHeadPosition(); p;) {
-        const CSignatureChange* c = m_layout.m_tables.m_signatures.At(p);
-        m_layout.m_tables.m_signatures.GetNext(p);
-        if (c->m_keyEvent == r.first.event) m_needTables = TRUE;
-      }
+    if (ReplaceCachedEvent(r.first, nullptr) || IsConductorRecordEvent(r.first.event)) {
+      m_needTables = TRUE;
+    } else {
+      ReplaceEventRefs(r.first, nullptr);
+      if (!matched) QueueEditNotify(r, MPNOTIFY_EDIT);
     }
-    if (!matched && !m_needTables) QueueEditNotify(r, MPNOTIFY_EDIT);
     ClearLineCache();
     return;
   }
   if (r.code & (kMoved | kReplaced)) {
-    m_pendingList.ReaddressObject(kEventLevel, r);
+    const bool complete = r.second.track && r.second.block && r.second.event;
+    if (ReplaceCachedEvent(r.first, complete ? &r.second : nullptr) || IsConductorRecordEvent(r.first.event)) {
+      m_needTables = TRUE;
+      m_pendingList.ReaddressObject(kEventLevel, r);
+      return;
+    }
+    if (complete) ReplaceEventRefs(r.first, &r.second);
+    if (!m_pendingList.ReaddressObject(kEventLevel, r)) QueueEditNotify(r, MPNOTIFY_EDIT);
     ClearLineCache();
     return;
   }
   if (r.code & (kEventChanged | kEventSelected)) QueueEditNotify(r, MPNOTIFY_EDIT);
+}
+
+BOOL CStaffEditWnd::ReplaceCachedEvent(const MPOBJECTID& old, const MPOBJECTID* moved) {
+  CObList& marks = m_layout.m_masterMarks.m_marks;
+  for (POSITION p = marks.GetHeadPosition(); p;) {
+    const POSITION here = p;
+    auto* mark = static_cast<CMasterMark*>(marks.GetNext(p));
+    if (!old.event || mark->m_event != old.event) continue;
+    if (moved) {
+      mark->m_track = moved->track;
+      mark->m_block = moved->block;
+      mark->m_event = moved->event;
+    } else {
+      // The pointer's last hit may be this very mark.
+      if (m_pointer.master == mark) m_pointer.master = nullptr;
+      marks.RemoveAt(here);
+      delete mark;
+    }
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CStaffEditWnd::IsConductorRecordEvent(POSITION event) const {
+  if (!event) return FALSE;
+  const auto& signatures = m_layout.m_tables.m_signatures;
+  for (POSITION p = signatures.GetHeadPosition(); p;) {
+    const CSignatureChange* c = signatures.At(p);
+    signatures.GetNext(p);
+    if (c->m_keyEvent == event) return TRUE;
+  }
+  return FALSE;
+}
+
+void CStaffEditWnd::ReplaceEventRefs(const MPOBJECTID& old, const MPOBJECTID* moved) {
+  if (!old.event) return;
+  StaffSelection& selection = m_layout.m_selection;
+  if (!moved) {
+    std::erase_if(selection, [&](const StaffSelEntry& e) { return e.event == old.event; });
+    return;
+  }
+  for (StaffSelEntry& e : selection)
+    if (e.event == old.event) {
+      e.block = moved->block;
+      e.event = moved->event;
+    }
 }
 
 // ---------------------------------------------------------------- worked off by the pass
@@ -406,13 +457,35 @@ void CStaffEditWnd::ApplyEventInsert(POSITION track, POSITION block, POSITION ev
   if (row < 0) return;
   // A note inserted selected (recorded, entered in another window) takes the caret along.
   tagMPEVENT e{};
+  if (m_pDoc->GetEventEx(track, block, event, &e, 0x203F0FFF) && e.flags == 4) SyncEventSelection(track, block, event);
+  ClearEventRecord(&e);
+}
+
+void CStaffEditWnd::SyncEventSelection(POSITION track, POSITION block, POSITION event) {
+  if (!track || !block || !event) return;
+  const bool conductor = IsConductorTrack(track);
+  const int row = IndexOfTrack(track);
+  if (!conductor && row < 0) return;
+  tagMPEVENT e{};
   _MPBLOCKINFO b{};
   const BOOL read = m_pDoc->GetEventEx(track, block, event, &e, 0x203F0FFF) && m_pDoc->GetBlock(track, block, &b, 31);
   CoTaskMemFree(b.name);
   if (b.attach) b.attach->Release();
+  const bool selected = read && m_pDoc->IsEventSelected(track, block, event);
   const bool note = e.kind == MPEVENT_NOTE || IsTaggedDataEvent(e);
-  if (read && note && e.flags == 4)
-    m_caretNote = {row, block, e.kind == MPEVENT_NOTE ? e.bytes[0] : e.data[1], static_cast<int>(b.start + e.time)};
+  const int time = static_cast<int>(b.start + e.time);
+  if (conductor) {
+    // A conductor event selected elsewhere takes the caret to its time.
+    if (selected) m_caretNote = {std::max(0, m_layout.m_curRow), nullptr, -1, time};
+  } else if (selected && note) {
+    StaffSelection& selection = m_layout.m_selection;
+    if (std::none_of(selection.begin(), selection.end(), [&](const StaffSelEntry& s) { return s.event == event; })) {
+      selection.push_back({block, event, -1, -1});
+      m_caretNote = {row, block, e.kind == MPEVENT_NOTE ? e.bytes[0] : e.data[1], time};
+    }
+  } else if (read && !selected) {
+    ReplaceEventRefs({track, block, event}, nullptr);
+  }
   ClearEventRecord(&e);
 }
 
@@ -443,6 +516,7 @@ void CStaffEditWnd::MoveCaretToNote() {
 
 void CStaffEditWnd::ApplyEventChange(const tagMPNOTIFY& r) {
   if (r.level == kEventLevel) {
+    SyncEventSelection(r.first.track, r.first.block, r.first.event);
     InvalidatePane(FALSE);
   } else if (r.level == kBlockLevel && m_link) {
     CollectSelectedBlocks(FALSE);

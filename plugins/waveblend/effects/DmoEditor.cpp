@@ -257,7 +257,7 @@ BOOL CDmoFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (n->code == static_cast<UINT>(NM_RETURN)) {
     // The name typed becomes the effect's current one (the preset menu checks it when it is one).
     const CString typed = m_bar.Selector().CurrentText();
-    if (!typed.IsEmpty()) m_current = static_cast<LPCTSTR>(typed);
+    if (!typed.IsEmpty()) SetCurrent(static_cast<LPCTSTR>(typed));
     FillPresetMenu();
   } else if (n->code == static_cast<UINT>(NM_CLICK)) {
     const auto* click = reinterpret_cast<const mixview::CEffectBarNotify*>(lParam);
@@ -283,15 +283,20 @@ bool CDmoFrame::PresetOfCommand(UINT id, std::string* name) const {
 
 void CDmoFrame::ChoosePreset(const std::string& name) {
   // A preset that does not load leaves the current name as it was.
-  if (m_presets.Load(m_effect, name)) m_current = name;
+  if (m_presets.Load(m_effect, name)) SetCurrent(name);
   if (m_view.GetSafeHwnd()) m_view.Reload();
   FillPresetMenu();
 }
 
 void CDmoFrame::ApplyNameEdits(const std::vector<CDmoPresetLibrary::Edit>& edits) {
   const std::string written = m_presets.Save(m_effect, edits);
-  if (!written.empty()) m_current = written;
+  if (!written.empty()) SetCurrent(written);
   FillPresetMenu();
+}
+
+void CDmoFrame::SetCurrent(const std::string& name) {
+  m_current = name;
+  if (setProgramName) setProgramName(name);
 }
 
 void CDmoFrame::OnPreset(UINT id) {
@@ -320,6 +325,7 @@ CDmoFrame::~CDmoFrame() {
 
 BOOL CDmoFrame::Open() {
   if (!m_effect || !m_view.CreatePages(m_effect)) return FALSE;
+  if (getProgramName) m_current = getProgramName();
   if (!Create(nullptr, m_title.c_str(), WS_OVERLAPPEDWINDOW, CRect(100, 100, 400, 300),
               m_owner ? CWnd::FromHandle(m_owner) : nullptr))
     return FALSE;

@@ -106,6 +106,10 @@ class CDmoFrame : public CFrameWnd {
   mixview::CEffectBar& Bar() { return m_bar; }
   // How the on/off button switches the effect as the user's change (none: the effect itself).
   std::function<void(bool on)> setOn;
+  // The slot's program name as the mixer keeps it: read when the window opens, written when a
+  // name is typed or a preset is loaded or saved (none: the window keeps the name alone).
+  std::function<std::string()> getProgramName;
+  std::function<void(const std::string&)> setProgramName;
 
  protected:
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
@@ -118,6 +122,7 @@ class CDmoFrame : public CFrameWnd {
 
  private:
   void ShowOnOff();
+  void SetCurrent(const std::string& name);
   IMixInsert* m_effect;
   CDmoPresetLibrary m_presets;
   std::vector<std::string> m_presetNames;

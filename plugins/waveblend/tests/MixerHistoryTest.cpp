@@ -26,7 +26,7 @@ using namespace waveblendtest;
 // of a first insert slot, and the first command of the program's own effects in a slot's menu.
 constexpr UINT kFindItem = WM_USER + 75, kItemMenu = WM_USER + 77;
 constexpr int kMaster = 1, kCh = 16, kVolume = 38, kInsert = 2;
-constexpr UINT kOwnEffectFirst = 19000, kRemoveEffect = 25001;
+constexpr UINT kOwnEffectFirst = 19000, kEditEffect = 25000, kRemoveEffect = 25001;
 
 // Every dialog the page opens is cancelled at once, and counted.
 int g_dialogs = 0;
@@ -205,6 +205,50 @@ TEST_F(MixerHistory, AnInsertChosenOrRemovedLeavesTheSongModifiedAndIsSavedWithI
   ASSERT_TRUE(shown.Show(again, m_hosted.Module()));
   Settle();
   EXPECT_EQ(slotOf(shown), chosen) << "the saved song reopens with the effect";
+}
+
+
+// A DMO effect's editor opened from its slot's menu names the effect's program on its bar: "Init"
+// for an effect just put into the slot.
+TEST_F(MixerHistory, ANewEffectsEditorShowsItsProgramInit) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = LinkSongMixer(doc);
+  ASSERT_NE(mixer, nullptr);
+  auto programOf = reinterpret_cast<BOOL (*)(HWND, char*, int)>(dlsym(m_hosted.Module(), "ZepWaveBlendEditorProgram"));
+  ASSERT_NE(programOf, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  Settle();
+  const int key[4] = {kMaster, 0, 0, kInsert};
+  void* item = nullptr;
+  ::SendMessage(shown.master, kFindItem, reinterpret_cast<WPARAM>(key), reinterpret_cast<LPARAM>(&item));
+  ASSERT_NE(item, nullptr);
+  for (const UINT command : {kOwnEffectFirst, kEditEffect}) {
+    CMenu::SetAutoChoice(command);
+    ::SendMessage(shown.master, kItemMenu, 0, reinterpret_cast<LPARAM>(item));
+    CMenu::SetAutoChoice(0);
+    Settle();
+  }
+  struct Found {
+    decltype(programOf) read;
+    std::string program;
+    int editors = 0;
+  } found{programOf, {}, 0};
+  ::EnumWindows(
+      [](HWND w, LPARAM out) -> BOOL {
+        auto* f = reinterpret_cast<Found*>(out);
+        char name[64] = {};
+        if (::IsWindowVisible(w) && f->read(w, name, sizeof name)) {
+          ++f->editors;
+          f->program = name;
+          ::PostMessage(w, WM_CLOSE, 0, 0);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  Settle();
+  ASSERT_EQ(found.editors, 1) << "the slot's editor opened";
+  EXPECT_EQ(found.program, "Init");
 }
 
 }  // namespace

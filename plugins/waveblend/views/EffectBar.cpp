@@ -67,18 +67,12 @@ BOOL CProgramNameEdit::PreTranslateMessage(MSG* msg) {
   return CEdit::PreTranslateMessage(msg);
 }
 
-void CProgramNameEdit::SetColours(COLORREF text, COLORREF background) {
-  m_brush.DeleteObject();
-  m_coloured = m_brush.CreateSolidBrush(background);
-  m_text = text;
-  m_background = background;
-}
-
-HBRUSH CProgramNameEdit::CtlColor(CDC* dc) {
-  if (!m_coloured || !dc) return nullptr;
-  dc->SetTextColor(m_text);
-  dc->SetBkColor(m_background);
-  return m_brush;
+BOOL CProgramNameEdit::CreateRenameBox(DWORD style, const CRect& rect, CWnd* parent, UINT id) {
+  // Known before it is made: the box asks for its colours as it is shown.
+  SetColours(kRenameText, kRenameBackground);
+  if (!Create(style, rect, parent, id)) return FALSE;
+  SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+  return TRUE;
 }
 
 void CProgramNameEdit::OnKillFocus(CWnd* next) {
@@ -147,9 +141,7 @@ void CProgramSelector::OnMouseMove(UINT flags, CPoint at) {
 
 LRESULT CProgramSelector::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   // The rename box's colour query is answered by the box itself.
-  if (message == WM_CTLCOLOREDIT && m_edit && ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == static_cast<int>(kRenameEditId))
-    if (HBRUSH brush = m_edit->CtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam))))
-      return reinterpret_cast<LRESULT>(brush);
+  if (LRESULT brush = 0; m_edit && m_edit->AnswersColour(message, wParam, lParam, &brush)) return brush;
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -228,17 +220,15 @@ void CProgramSelector::BeginRename() {
   CRect client;
   GetClientRect(&client);
   auto* edit = new CProgramNameEdit;
-  edit->SetColours(kRenameText, kRenameBackground);
   // Known before it is made: the box asks for its colours as it is shown.
   m_edit = edit;
-  if (!edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(0, 3, client.right - 18, 18), this,
-                    kRenameEditId)) {
+  if (!edit->CreateRenameBox(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(0, 3, client.right - 18, 18), this,
+                             kRenameEditId)) {
     m_edit = nullptr;
     delete edit;
     return;
   }
   if (m_font) m_edit->SetFont(m_font);
-  m_edit->SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
   m_edit->SetWindowText(m_text);
   m_edit->SetSel(0, -1);
   m_edit->SetFocus();

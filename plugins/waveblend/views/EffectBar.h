@@ -12,6 +12,7 @@
 #include "platform/afx/ui/Edit.h"
 #include "platform/afx/ui/GdiObject.h"
 #include "platform/afx/ui/Wnd.h"
+#include "plugins/waveblend/views/MixItem.h"
 #include "plugins/waveblend/views/StripArt.h"
 
 namespace zep::mixview {
@@ -32,12 +33,11 @@ void SetEditorIcon(CWnd* frame, UINT iconId);
 // parent passes on the edit's colour query.
 inline constexpr COLORREF kRenameText = RGB(255, 255, 255), kRenameBackground = RGB(9, 7, 28);
 
-class CProgramNameEdit : public CEdit {
+class CProgramNameEdit : public CColouredEdit {
  public:
   BOOL PreTranslateMessage(MSG* msg) override;
-  void SetColours(COLORREF text, COLORREF background);
-  // The background brush with the colours put into the context; null before they are set.
-  HBRUSH CtlColor(CDC* dc);
+  // Made as a child of `parent` over `rect`, white on the rename background with no margins.
+  BOOL CreateRenameBox(DWORD style, const CRect& rect, CWnd* parent, UINT id);
 
  protected:
   afx_msg void OnKillFocus(CWnd* next);
@@ -46,9 +46,6 @@ class CProgramNameEdit : public CEdit {
  private:
   void Send(UINT code);
   bool m_ended = false;
-  bool m_coloured = false;
-  COLORREF m_text = 0, m_background = 0;
-  CBrush m_brush;
 };
 
 class CProgramSelector : public CWnd {

@@ -4,6 +4,7 @@
 
 #include "platform/afx/ui/Bars.h"
 #include "platform/afx/ui/DC.h"
+#include "platform/afx/ui/EditMargins.h"
 #include "platform/afx/ui/WindowDC.h"
 
 namespace zep::mixview {
@@ -177,11 +178,15 @@ CMixItemEdit* CMixTxtItem::BeginEdit() {
   auto* edit = new CMixItemEdit(m_owner, this);
   CRect r = m_rect;
   r.OffsetRect(-Scroll());
+  // Known before it is made: the box asks for its colours as it is shown.
+  edit->SetColours(kItemEditText, kItemEditBackground);
+  m_edit = edit;
   if (!edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r, m_owner, kNameEditId)) {
+    m_edit = nullptr;
     delete edit;
     return nullptr;
   }
-  m_edit = edit;
+  edit->SendMessage(EM_SETMARGINS, EC_LEFTMARGIN, 0);
   if (m_font) edit->SetFont(m_font);
   edit->SetWindowText(m_text);
   edit->SetSel(0, -1);
@@ -238,6 +243,31 @@ void CMixTxtItem::Draw(CDC* dc) {
   const CPoint at = ScreenCorner();
   dc->BitBlt(at.x, at.y, w, h, &mem, 0, 0, SRCCOPY);
   mem.SelectObject(oldCanvas);
+}
+
+// ---- CColouredEdit ----
+
+void CColouredEdit::SetColours(COLORREF text, COLORREF background) {
+  m_brush.DeleteObject();
+  m_coloured = m_brush.CreateSolidBrush(background);
+  m_text = text;
+  m_background = background;
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+HBRUSH CColouredEdit::CtlColor(CDC* dc) {
+  if (!m_coloured || !dc) return nullptr;
+  dc->SetTextColor(m_text);
+  dc->SetBkColor(m_background);
+  return m_brush;
+}
+
+bool CColouredEdit::AnswersColour(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message != WM_CTLCOLOREDIT || !GetSafeHwnd() || reinterpret_cast<HWND>(lParam) != m_hWnd) return false;
+  HBRUSH brush = CtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
+  if (!brush) return false;
+  *result = reinterpret_cast<LRESULT>(brush);
+  return true;
 }
 
 // ---- CMixItemEdit ----

@@ -158,8 +158,26 @@ class CMixTxtItem : public CMixItem {
   COLORREF m_textColour = RGB(255, 128, 64), m_focusColour = RGB(0, 255, 0);
 };
 
-// The edit box of a text box: Enter sends NM_RETURN, Escape and the loss of focus MIXEDIT_END.
-class CMixItemEdit : public CEdit {
+// An in-place edit box of the mixer in colours of its own: once set, they are what it answers
+// when its parent passes on the edit's colour query.
+class CColouredEdit : public CEdit {
+ public:
+  void SetColours(COLORREF text, COLORREF background);
+  // The background brush with the colours put into the context; null before they are set.
+  HBRUSH CtlColor(CDC* dc);
+  // The parent's colour query for this box answered (true, the brush in *result).
+  bool AnswersColour(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+ private:
+  bool m_coloured = false;
+  COLORREF m_text = 0, m_background = 0;
+  CBrush m_brush;
+};
+
+// The edit box of a text box, white on black: Enter sends NM_RETURN, Escape and the loss of
+// focus MIXEDIT_END.
+inline constexpr COLORREF kItemEditText = RGB(255, 255, 255), kItemEditBackground = RGB(0, 0, 0);
+class CMixItemEdit : public CColouredEdit {
  public:
   CMixItemEdit(CWnd* owner, CMixTxtItem* item) : m_ownerView(owner), m_item(item) {}
   BOOL PreTranslateMessage(MSG* msg) override;

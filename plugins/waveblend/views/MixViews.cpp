@@ -194,6 +194,10 @@ LRESULT CRollView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   } else if (message == WM_MIX_CLOSEEDIT) {
     ForgetEdit(reinterpret_cast<CMixTxtItem*>(lParam));
     return 0;
+  } else if (message == WM_CTLCOLOREDIT) {
+    // A text box's edit answers its own colours.
+    if (auto* edit = dynamic_cast<CColouredEdit*>(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam))))
+      if (LRESULT brush = 0; edit->GetParent() == this && edit->AnswersColour(message, wParam, lParam, &brush)) return brush;
   }
   return CWnd::WindowProc(message, wParam, lParam);
 }
@@ -499,7 +503,14 @@ void CRollView::OnMenuCommand(UINT id) {
   const MixerUnitAddress a{item->m_key.kind, item->m_key.unit, item->m_key.index};
   const int p = item->m_key.param;
   if (p == kPrmAutomation) {
-    if (id >= kCmdMenuFirst && id < kCmdMenuFirst + 4) m_mixer->SetAutomationMode(a, static_cast<int>(id - kCmdMenuFirst), kFromWindow, TRUE);
+    if (id < kCmdMenuFirst || id >= kCmdMenuFirst + 4) return;
+    const int mode = static_cast<int>(id - kCmdMenuFirst);
+    item->SetValue(mode);
+    item->SendChangeMessage();
+    m_mixer->SetAutomationMode(a, mode, kFromWindow, TRUE);
+    SetCursorItem(item->m_key, item);
+    if (m_state && m_state->select) m_state->select(a);
+    return;
   } else if (p == kPrmInput || p == kPrmOutput) {
     // The entry of the menu's list: the output menu's first item is "no port" (not the MASTER's).
     const int n = static_cast<int>(id) - static_cast<int>(kCmdMenuFirst);
@@ -1048,6 +1059,17 @@ void CWaveBlendChView::ApplySendSection(BOOL shown, BOOL onlyWhenChanged) {
     if (r->address.kind == kSynth) LayOutPairSide(*r, r->paired && r->rightOfPair);
   RefreshSendMode();
   UpdateScrollBars();
+}
+
+void CWaveBlendChView::LeaveSendSection() {
+  if (!m_state || !m_state->selection) return;
+  const MixerUnitAddress current = m_state->selection(0);
+  if (current.kind != kCh && current.kind != kEff && current.kind != kSynth) return;
+  const MixItemKey at = m_cursor.GetPosition().key;
+  if (!IsSendControl(at.param) && !IsRoutingControl(at.param)) return;
+  const MixItemKey fader{at.kind, at.unit, at.index, kPrmVolume};
+  SetCursorItem(fader);
+  if (m_state->select) m_state->select({at.kind, at.unit, at.index});
 }
 
 void CWaveBlendChView::RefreshSendMode() {

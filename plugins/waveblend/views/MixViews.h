@@ -284,6 +284,9 @@ class CWaveBlendChView : public CRollView {
   void ClearPeaks();
   void ApplyKnobMode();
   void ApplySendSection(BOOL shown, BOOL onlyWhenChanged);
+  // After the send section was shown or hidden: a cursor on a send or routing control of the
+  // selected CH, EFF or SYNTH unit goes to its strip's fader, and that strip is selected.
+  void LeaveSendSection();
   void RefreshSendMode();
   // Strips again after the channel count changed.
   void Rebuild(BOOL resetScroll);

@@ -412,7 +412,7 @@ void CRemoteControlDlg::ChooseSet(UINT command) {
 void CRemoteControlDlg::OpenNameEdit() {
   if (m_nameEdit || !GetSafeHwnd()) return;
   auto* edit = new CProgramNameEdit;
-  if (!edit->Create(WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, m_headerRect, this, kRenameEditId)) {
+  if (!edit->CreateRenameBox(WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, m_headerRect, this, kRenameEditId)) {
     delete edit;
     return;
   }
@@ -422,6 +422,12 @@ void CRemoteControlDlg::OpenNameEdit() {
   m_nameEdit->SetSel(0, -1);
   m_nameEdit->SetFocus();
   m_nameEdit->ShowWindow(SW_SHOW);
+}
+
+LRESULT CRemoteControlDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The name box's colour query is answered by the box itself.
+  if (LRESULT brush = 0; m_nameEdit && m_nameEdit->AnswersColour(message, wParam, lParam, &brush)) return brush;
+  return CDialog::WindowProc(message, wParam, lParam);
 }
 
 void CRemoteControlDlg::CloseNameEdit() {

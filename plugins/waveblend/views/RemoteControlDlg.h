@@ -64,6 +64,7 @@ class CRemoteControlDlg : public CDialog {
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

@@ -572,6 +572,7 @@ void CWaveBlendPropPage::OnSendSection() {
   if (m_document) m_document->SetSendShown(m_state.sendShown);
   m_channels.ApplySendSection(m_state.sendShown, FALSE);
   m_master.SetSendSectionShown(m_state.sendShown, TRUE);
+  m_channels.LeaveSendSection();
   LayOutPanes();
   // The host reads the page's size again and fits its frame to it.
   if (m_pPageSite) m_pPageSite->OnStatusChange(0x10000000);

@@ -172,6 +172,28 @@ TEST_F(DmoPresets, TheEditorsMenuListsThePresetsAndTheNameDialogsEditsApply) {
   frame->Discard();
 }
 
+// An editor told the slot's program shows it and hands it every name that becomes current: the
+// last preset the name dialog writes and a preset loaded from the menu.
+TEST_F(DmoPresets, TheEditorShowsTheSlotsProgramAndGivesItTheNamesThatBecomeCurrent) {
+  IMixInsert* echo = Make(dmotest::EchoClsid());
+  ASSERT_NE(echo, nullptr);
+  auto* frame = new CDmoFrame(echo, "Echo [CH1: 1]", nullptr, folder + "/wvblfx.stg");
+  echo->Release();
+  std::string program = "Init";
+  frame->getProgramName = [&] { return program; };
+  frame->setProgramName = [&](const std::string& name) { program = name; };
+  ASSERT_TRUE(frame->Open());
+  EXPECT_EQ(frame->Bar().Selector().CurrentText(), CString("Init"));
+  frame->ApplyNameEdits({{false, "One"}, {false, "Two"}});
+  EXPECT_EQ(program, "Two");
+  frame->ChoosePreset("One");
+  EXPECT_EQ(program, "One");
+  EXPECT_EQ(frame->Bar().Selector().CurrentText(), CString("One"));
+  frame->ChoosePreset("None such");
+  EXPECT_EQ(program, "One") << "a preset that does not load names nothing";
+  frame->Discard();
+}
+
 // What cannot be read changes nothing: a library file that is not a compound file is neither read
 // nor made again empty by a save, and a preset the effect cannot read leaves the effect's
 // settings and the editor's current name as they were.

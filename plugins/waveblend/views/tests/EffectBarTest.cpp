@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "platform/afx/ui/App.h"
-#include "platform/afx/ui/EditMargins.h"
+#include "platform/afx/ui/tests/EditLook.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/Resource.h"
-#include "platform/afx/ui/WindowImage.h"
 #include "platform/win32/CodePage.h"
 #include "plugins/waveblend/views/EffectBar.h"
 
@@ -148,39 +147,7 @@ TEST_F(EffectBar, TheTipShowsTheWholeNameAndTheRenameBoxHasTheFieldsColours) {
 
   field.SelectIndex(1);
   field.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
-  CProgramNameEdit* edit = field.RenameEdit();
-  ASSERT_NE(edit, nullptr);
-  edit->SetWindowText("MMMMMM");
-  edit->SetSel(-1, -1);  // no selection colours over the text
-  const auto rgb = [](COLORREF c) { return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
-  CWindowImage shot;
-  int white = 0;
-  for (int tries = 0; tries < 200 && !white; ++tries) {
-    AfxProcessEvents(10);
-    shot = AfxGrabWindow(edit->GetSafeHwnd());
-    for (size_t p = 0; p < shot.pixels.size(); ++p) white += shot.pixels[p] == rgb(kRenameText);
-  }
-  ASSERT_FALSE(shot.IsNull());
-  EXPECT_GT(white, 0) << "white text";
-  EXPECT_EQ(shot.Pixel(shot.width - 6, shot.height / 2), rgb(kRenameBackground)) << "past the text";
-  // No margins: the text starts at the border, left of where the edit's usual room puts it.
-  const auto firstWhite = [&](const CWindowImage& image) {
-    for (int x = 0; x < image.width; ++x)
-      for (int y = 0; y < image.height; ++y)
-        if (image.Pixel(x, y) == rgb(kRenameText)) return x;
-    return -1;
-  };
-  const int bare = firstWhite(shot);
-  edit->SendMessage(EM_SETMARGINS, EC_USEFONTINFO, 0);
-  int usual = bare;
-  for (int tries = 0; tries < 200 && usual == bare; ++tries) {
-    AfxProcessEvents(10);
-    usual = firstWhite(AfxGrabWindow(edit->GetSafeHwnd()));
-  }
-  EXPECT_GT(usual, bare) << "the text from x " << bare;
-  CString text;
-  edit->GetWindowText(text);
-  EXPECT_EQ(text, CString("MMMMMM"));
+  zep::testing::ExpectEditLook(field.RenameEdit(), kRenameText, kRenameBackground);
 }
 
 TEST_F(EffectBar, TheOnOffButtonTogglesOnlyWhenReleasedOnIt) {

@@ -220,11 +220,22 @@ TEST_F(MenuOnView, AnEffectPickedFromAnInsertsMenuFillsTheSlotAndRemoveEmptiesIt
   EXPECT_EQ(Control(0, kPrmInsert)->GetText(), CString(""));
 }
 
+// The mode chosen shows on the button at once and goes to the model; the keyboard cursor moves to
+// the button and its strip becomes the page's selection.
 TEST_F(MenuOnView, TheAutomationButtonsMenuSetsTheMode) {
-  RightClick(Control(3, kPrmAutomation), kCmdMenuFirst + 3);
-  MixerUnitParams p{};
-  ASSERT_TRUE(mixer->GetUnitParams({kCh, 0, 3}, &p));
-  EXPECT_EQ(p.automationMode, 3);
+  std::vector<int> selected;
+  state.select = [&](const MixerUnitAddress& a) { selected.push_back(a.kind == kCh ? a.index : -1); };
+  for (const int mode : {3, 1}) {
+    SCOPED_TRACE(mode);
+    selected.clear();
+    RightClick(Control(3, kPrmAutomation), kCmdMenuFirst + static_cast<UINT>(mode));
+    MixerUnitParams p{};
+    ASSERT_TRUE(mixer->GetUnitParams({kCh, 0, 3}, &p));
+    EXPECT_EQ(p.automationMode, mode);
+    EXPECT_EQ(Control(3, kPrmAutomation)->GetValue(), mode);
+    EXPECT_EQ(view.Cursor(), Control(3, kPrmAutomation));
+    EXPECT_EQ(selected, std::vector<int>{3});
+  }
 }
 
 }  // namespace

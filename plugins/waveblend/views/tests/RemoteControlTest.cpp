@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/tests/EditLook.h"
 #include "platform/afx/ui/Edit.h"
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/waveblend/model/tests/ModelFixture.h"
@@ -287,6 +288,17 @@ TEST_F(RemoteDialogTest, TheNameBoxTakesEnterAndEscapeWithoutClosingTheDialog) {
     Stored(kChKind, 0, 0, &stored);
     EXPECT_EQ(stored, c.stored);
   }
+}
+
+// The set's name box over the header shows its text white on the header's dark blue, from its
+// border.
+TEST_F(RemoteDialogTest, TheNameBoxHasTheHeadersColoursAndNoMargins) {
+  DialogRun run;
+  run.steps = [&](CRemoteControlDlg& d) {
+    d.OpenNameEdit();
+    zep::testing::ExpectEditLook(dynamic_cast<CEdit*>(d.GetDlgItem(kRenameEditId)), kRenameText, kRenameBackground);
+  };
+  RunDialog(run);
 }
 
 // "Add..." stores the working assignments under a new name; Clear All returns to the defaults;

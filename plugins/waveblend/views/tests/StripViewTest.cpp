@@ -10,6 +10,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/WindowImage.h"
+#include "platform/afx/ui/tests/EditLook.h"
 #include "platform/win32/CodePage.h"
 #include "plugins/waveblend/model/tests/ModelFixture.h"
 #include "plugins/waveblend/views/MixViews.h"
@@ -107,6 +108,43 @@ TEST_F(StripView, HidingTheSendSectionLiftsEverythingBelowIt) {
   EXPECT_TRUE(Control(kCh, 2, kPrmSendLevel)->IsVisible());
 }
 
+// Hiding the send section takes a cursor off a send or routing control of the selected strip to
+// that strip's fader, and selects the strip; other cursors and other selections stay.
+TEST_F(StripView, HidingTheSendSectionTakesTheCursorFromItsControlsToTheFader) {
+  struct Case {
+    const char* what;
+    int selectedKind;
+    MixItemKey cursor;
+    int param;  // where the cursor ends
+    bool selects;
+  };
+  const Case cases[] = {
+      {"send 3's level of a CH strip", kCh, {kCh, 0, 2, kPrmSendLevel + 2}, kPrmVolume, true},
+      {"send 2's switch", kCh, {kCh, 0, 2, kPrmSendOn + 1}, kPrmVolume, true},
+      {"send 4's pre switch", kCh, {kCh, 0, 2, kPrmSendPre + 3}, kPrmVolume, true},
+      {"a routing button", kCh, {kCh, 0, 2, kPrmRouting + 1}, kPrmVolume, true},
+      {"an EFF return's send", kEff, {kEff, 0, 1, kPrmSendLevel + 3}, kPrmVolume, true},
+      {"the mute button", kCh, {kCh, 0, 2, kPrmMute}, kPrmMute, false},
+      {"the MASTER selected", kMaster, {kCh, 0, 2, kPrmSendLevel + 2}, kPrmSendLevel + 2, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<MixerUnitAddress> selected;
+    state.selection = [&](int) { return MixerUnitAddress{c.selectedKind, 0, c.cursor.index}; };
+    state.select = [&](const MixerUnitAddress& a) { selected.push_back(a); };
+    view.ApplySendSection(TRUE, TRUE);
+    view.SetCursorItem(c.cursor);
+    view.ApplySendSection(FALSE, TRUE);
+    view.LeaveSendSection();
+    const MixItemKey at = view.KeyCursor().GetPosition().key;
+    EXPECT_EQ(at.param, c.param) << c.what;
+    EXPECT_EQ(at.kind, c.cursor.kind) << c.what;
+    EXPECT_EQ(at.index, c.cursor.index) << c.what;
+    if (c.param == kPrmVolume) EXPECT_EQ(view.Cursor(), Control(c.cursor.kind, c.cursor.index, kPrmVolume)) << c.what;
+    ASSERT_EQ(selected.size(), c.selects ? 1u : 0u) << c.what;
+    if (c.selects) EXPECT_TRUE(SameUnit(selected[0], {c.cursor.kind, 0, c.cursor.index})) << c.what;
+  }
+}
+
 TEST_F(StripView, TheSendModeDecidesWhichSendsAndRoutingsShow) {
   struct Case {
     int mode, kind, index;
@@ -197,6 +235,78 @@ TEST_F(StripView, AFaderDragSetsTheVolumeAndEndsTheTouch) {
   EXPECT_EQ(reports.back().value, Params(kCh, 0).volume);
 }
 
+// The end of a press reports the control's parameter once more with extra 2, by the control and
+// the send display mode; the controls that carry no level report nothing. (The model reports a
+// send's pre switch under no code.)
+TEST_F(StripView, TheEndOfAPressReportsItsParameterOnceMore) {
+  const InsertEffectSpec gain{1, 0};
+  mixer->SetInsertBySpec({kCh, 0, 1}, 2, &gain);
+  struct Case {
+    int kind, index, param, mode;
+    int reports;  // with extra 2: 0 or 1
+    uint32_t code;
+    int reportIndex;
+  };
+  const Case cases[] = {
+      {kCh, 1, kPrmInsert + 2, kSendEff, 1, 0x2000, 2},
+      {kCh, 1, kPrmSendOn + 1, kSendEff, 1, 0x10000, 1},
+      {kCh, 1, kPrmSendOn + 3, kSendAux, 1, 0x80000, 3},
+      {kCh, 1, kPrmSendOn, kSendRouting, 0, 0, 0},
+      {kCh, 1, kPrmSendPre + 2, kSendEff, 1, 0, 0},
+      {kCh, 1, kPrmSendPre, kSendAux, 1, 0, 0},
+      {kCh, 1, kPrmSendPre + 1, kSendRouting, 0, 0, 0},
+      {kCh, 1, kPrmMute, kSendEff, 1, 0x400000, 0},
+      {kCh, 1, kPrmSolo, kSendEff, 1, 0x800000, 0},
+      {kEff, 1, kPrmEffInput, kSendEff, 1, 0x200, 0},
+      {kCh, 1, kPrmSendLevel + 3, kSendEff, 1, 0x4000, 3},
+      {kCh, 1, kPrmSendLevel + 1, kSendAux, 1, 0x20000, 1},
+      {kCh, 1, kPrmSendLevel, kSendRouting, 0, 0, 0},
+      {kCh, 1, kPrmPan, kSendEff, 1, 0x10, 0},
+      {kEff, 2, kPrmPanL, kSendEff, 1, 0x20, 0},
+      {kEff, 2, kPrmPanR, kSendEff, 1, 0x40, 0},
+      {kCh, 1, kPrmVolume, kSendEff, 1, 0x2, 0},
+      {kCh, 0, kPrmPair, kSendEff, 0, 0, 0},
+      {kCh, 1, kPrmInput, kSendEff, 0, 0, 0},
+      {kCh, 1, kPrmInputLevel, kSendEff, 0, 0, 0},
+      {kCh, 1, kPrmRouting + 2, kSendRouting, 0, 0, 0},
+      {kCh, 1, kPrmAutomation, kSendEff, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " strip " << c.index << " control " << c.param << " mode "
+                                    << c.mode);
+    state.sendMode = c.mode;
+    CMixItem* control = Control(c.kind, c.index, c.param);
+    ASSERT_NE(control, nullptr);
+    host.Clear();
+    view.SendMessage(WM_MIX_ITEMRELEASED, 0, reinterpret_cast<LPARAM>(control));
+    std::vector<test::Report> ends;
+    for (const test::Report& r : host.reports)
+      if (r.extra == 2 && r.address.kind == c.kind && r.address.index == c.index) ends.push_back(r);
+    ASSERT_EQ(ends.size(), static_cast<size_t>(c.reports));
+    if (!c.reports) continue;
+    EXPECT_EQ(ends[0].code, c.code);
+    EXPECT_EQ(ends[0].index, c.reportIndex);
+  }
+}
+
+// A pair the model refuses (the channel is locked against pairing) leaves the Pair button showing
+// what the model keeps: off after a refused pairing, on after a refused parting.
+TEST_F(StripView, ARefusedPairRequestLeavesTheButtonAsTheModelKeepsThePair) {
+  for (const BOOL paired : {FALSE, TRUE}) {
+    SCOPED_TRACE(paired ? "paired" : "not paired");
+    mixer->FindStrip({kCh, 0, 2})->SetLock(kLockPairing, FALSE);
+    ASSERT_TRUE(mixer->SetPair({kCh, 0, 2}, paired) || !paired);
+    view.RefreshAll();
+    mixer->FindStrip({kCh, 0, 2})->SetLock(kLockPairing, TRUE);
+    const CRect button = Control(kCh, 2, kPrmPair)->GetRect();
+    const CPoint pair(button.left + 3, button.top + 8);
+    Drag(view, pair, pair);
+    EXPECT_EQ(Params(kCh, 2).paired != FALSE, paired != FALSE) << "the model keeps its pair";
+    EXPECT_EQ(Control(kCh, 2, kPrmPair)->GetValue(), paired ? 1 : 0);
+  }
+  mixer->FindStrip({kCh, 0, 2})->SetLock(kLockPairing, FALSE);
+}
+
 TEST_F(StripView, ButtonsAndKnobsChangeTheirStripAndAPairsPartnerFollows) {
   ASSERT_TRUE(mixer->SetPair({kCh, 0, 0}, TRUE));
   view.RefreshAll();
@@ -275,6 +385,16 @@ TEST_F(StripView, AnInsertShowsItsEffectsNameOnlyWhenTheScannerListsIt) {
   EXPECT_EQ(Control(kCh, 0, kPrmInsert)->GetValue(), 1);
   EXPECT_EQ(Control(kCh, 0, kPrmInsert + 1)->GetText(), CString(""));
   EXPECT_EQ(Control(kCh, 0, kPrmInsert + 2)->GetText(), CString(""));
+}
+
+// A strip's name opened for editing shows white on black, from the box's left border.
+TEST_F(StripView, AStripsNameBoxIsWhiteOnBlackWithoutALeftMargin) {
+  auto* name = static_cast<CMixTxtItem*>(Control(kCh, 1, kPrmName));
+  const CPoint p = Centre(name);
+  view.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  ASSERT_NE(name->Edit(), nullptr);
+  zep::testing::ExpectEditLook(name->Edit(), RGB(255, 255, 255), RGB(0, 0, 0), "MM");
+  name->EndEdit();
 }
 
 TEST_F(StripView, AStripsNameIsTakenOnEnterAndLeftAloneOnEscape) {
