@@ -65,6 +65,39 @@ TEST_F(AudioTest, ClientIsMadeAttachedAndStartedWithTheEngine) {
   EXPECT_EQ(link.Callback(), nullptr);
 }
 
+// The Metronome settings and the click switch reach the client's audio click while it runs; the
+// level sounds only while the click test passes (flags bit 0 playing, bit 1 recording).
+TEST_F(AudioTest, AudioClickLevelFollowsTheMetronomeSettingsAndTheClickTest) {
+  AudioStreamClient* c = AttachAudio();
+  ASSERT_NE(c, nullptr);
+  struct Case {
+    const char* name;
+    int audioClick, level, on, flags;
+    DWORD transport;
+    int expected;
+  } cases[] = {
+      {"audio click on", 1, 90, 1, 1, 0, 90},
+      {"a new level", 1, 40, 1, 1, 0, 40},
+      {"audio click off", 0, 90, 1, 1, 0, 0},
+      {"metronome switch off", 1, 90, 0, 3, 0, 0},
+      {"recording without the recording flag", 1, 90, 1, 1, MPTRANSPORT_RECORD, 0},
+      {"recording with the recording flag", 1, 70, 1, 2, MPTRANSPORT_RECORD, 70},
+      {"playing with only the recording flag", 1, 70, 1, 2, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    doc.SetTransportFlags(k.transport);
+    ClickSettings click = doc.Settings().click;
+    click.audioClick = k.audioClick;
+    click.audioLevel = static_cast<BYTE>(k.level);
+    click.flags = k.flags;
+    ASSERT_EQ(doc.SetClickSettings(&click), 1);
+    ASSERT_EQ(doc.SetClickEnabled(k.on), 1);
+    EXPECT_EQ(int(c->GetClickLevel()), k.expected);
+  }
+  doc.SetTransportFlags(0);
+}
+
 TEST_F(AudioTest, DeviceFailuresPostAndLeaveNoClient) {
   for (const char* step : {"SetCallback", "Open", "Start"}) {
     doc.SetEngine(nullptr);
