@@ -93,6 +93,16 @@ TEST_F(OpenSongTest, UnrecognisedAndDamagedFiles) {
     EXPECT_EQ(MessageBoxes::Shown().size(), 1u);
   }
   EXPECT_EQ(App().GetSongCount(), 0);
+
+  // A MIDI file the reader refuses: its reason is the one box.
+  const unsigned char damaged[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0,  // division 0
+                                   'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+  std::ofstream(Path("damaged.mid"), std::ios::binary).write(reinterpret_cast<const char*>(damaged), sizeof damaged);
+  EXPECT_EQ(App().OpenSong(Path("damaged.mid").c_str(), &doc), 1);
+  MessageBoxes::Shown().clear();
+  EXPECT_FALSE(App().OpenFromUser(Path("damaged.mid").c_str()));
+  EXPECT_EQ(MessageBoxes::Shown(), std::vector<std::string>{"The MIDI file is damaged or uses an unsupported form."});
+  EXPECT_EQ(App().GetSongCount(), 0);
 }
 
 // A song file holding two songs opens both, each in its own frame under the file's name. When
