@@ -505,6 +505,29 @@ TEST_F(MixerLink, AStereoWaveJoinsItsChannelToAPairAndAMonoOneChangesNothing) {
   EXPECT_FALSE(doc.GetMixerChannel(1, static_cast<unsigned>(doc.Transport().mixerChannels.size()), &copy));
 }
 
+// A mono wave's event replaced by a stereo wave's joins the track's channel to a pair as well.
+TEST_F(MixerLink, AnAudioEventChangedToAStereoWaveJoinsItsChannel) {
+  SongOf({Conductor(), Track(5, {}, TRACK_AUDIO)});
+  SongList<CTrack>::GetAt(TrackAt(1))->m_data.port = 1;
+  AttachAudio();
+  POSITION block = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Place(Wave("mono.wav", 0.5, 1000), &block));
+  EXPECT_EQ(Channel(4).words[3], 0u);
+  const POSITION event = SongList<CBlock>::GetAt(block)->Events().GetHeadPosition();
+  const std::u16string wide = Wide(Wave("stereo.wav", 0.5, 1000, 2));
+  Ev e = AudioEvent(wide, 0, kSecond / 2);
+  e.rec.size = static_cast<DWORD>(e.bytes.size());
+  e.rec.data = e.bytes.data();
+  ASSERT_TRUE(doc.BeginUndo("Replace"));
+  ASSERT_EQ(doc.ModifyEvent(TrackAt(1), block, event, &e.rec, FALSE), event);
+  doc.EndUndo(TRUE);
+  EXPECT_EQ(Channel(4).words[3], 1u);
+  EXPECT_EQ(Channel(5).words[3], 1u);
+  MixerChannelRecord copy{};
+  ASSERT_TRUE(doc.GetMixerChannel(1, 4, &copy));
+  EXPECT_EQ(copy.words[3], 1u);
+}
+
 // A block whose first audio event is a stereo wave joins the channel of the track it is moved
 // onto to a stereo pair; a mono one changes nothing there.
 TEST_F(MixerLink, AStereoWavesBlockMovedOntoATrackJoinsItsChannel) {
