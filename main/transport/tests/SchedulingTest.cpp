@@ -337,6 +337,83 @@ TEST_F(Scheduling, MuteStatesFollowSoloAndMuteAndTheClick) {
   }
 }
 
+// A track change the engine keeps by track number reaches it at once, while the song plays:
+// mute, solo and transposition, a moved or inserted track (the numbers shift), and an undo.
+TEST_F(Scheduling, TrackEditsPushThePlayStatesAtOnce) {
+  SongOf({Conductor(), Track(0, {}), Track(1, {}), Track(2, {})});
+  Attach();
+  doc.SetTransportFlags(MPTRANSPORT_PLAY);
+  auto track = [&](int i) { return doc.Tracks().FindIndex(i); };
+  auto change = [&](int i, const std::function<void(TrackData&)>& edit) {
+    ASSERT_TRUE(doc.BeginUndo("Change"));
+    TrackData d;
+    ASSERT_TRUE(doc.GetTrackData(track(i), &d));
+    edit(d);
+    EXPECT_NE(doc.SetTrackData(track(i), &d, TRUE), nullptr);
+    doc.EndUndo(TRUE);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> edit;
+    std::vector<WORD> words;  // the last table the engine got; empty: none sent
+  } cases[] = {
+      {"mute", [&] { change(1, [](TrackData& d) { d.mute = 1; }); }, {2, 128, 1, 0, 0, 0, 0, 0}},
+      {"transpose", [&] { change(2, [](TrackData& d) { d.transpose = 5; }); }, {2, 128, 1, 0, 0, 5, 0, 0}},
+      {"transpose off", [&] { change(2, [](TrackData& d) { d.transposeOn = 0; }); }, {2, 128, 1, 0, 0, 128, 0, 0}},
+      {"solo", [&] { change(3, [](TrackData& d) { d.solo = 1; }); }, {2, 128, 1, 0, 1, 128, 0, 0}},
+      {"undo of the solo", [&] { ASSERT_TRUE(doc.Undo()); }, {2, 128, 1, 0, 0, 128, 0, 0}},
+      {"name only", [&] { change(3, [](TrackData& d) { d.name = "x"; }); }, {}},
+      {"muted track moved last",
+       [&] {
+         ASSERT_TRUE(doc.BeginUndo("Move"));
+         EXPECT_NE(doc.MoveTrack(track(1), track(3)), nullptr);
+         doc.EndUndo(TRUE);
+       },
+       {2, 128, 0, 128, 0, 0, 1, 0}},
+      {"track inserted first",
+       [&] {
+         ASSERT_TRUE(doc.BeginUndo("Insert"));
+         TrackData d;
+         d.number = 1;
+         EXPECT_NE(doc.InsertTrack(&d, TRUE, 0), nullptr);
+         doc.EndUndo(TRUE);
+       },
+       {2, 128, 0, 0, 0, 128, 0, 0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.Clear();
+    c.edit();
+    const auto tables = engine.PortTables();
+    if (c.words.empty()) {
+      EXPECT_TRUE(tables.empty());
+    } else {
+      ASSERT_FALSE(tables.empty());
+      EXPECT_EQ(tables.back(), c.words);
+    }
+  }
+  doc.SetTransportFlags(0);
+}
+
+// The current track's new channel takes the thru destination with it.
+TEST_F(Scheduling, TheCurrentTracksNewChannelMovesTheThruDestination) {
+  SongOf({Conductor(), Track(0, {}), Track(4, {})});
+  Attach();
+  CBrevanoDoc::MidiThruSettings thru;
+  thru.mode = 2;
+  ASSERT_EQ(doc.SetThruSettings(&thru), 1);
+  const POSITION current = doc.Tracks().FindIndex(1);
+  doc.SetCurrentTrack(current);
+  ASSERT_TRUE(doc.BeginUndo("Change"));
+  TrackData d;
+  ASSERT_TRUE(doc.GetTrackData(current, &d));
+  d.channel = 7;
+  EXPECT_EQ(doc.SetTrackData(current, &d, FALSE), current);
+  doc.EndUndo(TRUE);
+  EXPECT_EQ(engine.LastThru().channel, 7);
+  EXPECT_EQ(doc.Settings().thruChannel, 7);
+}
+
 TEST_F(Scheduling, LatencyAdjustMovesALaterStartBack) {
   SongOf({Conductor(), Track(0, {Block(0, Bar(9), {})})});
   doc.GetOutputPortMap()->Lookup(port)->m_data.latency = 4410;  // 0.1 s at 44.1 kHz: 192 ticks
