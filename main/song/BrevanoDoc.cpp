@@ -448,7 +448,8 @@ void CBrevanoDoc::DropTrackFromCurrent(POSITION track) {
   if (m_currentTrack != track) return;
   POSITION next = SongList<CTrack>::Next(track);
   POSITION prev = SongList<CTrack>::Prev(track);
-  m_currentTrack = next ? next : (prev && prev != m_tracks.GetHeadPosition() ? prev : nullptr);
+  // The track that takes over takes the thru destination and the recording with it.
+  SetCurrentTrack(next ? next : (prev && prev != m_tracks.GetHeadPosition() ? prev : nullptr));
 }
 
 BOOL CBrevanoDoc::DeleteTrack(POSITION track) {

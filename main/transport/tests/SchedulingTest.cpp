@@ -414,6 +414,32 @@ TEST_F(Scheduling, TheCurrentTracksNewChannelMovesTheThruDestination) {
   EXPECT_EQ(doc.Settings().thruChannel, 7);
 }
 
+// Deleting the current track makes the next one current, else the one before (never the
+// conductor track), and the thru destination goes with it.
+TEST_F(Scheduling, TheTrackAfterADeletedCurrentOneTakesTheThruDestination) {
+  SongOf({Conductor(), Track(3, {}), Track(5, {}), Track(6, {})});
+  Attach();
+  CBrevanoDoc::MidiThruSettings thru;
+  thru.mode = 2;
+  ASSERT_EQ(doc.SetThruSettings(&thru), 1);
+  struct Case {
+    int deleted;  // the current track's index
+    int current;  // the new current track's index, -1 none
+    int channel;
+  } cases[] = {{2, 2, 6}, {2, 1, 3}, {1, -1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deleted);
+    const POSITION gone = doc.Tracks().FindIndex(c.deleted);
+    doc.SetCurrentTrack(gone);
+    ASSERT_TRUE(doc.BeginUndo("Delete"));
+    ASSERT_TRUE(doc.DeleteTrack(gone));
+    doc.EndUndo(TRUE);
+    EXPECT_EQ(doc.GetCurrentTrack(), c.current < 0 ? nullptr : doc.Tracks().FindIndex(c.current));
+    EXPECT_EQ(doc.Settings().thruChannel, DWORD(c.channel));
+    EXPECT_EQ(engine.LastThru().device, c.current < 0 ? -1 : kDevice);
+  }
+}
+
 TEST_F(Scheduling, LatencyAdjustMovesALaterStartBack) {
   SongOf({Conductor(), Track(0, {Block(0, Bar(9), {})})});
   doc.GetOutputPortMap()->Lookup(port)->m_data.latency = 4410;  // 0.1 s at 44.1 kHz: 192 ticks
