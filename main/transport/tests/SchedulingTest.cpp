@@ -440,6 +440,38 @@ TEST_F(Scheduling, TheTrackAfterADeletedCurrentOneTakesTheThruDestination) {
   }
 }
 
+// A plug-in's selection of a track makes it the current track as the track window's does: the
+// thru destination follows, and a deselected current track leaves none.
+TEST_F(Scheduling, ATrackSelectedByAPlugInTakesTheThruDestination) {
+  SongOf({Conductor(), Track(3, {}), Track(5, {})});
+  Attach();
+  CBrevanoDoc::MidiThruSettings thru;
+  thru.mode = 2;
+  ASSERT_EQ(doc.SetThruSettings(&thru), 1);
+  struct Case {
+    int track;  // -1 none
+    DWORD value;
+    HRESULT result;
+    int current, channel;
+  } cases[] = {
+      {2, 0x80000000, S_OK, 2, 5},     // selected
+      {0, 0x80000000, MP_E_CONDUCTOR, 2, 5},  // the conductor track is refused
+      {1, 0, S_OK, 2, 5},              // deselecting another track changes nothing
+      {2, 0, S_OK, -1, 0},             // the current one deselected
+      {1, 0x80000000, S_OK, 1, 3},
+      {-1, 0, S_OK, -1, 0},            // no track: none current
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.track) + " " + std::to_string(c.value));
+    MPOBJECTID id{};
+    id.track = c.track < 0 ? nullptr : doc.Tracks().FindIndex(c.track);
+    EXPECT_EQ(doc.Select(1, 0, c.value, &id), c.result);
+    EXPECT_EQ(doc.GetCurrentTrack(), c.current < 0 ? nullptr : doc.Tracks().FindIndex(c.current));
+    EXPECT_EQ(doc.Settings().thruChannel, DWORD(c.channel));
+    EXPECT_EQ(engine.LastThru().device, c.current < 0 ? -1 : kDevice);
+  }
+}
+
 TEST_F(Scheduling, LatencyAdjustMovesALaterStartBack) {
   SongOf({Conductor(), Track(0, {Block(0, Bar(9), {})})});
   doc.GetOutputPortMap()->Lookup(port)->m_data.latency = 4410;  // 0.1 s at 44.1 kHz: 192 ticks
