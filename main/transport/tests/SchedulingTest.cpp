@@ -25,6 +25,13 @@ class Scheduling : public TransportTest {
     ASSERT_EQ(doc.StartPlaybackA(), 1);
     for (int i = 0; i < steps; ++i) doc.AdvanceSchedule(kHalfSecond);
   }
+  // Attached, with the engine echoing the input to the current track ("Direct Thru").
+  void AttachWithDirectThru() {
+    Attach();
+    CBrevanoDoc::MidiThruSettings thru;
+    thru.mode = 2;
+    ASSERT_EQ(doc.SetThruSettings(&thru), 1);
+  }
 };
 
 TEST_F(Scheduling, NotesEndAfterTheirDurationAcrossRefillSteps) {
@@ -398,10 +405,7 @@ TEST_F(Scheduling, TrackEditsPushThePlayStatesAtOnce) {
 // The current track's new channel takes the thru destination with it.
 TEST_F(Scheduling, TheCurrentTracksNewChannelMovesTheThruDestination) {
   SongOf({Conductor(), Track(0, {}), Track(4, {})});
-  Attach();
-  CBrevanoDoc::MidiThruSettings thru;
-  thru.mode = 2;
-  ASSERT_EQ(doc.SetThruSettings(&thru), 1);
+  ASSERT_NO_FATAL_FAILURE(AttachWithDirectThru());
   const POSITION current = doc.Tracks().FindIndex(1);
   doc.SetCurrentTrack(current);
   ASSERT_TRUE(doc.BeginUndo("Change"));
@@ -418,10 +422,7 @@ TEST_F(Scheduling, TheCurrentTracksNewChannelMovesTheThruDestination) {
 // conductor track), and the thru destination goes with it.
 TEST_F(Scheduling, TheTrackAfterADeletedCurrentOneTakesTheThruDestination) {
   SongOf({Conductor(), Track(3, {}), Track(5, {}), Track(6, {})});
-  Attach();
-  CBrevanoDoc::MidiThruSettings thru;
-  thru.mode = 2;
-  ASSERT_EQ(doc.SetThruSettings(&thru), 1);
+  ASSERT_NO_FATAL_FAILURE(AttachWithDirectThru());
   struct Case {
     int deleted;  // the current track's index
     int current;  // the new current track's index, -1 none
@@ -444,10 +445,7 @@ TEST_F(Scheduling, TheTrackAfterADeletedCurrentOneTakesTheThruDestination) {
 // thru destination follows, and a deselected current track leaves none.
 TEST_F(Scheduling, ATrackSelectedByAPlugInTakesTheThruDestination) {
   SongOf({Conductor(), Track(3, {}), Track(5, {})});
-  Attach();
-  CBrevanoDoc::MidiThruSettings thru;
-  thru.mode = 2;
-  ASSERT_EQ(doc.SetThruSettings(&thru), 1);
+  ASSERT_NO_FATAL_FAILURE(AttachWithDirectThru());
   struct Case {
     int track;  // -1 none
     DWORD value;
