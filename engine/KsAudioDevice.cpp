@@ -267,12 +267,23 @@ DWORD WINAPI KsAudioDevice::ThreadEntry(LPVOID self) {
   return 0;
 }
 
+// A device that stops moving its buffers holds the thread no longer than this: the thread looks
+// at the stop again and goes on waiting.
+constexpr int kBufferWaitMs = 3000;
+
+// Waits until the stream can move a period; false once the stream is to end.
+bool KsAudioDevice::AwaitBuffer(media::PcmStream& pcm) const {
+  while (running_ && !stopping_)
+    if (pcm.Wait(bufferFrames_, kBufferWaitMs)) return running_ && !stopping_;
+  return false;
+}
+
 void KsAudioDevice::Thread() {
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
   WaitForSingleObject(go_, INFINITE);
   int inXruns = 0, outXruns = 0;
   while (running_ && !stopping_) {
-    if (inPcm_ && !inPcm_->Transfer(inBlock_.data(), bufferFrames_)) break;
+    if (inPcm_ && (!AwaitBuffer(*inPcm_) || !inPcm_->Transfer(inBlock_.data(), bufferFrames_))) break;
     // A device that had to be restarted ran dry (output) or over (input) since the last cycle.
     int dropouts = 0;
     if (inPcm_ && inPcm_->Xruns() != inXruns) {
@@ -284,15 +295,18 @@ void KsAudioDevice::Thread() {
       dropouts += 10000;
     }
     m_->KsCycle(inPcm_ ? inBlock_.data() : nullptr, channelsIn_, bytes_, outBlock_.data(), dropouts);
-    if (!outPcm_->Transfer(outBlock_.data(), bufferFrames_)) break;
+    if (!AwaitBuffer(*outPcm_) || !outPcm_->Transfer(outBlock_.data(), bufferFrames_)) break;
   }
 }
 
 HRESULT KsAudioDevice::Start() {
   if (!thread_) return E_FAIL;
+  // Both streams run from now; the thread moves their buffers once it is let go.
+  const bool inStarted = !inPcm_ || inPcm_->Start();
+  const bool outStarted = outPcm_->Start();
   started_ = true;
   SetEvent(go_);
-  return S_OK;
+  return inStarted && outStarted ? S_OK : E_FAIL;
 }
 
 void KsAudioDevice::EndStream() {

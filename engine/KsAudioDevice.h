@@ -57,6 +57,7 @@ class KsAudioDevice {
   void Rescan(bool output);
   static DWORD WINAPI ThreadEntry(LPVOID self);
   void Thread();
+  bool AwaitBuffer(media::PcmStream& pcm) const;
   void EndStream();
 
   AudioDeviceManager* m_;

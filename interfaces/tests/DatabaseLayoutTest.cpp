@@ -13,7 +13,7 @@ namespace {
 
 static_assert(sizeof(void*) == 8, "the pinned offsets are those of 64-bit targets");
 
-static_assert(sizeof(SysexTransferParams) == 21);  // no pointers: the original size
+static_assert(sizeof(SysexTransferParams) == 21);  // no pointers: the 32-bit Windows size
 static_assert(sizeof(PluginDatabaseInfo) == 20);
 
 struct FieldCase {

@@ -16,7 +16,7 @@ namespace {
 
 constexpr size_t P = sizeof(void*);
 
-// Records without pointers keep the original layout exactly.
+// Records without pointers keep their 32-bit Windows layout exactly.
 static_assert(sizeof(EventRange) == 32);
 static_assert(offsetof(EventRange, format) == 16);
 static_assert(offsetof(EventRange, value) == 28);
@@ -103,7 +103,7 @@ TEST(HostLayout, FieldOffsetsFollowFromPointerSizedFields) {
   };
   for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
   if (P == 4) {
-    // The original 32-bit sizes.
+    // The 32-bit Windows sizes.
     EXPECT_EQ(sizeof(MPOBJECTID), 12u);
     EXPECT_EQ(sizeof(_MPTRACKINFO), 36u);
     EXPECT_EQ(sizeof(_MPBLOCKINFO), 48u);

@@ -4,6 +4,7 @@
 #include "platform/win32/CodePage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +13,7 @@ const char* const kUnexpectedFileFormat = "Unexpected file format.";
 namespace {
 
 FileMessageSink g_sink = nullptr;
+std::atomic<unsigned> g_reported{0};
 
 WORD be16(const BYTE* p) { return WORD(p[0] << 8 | p[1]); }
 DWORD le32(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
@@ -67,7 +69,9 @@ void SetFileProgress(IFileProgress* progress) { g_progress = progress; }
 IFileProgress* GetFileProgress() { return g_progress; }
 
 void SetFileMessageSink(FileMessageSink sink) { g_sink = sink; }
+unsigned ReportedFileMessages() { return g_reported.load(); }
 void ReportFileMessage(const char* text) {
+  ++g_reported;
   if (g_sink) g_sink(text);
   else std::fprintf(stderr, "%s\n", text);
 }

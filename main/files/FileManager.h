@@ -54,6 +54,9 @@ void AppendVarLen(DWORD value, std::vector<BYTE>& out);
 using FileMessageSink = void (*)(const char* text);
 void SetFileMessageSink(FileMessageSink sink);
 void ReportFileMessage(const char* text);
+// How many messages have been reported so far: a caller that sees the count move knows the user
+// has been told why an operation failed.
+unsigned ReportedFileMessages();
 // Where long copies out of a file show their progress: a text (a string identifier) in the first
 // pane of the main frame's status bar and a bar over 0..range in the second, both cleared at the
 // end. The program installs one; without one nothing is shown.

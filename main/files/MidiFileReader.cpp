@@ -251,9 +251,18 @@ BOOL CFileManager::ReadZwFile(CFile& file, const FileProbeRecord& record) {
 
 BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int code) {
   if (!m_doc) return FALSE;
-  const DWORD division = record.Word(2);
-  // A division of 0 has no meaning, and one with its top bit set counts SMPTE frames.
-  if (division == 0 || (division & 0x8000)) {
+  // The file's ticks per quarter. A division with its top bit set counts frames per second (its
+  // high byte, negative; 29 stands for 29.97 drop-frame) and ticks per frame (its low byte): that
+  // file is read as real time at the song's default tempo of 500000 us per quarter, 1920 ticks a
+  // second. A division of 0 has no meaning.
+  DWORD division = record.Word(2) & 0xFFFF;
+  DWORD resolution = 960;
+  if (division & 0x8000) {
+    const DWORD fps = 256 - (division >> 8), perFrame = division & 0xFF;
+    division = fps == 29 ? 30000 * perFrame : fps * perFrame;
+    resolution = fps == 29 ? 1920 * 1001 : 1920;
+  }
+  if (division == 0) {
     ReportFileMessage(kBadMidiData);
     return FALSE;
   }
@@ -329,7 +338,7 @@ BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int 
         ok = false;
         break;
       }
-      CMidiChunkParser p(chunk.data(), begin, end, division);
+      CMidiChunkParser p(chunk.data(), begin, end, division, resolution);
       while (ok && !p.AtEnd()) {
         if (!p.Next(&d, &bytes)) {
           ok = false;
@@ -362,7 +371,7 @@ BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int 
       CBlock* own = st.blocks[k + 1];
       bool haveChannel = false, mixed = false;
       DWORD channel = 0;
-      CMidiChunkParser p(chunk.data(), begin, end, division);
+      CMidiChunkParser p(chunk.data(), begin, end, division, resolution);
       while (!p.AtEnd()) {
         if (!p.Next(&d, &bytes)) {
           ok = false;

@@ -624,11 +624,13 @@ int CBrevanoApp::OpenSong(LPCTSTR rawPath, CSongDocument** outDoc) {
   } else if (kind >= FILETYPE_SMF0 && kind <= FILETYPE_TONARIA_WAVES) {
     m_pendingPath = path;
     m_pendingKind = kind;
+    const unsigned reported = ReportedFileMessages();
     const int r = CreateSongFromTemplate(&doc);
     m_pendingPath.clear();
     m_pendingKind = 0;
-    // A failed load leaves the open copy as it was, attached again.
-    if (r != 0) return E_FAIL;
+    // A failed load leaves the open copy as it was, attached again. A reader that said why it
+    // refused the file has told the user enough.
+    if (r != 0) return ReportedFileMessages() != reported ? 1 : E_FAIL;
   }
   CloseReplacedSong(oldDoc, doc);
   if (outDoc) *outDoc = doc;

@@ -37,7 +37,10 @@ void CMainFrame::OnMidiSettings(UINT id) {
 }
 
 void CMainFrame::OnAudioSettings(UINT id) {
-  if (CBrevanoApp* app = GetBrevanoApp()) app->OpenAudioSettingsSheet(static_cast<int>(id) - 32795);
+  if (CBrevanoApp* app = GetBrevanoApp()) {
+    StopActiveSong(app);
+    app->OpenAudioSettingsSheet(static_cast<int>(id) - 32795);
+  }
   RefreshTransportBars();
 }
 

@@ -364,8 +364,10 @@ BOOL CBrevanoDoc::GetNextTrackData(POSITION* pos, TrackData* out) const {
 }
 
 void CBrevanoDoc::RefreshTrackNumbers() {
-  // Also where the track-number map and the per-track play states are pushed to the transport.
+  // The numbers, the track-number map and the per-track play states the transport keeps by
+  // number all follow the list.
   RenumberTrackData();
+  PushTrackMuteStates();
 }
 
 POSITION CBrevanoDoc::SetTrackData(POSITION track, const TrackData* data, BOOL all) {
@@ -407,6 +409,10 @@ POSITION CBrevanoDoc::SetTrackData(POSITION track, const TrackData* data, BOOL a
     // Inside an edit the change is one record of its undo step; outside one it cannot be taken
     // back, so the song stays changed even when the history is undone to its start.
     if (!AddTrackDataRecord(track, before)) m_songChanged = TRUE;
+    // A running song hears a mute, solo or transposition at once.
+    if ((code & 0x3080) || (all && nw.transposeOn != before.transposeOn)) PushTrackMuteStates();
+    // The thru destination follows the current track's type, port and channel.
+    if ((code & 0x31) && track == m_currentTrack) SetCurrentTrack(track);
   }
   code &= ~DWORD(0x100);
   NotifyEdit(MPNOTIFY_EDIT, code, MPLEVEL_TRACK, track, nullptr, nullptr);
@@ -442,7 +448,8 @@ void CBrevanoDoc::DropTrackFromCurrent(POSITION track) {
   if (m_currentTrack != track) return;
   POSITION next = SongList<CTrack>::Next(track);
   POSITION prev = SongList<CTrack>::Prev(track);
-  m_currentTrack = next ? next : (prev && prev != m_tracks.GetHeadPosition() ? prev : nullptr);
+  // The track that takes over takes the thru destination and the recording with it.
+  SetCurrentTrack(next ? next : (prev && prev != m_tracks.GetHeadPosition() ? prev : nullptr));
 }
 
 BOOL CBrevanoDoc::DeleteTrack(POSITION track) {

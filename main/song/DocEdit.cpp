@@ -296,7 +296,7 @@ void CBrevanoDoc::FitAudioBlockEnd(POSITION track, POSITION block) {
     if (len < 0) len = 0;
     const int end = TimeToTick(TickToTime(b->m_data.start + d.time) + len);
     if (end != b->m_data.end) {
-      // Recorded, unlike the original, so that undoing a move restores the block exactly.
+      // The new end is an undo record of its own, so that undoing a move restores the block exactly.
       SetBlockEndRecorded(track, b, end);
       NotifyEdit(MPNOTIFY_EDIT, 0x10020, MPLEVEL_BLOCK, track, block, nullptr);
     }
@@ -604,7 +604,7 @@ void CBrevanoDoc::ExtendBlockFor(POSITION track, POSITION block, const EventFiel
   CBlock* b = BlockAt(track, block);
   const int end = b->m_data.start + d->time + GetEventLength(d);
   if (end <= b->m_data.end) return;
-  // Recorded, unlike the original, so that Undo gives back the song exactly as it was.
+  // The new end is an undo record of its own, so that Undo gives back the song exactly as it was.
   SetBlockEndRecorded(track, b, end);
   for (POSITION tp = m_tracks.GetHeadPosition(); tp;) {
     POSITION tpos = tp;
@@ -725,6 +725,8 @@ POSITION CBrevanoDoc::ModifyEvent(POSITION track, POSITION block, POSITION event
   NotifyEdit(*kind, code, MPLEVEL_EVENT, track, block, event, retime ? track : nullptr, retime ? block : nullptr,
              retime ? event : nullptr, kind != &MPNOTIFY_EDIT ? oldTime : 0);
   ExtendBlockFor(track, block, &ev->m_data);
+  // A stereo wave on an audio track joins its mixer channel to a pair.
+  if (ev->m_data.kind == EVK_AUDIO) OnAudioEventAdded(track, &ev->m_data);
   return event;
 }
 

@@ -131,15 +131,16 @@ HRESULT CBrevanoDoc::Select(int level, int op, DWORD value, const MPOBJECTID* id
   if (level == 1 && op == 0) {
     if (t) {
       if (!TrackAt(t)) return E_INVALIDARG;
+      // The current track takes the thru destination and the recording with it.
       if (select) {
         if (IsConductor(t)) return MP_E_CONDUCTOR;
-        m_currentTrack = t;
+        SetCurrentTrack(t);
       } else if (m_currentTrack == t) {
-        m_currentTrack = nullptr;
+        SetCurrentTrack(nullptr);
       }
     } else {
       if (select) return MP_E_CONDUCTOR;
-      m_currentTrack = nullptr;
+      SetCurrentTrack(nullptr);
     }
     NotifySelect(1, 0, value, t, nullptr, nullptr);
     return S_OK;

@@ -293,6 +293,7 @@ class UndoPlayer {
     back.number = now.number;
     t->SetDataLocked(&back, TRUE);
     *o.m_savedTrack = now;
+    d.PushTrackMuteStates();
     d.NotifyEdit(MPNOTIFY_EDIT, TrackDataChangeCode(now, back, TRUE), MPLEVEL_TRACK, tp, nullptr, nullptr);
     return true;
   }

@@ -82,8 +82,7 @@ int CBrevanoDoc::CreateAudioClient() {
   auto* c = new (std::nothrow) AudioStreamClient(this, GetSampleRate(), 64);
   if (!c) return 0;
   PublishClient(*m_rt, c);
-  const ClickSettings& click = m_ts.click;
-  c->SetClickLevel(click.audioClick == 1, click.audioClick == 1 ? click.audioLevel : 0);
+  ApplyClickState();
   if (!c->Attach(m_rt->engine.load()) || !c->OpenDevice()) return 0;
   m_ts.framesPerBuffer = static_cast<int>(c->GetFramesPerBuffer());
   int per = 0, ring = 0;

@@ -93,6 +93,7 @@ class AudioStreamClient final : public IEngineCallback {
   BOOL SetMixer(IMPMixerClient* mixer, UINT channelCount);
   BOOL SetChannelCount(UINT channelCount);
   void SetClickLevel(BOOL on, BYTE level);
+  BYTE GetClickLevel() const { return m_clickLevel.load(); }
   BOOL SetTrackStates(UINT count, const INT* values);
   void GetLatency(INT* input, INT* output) const;
   void SetTransportBits(DWORD bits);

@@ -245,8 +245,15 @@ void CBrevanoDoc::SetCurrentTrack(POSITION track) {
   PostToMainWindow(WM_DOC_NOTIFY, 6, 0);
 }
 
+// The engine's MIDI click and the client's audio click follow the same test. The client changes
+// only on the user-interface thread, and the transport thread calls this under its start hold.
 void CBrevanoDoc::ApplyClickState() {
-  if (IEngineCore* engine = m_rt->engine.load()) engine->SetClickState(0, IsClickActive() ? 0 : 2);
+  const BOOL sounds = IsClickActive();
+  if (IEngineCore* engine = m_rt->engine.load()) engine->SetClickState(0, sounds ? 0 : 2);
+  if (AudioStreamClient* audio = m_rt->audio) {
+    const ClickSettings& click = m_ts.click;
+    audio->SetClickLevel(click.audioClick == 1, sounds ? click.audioLevel : 0);
+  }
 }
 
 int CBrevanoDoc::SetClickEnabled(int on) {
@@ -271,7 +278,7 @@ int CBrevanoDoc::SetClickSettings(const ClickSettings* settings) {
 
 int CBrevanoDoc::SetSyncMode(int mode) {
   IEngineCore* engine = m_rt->engine.load();
-  if (!engine || !RefuseWhileTransport(3, IDS_DURING_TRANSPORT)) return 0;
+  if (!engine || !RefuseWhileTransport(MPTRANSPORT_PLAY, IDS_DURING_TRANSPORT)) return 0;
   SyncWords w = m_ts.sync;
   w.words[0] = mode;
   return SetSyncSettings(&w);
@@ -279,7 +286,7 @@ int CBrevanoDoc::SetSyncMode(int mode) {
 
 int CBrevanoDoc::SetSyncSettings(const SyncWords* settings) {
   IEngineCore* engine = m_rt->engine.load();
-  if (!engine || !settings || !RefuseWhileTransport(3, IDS_DURING_TRANSPORT)) return 0;
+  if (!engine || !settings || !RefuseWhileTransport(MPTRANSPORT_PLAY, IDS_DURING_TRANSPORT)) return 0;
   SyncSettings s;
   std::copy(std::begin(settings->words), std::end(settings->words), s.words);
   if (FAILED(engine->SetSyncSettings(&s))) return 0;

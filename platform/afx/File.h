@@ -39,7 +39,7 @@ class CFile : public CObject {
   CFile(LPCTSTR lpszFileName, UINT nOpenFlags);
   ~CFile() override;
 
-  // Path names are ANSI bytes; backslashes separate folders as on the original system.
+  // Path names are ANSI bytes; backslashes separate folders as on Windows.
   // Share flags are enforced between the open files of this process.
   virtual BOOL Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
   virtual UINT Read(void* lpBuf, UINT nCount);

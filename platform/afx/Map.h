@@ -1,6 +1,6 @@
 // Hash maps walked by POSITION: the CMap template, the named maps of the class library and
 // CTypedPtrMap. Buckets and hashing follow the class library, so that maps written to an
-// archive list their entries in the same order as on the original system.
+// archive list their entries in the same order as the class library's own maps do on Windows.
 #pragma once
 
 #include <cstdint>

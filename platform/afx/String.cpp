@@ -373,11 +373,11 @@ void AppendPadded(std::string& out, const char* text, int width, int precision, 
   if (left) out.append(pad, ' ');
 }
 
-// Fixed-point text as the original system's run-time library makes it: the value is taken to
+// Fixed-point text as the Windows C run-time library makes it: the value is taken to
 // 17 significant digits, then rounded at the requested place with halves going up (so 2.5
 // with no decimals gives 3, where this platform rounds exact halves to even); places past
 // the 17 digits read as zeros.
-std::string FixedLikeOriginal(double v, int precision, const std::string& flags, int width) {
+std::string FixedLikeWindowsCrt(double v, int precision, const std::string& flags, int width) {
   if (precision > 400) precision = 400;
   char e[40];
   std::snprintf(e, sizeof e, "%.16e", std::fabs(v));
@@ -553,7 +553,7 @@ void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
       {
         double v = va_arg(args, double);
         if ((conv == 'f' || conv == 'F') && std::isfinite(v)) {
-          out += FixedLikeOriginal(v, precision < 0 ? 6 : precision, flags(), width);
+          out += FixedLikeWindowsCrt(v, precision < 0 ? 6 : precision, flags(), width);
         } else {
           AppendFormatted(out, spec(conv).c_str(), v);
         }

@@ -109,7 +109,7 @@ class CString {
 
   // ---- Formatting: printf-style with the Windows length rules: "l" is 32 bits, "I64" and
   // "ll" are 64 bits, "%S"/"%ls" take a wide string and "%C"/"%lc" a wide character; "%f"
-  // rounds as the original run-time library does (17 significant digits, halves up). ----
+  // rounds as the Windows C run-time library does (17 significant digits, halves up). ----
   template <class... Args> void Format(LPCTSTR lpszFormat, const Args&... args) {
     FormatImpl(lpszFormat, zep::afx::FormatArg(args)...);
   }

@@ -213,7 +213,7 @@ std::string baseName(const std::string& p) {
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
-// Copies a UTF-8 result out as ANSI with the original's truncation: returns the length
+// Copies a UTF-8 result out as ANSI with the Windows calls' truncation: returns the length
 // without NUL, or the size needed (with NUL) when the buffer is too small.
 DWORD copyAnsi(const std::string& utf8, DWORD size, LPSTR buffer) {
   std::string a = zep::Utf8ToAnsi(utf8);
@@ -670,7 +670,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  // Name order, as the original's file system lists them.
+  // Name order, as NTFS lists them on Windows.
   std::sort(find->entries.begin(), find->entries.end(), [](const WIN32_FIND_DATAA& a, const WIN32_FIND_DATAA& b) {
     return strcasecmp(a.cFileName, b.cFileName) < 0;
   });
@@ -751,7 +751,7 @@ static std::string modulePath(HMODULE module) {
   return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
-// Truncates like the original: a result that does not fit is cut to size - 1 characters and
+// Truncates as the Windows call does: a result that does not fit is cut to size - 1 characters and
 // a NUL, the return value is size and the error ERROR_INSUFFICIENT_BUFFER.
 template <class Ch>
 static DWORD copyTruncated(const std::basic_string<Ch>& s, Ch* buffer, DWORD size) {

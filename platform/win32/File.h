@@ -110,13 +110,13 @@ DWORD GetTempPathA(DWORD size, LPSTR buffer);
 UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR result);
 
 // Patterns use '*' and '?' matched without regard to case; "*.*" matches every name.
-// "." and ".." are listed as on the original system.
+// "." and ".." are listed, as FindFirstFile lists them on Windows.
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
 BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data);
 BOOL FindClose(HANDLE find);
 
 // NULL gives the program's path; a module handle from dlopen or any address inside a loaded
-// module gives that module's path. Returns the length copied, truncating like the original.
+// module gives that module's path. Returns the length copied, truncating as the Windows call does.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 BOOL GetDiskFreeSpaceExA(LPCSTR folder, ULARGE_INTEGER* freeToCaller, ULARGE_INTEGER* total,

@@ -1,5 +1,5 @@
 // Named file mappings shared across processes (POSIX shared memory). A mapping lives while any
-// process holds a handle to it, as on the original system; a crashed holder drops its hold.
+// process holds a handle to it, as Windows file mappings do; a crashed holder drops its hold.
 // Only pagefile-backed mappings (INVALID_HANDLE_VALUE as the file) are supported.
 #pragma once
 

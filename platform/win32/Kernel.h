@@ -158,7 +158,7 @@ inline PVOID InterlockedCompareExchangePointer(PVOID volatile* p, PVOID x, PVOID
 // ---- time ----
 
 void Sleep(DWORD milliseconds);
-// Milliseconds since an arbitrary start, wrapping at 2^32 like the original clock.
+// Milliseconds since an arbitrary start, wrapping at 2^32 as the Windows tick count does.
 DWORD GetTickCount();
 ULONGLONG GetTickCount64();
 // The high-resolution counter counts nanoseconds of the monotonic clock.

@@ -42,7 +42,7 @@ struct Section {
 struct Ini {
   std::vector<std::string> preamble;  // lines before the first section
   std::vector<Section> sections;
-  const char* eol = "\r\n";  // the file's own line end; new files get the original's
+  const char* eol = "\r\n";  // the file's own line end; new files get Windows' CR LF
 
   void parse(const std::string& text) {
     if (size_t nl = text.find('\n'); nl != std::string::npos && (nl == 0 || text[nl - 1] != '\r')) eol = "\n";
@@ -84,7 +84,7 @@ struct Ini {
 
   Section& findOrAdd(std::string_view name) {
     if (Section* s = find(name)) return *s;
-    // Keep a blank line between sections, as the original writes them.
+    // Keep a blank line between sections, as WritePrivateProfileString writes them on Windows.
     auto& last = sections.empty() ? preamble : sections.back().lines;
     if (!last.empty() && !trim(last.back()).empty()) last.push_back("");
     sections.push_back(Section{std::string(name), {}});

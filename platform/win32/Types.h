@@ -1,6 +1,6 @@
 // Fixed-width Windows types, handles, GUIDs and result codes shared by every layer.
 // LONG is 32-bit and WCHAR is char16_t on purpose: stored formats and COM records keep the
-// widths of the original system; pointer-sized types (WPARAM, LPARAM, handles) follow the host.
+// widths of 32-bit Windows; pointer-sized types (WPARAM, LPARAM, handles) follow the host.
 #pragma once
 
 #include <cstddef>

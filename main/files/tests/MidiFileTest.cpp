@@ -349,6 +349,35 @@ TEST_F(Fixture, ByteFixturesReadIntoTheSong) {
   }
 }
 
+// A division in frames per second and ticks per frame is real time: one second of the file is
+// 1920 ticks, two quarters at 500000 us per quarter.
+TEST_F(Fixture, FrameDivisionsReadAsRealTime) {
+  struct Case {
+    const char* name;
+    uint16_t division;
+    Bytes delta;  // one second of the file's ticks
+    int tick;
+  } cases[] = {
+      {"25 fps, 40 ticks per frame", 0xE728, {0x87, 0x68}, 1920},  // 1000
+      {"24 fps, 24 ticks per frame", 0xE818, {0x84, 0x40}, 1920},  // 576
+      {"30 fps, 80 ticks per frame", 0xE250, {0x92, 0x60}, 1920},  // 2400
+      {"29.97 fps, 80 ticks per frame", 0xE350, {0x92, 0x5E}, 1920},  // 2398, a little past the second
+      {"25 fps, 40 ticks per frame, half a second", 0xE728, {0x83, 0x74}, 960},  // 500
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes trk;
+    chunk(trk, "MTrk", Cat({c.delta, {0x90, 60, 100}, End()}));
+    CBrevanoDoc doc;
+    g_messages.clear();
+    ASSERT_TRUE(Open(doc, wavetest::writeFile("frames.mid", Cat({header(0, 1, c.division), trk}))));
+    EXPECT_TRUE(g_messages.empty());
+    const auto dump = Dump(doc);
+    const std::string want = "1 " + std::to_string(c.tick) + " 40 ch0 60/100/64 dur1 ";
+    EXPECT_NE(std::find(dump.begin(), dump.end(), want), dump.end()) << ::testing::PrintToString(dump);
+  }
+}
+
 TEST_F(Fixture, SmpteOffsetIsTakenAndDropped) {
   Bytes trk;
   chunk(trk, "MTrk", Cat({{0x00, 0xFF, 0x54, 0x05, 1, 2, 3, 4, 5, 0x00, 0xFF, 0x54, 0x03, 9, 9, 9}, End()}));
@@ -374,7 +403,7 @@ TEST_F(Fixture, UnsafeFilesAreRefusedAndTheSongIsKept) {
   chunk(goodTrack, "MTrk", Cat({{0x00, 0x90, 60, 100}, End()}));
   const std::vector<std::pair<const char*, Bytes>> cases = {
       {"division0", Cat({header(0, 1, 0), goodTrack})},
-      {"smpte", Cat({header(0, 1, 0xE728), goodTrack})},
+      {"smpte without ticks per frame", Cat({header(0, 1, 0xE700), goodTrack})},
       {"longdelta", Cat({header(0, 1, 480), longDelta})},
       {"pastend", Cat({header(0, 1, 480), pastEnd})},
       {"nostatus", Cat({header(0, 1, 480), noStatus})},

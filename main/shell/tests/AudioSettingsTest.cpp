@@ -89,6 +89,25 @@ TEST_F(AudioSettingsTest, CancelGivesTheSongItsClientBackAndKeepsTheRate) {
   EXPECT_EQ(App().GetAudioMode() & 1, 1);
 }
 
+// Both pages of the audio sheet open on a stopped song: the playing song is stopped first.
+TEST_F(AudioSettingsTest, TheSheetOpensOnAStoppedSong) {
+  App().StartEngine();
+  CMainFrame* frame = NewSong();
+  CBrevanoDoc* song = App().GetActiveSong();
+  for (UINT command : {32795u, 32796u}) {
+    SCOPED_TRACE(command);
+    song->SetTransportMode(MPTRANSPORT_PLAY);
+    for (int i = 0; i < 200 && !(song->GetTransportFlags() & MPTRANSPORT_PLAY); ++i) Sleep(10);
+    ASSERT_TRUE(song->GetTransportFlags() & MPTRANSPORT_PLAY);
+    DWORD flagsWhileOpen = ~0u;
+    SheetScript s;
+    s.button = IDCANCEL;
+    s.script = [&](CAudioPropSheet&) { flagsWhileOpen = song->GetTransportFlags(); };
+    ASSERT_EQ(Run(frame, command, s), 1);
+    EXPECT_EQ(flagsWhileOpen & (MPTRANSPORT_PLAY | MPTRANSPORT_RECORD), 0u);
+  }
+}
+
 // The engine's own wave and kernel-streaming devices chosen on the page and applied.
 TEST_F(AudioSettingsTest, TheEnginesOtherDriverKinds) {
   App().StartEngine();

@@ -14,9 +14,20 @@
 #include "main/files/tests/WaveTestUtil.h"
 #include "main/song/TaskMemory.h"
 #include "platform/win32/CodePage.h"
+#include "main/shell/SongDocument.h"
+#include "main/shell/SongPanes.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Menu.h"
+
+// A frame that cannot be created.
+class CRefusingFrame : public CFrameWnd {
+  DECLARE_DYNCREATE(CRefusingFrame)
+
+ public:
+  BOOL LoadFrame(UINT, DWORD, CWnd*, CCreateContext*) override { return FALSE; }
+};
+IMPLEMENT_DYNCREATE(CRefusingFrame, CFrameWnd)
 
 namespace {
 using zep::shell::test::App;
@@ -94,6 +105,49 @@ TEST_F(OpenSongTest, UnrecognisedAndDamagedFiles) {
     EXPECT_EQ(MessageBoxes::Shown().size(), 1u);
   }
   EXPECT_EQ(App().GetSongCount(), 0);
+
+  // A MIDI file the reader refuses: its reason is the one box.
+  const unsigned char damaged[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0,  // division 0
+                                   'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+  std::ofstream(Path("damaged.mid"), std::ios::binary).write(reinterpret_cast<const char*>(damaged), sizeof damaged);
+  EXPECT_EQ(App().OpenSong(Path("damaged.mid").c_str(), &doc), 1);
+  MessageBoxes::Shown().clear();
+  EXPECT_FALSE(App().OpenFromUser(Path("damaged.mid").c_str()));
+  EXPECT_EQ(MessageBoxes::Shown(), std::vector<std::string>{"The MIDI file is damaged or uses an unsupported form."});
+  EXPECT_EQ(App().GetSongCount(), 0);
+}
+
+// A song whose frame cannot be created: the document goes and one box says so, through the
+// main window when there is one, else on its own with the program's title as an error.
+TEST_F(OpenSongTest, AFrameThatCannotBeMadeIsReported) {
+  struct Box {
+    std::string text, caption;
+    UINT type;
+  };
+  static std::vector<Box> boxes;
+  AfxSetMessageBoxHook([](LPCTSTR text, LPCTSTR caption, UINT type) {
+    boxes.push_back({text ? text : "", caption ? caption : "", type});
+    return IDOK;
+  });
+  CSongDocTemplate refusing(IDR_MAINFRAME, RUNTIME_CLASS(CSongDocument), RUNTIME_CLASS(CRefusingFrame),
+                            RUNTIME_CLASS(CTrackParamPane));
+  CMainFrame* frame = NewSong();
+  for (bool withMainWindow : {true, false}) {
+    SCOPED_TRACE(withMainWindow);
+    App().m_pMainWnd = withMainWindow ? frame : nullptr;
+    boxes.clear();
+    EXPECT_EQ(refusing.OpenDocumentFile(nullptr, TRUE), nullptr);
+    EXPECT_EQ(refusing.GetFirstDocPosition(), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Failed to create empty document.");
+    if (!withMainWindow) {
+      EXPECT_EQ(boxes[0].caption, "Zep");
+      EXPECT_EQ(boxes[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
+    }
+  }
+  App().m_pMainWnd = frame;
+  AfxSetMessageBoxHook(&MessageBoxes::Hook);
+  EXPECT_EQ(App().GetSongCount(), 1);
 }
 
 // A song file holding two songs opens both, each in its own frame under the file's name. When

@@ -65,6 +65,39 @@ TEST_F(AudioTest, ClientIsMadeAttachedAndStartedWithTheEngine) {
   EXPECT_EQ(link.Callback(), nullptr);
 }
 
+// The Metronome settings and the click switch reach the client's audio click while it runs; the
+// level sounds only while the click test passes (flags bit 0 playing, bit 1 recording).
+TEST_F(AudioTest, AudioClickLevelFollowsTheMetronomeSettingsAndTheClickTest) {
+  AudioStreamClient* c = AttachAudio();
+  ASSERT_NE(c, nullptr);
+  struct Case {
+    const char* name;
+    int audioClick, level, on, flags;
+    DWORD transport;
+    int expected;
+  } cases[] = {
+      {"audio click on", 1, 90, 1, 1, 0, 90},
+      {"a new level", 1, 40, 1, 1, 0, 40},
+      {"audio click off", 0, 90, 1, 1, 0, 0},
+      {"metronome switch off", 1, 90, 0, 3, 0, 0},
+      {"recording without the recording flag", 1, 90, 1, 1, MPTRANSPORT_RECORD, 0},
+      {"recording with the recording flag", 1, 70, 1, 2, MPTRANSPORT_RECORD, 70},
+      {"playing with only the recording flag", 1, 70, 1, 2, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    doc.SetTransportFlags(k.transport);
+    ClickSettings click = doc.Settings().click;
+    click.audioClick = k.audioClick;
+    click.audioLevel = static_cast<BYTE>(k.level);
+    click.flags = k.flags;
+    ASSERT_EQ(doc.SetClickSettings(&click), 1);
+    ASSERT_EQ(doc.SetClickEnabled(k.on), 1);
+    EXPECT_EQ(int(c->GetClickLevel()), k.expected);
+  }
+  doc.SetTransportFlags(0);
+}
+
 TEST_F(AudioTest, DeviceFailuresPostAndLeaveNoClient) {
   for (const char* step : {"SetCallback", "Open", "Start"}) {
     doc.SetEngine(nullptr);
@@ -470,6 +503,29 @@ TEST_F(MixerLink, AStereoWaveJoinsItsChannelToAPairAndAMonoOneChangesNothing) {
   EXPECT_EQ(copy.words[3], 1u);
   EXPECT_FALSE(doc.GetMixerChannel(2, 4, &copy));
   EXPECT_FALSE(doc.GetMixerChannel(1, static_cast<unsigned>(doc.Transport().mixerChannels.size()), &copy));
+}
+
+// A mono wave's event replaced by a stereo wave's joins the track's channel to a pair as well.
+TEST_F(MixerLink, AnAudioEventChangedToAStereoWaveJoinsItsChannel) {
+  SongOf({Conductor(), Track(5, {}, TRACK_AUDIO)});
+  SongList<CTrack>::GetAt(TrackAt(1))->m_data.port = 1;
+  AttachAudio();
+  POSITION block = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Place(Wave("mono.wav", 0.5, 1000), &block));
+  EXPECT_EQ(Channel(4).words[3], 0u);
+  const POSITION event = SongList<CBlock>::GetAt(block)->Events().GetHeadPosition();
+  const std::u16string wide = Wide(Wave("stereo.wav", 0.5, 1000, 2));
+  Ev e = AudioEvent(wide, 0, kSecond / 2);
+  e.rec.size = static_cast<DWORD>(e.bytes.size());
+  e.rec.data = e.bytes.data();
+  ASSERT_TRUE(doc.BeginUndo("Replace"));
+  ASSERT_EQ(doc.ModifyEvent(TrackAt(1), block, event, &e.rec, FALSE), event);
+  doc.EndUndo(TRUE);
+  EXPECT_EQ(Channel(4).words[3], 1u);
+  EXPECT_EQ(Channel(5).words[3], 1u);
+  MixerChannelRecord copy{};
+  ASSERT_TRUE(doc.GetMixerChannel(1, 4, &copy));
+  EXPECT_EQ(copy.words[3], 1u);
 }
 
 // A block whose first audio event is a stereo wave joins the channel of the track it is moved

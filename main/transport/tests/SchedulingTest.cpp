@@ -25,6 +25,13 @@ class Scheduling : public TransportTest {
     ASSERT_EQ(doc.StartPlaybackA(), 1);
     for (int i = 0; i < steps; ++i) doc.AdvanceSchedule(kHalfSecond);
   }
+  // Attached, with the engine echoing the input to the current track ("Direct Thru").
+  void AttachWithDirectThru() {
+    Attach();
+    CBrevanoDoc::MidiThruSettings thru;
+    thru.mode = 2;
+    ASSERT_EQ(doc.SetThruSettings(&thru), 1);
+  }
 };
 
 TEST_F(Scheduling, NotesEndAfterTheirDurationAcrossRefillSteps) {
@@ -334,6 +341,132 @@ TEST_F(Scheduling, MuteStatesFollowSoloAndMuteAndTheClick) {
     ASSERT_FALSE(engine.PortTables().empty());
     EXPECT_EQ(engine.PortTables().back(), c.words);
     doc.SetEngine(nullptr);
+  }
+}
+
+// A track change the engine keeps by track number reaches it at once, while the song plays:
+// mute, solo and transposition, a moved or inserted track (the numbers shift), and an undo.
+TEST_F(Scheduling, TrackEditsPushThePlayStatesAtOnce) {
+  SongOf({Conductor(), Track(0, {}), Track(1, {}), Track(2, {})});
+  Attach();
+  doc.SetTransportFlags(MPTRANSPORT_PLAY);
+  auto track = [&](int i) { return doc.Tracks().FindIndex(i); };
+  auto change = [&](int i, const std::function<void(TrackData&)>& edit) {
+    ASSERT_TRUE(doc.BeginUndo("Change"));
+    TrackData d;
+    ASSERT_TRUE(doc.GetTrackData(track(i), &d));
+    edit(d);
+    EXPECT_NE(doc.SetTrackData(track(i), &d, TRUE), nullptr);
+    doc.EndUndo(TRUE);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> edit;
+    std::vector<WORD> words;  // the last table the engine got; empty: none sent
+  } cases[] = {
+      {"mute", [&] { change(1, [](TrackData& d) { d.mute = 1; }); }, {2, 128, 1, 0, 0, 0, 0, 0}},
+      {"transpose", [&] { change(2, [](TrackData& d) { d.transpose = 5; }); }, {2, 128, 1, 0, 0, 5, 0, 0}},
+      {"transpose off", [&] { change(2, [](TrackData& d) { d.transposeOn = 0; }); }, {2, 128, 1, 0, 0, 128, 0, 0}},
+      {"solo", [&] { change(3, [](TrackData& d) { d.solo = 1; }); }, {2, 128, 1, 0, 1, 128, 0, 0}},
+      {"undo of the solo", [&] { ASSERT_TRUE(doc.Undo()); }, {2, 128, 1, 0, 0, 128, 0, 0}},
+      {"name only", [&] { change(3, [](TrackData& d) { d.name = "x"; }); }, {}},
+      {"muted track moved last",
+       [&] {
+         ASSERT_TRUE(doc.BeginUndo("Move"));
+         EXPECT_NE(doc.MoveTrack(track(1), track(3)), nullptr);
+         doc.EndUndo(TRUE);
+       },
+       {2, 128, 0, 128, 0, 0, 1, 0}},
+      {"track inserted first",
+       [&] {
+         ASSERT_TRUE(doc.BeginUndo("Insert"));
+         TrackData d;
+         d.number = 1;
+         EXPECT_NE(doc.InsertTrack(&d, TRUE, 0), nullptr);
+         doc.EndUndo(TRUE);
+       },
+       {2, 128, 0, 0, 0, 128, 0, 0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.Clear();
+    c.edit();
+    const auto tables = engine.PortTables();
+    if (c.words.empty()) {
+      EXPECT_TRUE(tables.empty());
+    } else {
+      ASSERT_FALSE(tables.empty());
+      EXPECT_EQ(tables.back(), c.words);
+    }
+  }
+  doc.SetTransportFlags(0);
+}
+
+// The current track's new channel takes the thru destination with it.
+TEST_F(Scheduling, TheCurrentTracksNewChannelMovesTheThruDestination) {
+  SongOf({Conductor(), Track(0, {}), Track(4, {})});
+  ASSERT_NO_FATAL_FAILURE(AttachWithDirectThru());
+  const POSITION current = doc.Tracks().FindIndex(1);
+  doc.SetCurrentTrack(current);
+  ASSERT_TRUE(doc.BeginUndo("Change"));
+  TrackData d;
+  ASSERT_TRUE(doc.GetTrackData(current, &d));
+  d.channel = 7;
+  EXPECT_EQ(doc.SetTrackData(current, &d, FALSE), current);
+  doc.EndUndo(TRUE);
+  EXPECT_EQ(engine.LastThru().channel, 7);
+  EXPECT_EQ(doc.Settings().thruChannel, 7);
+}
+
+// Deleting the current track makes the next one current, else the one before (never the
+// conductor track), and the thru destination goes with it.
+TEST_F(Scheduling, TheTrackAfterADeletedCurrentOneTakesTheThruDestination) {
+  SongOf({Conductor(), Track(3, {}), Track(5, {}), Track(6, {})});
+  ASSERT_NO_FATAL_FAILURE(AttachWithDirectThru());
+  struct Case {
+    int deleted;  // the current track's index
+    int current;  // the new current track's index, -1 none
+    int channel;
+  } cases[] = {{2, 2, 6}, {2, 1, 3}, {1, -1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deleted);
+    const POSITION gone = doc.Tracks().FindIndex(c.deleted);
+    doc.SetCurrentTrack(gone);
+    ASSERT_TRUE(doc.BeginUndo("Delete"));
+    ASSERT_TRUE(doc.DeleteTrack(gone));
+    doc.EndUndo(TRUE);
+    EXPECT_EQ(doc.GetCurrentTrack(), c.current < 0 ? nullptr : doc.Tracks().FindIndex(c.current));
+    EXPECT_EQ(doc.Settings().thruChannel, DWORD(c.channel));
+    EXPECT_EQ(engine.LastThru().device, c.current < 0 ? -1 : kDevice);
+  }
+}
+
+// A plug-in's selection of a track makes it the current track as the track window's does: the
+// thru destination follows, and a deselected current track leaves none.
+TEST_F(Scheduling, ATrackSelectedByAPlugInTakesTheThruDestination) {
+  SongOf({Conductor(), Track(3, {}), Track(5, {})});
+  ASSERT_NO_FATAL_FAILURE(AttachWithDirectThru());
+  struct Case {
+    int track;  // -1 none
+    DWORD value;
+    HRESULT result;
+    int current, channel;
+  } cases[] = {
+      {2, 0x80000000, S_OK, 2, 5},     // selected
+      {0, 0x80000000, MP_E_CONDUCTOR, 2, 5},  // the conductor track is refused
+      {1, 0, S_OK, 2, 5},              // deselecting another track changes nothing
+      {2, 0, S_OK, -1, 0},             // the current one deselected
+      {1, 0x80000000, S_OK, 1, 3},
+      {-1, 0, S_OK, -1, 0},            // no track: none current
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.track) + " " + std::to_string(c.value));
+    MPOBJECTID id{};
+    id.track = c.track < 0 ? nullptr : doc.Tracks().FindIndex(c.track);
+    EXPECT_EQ(doc.Select(1, 0, c.value, &id), c.result);
+    EXPECT_EQ(doc.GetCurrentTrack(), c.current < 0 ? nullptr : doc.Tracks().FindIndex(c.current));
+    EXPECT_EQ(doc.Settings().thruChannel, DWORD(c.channel));
+    EXPECT_EQ(engine.LastThru().device, c.current < 0 ? -1 : kDevice);
   }
 }
 

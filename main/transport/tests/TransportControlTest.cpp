@@ -180,6 +180,7 @@ TEST_F(TransportTest, SettersRefusedWhileRunning) {
   ClickSettings k;
   RecordPlaybackSettings rp;
   CBrevanoDoc::MidiThruSettings thru;
+  const SyncWords sync = doc.Settings().sync;
   const struct {
     const char* name;
     DWORD mask;
@@ -190,7 +191,8 @@ TEST_F(TransportTest, SettersRefusedWhileRunning) {
       {"click", 1, [&] { return doc.SetClickSettings(&k); }},
       {"thru", 1, [&] { return doc.SetThruSettings(&thru); }},
       {"record and playback", 3, [&] { return doc.SetRecordPlaybackSettings(&rp); }},
-      {"sync mode", 3, [&] { return doc.SetSyncMode(1); }},
+      {"sync mode", 1, [&] { return doc.SetSyncMode(1); }},
+      {"sync settings", 1, [&] { return doc.SetSyncSettings(&sync); }},
   };
   for (const auto& st : setters) {
     SCOPED_TRACE(st.name);

@@ -22,7 +22,7 @@ class FileTest : public ::testing::Test {
     dir_ = tmpl;
   }
   void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-  // A path inside the test folder written with the original system's separators.
+  // A path inside the test folder written with Windows separators.
   std::string Path(const std::string& name) const { return dir_ + "\\" + name; }
 
   std::string dir_;

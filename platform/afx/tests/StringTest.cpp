@@ -191,7 +191,7 @@ TEST(CStringBuffer, GetBufferAndReleaseBufferSetTheLength) {
 
 // ---- Formatting ----
 
-TEST(CStringFormat, UsesTheOriginalSystemsLengthRules) {
+TEST(CStringFormat, UsesTheWindowsLengthRules) {
   CodePageScope cp(1252);
   CString name("Piano");
   LONG negative = -5;
@@ -272,7 +272,7 @@ TEST(CStringFormat, IntegersAndStringsMatchPrintfInEveryForm) {
   EXPECT_EQ(mismatches, 0);
 }
 
-TEST(CStringFormat, FixedPointRoundsAsTheOriginalSystem) {
+TEST(CStringFormat, FixedPointRoundsAsTheWindowsRunTimeLibrary) {
   // 17 significant digits first, then halves up: ties go away from zero, and 0.995 (just
   // below the tie in binary, but 0.99500000000000000 at 17 digits) gives 1.00.
   struct Case {

@@ -19,6 +19,13 @@ class PcmStream {
   virtual bool Transfer(void* data, int frames) = 0;
   // Drops what is queued in the device; the next transfer starts afresh.
   virtual void Drop() = 0;
+  // Sets the device running now rather than at its first full buffer: an output is first
+  // filled with silence up to one period short of its buffer. False when the device refuses.
+  virtual bool Start() { return true; }
+  // Waits up to `ms` milliseconds until the device can take (output) or give (input) `frames`
+  // frames; false only when the time ran out (a failed device answers at once: its transfer
+  // reports the failure).
+  virtual bool Wait(int /*frames*/, int /*ms*/) { return true; }
   // The device's preferred period in frames, 0 when it has none.
   virtual int PeriodFrames() const { return 0; }
   // Times the device ran dry (output) or over (input) and was restarted.

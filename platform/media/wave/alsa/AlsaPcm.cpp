@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/media/wave/PcmBackend.h"
 #include "platform/media/wave/null/NullPcm.h"
@@ -43,9 +44,41 @@ class AlsaPcm final : public PcmStream {
     snd_pcm_prepare(pcm_);
     pacer_.Drop();
   }
+  bool Start() override {
+    const snd_pcm_state_t state = snd_pcm_state(pcm_);
+    if (state == SND_PCM_STATE_RUNNING) return true;
+    if (state != SND_PCM_STATE_PREPARED && snd_pcm_prepare(pcm_) < 0) return false;
+    if (output_) {
+      // Silence up to one period short of the buffer, so that the first period written after
+      // the start finds room.
+      const snd_pcm_sframes_t room = snd_pcm_avail(pcm_);
+      if (room < 0) return false;
+      const snd_pcm_sframes_t fill = room - period_;
+      if (fill > 0) {
+        std::vector<char> silence(static_cast<size_t>(fill) * bytesPerFrame_, silenceByte_);
+        if (snd_pcm_writei(pcm_, silence.data(), static_cast<snd_pcm_uframes_t>(fill)) < 0) return false;
+      }
+    }
+    return snd_pcm_start(pcm_) >= 0;
+  }
+  bool Wait(int frames, int ms) override {
+    // The device wakes the wait once `frames` can move, not at its own period.
+    if (frames != availMin_) {
+      snd_pcm_sw_params_t* sw;
+      snd_pcm_sw_params_alloca(&sw);
+      if (snd_pcm_sw_params_current(pcm_, sw) < 0 ||
+          snd_pcm_sw_params_set_avail_min(pcm_, sw, static_cast<snd_pcm_uframes_t>(frames)) < 0 ||
+          snd_pcm_sw_params(pcm_, sw) < 0)
+        return true;  // the transfer waits as the device was set up
+      availMin_ = frames;
+    }
+    // A failure (an xrun among them) is left to the transfer, which recovers or reports it.
+    return snd_pcm_wait(pcm_, ms) != 0;
+  }
   int PeriodFrames() const override { return period_; }
   int Xruns() const override { return xruns_; }
   void SetFrameBytes(int b) { bytesPerFrame_ = b; }
+  void SetSilenceByte(char b) { silenceByte_ = b; }
 
  private:
   snd_pcm_t* pcm_;
@@ -54,6 +87,8 @@ class AlsaPcm final : public PcmStream {
   NullPcm pacer_;
   bool paced_;
   int bytesPerFrame_ = 4;
+  char silenceByte_ = 0;
+  int availMin_ = 0;
   int xruns_ = 0;
 };
 
@@ -136,6 +171,7 @@ std::unique_ptr<PcmStream> OpenPcm(const PcmDevice& device, bool output, int rat
   auto s = std::make_unique<AlsaPcm>(pcm, output, rate, channels, bytesPerSample, device.alsa == "null",
                                      static_cast<int>(period));
   s->SetFrameBytes(bytesPerSample * channels);
+  s->SetSilenceByte(bytesPerSample == 1 ? char(0x80) : 0);
   return s;
 }
 
