@@ -691,14 +691,25 @@ BOOL AudioStreamClient::PumpStreamer() {
 UINT AudioStreamClient::StartRecording(const std::string& folder, const std::string& name) {
   m_state &= ~ACS_RECORDING;
   WaitForCallback();
-  zep::CriticalSectionLock g(m_lock);
-  m_recorder.reset();
+  // The recorder edits the song, and the song's edits reach this client's track states, which
+  // take the client's lock after the recorder's own: the recorder works outside the client's lock.
+  std::unique_ptr<AudioRecorder> old;
+  UINT rate = 0, frames = 0, refill = 0;
+  int64_t roundTrip = 0;
+  {
+    zep::CriticalSectionLock g(m_lock);
+    old = std::move(m_recorder);
+    rate = m_sampleRate;
+    frames = m_framesPerBuffer;
+    refill = 2 * m_blocksPerRefill;
+    roundTrip = int64_t(m_inputLatency + m_outputLatency) * kUnits / m_sampleRate;
+  }
+  old.reset();
   if (!m_doc) return 2;
   auto r = AudioRecorder::Create(m_doc, m_doc->GetRecordSettings().type);
   if (!r) return 2;
   const UINT bits = 8 * static_cast<UINT>(m_doc->Settings().recordBitDepthCode) + 8;
-  const int64_t roundTrip = int64_t(m_inputLatency + m_outputLatency) * kUnits / m_sampleRate;
-  const UINT result = r->Start(folder, name, m_sampleRate, bits, m_framesPerBuffer, 2 * m_blocksPerRefill, 0, roundTrip);
+  const UINT result = r->Start(folder, name, rate, bits, frames, refill, 0, roundTrip);
   if (result == 0) {
     if (m_doc->GetTransportFlags() & MPTRANSPORT_PLAY) {
       // The recording starts with the audio being heard now.
@@ -707,6 +718,7 @@ UINT AudioStreamClient::StartRecording(const std::string& folder, const std::str
           std::max<int64_t>(0, end + (m_playedFrames.load() - m_renderTarget.load()) * kUnits / m_sampleRate);
       r->NoteSegment(from, end);
     }
+    zep::CriticalSectionLock g(m_lock);
     m_recorder = std::move(r);
     m_state |= ACS_RECORDING;
   }
@@ -716,11 +728,13 @@ UINT AudioStreamClient::StartRecording(const std::string& folder, const std::str
 UINT AudioStreamClient::StopRecording() {
   m_state &= ~ACS_RECORDING;
   WaitForCallback();
-  zep::CriticalSectionLock g(m_lock);
-  if (!m_recorder) return 2;
-  const UINT result = m_recorder->Stop();
-  m_recorder.reset();
-  return result;
+  std::unique_ptr<AudioRecorder> recorder;
+  {
+    zep::CriticalSectionLock g(m_lock);
+    recorder = std::move(m_recorder);
+  }
+  // The takes go into the song outside the client's lock, as in StartRecording.
+  return recorder ? recorder->Stop() : 2;
 }
 
 BOOL AudioStreamClient::CreateRecordingBlocks() {
