@@ -20,12 +20,16 @@
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Menu.h"
 
-// A frame that cannot be created.
+// A frame that cannot be created. Like a frame whose window could not be made, it deletes
+// itself as it fails.
 class CRefusingFrame : public CFrameWnd {
   DECLARE_DYNCREATE(CRefusingFrame)
 
  public:
-  BOOL LoadFrame(UINT, DWORD, CWnd*, CCreateContext*) override { return FALSE; }
+  BOOL LoadFrame(UINT, DWORD, CWnd*, CCreateContext*) override {
+    PostNcDestroy();
+    return FALSE;
+  }
 };
 IMPLEMENT_DYNCREATE(CRefusingFrame, CFrameWnd)
 
