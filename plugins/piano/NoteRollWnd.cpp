@@ -361,6 +361,7 @@ void CNoteRollWnd::RemoveEvent(POSITION track, POSITION block, POSITION event) {
     if (it == list.notes.end()) continue;
     m_pendingInvalid.UnionRect(m_pendingInvalid, GetItemRect(*it));
     list.notes.erase(it);
+    list.drawStart = 0;
   }
   std::erase_if(m_queuedEvents, [&](const std::array<POSITION, 3>& q) { return q[0] == track && q[1] == block && q[2] == event; });
 }
@@ -374,6 +375,7 @@ void CNoteRollWnd::AddEvent(POSITION track, POSITION block, POSITION event) {
   for (PianoBlockList& list : m_lists) {
     if (list.track != track || list.block != block) continue;
     std::erase_if(list.notes, [&](const PianoNote& n) { return n.event == event; });
+    list.drawStart = 0;
     if (!AcceptsEvent(e)) continue;
     const PianoNote note = e.kind == MPEVENT_NOTE
                                ? PianoNote{list.start + static_cast<int>(e.time), event, static_cast<int>(e.duration), e.bytes[0] & 0x7F, false, e.bytes[1]}
@@ -567,15 +569,38 @@ void CNoteRollWnd::DrawMeasureLines(CDC* pDC, const CRect& clip) {
   }
 }
 
+void CNoteRollWnd::KeepDrawStarts(const CRect& clip) {
+  const int left = m_originX + clip.left;
+  if (left < m_lastLeft) ForgetDrawStarts();
+  m_lastLeft = left;
+  m_drawWalk = 0;
+}
+
+void CNoteRollWnd::ForgetDrawStarts() {
+  for (PianoBlockList& list : m_lists) list.drawStart = 0;
+}
+
 void CNoteRollWnd::DrawList(CDC* pDC, const CRect& clip, size_t index, COLORREF colour, int t0, int t1, CPen* outline) {
-  const PianoBlockList& list = m_lists[index];
+  PianoBlockList& list = m_lists[index];
   const bool current = list.track == m_track && list.block == m_block;
   const int h = std::max(1, GetRowHeight());
   const int firstRow = (m_originY + clip.top) / h, lastRow = (m_originY + clip.bottom) / h;
   std::vector<const PianoNote*> shown;
-  for (const PianoNote& n : list.notes) {
-    if (n.start > t1) break;
+  // From where the last drawing began: the first note not ending left of the span becomes the
+  // start of the next; when none is in the span, the first one right of it.
+  bool met = false;
+  for (size_t i = std::min(list.drawStart, list.notes.size()); i < list.notes.size(); ++i) {
+    const PianoNote& n = list.notes[i];
+    ++m_drawWalk;
+    if (n.start > t1) {
+      if (!met) list.drawStart = i;
+      break;
+    }
     if (n.start + n.length < t0) continue;
+    if (!met) {
+      met = true;
+      list.drawStart = i;
+    }
     const int row = 127 - n.pitch;
     if (row >= firstRow && row <= lastRow) shown.push_back(&n);
   }
@@ -628,6 +653,7 @@ void CNoteRollWnd::DrawList(CDC* pDC, const CRect& clip, size_t index, COLORREF 
 }
 
 void CNoteRollWnd::Draw(CDC* pDC, const CRect& clip) {
+  KeepDrawStarts(clip);
   const int h = std::max(1, GetRowHeight());
   const int r0 = m_originY / h;
   const int rows = std::min(128 - r0, clip.bottom / h + 1);
@@ -794,6 +820,7 @@ void CNoteRollWnd::SetZoom(WORD ticksPerPixel) {
   // The reference where it was on the screen.
   if (reference >= 0) m_originX = std::max(0, TimeToX(reference) - g);
   PlaceCaret();
+  ForgetDrawStarts();
   if (GetSafeHwnd()) Invalidate(FALSE);
 }
 

@@ -415,6 +415,80 @@ TEST_F(PianoRoll, EachOfManyNotesInViewShowsItsOwnSelection) {
   EXPECT_EQ(wrong, "") << "notes drawn in the wrong state";
 }
 
+// A paint far into a long block starts each block's notes at the first one that reaches into
+// the view, not at the block's first note; scrolled back left, a long note that begins left of
+// the edge drawn last but reaches into the view is drawn again.
+TEST_F(PianoRoll, APaintWalksNoNoteLeftOfTheViewAndScrollingLeftDrawsLongNotesAgain) {
+  constexpr int kCount = 150, kStep = 96, kLength = 80;
+  constexpr int kLongStart = 1000, kLongEnd = 8600, kLongPitch = 57;
+  ASSERT_TRUE(m_doc->BeginUndo("notes"));
+  auto insert = [&](int time, int pitch, int length) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = MPEVENT_NOTE;
+    d.time = time;
+    d.bytes[0] = static_cast<BYTE>(pitch);
+    d.bytes[1] = 100;
+    d.value = length;
+    return m_doc->InsertEvent(m_tracks[0], m_blocks[0], &d, FALSE, 0) != nullptr;
+  };
+  for (int i = 0; i < kCount; ++i) ASSERT_TRUE(insert(kStep * i, 62, kLength));
+  ASSERT_TRUE(insert(kLongStart, kLongPitch, kLongEnd - kLongStart));
+  m_doc->EndUndo(TRUE);
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoWindows w = PianoWnds(frame);
+  // The view's horizontal bar: a bar beside it in its splitter that scrolls it.
+  HWND bar = nullptr;
+  auto scroll = [&](UINT code) {
+    const int before = Facts(frame).originX;
+    ::SendMessage(w.view, WM_HSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(bar));
+    Settle();
+    return Facts(frame).originX != before;
+  };
+  for (HWND child = ::GetWindow(::GetParent(w.view), GW_CHILD); child && !bar; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    ::GetClientRect(child, &r);
+    if (child == w.view || r.right <= r.bottom) continue;
+    bar = child;
+    if (!scroll(SB_PAGERIGHT)) bar = nullptr;
+  }
+  ASSERT_NE(bar, nullptr) << "the view's horizontal bar";
+  RECT pane{};
+  ::GetClientRect(w.notePane, &pane);
+  const int span = pane.right * Facts(frame).zoomX;
+  ASSERT_LT(span, kLongEnd - kLongStart) << "a page left lands inside the long note";
+  // Right until the block's last note is in view.
+  for (int i = 0; i < 100 && (Facts(frame).originX + pane.right) * Facts(frame).zoomX < kStep * (kCount - 1); ++i)
+    ASSERT_TRUE(scroll(SB_PAGERIGHT));
+  ::InvalidateRect(w.notePane, nullptr, FALSE);
+  Settle();
+  PianoFacts f = Facts(frame);
+  const int t0 = f.originX * f.zoomX;
+  ASSERT_GT(t0, kLongEnd) << "scrolled past the long note";
+  int left = 0;
+  for (int i = 0; i < kCount; ++i) left += kStep * i + kLength < t0;
+  ASSERT_GT(left, kCount / 2);
+  // The notes in view, the block's first four and the long note before them at most, and one
+  // note past the right edge in each shown block.
+  EXPECT_LE(f.drawWalk, kCount - left + 5 + f.shownLists) << "of " << kCount + 5 << " notes, " << left << " left of the view";
+  for (int i = 0; i < 100 && Facts(frame).originX * f.zoomX >= kLongEnd; ++i) ASSERT_TRUE(scroll(SB_PAGELEFT));
+  f = Facts(frame);
+  ASSERT_GT(f.originX * f.zoomX, kLongStart) << "the view begins inside the long note";
+  const CWindowImage img = AfxGrabWindow(w.notePane);
+  ASSERT_FALSE(img.IsNull());
+  // The long note's row at the left edge shows the fill of the short notes in view.
+  auto pixel = [&](int x, int pitch) {
+    const int y = (127 - pitch) * f.rowHeight - f.originY + f.rowHeight / 2;
+    EXPECT_TRUE(y > 0 && y * img.scale < img.height) << pitch << " in view";
+    return img.Pixel(static_cast<int>(x * img.scale), static_cast<int>(y * img.scale)) & 0xFFFFFF;
+  };
+  const int t = f.originX * f.zoomX, next = (t / kStep + 2) * kStep;
+  const uint32_t fill = pixel(m_timeToX(frame, next + kLength / 2), 62);
+  EXPECT_NE(fill, 0xFAFAFAu) << "a short note in view";
+  EXPECT_EQ(pixel(4, kLongPitch), fill) << "the long note at the left edge";
+}
+
 TEST_F(PianoRoll, AZoomNotificationZoomsByItsValue) {
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
