@@ -105,14 +105,14 @@ class HostedEditor : public ::testing::Test {
     if (m_module) dlclose(m_module);
   }
 
-  void InsertNote(size_t track, int time, int note) {
+  void InsertNote(size_t track, int time, int note, int length = 480) {
     SongEventData d;
     InitSongEventData(&d);
     d.kind = MPEVENT_NOTE;
     d.time = time;
     d.bytes[0] = static_cast<BYTE>(note);
     d.bytes[1] = 100;
-    d.value = 480;
+    d.value = length;
     ASSERT_NE(m_doc->InsertEvent(m_tracks[track], m_blocks[track], &d, FALSE, 0), nullptr);
   }
   std::vector<SongNote> Notes(size_t track) {

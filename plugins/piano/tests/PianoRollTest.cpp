@@ -422,19 +422,10 @@ TEST_F(PianoRoll, APaintWalksNoNoteLeftOfTheViewAndScrollingLeftDrawsLongNotesAg
   constexpr int kCount = 150, kStep = 96, kLength = 80;
   constexpr int kLongStart = 1000, kLongEnd = 8600, kLongPitch = 57;
   ASSERT_TRUE(m_doc->BeginUndo("notes"));
-  auto insert = [&](int time, int pitch, int length) {
-    SongEventData d;
-    InitSongEventData(&d);
-    d.kind = MPEVENT_NOTE;
-    d.time = time;
-    d.bytes[0] = static_cast<BYTE>(pitch);
-    d.bytes[1] = 100;
-    d.value = length;
-    return m_doc->InsertEvent(m_tracks[0], m_blocks[0], &d, FALSE, 0) != nullptr;
-  };
-  for (int i = 0; i < kCount; ++i) ASSERT_TRUE(insert(kStep * i, 62, kLength));
-  ASSERT_TRUE(insert(kLongStart, kLongPitch, kLongEnd - kLongStart));
+  for (int i = 0; i < kCount; ++i) InsertNote(0, kStep * i, 62, kLength);
+  InsertNote(0, kLongStart, kLongPitch, kLongEnd - kLongStart);
   m_doc->EndUndo(TRUE);
+  ASSERT_FALSE(HasFatalFailure());
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
   const PianoWindows w = PianoWnds(frame);
