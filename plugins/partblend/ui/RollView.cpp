@@ -11,6 +11,9 @@
 namespace mc = mixcontrols;
 
 BEGIN_MESSAGE_MAP(CRollView, CWnd)
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+  ON_WM_MOUSEWHEEL()
   ON_WM_SIZE()
   ON_WM_HSCROLL()
   ON_WM_VSCROLL()
@@ -147,6 +150,37 @@ void CRollView::ScrollTo(int position) {
 }
 
 LRESULT CRollView::OnCurrentControl(WPARAM, LPARAM) { return m_current; }
+
+void CRollView::OnPaint() {
+  CPaintDC paint(this);
+  CRect clip;
+  paint.GetClipBox(&clip);
+  CDC memory;
+  CBitmap picture;
+  if (paint.IsPrinting() || clip.IsRectEmpty() || !memory.CreateCompatibleDC(&paint) ||
+      !picture.CreateCompatibleBitmap(&paint, clip.Width(), clip.Height())) {
+    DrawContent(paint);
+    return;
+  }
+  CBitmap* old = memory.SelectObject(&picture);
+  memory.SetViewportOrg(-clip.left, -clip.top);
+  memory.IntersectClipRect(&clip);
+  DrawContent(memory);
+  memory.SetViewportOrg(0, 0);
+  memory.SetMapMode(MM_TEXT);
+  paint.SetViewportOrg(0, 0);
+  paint.SetMapMode(MM_TEXT);
+  paint.BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), &memory, 0, 0, SRCCOPY);
+  memory.SelectObject(old);
+}
+
+BOOL CRollView::OnEraseBkgnd(CDC*) { return TRUE; }
+
+BOOL CRollView::OnMouseWheel(UINT flags, short delta, CPoint point) {
+  int index = 0;
+  if (FindCurrentIndex(m_rows, &index) || FindCurrentIndex(m_columns, &index)) return TRUE;
+  return CWnd::OnMouseWheel(flags, delta, point);
+}
 
 void CRollView::CreateTextFont() {
   if (!m_font.GetSafeHandle()) m_font.CreateFont(-10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
