@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/view/RollWnd.h"
 #include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/SplitterWnd.h"
 #include "plugins/partblend/doc/PartBlendIds.h"
@@ -153,25 +154,7 @@ LRESULT CRollView::OnCurrentControl(WPARAM, LPARAM) { return m_current; }
 
 void CRollView::OnPaint() {
   CPaintDC paint(this);
-  CRect clip;
-  paint.GetClipBox(&clip);
-  CDC memory;
-  CBitmap picture;
-  if (paint.IsPrinting() || clip.IsRectEmpty() || !memory.CreateCompatibleDC(&paint) ||
-      !picture.CreateCompatibleBitmap(&paint, clip.Width(), clip.Height())) {
-    DrawContent(paint);
-    return;
-  }
-  CBitmap* old = memory.SelectObject(&picture);
-  memory.SetViewportOrg(-clip.left, -clip.top);
-  memory.IntersectClipRect(&clip);
-  DrawContent(memory);
-  memory.SetViewportOrg(0, 0);
-  memory.SetMapMode(MM_TEXT);
-  paint.SetViewportOrg(0, 0);
-  paint.SetMapMode(MM_TEXT);
-  paint.BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
+  PaintThroughMemory(paint, [this](CDC* dc, const CRect&) { DrawContent(*dc); });
 }
 
 BOOL CRollView::OnEraseBkgnd(CDC*) { return TRUE; }
