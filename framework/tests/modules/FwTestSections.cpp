@@ -353,7 +353,10 @@ class ControlPage : public PageBase<IControlSection, IControlSection2> {
     g_log.penShape = shape;
     return S_OK;
   }
-  STDMETHODIMP SetDisplay(const SectionViewSettings* settings) override { return LogSettings(settings); }
+  STDMETHODIMP SetDisplay(const SectionViewSettings* settings) override {
+    if (settings && (settings->mask & kViewGrid)) g_log.sectionGrid = settings->grid;
+    return LogSettings(settings);
+  }
   STDMETHODIMP SelectAllInLane(int code) override {
     g_log.selectAllCode = code;
     return S_OK;

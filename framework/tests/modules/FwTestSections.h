@@ -45,6 +45,8 @@ struct SectionLog {
   // pen last given with its interval
   int laneKinds[3];
   int penInterval, penShape;
+  // the grid the control section was last given (-1: none)
+  int sectionGrid;
 };
 
 using SectionLogFn = SectionLog* (*)();

@@ -2542,6 +2542,7 @@ class PianoSections : public PianoCommands {
     m_log->lanes = 1;
     std::fill(std::begin(m_log->laneKinds), std::end(m_log->laneKinds), 0);
     m_log->penInterval = m_log->penShape = -1;
+    m_log->sectionGrid = -1;
   }
   static long Stored(const char* name) {
     HKEY key = nullptr;
@@ -2567,6 +2568,26 @@ class PianoSections : public PianoCommands {
   void* m_sections = nullptr;
   fwtest::SectionLog* m_log = nullptr;
 };
+
+// The stored grid opens in the control section as in the grid bar and the notes: a grid word
+// out of range opens as the second length, its grid-off bit kept.
+TEST_F(PianoSections, TheStoredGridOpensInTheControlSectionToo) {
+  const struct {
+    long stored;  // -1 none
+    int grid;
+  } cases[] = {{-1, 2}, {5, 5}, {0x8003, 0x8002}, {200, 2}};
+  for (const auto& c : cases) {
+    ClearSettings();
+    FreshSection();
+    if (c.stored >= 0) WriteSetting("Grid", static_cast<DWORD>(c.stored));
+    const HWND frame = OpenPiano();
+    ASSERT_NE(frame, nullptr);
+    Settle();
+    EXPECT_EQ(Facts(frame).grid, c.grid) << "the notes, stored " << c.stored;
+    EXPECT_EQ(m_log->sectionGrid, c.grid) << "the control section, stored " << c.stored;
+    CloseLast();
+  }
+}
 
 TEST_F(PianoSections, StoredSettingsOpenTheSectionsAndAreStoredAgainOnClose) {
   struct Case {
