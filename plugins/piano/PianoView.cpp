@@ -510,6 +510,8 @@ void CPianoView::LoadViewSettings(LPCTSTR section) {
   Notes()->SetZoomY(std::min(zoomY, 25));
   SetZoomTime(std::min(zoomX, 512));
   SyncRowsToPane();
+  // Every row there is at most: a damaged profile ends there.
+  LoadCondTrackRows(app, section, 20);
   if (auto* frame = dynamic_cast<CPianoPropPage*>(GetParentFrame())) frame->LoadSettings(section);
 }
 
@@ -518,6 +520,7 @@ void CPianoView::SaveViewSettings(LPCTSTR section) {
   if (!app || !Notes()) return;
   app->WriteProfileInt(section, "Zoom X", Notes()->m_zoom);
   app->WriteProfileInt(section, "Zoom Y", Notes()->m_zoomY);
+  SaveCondTrackRows(app, section);
   if (auto* frame = dynamic_cast<CPianoPropPage*>(GetParentFrame())) frame->SaveSettings(section);
 }
 

@@ -47,6 +47,8 @@ struct SectionLog {
   int penInterval, penShape;
   // the grid the control section was last given (-1: none)
   int sectionGrid;
+  // the conductor track's lanes shown now, the last shown first
+  int condLanes[20], condLaneCount;
 };
 
 using SectionLogFn = SectionLog* (*)();

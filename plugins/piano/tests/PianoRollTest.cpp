@@ -2543,6 +2543,7 @@ class PianoSections : public PianoCommands {
     std::fill(std::begin(m_log->laneKinds), std::end(m_log->laneKinds), 0);
     m_log->penInterval = m_log->penShape = -1;
     m_log->sectionGrid = -1;
+    m_log->condLaneCount = 0;
   }
   static long Stored(const char* name) {
     HKEY key = nullptr;
@@ -2568,6 +2569,40 @@ class PianoSections : public PianoCommands {
   void* m_sections = nullptr;
   fwtest::SectionLog* m_log = nullptr;
 };
+
+// The conductor track's rows shown when the window closed show again when it opens, in the
+// order they were shown: each stored value shows the row of that place in the section's list, and
+// the close stores the shown rows' ids, the first shown first, ended by -1. (The fake section's
+// rows have ids apart from their places, Tempo 2 first, then Marker 0.)
+TEST_F(PianoSections, TheConductorTracksRowsOpenAsTheyWereClosed) {
+  const struct {
+    const char* what;
+    std::vector<int> stored;  // ended by -1 when stored
+    std::vector<int> shown;   // the ids shown, the last shown first
+  } cases[] = {
+      {"none stored", {}, {}},
+      {"two rows", {1, 0, -1}, {2, 0}},
+      {"one row, then the end", {0, -1, 1}, {2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearSettings();
+    FreshSection();
+    for (size_t i = 0; i < c.stored.size(); ++i)
+      WriteSetting(("CondTrack" + std::to_string(i)).c_str(), static_cast<DWORD>(c.stored[i]));
+    const HWND frame = OpenPiano();
+    ASSERT_NE(frame, nullptr);
+    Settle();
+    EXPECT_EQ(std::vector<int>(m_log->condLanes, m_log->condLanes + m_log->condLaneCount), c.shown);
+    CloseLast();
+    std::vector<int> kept;
+    for (size_t i = 0; i <= c.shown.size(); ++i)
+      kept.push_back(static_cast<int>(Stored(("CondTrack" + std::to_string(i)).c_str())));
+    std::vector<int> want(c.shown.rbegin(), c.shown.rend());
+    want.push_back(-1);
+    EXPECT_EQ(kept, want) << "stored on close, the first shown first";
+  }
+}
 
 // The stored grid opens in the control section as in the grid bar and the notes: a grid word
 // out of range opens as the second length, its grid-off bit kept.
