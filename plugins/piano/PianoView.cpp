@@ -488,6 +488,17 @@ void CPianoView::RunCommand(UINT id) {
 }
 
 BOOL CPianoView::OnMouseWheel(UINT flags, short delta, CPoint point) {
+  // Both keys: the notes' row grows by 10 pixels for a turn back and shrinks for a turn forward,
+  // the control sections' row the other way.
+  if ((flags & MK_CONTROL) && (flags & MK_SHIFT)) {
+    if (auto* splitter = dynamic_cast<CSplitterWnd*>(GetParent()); splitter && delta != 0) {
+      int height = 0, least = 0;
+      splitter->GetRowInfo(0, height, least);
+      splitter->SetRowInfo(0, std::max(0, height + (delta < 0 ? 10 : -10)), least);
+      splitter->RecalcLayout();
+    }
+    return TRUE;
+  }
   if ((flags & MK_CONTROL) && !(flags & MK_SHIFT)) {
     ZoomTime(delta > 0);
     return TRUE;

@@ -2696,6 +2696,28 @@ TEST_F(PianoSections, TheNotesRowOpensAtTheHeightItWasClosedWith) {
   EXPECT_EQ(Facts(frame).upperHeight, grown);
 }
 
+// The wheel with Ctrl and Shift held moves the line between the notes' row and the control
+// sections' row: 10 pixels down for each turn back, 10 up for each turn forward.
+TEST_F(PianoSections, TheWheelWithCtrlAndShiftMovesTheLineAboveTheSections) {
+  const HWND frame = OpenPiano();
+  ASSERT_NE(frame, nullptr);
+  Settle();
+  const int start = Facts(frame).upperHeight;
+  const struct {
+    short delta;
+    int change;
+  } turns[] = {{-120, 10}, {-120, 10}, {120, -10}};
+  int want = start;
+  for (const auto& t : turns) {
+    ::SendMessage(PianoWnds(frame).view, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL | MK_SHIFT, static_cast<WORD>(t.delta)), 0);
+    Settle();
+    want += t.change;
+    EXPECT_EQ(Facts(frame).upperHeight, want) << "a turn of " << t.delta;
+  }
+  EXPECT_EQ(Facts(frame).zoomX, 8) << "no time zoom";
+  EXPECT_EQ(Facts(frame).zoomY, 6) << "no row zoom";
+}
+
 // A time zoom moves the note pane's origin (the selected note keeps its place): the control
 // section takes the same origin, so its lanes stay under the notes.
 TEST_F(PianoSections, ATimeZoomGivesTheSectionThePanesNewOrigin) {
