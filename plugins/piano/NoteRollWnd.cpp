@@ -130,7 +130,7 @@ class CPianoPenTool : public CPianoArrowTool {
   void OnMouseMove(UINT flags, int x, int y) override {
     std::unique_ptr<CRollHit> hit(m_pane->HitTest(flags, x, y));
     if (hit) SetDragCursor(hit.get());
-    else ::SetCursor(::LoadCursor(nullptr, IDC_CROSS));
+    else CTool::SetCursor();
   }
 };
 

@@ -27,6 +27,7 @@
 #include "framework/tests/hosted/LoopbackOut.h"
 #include "plugins/piano/tests/PianoHosted.h"
 #include "framework/ui/TrackTreeDlg.h"
+#include "platform/afx/ui/Cursors.h"
 #include "platform/afx/ui/TreeCtrl.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/WindowImage.h"
@@ -478,6 +479,38 @@ TEST_F(PianoRoll, APaintWalksNoNoteLeftOfTheViewAndScrollingLeftDrawsLongNotesAg
   const uint32_t fill = pixel(m_timeToX(frame, next + kLength / 2), 62);
   EXPECT_NE(fill, 0xFAFAFAu) << "a short note in view";
   EXPECT_EQ(pixel(4, kLongPitch), fill) << "the long note at the left edge";
+}
+
+// Over empty space each tool but the arrow shows its own cursor from the module's resources:
+// the pencil pointing with its tip, the eraser, the scissors where the blades cross, the glue's
+// nozzle and the brush's tip.
+TEST_F(PianoRoll, EachToolShowsItsOwnCursorOverEmptySpace) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND pane = PianoWnds(frame).notePane;
+  const POINT empty = At(frame, 7000, 120);
+  const struct {
+    const char* tool;
+    UINT command;
+    POINT hot;
+  } tools[] = {{"pencil", 32776, {0, 13}}, {"eraser", 32777, {4, 6}}, {"scissors", 32778, {7, 5}},
+               {"glue", 32779, {0, 0}},    {"brush", 32780, {0, 0}}};
+  std::vector<HCURSOR> seen;
+  for (const auto& t : tools) {
+    Command(frame, t.command);
+    Settle();
+    ::SetCursor(nullptr);
+    ::SendMessage(pane, WM_MOUSEMOVE, 0, MAKELPARAM(empty.x, empty.y));
+    const HCURSOR cursor = ::GetCursor();
+    POINT hot{-1, -1};
+    SIZE size{0, 0};
+    ASSERT_TRUE(GetResourceCursorInfo(cursor, &hot, &size)) << t.tool << ": a cursor of the module's own";
+    EXPECT_EQ(size.cx, 16) << t.tool;
+    EXPECT_EQ(hot.x, t.hot.x) << t.tool;
+    EXPECT_EQ(hot.y, t.hot.y) << t.tool;
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), cursor), seen.end()) << t.tool << ": a cursor of its own";
+    seen.push_back(cursor);
+  }
 }
 
 TEST_F(PianoRoll, AZoomNotificationZoomsByItsValue) {
