@@ -28,7 +28,7 @@ constexpr UINT_PTR kAuditionTimer = 51;
 constexpr UINT kAuditionMs = 500;
 constexpr COLORREF kSelectedColour = RGB(0, 255, 213), kTaggedColour = RGB(0, 128, 128),
                    kRowColour = RGB(192, 192, 192), kOutlineColour = RGB(160, 160, 164),
-                   kMeasureColour = RGB(96, 96, 96), kBeatColour = RGB(160, 160, 160), kGridColour = RGB(216, 216, 216);
+                   kMeasureColour = RGB(0, 0, 255);
 constexpr UINT_PTR kRetryTimer = 81;
 // Above this many notes in a repaint, the block's selection is read in one walk.
 constexpr size_t kSelectionWalkNotes = 64;
@@ -545,28 +545,51 @@ int CNoteRollWnd::PaneOnNotify(const tagMPNOTIFY* record) {
 // ---------------------------------------------------------------- drawing
 
 void CNoteRollWnd::DrawMeasureLines(CDC* pDC, const CRect& clip) {
-  const int t0 = XToTime(m_originX + clip.left), t1 = XToTime(m_originX + clip.right);
   int measure = 0, beat = 0;
   UINT tick = 0;
-  if (!m_pDoc->TicksToPosition(std::max(0, t0), &measure, &beat, &tick, MPTIME_TICKS, 0)) return;
+  if (!m_pDoc->TicksToPosition(std::max(0, XToTime(m_originX + clip.left)), &measure, &beat, &tick, MPTIME_TICKS, 0)) return;
+  // The starts of the measures from the one at the left edge to the first right of the clip, and
+  // the x of those inside it.
+  std::vector<int> starts, lines;
   for (int guard = 0; guard < 10000; ++guard, ++measure) {
-    int64_t start = 0, next = 0;
-    if (!m_pDoc->PositionToTicks(measure, 1, 0, &start, MPTIME_TICKS, 0) ||
-        !m_pDoc->PositionToTicks(measure + 1, 1, 0, &next, MPTIME_TICKS, 0) || next <= start)
-      return;
-    if (start > t1) return;
-    MPMETER meter{};
-    const int beatTicks = m_pDoc->GetMeterEx(static_cast<int>(start), &meter) ? static_cast<int>(meter.ticksPerBeat) : 0;
-    const int grid = (m_grid & kGridOff) ? 0 : GetGridTicks(static_cast<int>(start));
-    // Grid lines only where they stand at least four pixels apart.
-    if (grid > 0 && grid / std::max<int>(1, m_zoom) >= 4)
-      for (int64_t t = start + grid; t < next; t += grid)
-        pDC->FillSolidRect(TimeToX(static_cast<int>(t)) - m_originX, clip.top, 1, clip.Height(), kGridColour);
-    if (beatTicks > 0 && beatTicks / std::max<int>(1, m_zoom) >= 2)
-      for (int64_t t = start + beatTicks; t < next; t += beatTicks)
-        pDC->FillSolidRect(TimeToX(static_cast<int>(t)) - m_originX, clip.top, 1, clip.Height(), kBeatColour);
-    pDC->FillSolidRect(TimeToX(static_cast<int>(start)) - m_originX, clip.top, 1, clip.Height(), kMeasureColour);
+    int64_t start = 0;
+    if (!m_pDoc->PositionToTicks(measure, 1, 0, &start, MPTIME_TICKS, 0)) return;
+    starts.push_back(static_cast<int>(start));
+    const int x = TimeToX(static_cast<int>(start)) - m_originX;
+    if (x > clip.right) break;
+    if (x >= clip.left) lines.push_back(x);
   }
+  DrawGridLines(pDC, clip, starts);
+  // The bar lines over the grid.
+  for (int x : lines) pDC->FillSolidRect(x, clip.top, 1, clip.Height(), kMeasureColour);
+}
+
+void CNoteRollWnd::DrawGridLines(CDC* pDC, const CRect& clip, const std::vector<int>& starts) {
+  std::vector<int> beats;
+  CPen dotted(PS_DOT, 1, kRowColour);
+  CPen* oldPen = pDC->SelectObject(&dotted);
+  const int oldMode = pDC->SetBkMode(TRANSPARENT);
+  for (size_t i = 0; i + 1 < starts.size(); ++i) {
+    const int a = starts[i], b = starts[i + 1];
+    MPMETER meter{};
+    if (!m_pDoc->GetMeterEx(a, &meter) || meter.ticksPerBeat == 0) break;
+    const int grid = GetGridTicks(a);
+    if (grid <= 0) break;
+    for (int t = a; t < b; t += grid) {
+      const int x = TimeToX(t) - m_originX;
+      if (x > clip.right) break;
+      if (x < clip.left) continue;
+      if ((t - a) % static_cast<int>(meter.ticksPerBeat) != 0) {
+        pDC->MoveTo(x, clip.top);
+        pDC->LineTo(x, clip.bottom);
+      } else {
+        beats.push_back(x);
+      }
+    }
+  }
+  pDC->SetBkMode(oldMode);
+  pDC->SelectObject(oldPen);
+  for (int x : beats) pDC->FillSolidRect(x, clip.top, 1, clip.Height(), kRowColour);
 }
 
 void CNoteRollWnd::KeepDrawStarts(const CRect& clip) {

@@ -275,7 +275,10 @@ class CNoteRollWnd : public CEditorPane {
   // The grabbed note's new end for a drag dx pixels along, snapped.
   int ResizedEnd(int dx);
   void ResizeFeedback(int dx);
+  // The blue bar lines over the grid: grey, solid on the beats, dotted between them.
   void DrawMeasureLines(CDC* pDC, const CRect& clip);
+  // The grid lines of the measures that begin at those starts (the last one's end only).
+  void DrawGridLines(CDC* pDC, const CRect& clip, const std::vector<int>& starts);
   BOOL ReadList(PianoBlockList& list);
   void QueueDrain();
   // An event of the song edited: applied to the lists, or the shown blocks read again.

@@ -513,6 +513,37 @@ TEST_F(PianoRoll, EachToolShowsItsOwnCursorOverEmptySpace) {
   }
 }
 
+// With an eighth-note grid in 4/4 (960 ticks a quarter) the measure's bar line is blue, its beats solid grey and the
+// grid lines between them dotted grey.
+TEST_F(PianoRoll, BarLinesAreBlueBeatsSolidGreyAndTheGridBetweenThemDotted) {
+  WriteSetting("Grid", 3);  // eighths
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoFacts f = Facts(frame);
+  ASSERT_EQ(f.grid, 3);
+  const CWindowImage img = AfxGrabWindow(PianoWnds(frame).notePane);
+  ASSERT_FALSE(img.IsNull());
+  // A white key's row near the top, where no note lies: its inside, below the row's own line.
+  int pitch = 127 - f.originY / f.rowHeight - 2;
+  if (pitch % 12 == 1 || pitch % 12 == 3 || pitch % 12 == 6 || pitch % 12 == 8 || pitch % 12 == 10) --pitch;
+  const int top = (127 - pitch) * f.rowHeight - f.originY;
+  auto column = [&](int ticks) {
+    std::vector<uint32_t> out;
+    const int x = m_timeToX(frame, ticks);
+    for (int y = top + 2; y < top + f.rowHeight; ++y)
+      out.push_back(img.Pixel(static_cast<int>(x * img.scale), static_cast<int>(y * img.scale)) & 0xFFFFFF);
+    return out;
+  };
+  auto all = [](const std::vector<uint32_t>& c, uint32_t colour) {
+    return !c.empty() && std::all_of(c.begin(), c.end(), [&](uint32_t p) { return p == colour; });
+  };
+  auto some = [](const std::vector<uint32_t>& c, uint32_t colour) { return std::find(c.begin(), c.end(), colour) != c.end(); };
+  EXPECT_TRUE(all(column(3840), 0x0000FF)) << "the bar line of measure 2";
+  EXPECT_TRUE(all(column(3840 + 960), 0xC0C0C0)) << "its second beat";
+  const std::vector<uint32_t> between = column(3840 + 480);
+  EXPECT_TRUE(some(between, 0xC0C0C0) && some(between, 0xFAFAFA)) << "an eighth between: dotted";
+}
+
 TEST_F(PianoRoll, AZoomNotificationZoomsByItsValue) {
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
