@@ -37,7 +37,7 @@ struct PianoBlockList {
   std::vector<PianoNote> notes;
   // Where the last drawing of the list began (a note's index): the notes before it end left of
   // what was drawn then. A change of the notes takes it back to the first.
-  size_t drawStart = 0;
+  mutable size_t drawStart = 0;
 };
 
 // A note-pane hit: the note and the zone the pointer lies in.
@@ -244,6 +244,8 @@ class CNoteRollWnd : public CEditorPane {
   // first note again: a long note beginning left of the old edge reaches into it.
   void KeepDrawStarts(const CRect& clip);
   void ForgetDrawStarts();
+  // A note the drawing walked.
+  void WalkedNote() { ++m_drawWalk; }
   // ---- event data dropped or dragged over the pane, from here or from elsewhere
   // Where the data's events land with the pointer at (x, y): the time its reference event (the
   // note it was grabbed by, else its earliest) takes, and the row the reference pitch goes to. A

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,32 @@ class HostedEditor : public ::testing::Test {
     delete m_registry;
     SetPluginFrame(nullptr);
     if (m_module) dlclose(m_module);
+  }
+
+  // The horizontal bar beside an editor's view in its splitter, found by the one whose page right
+  // moves the view (origin reads its scroll), and a scroll of the view by it: whether it moved.
+  // settle runs the messages after each scroll.
+  struct ViewBar {
+    HWND view = nullptr, bar = nullptr;
+    std::function<int()> origin;
+    std::function<void()> settle;
+    bool Scroll(UINT code) const {
+      const int before = origin();
+      ::SendMessage(view, WM_HSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(bar));
+      settle();
+      return origin() != before;
+    }
+  };
+  static ViewBar FindViewBar(HWND view, std::function<int()> origin, std::function<void()> settle) {
+    ViewBar found{view, nullptr, std::move(origin), std::move(settle)};
+    for (HWND child = ::GetWindow(::GetParent(view), GW_CHILD); child && !found.bar; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      RECT r{};
+      ::GetClientRect(child, &r);
+      if (child == view || r.right <= r.bottom) continue;
+      found.bar = child;
+      if (!found.Scroll(SB_PAGERIGHT)) found.bar = nullptr;
+    }
+    return found;
   }
 
   void InsertNote(size_t track, int time, int note, int length = 480) {

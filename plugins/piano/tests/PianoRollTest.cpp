@@ -430,22 +430,9 @@ TEST_F(PianoRoll, APaintWalksNoNoteLeftOfTheViewAndScrollingLeftDrawsLongNotesAg
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
   const PianoWindows w = PianoWnds(frame);
-  // The view's horizontal bar: a bar beside it in its splitter that scrolls it.
-  HWND bar = nullptr;
-  auto scroll = [&](UINT code) {
-    const int before = Facts(frame).originX;
-    ::SendMessage(w.view, WM_HSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(bar));
-    Settle();
-    return Facts(frame).originX != before;
-  };
-  for (HWND child = ::GetWindow(::GetParent(w.view), GW_CHILD); child && !bar; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    RECT r{};
-    ::GetClientRect(child, &r);
-    if (child == w.view || r.right <= r.bottom) continue;
-    bar = child;
-    if (!scroll(SB_PAGERIGHT)) bar = nullptr;
-  }
-  ASSERT_NE(bar, nullptr) << "the view's horizontal bar";
+  const ViewBar bar = FindViewBar(w.view, [&] { return Facts(frame).originX; }, [] { Settle(); });
+  ASSERT_NE(bar.bar, nullptr) << "the view's horizontal bar";
+  auto scroll = [&](UINT code) { return bar.Scroll(code); };
   RECT pane{};
   ::GetClientRect(w.notePane, &pane);
   const int span = pane.right * Facts(frame).zoomX;
