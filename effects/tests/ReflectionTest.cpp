@@ -53,6 +53,31 @@ TEST(Reflection, TapGainsAndMixRegisters) {
   EXPECT_EQ(b.SetParam(7, 0), 1);
 }
 
+// The reversed pattern (type 3) rises to its loudest tap, the last one: gain 255 at 76.97 ms
+// (3394 frames at 44.1 kHz) after the initial delay, with a room size that scales nothing.
+TEST(Reflection, TheReversedPatternsLastTapIsItsLoudest) {
+  ReflectionBlock b;
+  ASSERT_EQ(b.Reset(), 0);
+  std::vector<int> p = kEarly1;
+  p[1] = 3;   // Rvs
+  p[2] = 6;   // room size 10: the pattern's own delays
+  p[11] = 5;  // liveness offset 0
+  Load(b, p);
+  // The taps alternate left and right: the last one is the right channel's seventh.
+  const int leftGains[7] = {186, 185, 184, 183, 182, 181, 180}, rightGains[7] = {159, 158, 157, 156, 155, 154, 153};
+  auto loudness = [&](int reg) {
+    const int raw = b.RawCoef(reg);
+    return raw >= 512 ? 1024 - raw : raw;  // ten-bit two's complement
+  };
+  EXPECT_EQ(b.RawCoef(153), 255);
+  for (int j = 0; j < 7; ++j) {
+    EXPECT_LT(loudness(leftGains[j]), 255) << "left tap " << j;
+    if (j < 6) EXPECT_LT(loudness(rightGains[j]), 255) << "right tap " << j;
+  }
+  const int initial = b.SamplesFromTenthsMs(253);  // P4 16: 25.3 ms
+  EXPECT_EQ(b.A(37) - b.A(45) - initial, static_cast<int>(76.97 * 44100 / 1000));
+}
+
 TEST(Reflection, AllpassSetFollowsDensityAndDiffusion) {
   ReflectionBlock b;
   ASSERT_EQ(b.Reset(), 0);

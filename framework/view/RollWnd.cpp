@@ -72,32 +72,35 @@ void CRollWnd::ScrollBy(int dx, int dy) {
 
 BOOL CRollWnd::OnEraseBkgnd(CDC*) { return TRUE; }
 
-void CRollWnd::OnPaint() {
-  CPaintDC paint(this);
+void PaintThroughMemory(CPaintDC& paint, const std::function<void(CDC* dc, const CRect& part)>& draw) {
   CRect r;
   paint.GetClipBox(&r);
   CDC mem;
   CBitmap bitmap;
-  CBitmap* old = nullptr;
-  CDC* dc = &paint;
-  if (!paint.IsPrinting() && mem.CreateCompatibleDC(&paint) && bitmap.CreateCompatibleBitmap(&paint, r.Width(), r.Height())) {
-    mem.OffsetViewportOrg(-r.left, -r.top);
-    old = mem.SelectObject(&bitmap);
-    mem.IntersectClipRect(&r);
-    dc = &mem;
+  if (paint.IsPrinting() || !mem.CreateCompatibleDC(&paint) || !bitmap.CreateCompatibleBitmap(&paint, r.Width(), r.Height())) {
+    draw(&paint, r);
+    return;
   }
-  dc->FillSolidRect(&r, m_background);
-  Draw(dc, r);
-  if (dc == &mem) {
-    paint.SetViewportOrg(0, 0);
-    paint.SetWindowOrg(0, 0);
-    paint.SetMapMode(MM_TEXT);
-    mem.SetViewportOrg(0, 0);
-    mem.SetWindowOrg(0, 0);
-    mem.SetMapMode(MM_TEXT);
-    paint.BitBlt(r.left, r.top, r.Width(), r.Height(), &mem, 0, 0, SRCCOPY);
-    mem.SelectObject(old);
-    bitmap.DeleteObject();
-    mem.DeleteDC();
-  }
+  mem.OffsetViewportOrg(-r.left, -r.top);
+  CBitmap* old = mem.SelectObject(&bitmap);
+  mem.IntersectClipRect(&r);
+  draw(&mem, r);
+  paint.SetViewportOrg(0, 0);
+  paint.SetWindowOrg(0, 0);
+  paint.SetMapMode(MM_TEXT);
+  mem.SetViewportOrg(0, 0);
+  mem.SetWindowOrg(0, 0);
+  mem.SetMapMode(MM_TEXT);
+  paint.BitBlt(r.left, r.top, r.Width(), r.Height(), &mem, 0, 0, SRCCOPY);
+  mem.SelectObject(old);
+  bitmap.DeleteObject();
+  mem.DeleteDC();
+}
+
+void CRollWnd::OnPaint() {
+  CPaintDC paint(this);
+  PaintThroughMemory(paint, [this](CDC* dc, const CRect& r) {
+    dc->FillSolidRect(&r, m_background);
+    Draw(dc, r);
+  });
 }

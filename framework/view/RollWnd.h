@@ -3,8 +3,17 @@
 // one Draw. The scrolling view owns the scroll bars and calls the pane.
 #pragma once
 
+#include <functional>
+
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/Wnd.h"
+
+class CPaintDC;
+
+// Paints through a memory picture of the part to paint: draw gets the picture's context (in the
+// window's client coordinates) and the part, then the picture is copied into the window; when no
+// picture can be made, or the paint prints, draw paints the window straight.
+void PaintThroughMemory(CPaintDC& paint, const std::function<void(CDC* dc, const CRect& part)>& draw);
 
 class CRollWnd : public CWnd {
   DECLARE_DYNAMIC(CRollWnd)

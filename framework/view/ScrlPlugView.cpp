@@ -384,6 +384,28 @@ void CScrlPlugView::SetPaneActive(BOOL active) {
   if (m_pMainPane) m_pMainPane->PaneSetActive(active);
 }
 
+void CScrlPlugView::LoadCondTrackRows(CWinApp* app, LPCTSTR section, int most) {
+  for (int n = 0; n < most; ++n) {
+    CString name;
+    name.Format("%s%d", "CondTrack", n);
+    const int value = static_cast<int>(app->GetProfileInt(section, name, static_cast<UINT>(-1)));
+    if (value == -1) break;
+    OnCondTrackItem(m_condTrackCommands + static_cast<UINT>(value));
+  }
+}
+
+void CScrlPlugView::SaveCondTrackRows(CWinApp* app, LPCTSTR section) {
+  const int k = m_condTrackPane.m_shown.GetSize();
+  for (int i = 0; i < k; ++i) {
+    CString name;
+    name.Format("%s%d", "CondTrack", i);
+    app->WriteProfileInt(section, name, m_condTrackPane.m_shown.GetAt(k - 1 - i)->id);
+  }
+  CString end;
+  end.Format("%s%d", "CondTrack", k);
+  app->WriteProfileInt(section, end, -1);
+}
+
 void CScrlPlugView::OnCondTrackItem(UINT id) {
   int change = 0;
   if (!m_condTrackPane.ToggleRow(static_cast<int>(id - m_condTrackCommands), &change)) return;

@@ -74,6 +74,11 @@ class CScrlPlugView : public CView {
   BOOL QueryPane(int toolIndex) const;
   void SetPaneActive(BOOL active);
   void OnCondTrackItem(UINT id);
+  // The conductor-track rows shown, kept in a profile section as "CondTrack0", "CondTrack1", …
+  // (the last shown first) ended by -1: the read shows each again (at most `most` of them), the
+  // write stores them.
+  void LoadCondTrackRows(CWinApp* app, LPCTSTR section, int most);
+  void SaveCondTrackRows(CWinApp* app, LPCTSTR section);
   // The conductor-track pane's rows into a menu from `position` on (their show and hide
   // commands, checked while shown); how many.
   int AppendSectionMenu(CMenu* menu, int position) { return m_condTrackPane.BuildRowMenu(menu, position); }

@@ -300,8 +300,10 @@ void CVeloLane::ChangeSelectedLengths(int delta) {
     tagMPEVENT r{};
     if (!m_doc->GetEventEx(m_track1, m_block1, e, &r, 0)) continue;
     if (IsNote(&r)) {
-      // A drag of exactly minus the length, or more, leaves the shortest note there is.
-      SetNoteLength(&r, std::max(1, NoteLength(&r) + delta));
+      // A drag past the note's start leaves it one tick long; a drag of exactly minus the
+      // length leaves a note of no length.
+      const int length = NoteLength(&r) + delta;
+      SetNoteLength(&r, length < 0 ? 1 : length);
       m_doc->SetEvent(m_track1, m_block1, &e, &r, 0xFFFF, FALSE);
     }
     FreeLaneRecord(&r);

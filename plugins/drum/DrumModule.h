@@ -47,6 +47,9 @@ enum DrumOp {
                         // top, when given)
   kDrumBoxTip,          // a: 0 the note-length box, 1 the tuplet box; the length of the tip it shows
                         // with the mouse on it (0 none)
+  kDrumDrawWalk,        // the hits the grid's last drawing walked, over every shown block
+  kDrumOriginX,
+  kDrumZoomX,
 };
 using DrumWindowsFn = BOOL (*)(HWND host, DrumWindows* out);
 struct IDataObject;

@@ -91,9 +91,18 @@ void Circle(CDC* pDC, const CRect& r) { pDC->RoundRect(r.left, r.top, r.right, r
 
 void CDrumRollWnd::DrawHits(CDC* pDC, const CRect& clip, const PianoBlockList& list, bool current, int t1) {
   std::vector<std::pair<const PianoNote*, CRect>> shown;
-  for (const PianoNote& n : list.notes) {
+  // From where the last drawing began: the first hit whose circle reaches into the pane becomes
+  // the start of the next.
+  bool met = false;
+  for (size_t i = std::min(list.drawStart, list.notes.size()); i < list.notes.size(); ++i) {
+    const PianoNote& n = list.notes[i];
+    WalkedNote();
     if (n.start > t1) break;
     const CRect r = GetItemRect(n);
+    if (!met && r.right >= 0) {
+      met = true;
+      list.drawStart = i;
+    }
     if (r.right < clip.left || r.left > clip.right || r.bottom < clip.top || r.top > clip.bottom) continue;
     if (!current) Circle(pDC, r);
     else shown.emplace_back(&n, r);
@@ -138,6 +147,7 @@ void CDrumRollWnd::DrawHits(CDC* pDC, const CRect& clip, const PianoBlockList& l
 }
 
 void CDrumRollWnd::Draw(CDC* pDC, const CRect& clip) {
+  KeepDrawStarts(clip);
   const int h = std::max(1, GetRowHeight());
   const int shift = -(m_originY % h);
   const int rows = std::min(128 - m_originY / h, clip.bottom / h + 1);

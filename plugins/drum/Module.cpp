@@ -83,6 +83,9 @@ ZEP_EXPORT int ZepDrumQuery(HWND host, int op, int a, int b, RECT* rect) {
     case kDrumFollow: return page->m_follow;
     case kDrumRowHeight: return grid->GetRowHeight();
     case kDrumOriginY: return grid->m_originY;
+    case kDrumOriginX: return grid->m_originX;
+    case kDrumZoomX: return grid->m_zoom;
+    case kDrumDrawWalk: return grid->DrawWalk();
     case kDrumZoomY: return grid->m_zoomY;
     case kDrumTool:
       for (int i = 0; i < 4; ++i)

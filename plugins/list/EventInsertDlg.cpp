@@ -319,9 +319,10 @@ void CCtrlPropPage::ApplySelection() {
     m_syncing = FALSE;
     return;
   }
-  // A free parameter LSB (255) is typed; the data entry LSB only where the entry uses it.
+  // A free parameter LSB (255) is typed, as is every NRPN's without a list; the data entry LSB
+  // only where the entry uses it.
   const bool listed = sel >= 0 && static_cast<size_t>(sel) < m_entries.size();
-  const BOOL freeLsb = m_mode == 202 && (!listed || m_entries[static_cast<size_t>(sel)].lsb == 255);
+  const BOOL freeLsb = listed ? m_entries[static_cast<size_t>(sel)].lsb == 255 : m_mode == 202;
   const BOOL dataLsb = m_mode == 202 ? !listed || m_entries[static_cast<size_t>(sel)].dataLsb
                                      : listed && m_entries[static_cast<size_t>(sel)].dataLsb;
   GetDlgItem(7002)->EnableWindow(freeLsb);

@@ -108,6 +108,7 @@ ZEP_EXPORT BOOL ZepPianoFacts(HWND host, PianoFacts* out) {
   out->upperHeight = upper.Height();
   out->reads = notes->Reads();
   out->changed = notes->LastChanged();
+  out->drawWalk = notes->DrawWalk();
   return TRUE;
 }
 

@@ -28,7 +28,7 @@ constexpr UINT_PTR kAuditionTimer = 51;
 constexpr UINT kAuditionMs = 500;
 constexpr COLORREF kSelectedColour = RGB(0, 255, 213), kTaggedColour = RGB(0, 128, 128),
                    kRowColour = RGB(192, 192, 192), kOutlineColour = RGB(160, 160, 164),
-                   kMeasureColour = RGB(96, 96, 96), kBeatColour = RGB(160, 160, 160), kGridColour = RGB(216, 216, 216);
+                   kMeasureColour = RGB(0, 0, 255);
 constexpr UINT_PTR kRetryTimer = 81;
 // Above this many notes in a repaint, the block's selection is read in one walk.
 constexpr size_t kSelectionWalkNotes = 64;
@@ -130,7 +130,7 @@ class CPianoPenTool : public CPianoArrowTool {
   void OnMouseMove(UINT flags, int x, int y) override {
     std::unique_ptr<CRollHit> hit(m_pane->HitTest(flags, x, y));
     if (hit) SetDragCursor(hit.get());
-    else ::SetCursor(::LoadCursor(nullptr, IDC_CROSS));
+    else CTool::SetCursor();
   }
 };
 
@@ -361,6 +361,7 @@ void CNoteRollWnd::RemoveEvent(POSITION track, POSITION block, POSITION event) {
     if (it == list.notes.end()) continue;
     m_pendingInvalid.UnionRect(m_pendingInvalid, GetItemRect(*it));
     list.notes.erase(it);
+    list.drawStart = 0;
   }
   std::erase_if(m_queuedEvents, [&](const std::array<POSITION, 3>& q) { return q[0] == track && q[1] == block && q[2] == event; });
 }
@@ -374,6 +375,7 @@ void CNoteRollWnd::AddEvent(POSITION track, POSITION block, POSITION event) {
   for (PianoBlockList& list : m_lists) {
     if (list.track != track || list.block != block) continue;
     std::erase_if(list.notes, [&](const PianoNote& n) { return n.event == event; });
+    list.drawStart = 0;
     if (!AcceptsEvent(e)) continue;
     const PianoNote note = e.kind == MPEVENT_NOTE
                                ? PianoNote{list.start + static_cast<int>(e.time), event, static_cast<int>(e.duration), e.bytes[0] & 0x7F, false, e.bytes[1]}
@@ -543,39 +545,85 @@ int CNoteRollWnd::PaneOnNotify(const tagMPNOTIFY* record) {
 // ---------------------------------------------------------------- drawing
 
 void CNoteRollWnd::DrawMeasureLines(CDC* pDC, const CRect& clip) {
-  const int t0 = XToTime(m_originX + clip.left), t1 = XToTime(m_originX + clip.right);
   int measure = 0, beat = 0;
   UINT tick = 0;
-  if (!m_pDoc->TicksToPosition(std::max(0, t0), &measure, &beat, &tick, MPTIME_TICKS, 0)) return;
+  if (!m_pDoc->TicksToPosition(std::max(0, XToTime(m_originX + clip.left)), &measure, &beat, &tick, MPTIME_TICKS, 0)) return;
+  // The starts of the measures from the one at the left edge to the first right of the clip, and
+  // the x of those inside it.
+  std::vector<int> starts, lines;
   for (int guard = 0; guard < 10000; ++guard, ++measure) {
-    int64_t start = 0, next = 0;
-    if (!m_pDoc->PositionToTicks(measure, 1, 0, &start, MPTIME_TICKS, 0) ||
-        !m_pDoc->PositionToTicks(measure + 1, 1, 0, &next, MPTIME_TICKS, 0) || next <= start)
-      return;
-    if (start > t1) return;
-    MPMETER meter{};
-    const int beatTicks = m_pDoc->GetMeterEx(static_cast<int>(start), &meter) ? static_cast<int>(meter.ticksPerBeat) : 0;
-    const int grid = (m_grid & kGridOff) ? 0 : GetGridTicks(static_cast<int>(start));
-    // Grid lines only where they stand at least four pixels apart.
-    if (grid > 0 && grid / std::max<int>(1, m_zoom) >= 4)
-      for (int64_t t = start + grid; t < next; t += grid)
-        pDC->FillSolidRect(TimeToX(static_cast<int>(t)) - m_originX, clip.top, 1, clip.Height(), kGridColour);
-    if (beatTicks > 0 && beatTicks / std::max<int>(1, m_zoom) >= 2)
-      for (int64_t t = start + beatTicks; t < next; t += beatTicks)
-        pDC->FillSolidRect(TimeToX(static_cast<int>(t)) - m_originX, clip.top, 1, clip.Height(), kBeatColour);
-    pDC->FillSolidRect(TimeToX(static_cast<int>(start)) - m_originX, clip.top, 1, clip.Height(), kMeasureColour);
+    int64_t start = 0;
+    if (!m_pDoc->PositionToTicks(measure, 1, 0, &start, MPTIME_TICKS, 0)) return;
+    starts.push_back(static_cast<int>(start));
+    const int x = TimeToX(static_cast<int>(start)) - m_originX;
+    if (x > clip.right) break;
+    if (x >= clip.left) lines.push_back(x);
   }
+  DrawGridLines(pDC, clip, starts);
+  // The bar lines over the grid.
+  for (int x : lines) pDC->FillSolidRect(x, clip.top, 1, clip.Height(), kMeasureColour);
+}
+
+void CNoteRollWnd::DrawGridLines(CDC* pDC, const CRect& clip, const std::vector<int>& starts) {
+  std::vector<int> beats;
+  CPen dotted(PS_DOT, 1, kRowColour);
+  CPen* oldPen = pDC->SelectObject(&dotted);
+  const int oldMode = pDC->SetBkMode(TRANSPARENT);
+  for (size_t i = 0; i + 1 < starts.size(); ++i) {
+    const int a = starts[i], b = starts[i + 1];
+    MPMETER meter{};
+    if (!m_pDoc->GetMeterEx(a, &meter) || meter.ticksPerBeat == 0) break;
+    const int grid = GetGridTicks(a);
+    if (grid <= 0) break;
+    for (int t = a; t < b; t += grid) {
+      const int x = TimeToX(t) - m_originX;
+      if (x > clip.right) break;
+      if (x < clip.left) continue;
+      if ((t - a) % static_cast<int>(meter.ticksPerBeat) != 0) {
+        pDC->MoveTo(x, clip.top);
+        pDC->LineTo(x, clip.bottom);
+      } else {
+        beats.push_back(x);
+      }
+    }
+  }
+  pDC->SetBkMode(oldMode);
+  pDC->SelectObject(oldPen);
+  for (int x : beats) pDC->FillSolidRect(x, clip.top, 1, clip.Height(), kRowColour);
+}
+
+void CNoteRollWnd::KeepDrawStarts(const CRect& clip) {
+  const int left = m_originX + clip.left;
+  if (left < m_lastLeft) ForgetDrawStarts();
+  m_lastLeft = left;
+  m_drawWalk = 0;
+}
+
+void CNoteRollWnd::ForgetDrawStarts() {
+  for (PianoBlockList& list : m_lists) list.drawStart = 0;
 }
 
 void CNoteRollWnd::DrawList(CDC* pDC, const CRect& clip, size_t index, COLORREF colour, int t0, int t1, CPen* outline) {
-  const PianoBlockList& list = m_lists[index];
+  PianoBlockList& list = m_lists[index];
   const bool current = list.track == m_track && list.block == m_block;
   const int h = std::max(1, GetRowHeight());
   const int firstRow = (m_originY + clip.top) / h, lastRow = (m_originY + clip.bottom) / h;
   std::vector<const PianoNote*> shown;
-  for (const PianoNote& n : list.notes) {
-    if (n.start > t1) break;
+  // From where the last drawing began: the first note not ending left of the span becomes the
+  // start of the next; when none is in the span, the first one right of it.
+  bool met = false;
+  for (size_t i = std::min(list.drawStart, list.notes.size()); i < list.notes.size(); ++i) {
+    const PianoNote& n = list.notes[i];
+    ++m_drawWalk;
+    if (n.start > t1) {
+      if (!met) list.drawStart = i;
+      break;
+    }
     if (n.start + n.length < t0) continue;
+    if (!met) {
+      met = true;
+      list.drawStart = i;
+    }
     const int row = 127 - n.pitch;
     if (row >= firstRow && row <= lastRow) shown.push_back(&n);
   }
@@ -628,6 +676,7 @@ void CNoteRollWnd::DrawList(CDC* pDC, const CRect& clip, size_t index, COLORREF 
 }
 
 void CNoteRollWnd::Draw(CDC* pDC, const CRect& clip) {
+  KeepDrawStarts(clip);
   const int h = std::max(1, GetRowHeight());
   const int r0 = m_originY / h;
   const int rows = std::min(128 - r0, clip.bottom / h + 1);
@@ -794,6 +843,7 @@ void CNoteRollWnd::SetZoom(WORD ticksPerPixel) {
   // The reference where it was on the screen.
   if (reference >= 0) m_originX = std::max(0, TimeToX(reference) - g);
   PlaceCaret();
+  ForgetDrawStarts();
   if (GetSafeHwnd()) Invalidate(FALSE);
 }
 

@@ -35,6 +35,9 @@ struct PianoBlockList {
   bool hasColour = false;
   COLORREF colour = 0;
   std::vector<PianoNote> notes;
+  // Where the last drawing of the list began (a note's index): the notes before it end left of
+  // what was drawn then. A change of the notes takes it back to the first.
+  mutable size_t drawStart = 0;
 };
 
 // A note-pane hit: the note and the zone the pointer lies in.
@@ -113,6 +116,8 @@ class CNoteRollWnd : public CEditorPane {
 
   // ---- drawing
   void Draw(CDC* pDC, const CRect& clip) override;
+  // How many notes the last drawing walked, over every shown block.
+  int DrawWalk() const { return m_drawWalk; }
 
   // ---- tools
   // The tool a tool code of the document's views selects.
@@ -235,6 +240,12 @@ class CNoteRollWnd : public CEditorPane {
   // Keeps the tools at those positions, in that order, and deletes the others.
   void KeepTools(std::initializer_list<int> positions);
   void DrawList(CDC* pDC, const CRect& clip, size_t index, COLORREF colour, int t0, int t1, CPen* outline);
+  // A drawing whose left edge (content x) lies left of the last one's starts every list at its
+  // first note again: a long note beginning left of the old edge reaches into it.
+  void KeepDrawStarts(const CRect& clip);
+  void ForgetDrawStarts();
+  // A note the drawing walked.
+  void WalkedNote() { ++m_drawWalk; }
   // ---- event data dropped or dragged over the pane, from here or from elsewhere
   // Where the data's events land with the pointer at (x, y): the time its reference event (the
   // note it was grabbed by, else its earliest) takes, and the row the reference pitch goes to. A
@@ -266,7 +277,10 @@ class CNoteRollWnd : public CEditorPane {
   // The grabbed note's new end for a drag dx pixels along, snapped.
   int ResizedEnd(int dx);
   void ResizeFeedback(int dx);
+  // The blue bar lines over the grid: grey, solid on the beats, dotted between them.
   void DrawMeasureLines(CDC* pDC, const CRect& clip);
+  // The grid lines of the measures that begin at those starts (the last one's end only).
+  void DrawGridLines(CDC* pDC, const CRect& clip, const std::vector<int>& starts);
   BOOL ReadList(PianoBlockList& list);
   void QueueDrain();
   // An event of the song edited: applied to the lists, or the shown blocks read again.
@@ -294,6 +308,9 @@ class CNoteRollWnd : public CEditorPane {
   std::vector<std::array<POSITION, 3>> m_queuedEvents;
   CRect m_pendingInvalid, m_lastChanged;
   int m_reads = 0;
+  // The content x of the last drawing's left edge, and the notes that drawing walked.
+  int m_lastLeft = 0;
+  int m_drawWalk = 0;
   UINT_PTR m_retryTimer = 0;
   std::map<int, int> m_brush;
   // The note the pencil is drawing (length 0: none) and the pointer's x it follows.

@@ -26,6 +26,8 @@ struct PianoFacts {
   // update message repainted for changed notes alone (empty after a whole read).
   int reads;
   RECT changed;
+  // How many notes the pane's last drawing walked, over every shown block.
+  int drawWalk;
 };
 using PianoWindowsFn = BOOL (*)(HWND host, PianoWindows* out);
 using PianoFactsFn = BOOL (*)(HWND host, PianoFacts* out);

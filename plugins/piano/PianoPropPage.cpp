@@ -333,6 +333,7 @@ void CPianoPropPage::LoadSettings(LPCTSTR section) {
   if ((grid & 0xFFFF) > 104) grid = 2 | (grid & 0x8000);
   m_gridBar.SetGrid(static_cast<WORD>(grid));
   if (CScrlPlugView* view = GetMainView()) view->SetPaneGrid(static_cast<WORD>(grid));
+  if (CCtrlChngView* sections = GetSectionView()) sections->SendGridSetting(static_cast<WORD>(grid));
   // Stored the other way round: the view's first update toggles it back once.
   m_cursorShown = app->GetProfileInt(section, "Cursor", 1) == 0;
   if (m_intervalBar.GetSafeHwnd()) m_intervalBar.SetInterval(static_cast<int>(app->GetProfileInt(section, "CS Interval", 240)));

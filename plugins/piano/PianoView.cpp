@@ -488,6 +488,17 @@ void CPianoView::RunCommand(UINT id) {
 }
 
 BOOL CPianoView::OnMouseWheel(UINT flags, short delta, CPoint point) {
+  // Both keys: the notes' row grows by 10 pixels for a turn back and shrinks for a turn forward,
+  // the control sections' row the other way.
+  if ((flags & MK_CONTROL) && (flags & MK_SHIFT)) {
+    if (auto* splitter = dynamic_cast<CSplitterWnd*>(GetParent()); splitter && delta != 0) {
+      int height = 0, least = 0;
+      splitter->GetRowInfo(0, height, least);
+      splitter->SetRowInfo(0, std::max(0, height + (delta < 0 ? 10 : -10)), least);
+      splitter->RecalcLayout();
+    }
+    return TRUE;
+  }
   if ((flags & MK_CONTROL) && !(flags & MK_SHIFT)) {
     ZoomTime(delta > 0);
     return TRUE;
@@ -510,6 +521,8 @@ void CPianoView::LoadViewSettings(LPCTSTR section) {
   Notes()->SetZoomY(std::min(zoomY, 25));
   SetZoomTime(std::min(zoomX, 512));
   SyncRowsToPane();
+  // Every row there is at most: a damaged profile ends there.
+  LoadCondTrackRows(app, section, 20);
   if (auto* frame = dynamic_cast<CPianoPropPage*>(GetParentFrame())) frame->LoadSettings(section);
 }
 
@@ -518,6 +531,7 @@ void CPianoView::SaveViewSettings(LPCTSTR section) {
   if (!app || !Notes()) return;
   app->WriteProfileInt(section, "Zoom X", Notes()->m_zoom);
   app->WriteProfileInt(section, "Zoom Y", Notes()->m_zoomY);
+  SaveCondTrackRows(app, section);
   if (auto* frame = dynamic_cast<CPianoPropPage*>(GetParentFrame())) frame->SaveSettings(section);
 }
 

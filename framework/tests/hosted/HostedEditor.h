@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,14 +106,40 @@ class HostedEditor : public ::testing::Test {
     if (m_module) dlclose(m_module);
   }
 
-  void InsertNote(size_t track, int time, int note) {
+  // The horizontal bar beside an editor's view in its splitter, found by the one whose page right
+  // moves the view (origin reads its scroll), and a scroll of the view by it: whether it moved.
+  // settle runs the messages after each scroll.
+  struct ViewBar {
+    HWND view = nullptr, bar = nullptr;
+    std::function<int()> origin;
+    std::function<void()> settle;
+    bool Scroll(UINT code) const {
+      const int before = origin();
+      ::SendMessage(view, WM_HSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(bar));
+      settle();
+      return origin() != before;
+    }
+  };
+  static ViewBar FindViewBar(HWND view, std::function<int()> origin, std::function<void()> settle) {
+    ViewBar found{view, nullptr, std::move(origin), std::move(settle)};
+    for (HWND child = ::GetWindow(::GetParent(view), GW_CHILD); child && !found.bar; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      RECT r{};
+      ::GetClientRect(child, &r);
+      if (child == view || r.right <= r.bottom) continue;
+      found.bar = child;
+      if (!found.Scroll(SB_PAGERIGHT)) found.bar = nullptr;
+    }
+    return found;
+  }
+
+  void InsertNote(size_t track, int time, int note, int length = 480) {
     SongEventData d;
     InitSongEventData(&d);
     d.kind = MPEVENT_NOTE;
     d.time = time;
     d.bytes[0] = static_cast<BYTE>(note);
     d.bytes[1] = 100;
-    d.value = 480;
+    d.value = length;
     ASSERT_NE(m_doc->InsertEvent(m_tracks[track], m_blocks[track], &d, FALSE, 0), nullptr);
   }
   std::vector<SongNote> Notes(size_t track) {

@@ -261,10 +261,18 @@ class CondPage : public PageBase<ICondTrackSection, ICondTrackSection2> {
   // ---- ICondTrackSection
   STDMETHODIMP ShowLane(int type, int* height) override {
     *height = type == 2 ? 15 : type == 0 ? 20 : 0;
-    return *height ? S_OK : E_FAIL;
+    if (!*height) return E_FAIL;
+    if (g_log.condLaneCount < 20) {
+      std::copy_backward(g_log.condLanes, g_log.condLanes + g_log.condLaneCount, g_log.condLanes + g_log.condLaneCount + 1);
+      g_log.condLanes[0] = type;
+      ++g_log.condLaneCount;
+    }
+    return S_OK;
   }
   STDMETHODIMP HideLane(int type, int* delta) override {
     *delta = type == 2 ? -15 : type == 0 ? -20 : 0;
+    int* end = std::remove(g_log.condLanes, g_log.condLanes + g_log.condLaneCount, type);
+    g_log.condLaneCount = static_cast<int>(end - g_log.condLanes);
     return S_OK;
   }
   STDMETHODIMP SetScrollOrigin(int x) override { return Follow(x); }
@@ -353,7 +361,10 @@ class ControlPage : public PageBase<IControlSection, IControlSection2> {
     g_log.penShape = shape;
     return S_OK;
   }
-  STDMETHODIMP SetDisplay(const SectionViewSettings* settings) override { return LogSettings(settings); }
+  STDMETHODIMP SetDisplay(const SectionViewSettings* settings) override {
+    if (settings && (settings->mask & kViewGrid)) g_log.sectionGrid = settings->grid;
+    return LogSettings(settings);
+  }
   STDMETHODIMP SelectAllInLane(int code) override {
     g_log.selectAllCode = code;
     return S_OK;

@@ -45,6 +45,10 @@ struct SectionLog {
   // pen last given with its interval
   int laneKinds[3];
   int penInterval, penShape;
+  // the grid the control section was last given (-1: none)
+  int sectionGrid;
+  // the conductor track's lanes shown now, the last shown first
+  int condLanes[20], condLaneCount;
 };
 
 using SectionLogFn = SectionLog* (*)();

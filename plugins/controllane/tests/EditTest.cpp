@@ -124,11 +124,12 @@ TEST_F(SectionTest, TheVelocityPenChangesNotesItCrossesAndInsertsNone) {
   EXPECT_EQ(Alive().size(), 3u);
 }
 
-TEST_F(SectionTest, ALengthDragNeverLeavesANoteShorterThanOneTick) {
+// A drag past the note's start leaves one tick; a drag back to its start leaves no length.
+TEST_F(SectionTest, ALengthDragPastTheStartLeavesOneTickAndToTheStartNone) {
   struct Row {
     int delta, length;
   };
-  for (const Row& row : {Row{-600, 1}, Row{-480, 1}, Row{-479, 1}, Row{-100, 380}, Row{240, 720}}) {
+  for (const Row& row : {Row{-600, 1}, Row{-481, 1}, Row{-480, 0}, Row{-479, 1}, Row{-100, 380}, Row{240, 720}}) {
     block->events.clear();
     FakeEvent& note = Add(0, MPEVENT_NOTE, 60, 100);
     note.duration = 480;
@@ -598,7 +599,7 @@ TEST_F(SectionTest, APointDraggedInTimeInsideItsLaneMovesOrWithCtrlCopiesTheSele
   cases::ExpectPointDragInTime(section, song);
 }
 
-TEST_F(SectionTest, AVelocityBarsEndDraggedChangesTheLengthToNoLessThanOneTick) {
+TEST_F(SectionTest, AVelocityBarsEndDraggedChangesTheLengthByAsMuch) {
   FakeLaneSong song(host, block, view, &site, Track());
   cases::ExpectLengthDrag(section, song);
 }

@@ -612,7 +612,7 @@ TEST_F(HostedLaneCases, APointDraggedInTimeInsideItsLaneMovesOrWithCtrlCopiesThe
   ctrllane::cases::ExpectPointDragInTime(m_section, song);
 }
 
-TEST_F(HostedLaneCases, AVelocityBarsEndDraggedChangesTheLengthToNoLessThanOneTick) {
+TEST_F(HostedLaneCases, AVelocityBarsEndDraggedChangesTheLengthByAsMuch) {
   ASSERT_TRUE(OpenSection());
   HostedLaneSong song = Lane();
   ctrllane::cases::ExpectLengthDrag(m_section, song);

@@ -7,6 +7,7 @@
 
 #include "platform/com/Object.h"
 #include "plugins/controllane/tests/SectionFixture.h"
+#include "testing/DatabaseStub.h"
 #include "platform/win32/CodePage.h"
 
 namespace ctrllane::test {
@@ -70,14 +71,8 @@ class Records : public Implements<IDatabaseRecordEnum> {
   std::vector<Definition> m_defs;
 };
 
-class Database : public Implements<IDatabaseManager> {
+class Database : public zep::testing::DatabaseStub<Implements<IDatabaseManager>> {
  public:
-  STDMETHODIMP Connect(IUnknown*) override { return S_OK; }
-  STDMETHODIMP Disconnect() override { return S_OK; }
-  STDMETHODIMP GetName(DatabaseRequest*) override { return E_NOTIMPL; }
-  STDMETHODIMP GetPageClass(DatabaseRequest*, GUID*, IUnknown**) override { return E_NOTIMPL; }
-  STDMETHODIMP NotifyChange(DatabaseRequest*) override { return S_OK; }
-  STDMETHODIMP GetCurrentEvent(DatabaseRequest*) override { return E_NOTIMPL; }
   STDMETHODIMP EnumControllers(DatabaseRequest* request, IDatabaseRecordEnum** out) override {
     kinds.push_back(request->flags);
     if (fail) return E_FAIL;

@@ -429,14 +429,14 @@ inline void ExpectPointDragInTime(IControlSection* section, LaneSong& song) {
 }
 
 // The end of a velocity bar dragged left or right by the arrow: the note's length changes by as
-// much, and never below one tick (a drag of minus the length or more leaves 1); the other note
-// keeps its length.
+// much; a drag past the note's start leaves one tick, a drag back to its start no length at all;
+// the other note keeps its length.
 inline void ExpectLengthDrag(IControlSection* section, LaneSong& song) {
   ASSERT_EQ(section->SetLaneKind(0, kVelocity), S_OK);
   song.Settle();
   const struct {
     int delta, length;
-  } rows[] = {{-600, 1}, {-480, 1}, {-464, 16}, {-96, 384}, {240, 720}};
+  } rows[] = {{-600, 1}, {-480, 0}, {-464, 16}, {-96, 384}, {240, 720}};
   for (const auto& row : rows) {
     ClearLane(section, song);
     song.AddNote(960, 60, 100, 480);

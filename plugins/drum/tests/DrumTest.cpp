@@ -643,6 +643,31 @@ TEST_F(DrumWindow, HitsAreCirclesByVelocityInTheirRows) {
   EXPECT_EQ(Q(frame, kDrumTimeToX, 480), 20 + 480 / 8);
 }
 
+// A paint far into a long block walks none of the hits whose circles lie left of the pane.
+TEST_F(DrumWindow, APaintWalksNoHitLeftOfThePane) {
+  constexpr int kCount = 150, kStep = 96;
+  for (int i = 0; i < kCount; ++i) Insert(0, kStep * i, MPEVENT_NOTE, 38, 100, 64, 60);
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const DrumWindows w = Wnds(frame);
+  const ViewBar bar = FindViewBar(w.view, [&] { return Q(frame, kDrumOriginX); }, [] { Settle(); });
+  ASSERT_NE(bar.bar, nullptr) << "the view's horizontal bar";
+  auto scroll = [&](UINT code) { return bar.Scroll(code); };
+  RECT pane{};
+  ::GetClientRect(w.grid, &pane);
+  const int zoom = Q(frame, kDrumZoomX);
+  for (int i = 0; i < 100 && Q(frame, kDrumTimeToX, kStep * (kCount - 1)) - Q(frame, kDrumOriginX) > pane.right; ++i)
+    ASSERT_TRUE(scroll(SB_PAGERIGHT));
+  ::InvalidateRect(w.grid, nullptr, FALSE);
+  Settle();
+  // Hits whose time lies a pane's width and more left of the left edge are far out of it.
+  const int leftTime = (Q(frame, kDrumOriginX) - pane.right) * zoom;
+  int left = 0;
+  for (int i = 0; i < kCount; ++i) left += kStep * i < leftTime;
+  ASSERT_GT(left, kCount / 4);
+  EXPECT_LE(Q(frame, kDrumDrawWalk), kCount + 4 - left) << left << " hits far left of the pane";
+}
+
 TEST_F(DrumWindow, ColoursReachTheControlSectionAndTheFile) {
   const HWND frame = OpenDrum();
   ASSERT_NE(frame, nullptr);

@@ -2750,6 +2750,50 @@ TEST_F(ListWithEntryBank, TheControllerPagesListTheDatabasesControllers) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// A database whose RPNs are one with a free parameter LSB and one with its own.
+class ListWithFreeLsbDatabase : public ListWithEntryBank {
+ protected:
+  void RegisterMore() override {
+    const GUID database = {0x6A1F0C3B, 0x2D4E, 0x4B5A, {0x8C, 0x6D, 0x7E, 0x8F, 0x9A, 0x0B, 0x1C, 0x2D}};
+    const std::string module = BinDir() + "/testmodules/listtestdatabase.so";
+    ASSERT_EQ(com::RegisterServer(database, "Free LSB database", "Both", module.c_str()), S_OK);
+    ASSERT_EQ(com::RegisterDiscovery(kDatabaseManagerKey, database, nullptr), S_OK);
+  }
+};
+
+// The RPN page types the parameter LSB only for a listed RPN whose LSB is free; the parameter
+// still comes from the list.
+TEST_F(ListWithFreeLsbDatabase, TheRpnPageTypesTheLsbOfAnRpnWhoseLsbIsFree) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  const struct {
+    const char* what;
+    int pick;
+    bool typed;
+    BYTE msb;
+  } cases[] = {{"the free LSB", 0, true, 3}, {"an LSB of its own", 1, false, 0}};
+  for (const auto& c : cases) {
+    std::vector<std::string> listed;
+    bool typed = !c.typed;
+    const auto pick = [&](HWND sheet) {
+      listed = ListTexts(sheet, 7033);
+      const HWND box = SheetControl(sheet, 7033);
+      ASSERT_NE(box, nullptr);
+      static_cast<CListBox*>(CWnd::FromHandle(box))->SetCurSel(c.pick);
+      ::SendMessage(::GetParent(box), WM_COMMAND, MAKEWPARAM(7033, LBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+      const HWND lsb = SheetControl(sheet, 7002);
+      typed = lsb && ::IsWindowEnabled(lsb);
+    };
+    const std::vector<SongEventData> added = InsertWith(frame, 32809, {{7000, "12"}}, 1, pick);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Free Tuning", "Coarse Tuning"})) << c.what;
+    EXPECT_EQ(typed, c.typed) << c.what;
+    ASSERT_EQ(added.size(), 1u) << c.what;
+    EXPECT_EQ(added[0].kind, MPEVENT_RPN) << c.what;
+    EXPECT_EQ(added[0].bytes[0], c.msb) << c.what;
+    EXPECT_EQ(added[0].bytes[2], 12) << c.what;
+  }
+}
+
 // Packed Voice shows the database's own voice page; the voice picked there is inserted at the
 // sheet's location, on the track's channel.
 TEST_F(ListWithEntryBank, PackedVoiceInsertsTheVoicePickedOnTheDatabasesPage) {

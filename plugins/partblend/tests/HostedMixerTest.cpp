@@ -334,6 +334,67 @@ TEST_F(Mixer, TransmitParametersSendsEveryStripInOrderWithThePauseBeforeEachMess
   EXPECT_EQ(log.front().flags, 1u);
 }
 
+// The device of a channel is what the song's port keeps for it: none when it keeps nothing,
+// when the host knows no such port or channel, or when the mixer has no host to ask.
+TEST_F(Mixer, AChannelsDeviceIsTheOneItsPortKeepsForIt) {
+  IPartBlendDoc* mixer = Connect();
+  ASSERT_NE(mixer, nullptr);
+  CMidiPort* port = m_doc->GetOutputPortMap()->Lookup(static_cast<WORD>(m_ports[0]));
+  ASSERT_NE(port, nullptr);
+  const DWORD device[4] = {0x11223344, 0x55667788, 0x99AABBCC, 0xDDEEFF01};
+  ASSERT_TRUE(port->SetChannelData(3, device));
+  const struct {
+    const char* what;
+    int port, channel, found;
+  } rows[] = {
+      {"the channel the port keeps a device for", static_cast<int>(m_ports[0]), 3, 1},
+      {"a channel the port keeps nothing for", static_cast<int>(m_ports[0]), 4, 0},
+      {"the same channel of another port", static_cast<int>(m_ports[1]), 3, 0},
+      {"a channel past the sixteenth", static_cast<int>(m_ports[0]), 16, 0},
+      {"a port the song does not have", 999, 3, 0},
+  };
+  for (const auto& row : rows) {
+    BYTE id[16] = {};
+    int found = 7;
+    EXPECT_EQ(mixer->GetChannelDeviceId(row.port, row.channel, id, &found), S_OK) << row.what;
+    EXPECT_EQ(found, row.found) << row.what;
+    if (row.found) EXPECT_EQ(std::memcmp(id, device, sizeof id), 0) << row.what;
+  }
+  IMPClient* hostless = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_PartBlendDoc, nullptr, 1, IID_IMPClient, reinterpret_cast<void**>(&hostless)), S_OK);
+  m_clients.push_back(hostless);
+  IPartBlendDoc* alone = nullptr;
+  ASSERT_EQ(hostless->QueryInterface(IID_IPartBlendDoc, reinterpret_cast<void**>(&alone)), S_OK);
+  alone->Release();
+  BYTE id[16] = {};
+  int found = 7;
+  EXPECT_EQ(alone->GetChannelDeviceId(static_cast<int>(m_ports[0]), 3, id, &found), S_OK);
+  EXPECT_EQ(found, 0) << "no host to ask";
+}
+
+// Stop Transport stops a playing song and leaves everything else of the transport as it was; a
+// stopped song stays as it is.
+TEST_F(Mixer, StopTransportStopsAPlayingSongAndNothingElse) {
+  IPartBlendDoc* mixer = Connect();
+  ASSERT_NE(mixer, nullptr);
+  const struct {
+    const char* what;
+    DWORD before, after;
+  } rows[] = {
+      {"playing", MPTRANSPORT_PLAY, 0},
+      {"stopped", 0, 0},
+  };
+  for (const auto& row : rows) {
+    m_doc->SetTransportFlags(row.before);
+    auto loop = m_doc->GetLocatorRange();
+    loop.on = TRUE;
+    m_doc->SetLocatorRange(loop);
+    EXPECT_EQ(mixer->StopTransport(), S_OK) << row.what;
+    EXPECT_EQ(m_doc->GetTransportFlags() & MPTRANSPORT_PLAY, row.after) << row.what;
+    EXPECT_TRUE(m_doc->GetLocatorRange().on) << row.what << ": the loop stays on";
+  }
+}
+
 // The data-entry database the voice dialogs name voices and devices with: none without a
 // registered class; else the registered one, connected once and kept, a reference per call.
 TEST_F(Mixer, TheEntryDatabaseIsTheRegisteredOneKeptForEveryCall) {

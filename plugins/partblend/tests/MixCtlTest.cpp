@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/DC.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "plugins/partblend/doc/PartBlendIds.h"
 #include "plugins/partblend/ui/RollView.h"
@@ -36,8 +37,13 @@ class Parent : public CWnd {
   std::vector<Told> told;
   int current = 0;
   std::vector<CBaseCtl*> controls;
+  int wheels = 0;  // wheel messages that came up from a child
 
  protected:
+  afx_msg BOOL OnMouseWheel(UINT, short, CPoint) {
+    ++wheels;
+    return TRUE;
+  }
   BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* result) override {
     const auto* n = reinterpret_cast<const NMHDR*>(lParam);
     for (CBaseCtl* c : controls)
@@ -51,6 +57,7 @@ class Parent : public CWnd {
 };
 BEGIN_MESSAGE_MAP(Parent, CWnd)
   ON_MESSAGE(partblend::kMsgCurrentControl, &Parent::OnCurrent)
+  ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 constexpr int kClick = static_cast<int>(NM_CLICK), kSetFocus = static_cast<int>(NM_SETFOCUS),
@@ -323,16 +330,24 @@ TEST(MixCtl, TheProgramDisplayShowsItsNumberAndAsksForTheVoiceOnADoubleClick) {
 
 // The arrows walk a pane's tables of control windows, passing over a hidden window and an
 // identifier without one, round both ends; with the current control in neither table nothing moves.
-TEST(MixCtl, TheArrowsGiveTheKeyboardToTheNextShownControlOfTheTable) {
-  class Pane : public CRollView {
-   public:
-    CBaseCtl* Control(int) override { return nullptr; }
-    CString StatusText(int) const override { return CString(); }
-    void SetCurrent(int id) { m_current = id; }
+// A pane of the mixer's kind: its picture a grey canvas with a red square at (50, 20)-(80, 40).
+class Pane : public CRollView {
+ public:
+  CBaseCtl* Control(int) override { return nullptr; }
+  CString StatusText(int) const override { return CString(); }
+  void SetCurrent(int id) { m_current = id; }
 
-   protected:
-    void PlaceControls() override {}
-  };
+ protected:
+  void PlaceControls() override {}
+  void DrawContent(CDC& dc) override {
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, RGB(128, 128, 128));
+    dc.FillSolidRect(50, 20, 30, 20, RGB(255, 0, 0));
+  }
+};
+
+TEST(MixCtl, TheArrowsGiveTheKeyboardToTheNextShownControlOfTheTable) {
   Parent top;
   Pane pane;
   ASSERT_TRUE(pane.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &top, 1));
@@ -361,6 +376,44 @@ TEST(MixCtl, TheArrowsGiveTheKeyboardToTheNextShownControlOfTheTable) {
       EXPECT_EQ(::GetFocus(), m.to) << m.key << " from " << m.from;
     }
   }
+}
+
+// The wheel over a pane scrolls nothing and goes no further while the keys act on a control of
+// one of its tables; with no such control it goes on to the window above.
+TEST(MixCtl, TheWheelOverAPaneStopsThereWhileItsTablesHoldTheCurrentControl) {
+  Parent top;
+  Pane pane;
+  ASSERT_TRUE(pane.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &top, 1));
+  pane.SetNavigationTables({11, 12}, {13, 11});
+  const struct {
+    int current, passed;
+  } rows[] = {{11, 0}, {13, 0}, {0, 1}, {99, 1}};
+  for (const auto& row : rows) {
+    top.wheels = 0;
+    pane.SetCurrent(row.current);
+    pane.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(10, 10));
+    EXPECT_EQ(top.wheels, row.passed) << "current " << row.current;
+  }
+}
+
+// A paint of part of a pane draws the pane's picture there, in its own place.
+TEST(MixCtl, APartOfAPaneIsPaintedWithItsOwnPartOfThePicture) {
+  Parent top;
+  Pane pane;
+  ASSERT_TRUE(pane.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &top, 1));
+  pane.UpdateWindow();
+  AfxPumpPending();
+  CRect part(60, 30, 200, 100);
+  pane.InvalidateRect(&part, FALSE);
+  pane.UpdateWindow();
+  AfxPumpPending();
+  const CWindowImage img = AfxGrabWindow(pane.GetSafeHwnd());
+  ASSERT_FALSE(img.IsNull());
+  auto at = [&](int x, int y) { return img.Pixel(static_cast<int>(x * img.scale), static_cast<int>(y * img.scale)) & 0xFFFFFF; };
+  EXPECT_EQ(at(70, 35), 0xFF0000u) << "the square's corner in the part";
+  EXPECT_EQ(at(70, 45), 0x808080u) << "below the square";
+  EXPECT_EQ(at(55, 25), 0xFF0000u) << "outside the part, from the first paint";
+  EXPECT_EQ(at(150, 80), 0x808080u);
 }
 
 }  // namespace

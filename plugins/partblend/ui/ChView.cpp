@@ -10,7 +10,6 @@ using namespace mixlayout;
 namespace mc = mixcontrols;
 
 BEGIN_MESSAGE_MAP(CPartBlendChView, CRollView)
-  ON_WM_PAINT()
   ON_WM_TIMER()
   ON_WM_DESTROY()
   ON_WM_SETFOCUS()
@@ -409,13 +408,12 @@ void CPartBlendChView::DrawStrip(CDC& dc, int channel, int left) {
   m_meterWnds[channel].SetLevel(m_meters[channel], FALSE);
 }
 
-void CPartBlendChView::OnPaint() {
-  CPaintDC dc(this);
+void CPartBlendChView::DrawContent(CDC& dc) {
   CRect client;
   GetClientRect(&client);
   dc.FillSolidRect(&client, kBack);
   dc.SetBkMode(TRANSPARENT);
-  dc.SetViewportOrg(0, -m_vscroll.position);
+  dc.OffsetViewportOrg(0, -m_vscroll.position);
   CFont* old = dc.SelectObject(&m_font);
   for (int c = 0; c < 16; ++c) DrawStrip(dc, c, c * kStripWidth - m_scroll.position);
   dc.SelectObject(old);

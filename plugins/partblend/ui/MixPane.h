@@ -39,7 +39,7 @@ class CPartBlendChView : public CRollView {
   int m_selected = -1;
 
  protected:
-  afx_msg void OnPaint();
+  void DrawContent(CDC& dc) override;
   // On a strip's program display: the channel's voice in the "Packed Voice" dialog.
   void EditVoice(int channel);
   afx_msg void OnTimer(UINT_PTR id);
@@ -99,7 +99,7 @@ class CPartBlendMstrView : public CRollView {
   CToolTipCtrl m_tips;
 
  protected:
-  afx_msg void OnPaint();
+  void DrawContent(CDC& dc) override;
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnDestroy();
   afx_msg void OnSetFocus(CWnd* old);

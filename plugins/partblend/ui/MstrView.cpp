@@ -14,7 +14,6 @@ using namespace mixlayout;
 namespace mc = mixcontrols;
 
 BEGIN_MESSAGE_MAP(CPartBlendMstrView, CRollView)
-  ON_WM_PAINT()
   ON_WM_DESTROY()
   ON_WM_SETFOCUS()
   ON_WM_MOUSEMOVE()
@@ -330,13 +329,12 @@ void CPartBlendMstrView::DrawMaster(CDC& dc) {
   // MUTE, SOLO and the fader draw themselves.
 }
 
-void CPartBlendMstrView::OnPaint() {
-  CPaintDC dc(this);
+void CPartBlendMstrView::DrawContent(CDC& dc) {
   CRect client;
   GetClientRect(&client);
   dc.FillSolidRect(&client, kBack);
   dc.SetBkMode(TRANSPARENT);
-  dc.SetViewportOrg(0, -m_vscroll.position);
+  dc.OffsetViewportOrg(0, -m_vscroll.position);
   CFont* old = dc.SelectObject(&m_font);
   DrawMaster(dc);
   dc.SelectObject(old);

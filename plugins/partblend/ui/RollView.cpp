@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/view/RollWnd.h"
 #include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/SplitterWnd.h"
 #include "plugins/partblend/doc/PartBlendIds.h"
@@ -11,6 +12,9 @@
 namespace mc = mixcontrols;
 
 BEGIN_MESSAGE_MAP(CRollView, CWnd)
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+  ON_WM_MOUSEWHEEL()
   ON_WM_SIZE()
   ON_WM_HSCROLL()
   ON_WM_VSCROLL()
@@ -147,6 +151,19 @@ void CRollView::ScrollTo(int position) {
 }
 
 LRESULT CRollView::OnCurrentControl(WPARAM, LPARAM) { return m_current; }
+
+void CRollView::OnPaint() {
+  CPaintDC paint(this);
+  PaintThroughMemory(paint, [this](CDC* dc, const CRect&) { DrawContent(*dc); });
+}
+
+BOOL CRollView::OnEraseBkgnd(CDC*) { return TRUE; }
+
+BOOL CRollView::OnMouseWheel(UINT flags, short delta, CPoint point) {
+  int index = 0;
+  if (FindCurrentIndex(m_rows, &index) || FindCurrentIndex(m_columns, &index)) return TRUE;
+  return CWnd::OnMouseWheel(flags, delta, point);
+}
 
 void CRollView::CreateTextFont() {
   if (!m_font.GetSafeHandle()) m_font.CreateFont(-10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0, "Arial");

@@ -44,6 +44,14 @@ class CRollView : public CWnd {
  protected:
   // The control windows placed at their canvas rectangles less the scroll.
   virtual void PlaceControls() = 0;
+  // The pane's picture in client coordinates; the paint draws it into a memory picture of the
+  // part to paint first (straight into the window when none can be made), and erases nothing.
+  virtual void DrawContent(CDC& dc) {}
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  // The wheel over the pane scrolls nothing while the keys act on one of its controls; else it
+  // goes on to the window above.
+  afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
   // The control's text on the status line of the mixer's window.
   void ShowStatus(int id);
   // A bar's range, page and position for an axis of which `shown` pixels are seen.

@@ -27,6 +27,7 @@
 #include "framework/tests/hosted/LoopbackOut.h"
 #include "plugins/piano/tests/PianoHosted.h"
 #include "framework/ui/TrackTreeDlg.h"
+#include "platform/afx/ui/Cursors.h"
 #include "platform/afx/ui/TreeCtrl.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/WindowImage.h"
@@ -413,6 +414,121 @@ TEST_F(PianoRoll, EachOfManyNotesInViewShowsItsOwnSelection) {
     if ((colour == 0x00FFD5) != chosen(i)) wrong += " " + std::to_string(i);
   }
   EXPECT_EQ(wrong, "") << "notes drawn in the wrong state";
+}
+
+// A paint far into a long block starts each block's notes at the first one that reaches into
+// the view, not at the block's first note; scrolled back left, a long note that begins left of
+// the edge drawn last but reaches into the view is drawn again.
+TEST_F(PianoRoll, APaintWalksNoNoteLeftOfTheViewAndScrollingLeftDrawsLongNotesAgain) {
+  constexpr int kCount = 150, kStep = 96, kLength = 80;
+  constexpr int kLongStart = 1000, kLongEnd = 8600, kLongPitch = 57;
+  ASSERT_TRUE(m_doc->BeginUndo("notes"));
+  for (int i = 0; i < kCount; ++i) InsertNote(0, kStep * i, 62, kLength);
+  InsertNote(0, kLongStart, kLongPitch, kLongEnd - kLongStart);
+  m_doc->EndUndo(TRUE);
+  ASSERT_FALSE(HasFatalFailure());
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoWindows w = PianoWnds(frame);
+  const ViewBar bar = FindViewBar(w.view, [&] { return Facts(frame).originX; }, [] { Settle(); });
+  ASSERT_NE(bar.bar, nullptr) << "the view's horizontal bar";
+  auto scroll = [&](UINT code) { return bar.Scroll(code); };
+  RECT pane{};
+  ::GetClientRect(w.notePane, &pane);
+  const int span = pane.right * Facts(frame).zoomX;
+  ASSERT_LT(span, kLongEnd - kLongStart) << "a page left lands inside the long note";
+  // Right until the block's last note is in view.
+  for (int i = 0; i < 100 && (Facts(frame).originX + pane.right) * Facts(frame).zoomX < kStep * (kCount - 1); ++i)
+    ASSERT_TRUE(scroll(SB_PAGERIGHT));
+  ::InvalidateRect(w.notePane, nullptr, FALSE);
+  Settle();
+  PianoFacts f = Facts(frame);
+  const int t0 = f.originX * f.zoomX;
+  ASSERT_GT(t0, kLongEnd) << "scrolled past the long note";
+  int left = 0;
+  for (int i = 0; i < kCount; ++i) left += kStep * i + kLength < t0;
+  ASSERT_GT(left, kCount / 2);
+  // The notes in view, the block's first four and the long note before them at most, and one
+  // note past the right edge in each shown block.
+  EXPECT_LE(f.drawWalk, kCount - left + 5 + f.shownLists) << "of " << kCount + 5 << " notes, " << left << " left of the view";
+  for (int i = 0; i < 100 && Facts(frame).originX * f.zoomX >= kLongEnd; ++i) ASSERT_TRUE(scroll(SB_PAGELEFT));
+  f = Facts(frame);
+  ASSERT_GT(f.originX * f.zoomX, kLongStart) << "the view begins inside the long note";
+  const CWindowImage img = AfxGrabWindow(w.notePane);
+  ASSERT_FALSE(img.IsNull());
+  // The long note's row at the left edge shows the fill of the short notes in view.
+  auto pixel = [&](int x, int pitch) {
+    const int y = (127 - pitch) * f.rowHeight - f.originY + f.rowHeight / 2;
+    EXPECT_TRUE(y > 0 && y * img.scale < img.height) << pitch << " in view";
+    return img.Pixel(static_cast<int>(x * img.scale), static_cast<int>(y * img.scale)) & 0xFFFFFF;
+  };
+  const int t = f.originX * f.zoomX, next = (t / kStep + 2) * kStep;
+  const uint32_t fill = pixel(m_timeToX(frame, next + kLength / 2), 62);
+  EXPECT_NE(fill, 0xFAFAFAu) << "a short note in view";
+  EXPECT_EQ(pixel(4, kLongPitch), fill) << "the long note at the left edge";
+}
+
+// Over empty space each tool but the arrow shows its own cursor from the module's resources:
+// the pencil pointing with its tip, the eraser, the scissors where the blades cross, the glue's
+// nozzle and the brush's tip.
+TEST_F(PianoRoll, EachToolShowsItsOwnCursorOverEmptySpace) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND pane = PianoWnds(frame).notePane;
+  const POINT empty = At(frame, 7000, 120);
+  const struct {
+    const char* tool;
+    UINT command;
+    POINT hot;
+  } tools[] = {{"pencil", 32776, {0, 13}}, {"eraser", 32777, {4, 6}}, {"scissors", 32778, {7, 5}},
+               {"glue", 32779, {0, 0}},    {"brush", 32780, {0, 0}}};
+  std::vector<HCURSOR> seen;
+  for (const auto& t : tools) {
+    Command(frame, t.command);
+    Settle();
+    ::SetCursor(nullptr);
+    ::SendMessage(pane, WM_MOUSEMOVE, 0, MAKELPARAM(empty.x, empty.y));
+    const HCURSOR cursor = ::GetCursor();
+    POINT hot{-1, -1};
+    SIZE size{0, 0};
+    ASSERT_TRUE(GetResourceCursorInfo(cursor, &hot, &size)) << t.tool << ": a cursor of the module's own";
+    EXPECT_EQ(size.cx, 16) << t.tool;
+    EXPECT_EQ(hot.x, t.hot.x) << t.tool;
+    EXPECT_EQ(hot.y, t.hot.y) << t.tool;
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), cursor), seen.end()) << t.tool << ": a cursor of its own";
+    seen.push_back(cursor);
+  }
+}
+
+// With an eighth-note grid in 4/4 (960 ticks a quarter) the measure's bar line is blue, its beats solid grey and the
+// grid lines between them dotted grey.
+TEST_F(PianoRoll, BarLinesAreBlueBeatsSolidGreyAndTheGridBetweenThemDotted) {
+  WriteSetting("Grid", 3);  // eighths
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoFacts f = Facts(frame);
+  ASSERT_EQ(f.grid, 3);
+  const CWindowImage img = AfxGrabWindow(PianoWnds(frame).notePane);
+  ASSERT_FALSE(img.IsNull());
+  // A white key's row near the top, where no note lies: its inside, below the row's own line.
+  int pitch = 127 - f.originY / f.rowHeight - 2;
+  if (pitch % 12 == 1 || pitch % 12 == 3 || pitch % 12 == 6 || pitch % 12 == 8 || pitch % 12 == 10) --pitch;
+  const int top = (127 - pitch) * f.rowHeight - f.originY;
+  auto column = [&](int ticks) {
+    std::vector<uint32_t> out;
+    const int x = m_timeToX(frame, ticks);
+    for (int y = top + 2; y < top + f.rowHeight; ++y)
+      out.push_back(img.Pixel(static_cast<int>(x * img.scale), static_cast<int>(y * img.scale)) & 0xFFFFFF);
+    return out;
+  };
+  auto all = [](const std::vector<uint32_t>& c, uint32_t colour) {
+    return !c.empty() && std::all_of(c.begin(), c.end(), [&](uint32_t p) { return p == colour; });
+  };
+  auto some = [](const std::vector<uint32_t>& c, uint32_t colour) { return std::find(c.begin(), c.end(), colour) != c.end(); };
+  EXPECT_TRUE(all(column(3840), 0x0000FF)) << "the bar line of measure 2";
+  EXPECT_TRUE(all(column(3840 + 960), 0xC0C0C0)) << "its second beat";
+  const std::vector<uint32_t> between = column(3840 + 480);
+  EXPECT_TRUE(some(between, 0xC0C0C0) && some(between, 0xFAFAFA)) << "an eighth between: dotted";
 }
 
 TEST_F(PianoRoll, AZoomNotificationZoomsByItsValue) {
@@ -2477,6 +2593,8 @@ class PianoSections : public PianoCommands {
     m_log->lanes = 1;
     std::fill(std::begin(m_log->laneKinds), std::end(m_log->laneKinds), 0);
     m_log->penInterval = m_log->penShape = -1;
+    m_log->sectionGrid = -1;
+    m_log->condLaneCount = 0;
   }
   static long Stored(const char* name) {
     HKEY key = nullptr;
@@ -2502,6 +2620,60 @@ class PianoSections : public PianoCommands {
   void* m_sections = nullptr;
   fwtest::SectionLog* m_log = nullptr;
 };
+
+// The conductor track's rows shown when the window closed show again when it opens, in the
+// order they were shown: each stored value shows the row of that place in the section's list, and
+// the close stores the shown rows' ids, the first shown first, ended by -1. (The fake section's
+// rows have ids apart from their places, Tempo 2 first, then Marker 0.)
+TEST_F(PianoSections, TheConductorTracksRowsOpenAsTheyWereClosed) {
+  const struct {
+    const char* what;
+    std::vector<int> stored;  // ended by -1 when stored
+    std::vector<int> shown;   // the ids shown, the last shown first
+  } cases[] = {
+      {"none stored", {}, {}},
+      {"two rows", {1, 0, -1}, {2, 0}},
+      {"one row, then the end", {0, -1, 1}, {2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearSettings();
+    FreshSection();
+    for (size_t i = 0; i < c.stored.size(); ++i)
+      WriteSetting(("CondTrack" + std::to_string(i)).c_str(), static_cast<DWORD>(c.stored[i]));
+    const HWND frame = OpenPiano();
+    ASSERT_NE(frame, nullptr);
+    Settle();
+    EXPECT_EQ(std::vector<int>(m_log->condLanes, m_log->condLanes + m_log->condLaneCount), c.shown);
+    CloseLast();
+    std::vector<int> kept;
+    for (size_t i = 0; i <= c.shown.size(); ++i)
+      kept.push_back(static_cast<int>(Stored(("CondTrack" + std::to_string(i)).c_str())));
+    std::vector<int> want(c.shown.rbegin(), c.shown.rend());
+    want.push_back(-1);
+    EXPECT_EQ(kept, want) << "stored on close, the first shown first";
+  }
+}
+
+// The stored grid opens in the control section as in the grid bar and the notes: a grid word
+// out of range opens as the second length, its grid-off bit kept.
+TEST_F(PianoSections, TheStoredGridOpensInTheControlSectionToo) {
+  const struct {
+    long stored;  // -1 none
+    int grid;
+  } cases[] = {{-1, 2}, {5, 5}, {0x8003, 0x8002}, {200, 2}};
+  for (const auto& c : cases) {
+    ClearSettings();
+    FreshSection();
+    if (c.stored >= 0) WriteSetting("Grid", static_cast<DWORD>(c.stored));
+    const HWND frame = OpenPiano();
+    ASSERT_NE(frame, nullptr);
+    Settle();
+    EXPECT_EQ(Facts(frame).grid, c.grid) << "the notes, stored " << c.stored;
+    EXPECT_EQ(m_log->sectionGrid, c.grid) << "the control section, stored " << c.stored;
+    CloseLast();
+  }
+}
 
 TEST_F(PianoSections, StoredSettingsOpenTheSectionsAndAreStoredAgainOnClose) {
   struct Case {
@@ -2573,6 +2745,28 @@ TEST_F(PianoSections, TheNotesRowOpensAtTheHeightItWasClosedWith) {
   ASSERT_NE(frame, nullptr);
   Settle();
   EXPECT_EQ(Facts(frame).upperHeight, grown);
+}
+
+// The wheel with Ctrl and Shift held moves the line between the notes' row and the control
+// sections' row: 10 pixels down for each turn back, 10 up for each turn forward.
+TEST_F(PianoSections, TheWheelWithCtrlAndShiftMovesTheLineAboveTheSections) {
+  const HWND frame = OpenPiano();
+  ASSERT_NE(frame, nullptr);
+  Settle();
+  const int start = Facts(frame).upperHeight;
+  const struct {
+    short delta;
+    int change;
+  } turns[] = {{-120, 10}, {-120, 10}, {120, -10}};
+  int want = start;
+  for (const auto& t : turns) {
+    ::SendMessage(PianoWnds(frame).view, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL | MK_SHIFT, static_cast<WORD>(t.delta)), 0);
+    Settle();
+    want += t.change;
+    EXPECT_EQ(Facts(frame).upperHeight, want) << "a turn of " << t.delta;
+  }
+  EXPECT_EQ(Facts(frame).zoomX, 8) << "no time zoom";
+  EXPECT_EQ(Facts(frame).zoomY, 6) << "no row zoom";
 }
 
 // A time zoom moves the note pane's origin (the selected note keeps its place): the control

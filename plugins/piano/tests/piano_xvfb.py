@@ -37,8 +37,9 @@ CSV = """0, 0, Header, 1, 2, 480
 """
 # The song's own ticks per quarter and the roll's default zoom (ticks a pixel) and row height.
 SONG_TPQ, FILE_TPQ, ZOOM, ROW = 960, 480, 8, 10
-NOTE_FILL_EXCLUDED = {(250, 250, 250), (192, 192, 192), (216, 216, 216), (160, 160, 160), (96, 96, 96),
-                      (160, 160, 164), (0, 0, 0), (255, 255, 255)}
+# The bar lines' blue; the background, the rows' and the grid's grey, the notes' outline.
+BAR = (0, 0, 255)
+NOTE_FILL_EXCLUDED = {(250, 250, 250), (192, 192, 192), BAR, (160, 160, 164), (0, 0, 0), (255, 255, 255)}
 
 
 def song_ticks(file_ticks):
@@ -97,13 +98,13 @@ def locate_pane(window, bar_ticks=4 * FILE_TPQ):
     x0, y0, w, h = geometry(window)
     width, height, rows = window_image(window)
     bar2 = song_ticks(bar_ticks) // ZOOM
-    for y in range(height // 3, height * 2 // 3):
-        xs = [x for x in range(width) if pixel(rows, x, y) == (96, 96, 96)]
-        if xs:
-            left = xs[0] - bar2
-            break
-    else:
+    # A bar line runs down the whole note pane: blue in five places 7 pixels apart from a third of
+    # the window's height down (a blue note lies in one key row of 10 pixels).
+    places = [height // 3 + 7 * k for k in range(5)]
+    xs = [x for x in range(width) if all(pixel(rows, x, y) == BAR for y in places)]
+    if not xs:
         return None
+    left = xs[0] - bar2
     column = left + 20
     top = next((y for y in range(height) if pixel(rows, column, y) in ((250, 250, 250), (192, 192, 192))), height)
     for y in range(top, height - 5):

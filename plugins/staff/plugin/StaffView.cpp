@@ -456,13 +456,7 @@ void CPianoView::LoadSettings(LPCTSTR section) {
   if (CCaretRollWnd* pane = GetStaffPane()) pane->m_scrollOff = app->GetProfileInt(section, "Scroll Off", 0) >= 1;
   SetZoomX(zoomX);
   SetZoomY(zoomY);
-  for (int n = 0; n < 21; ++n) {
-    CString name;
-    name.Format("%s%d", "CondTrack", n);
-    const int value = static_cast<int>(app->GetProfileInt(section, name, static_cast<UINT>(-1)));
-    if (value == -1) break;
-    ShowCondTrackItem(value);
-  }
+  LoadCondTrackRows(app, section, 21);
   if (CMPStaffPropPage* page = Page()) page->LoadSettings(section);
 }
 
@@ -472,15 +466,7 @@ void CPianoView::SaveSettings(LPCTSTR section) {
   app->WriteProfileInt(section, "Zoom X", ZoomX());
   app->WriteProfileInt(section, "Zoom Y", ZoomY());
   app->WriteProfileInt(section, "Scroll Off", GetStaffPane() && GetStaffPane()->m_scrollOff ? 1 : 0);
-  const int k = m_condTrackPane.m_shown.GetSize();
-  for (int i = 0; i < k; ++i) {
-    CString name;
-    name.Format("%s%d", "CondTrack", i);
-    app->WriteProfileInt(section, name, m_condTrackPane.m_shown.GetAt(k - 1 - i)->id);
-  }
-  CString end;
-  end.Format("%s%d", "CondTrack", k);
-  app->WriteProfileInt(section, end, -1);
+  SaveCondTrackRows(app, section);
   if (CMPStaffPropPage* page = Page()) page->SaveSettings(section);
 }
 
