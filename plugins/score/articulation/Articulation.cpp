@@ -202,6 +202,7 @@ int CArtGenerators::Apply(CArt* group, const ArtRequest& request, const CString&
   m_track = request.track;
   m_block = request.block;
   m_rebuilding = group->m_art;
+  m_groupTime = group->m_groupTime;
   // The same record update and branches as a rebuild: a mark keeps its tempo or marker event
   // and an item whose symbol has no record yet starts from its defaults.
   if (!PrepareRecords(group) || !UpdateRecords(group)) return 0;
@@ -219,6 +220,7 @@ int CArtGenerators::Rebuild(POSITION track, POSITION block, CArt* group, CScoreD
   m_block = block;
   if (!group || group->m_objects.IsEmpty()) return 0;
   m_rebuilding = group->m_art;
+  m_groupTime = group->m_groupTime;
   if (!PrepareRecords(group) || !UpdateRecords(group)) return 0;
   if (IsDynamicsEntry(group)) return GenerateDynamics(group);
   if (IsPedalEntry(group)) return GeneratePedal(group);
@@ -1703,7 +1705,7 @@ int CArtGenerators::GetStaccatoLength(const CNote* note, LONG* length) const {
   if (!kParam.GetStaccatoRate(note->m_params, &rate)) return 0;
   CNoteLength rule(m_nTicksPerQuarter);
   rule.m_rate = rate;
-  *length = static_cast<LONG>(rule.Shorten(note->m_length, GetMeterWord(note->m_timeOffset)));
+  *length = static_cast<LONG>(rule.Shorten(note->m_length, GetMeterWord(m_groupTime + note->m_timeOffset)));
   return 1;
 }
 

@@ -275,6 +275,8 @@ class CArtGenerators : public CArtSettings {
   POSITION m_track = nullptr;
   POSITION m_block = nullptr;
   LONG m_rebuilding = -1;
+  // The song time of the group being built, which its objects' times count from.
+  LONG m_groupTime = 0;
 };
 
 // The entry of a folder (given with its closing "/") whose name equals `name` but for case;

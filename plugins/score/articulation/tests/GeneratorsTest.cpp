@@ -336,7 +336,8 @@ TEST_F(Rebuilt, AnArpeggioSpreadsItsChordOverItsLength) {
     }
   }
   // A chord whose setup was edited and not yet copied to its notes (state 2), or whose state
-  // cannot be read, is not spread.
+  // cannot be read (a record of a note's length in a format this build does not know, left as
+  // it is by the record update), is not spread, and the rebuild goes on.
   for (const bool readable : {true, false}) {
     m_group.m_objects.DeleteAll();
     std::vector<CNote*> chord;
@@ -347,12 +348,15 @@ TEST_F(Rebuilt, AnArpeggioSpreadsItsChordOverItsLength) {
       n->m_params = m_param.SetSpanMark(m_param.SetSpanKind(n->m_params, 5), 2);
       chord.push_back(n);
     }
-    if (!readable) chord[0]->m_params = chord[1]->m_params = CString("\x10", 1);
-    Rebuild();
+    if (!readable) {
+      CString foreign('\0', 21);
+      foreign.SetAt(0, '\x11');
+      chord[0]->m_params = chord[1]->m_params = foreign;
+    }
+    ASSERT_EQ(Rebuild(), 1) << readable;
     for (CNote* n : chord) {
-      if (!n->IsRealBlkEmpty()) {
-        EXPECT_EQ(n->m_pRealBlk->GetHead()->m_time, 0) << int{n->m_pitch} << readable;
-      }
+      ASSERT_FALSE(n->IsRealBlkEmpty()) << int{n->m_pitch} << readable;
+      EXPECT_EQ(n->m_pRealBlk->GetHead()->m_time, 0) << int{n->m_pitch} << readable;
     }
   }
   // A chord note without a line number has no chord to spread.
@@ -1041,14 +1045,17 @@ TEST_F(Rebuilt, ATremoloBetweenTwoNotesAlternatesThem) {
     }
     EXPECT_EQ(got, c.sounded) << c.what;
   }
-  // A record whose span mode cannot be read does not stand for the built-in strokes: the step
-  // fails.
+  // A record of a note's length in a format this build does not know is left as it is by the
+  // record update, and its span mode cannot be read: it does not stand for the built-in
+  // strokes, the step fails.
   m_group.m_objects.DeleteAll();
   CNote* a = Note(60, 90, 960);
   CNote* b = Note(64, 80, 960);
   b->m_timeOffset = 960;
   for (CNote* n : {a, b}) n->SetLine(1, 3, 0);
-  a->m_params = CString("\x10", 1);
+  CString foreign('\0', 21);
+  foreign.SetAt(0, '\x11');
+  a->m_params = foreign;
   EXPECT_EQ(Rebuild(), 0);
 }
 
