@@ -2070,7 +2070,14 @@ int CArtGenerators::GenerateArpeggios(CArt* group) {
       const LONG start = member->m_timeOffset + offset;
       const LONG oldEnd = first->m_time + static_cast<LONG>(first->m_length);
       if (!StretchEvents(member, start, oldEnd > start ? oldEnd : start + 1)) return 0;
+      member->m_params = kParam.SetSpanMark(member->m_params, 1);  // done in this run
     }
+  }
+  // Every chord is pending again for the next run, also one that was edited and not copied.
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    CNote* n = AsNote(group->m_objects.GetNext(p));
+    if (n && !n->m_recorded && (n->m_lineCodes[1] == 5 || n->m_lineCodes[1] == 6))
+      n->m_params = kParam.SetSpanMark(n->m_params, 0);
   }
   return 1;
 }

@@ -345,7 +345,7 @@ TEST_F(Rebuilt, AnArpeggioSpreadsItsChordOverItsLength) {
       CNote* n = Note(pitch, 90, 480);
       n->SetLine(1, 5, 0);
       ASSERT_TRUE(EnsureNoteRecord(n));
-      n->m_params = m_param.SetSpanMark(m_param.SetSpanKind(n->m_params, 5), 2);
+      n->m_params = m_param.SetSpanLength(m_param.SetSpanMark(m_param.SetSpanKind(n->m_params, 5), 2), 120);
       chord.push_back(n);
     }
     if (!readable) {
@@ -358,6 +358,16 @@ TEST_F(Rebuilt, AnArpeggioSpreadsItsChordOverItsLength) {
       ASSERT_FALSE(n->IsRealBlkEmpty()) << int{n->m_pitch} << readable;
       EXPECT_EQ(n->m_pRealBlk->GetHead()->m_time, 0) << int{n->m_pitch} << readable;
     }
+    if (!readable) continue;
+    // The run leaves the chord pending: the next one spreads it.
+    for (CNote* n : chord) {
+      BYTE state = 9;
+      ASSERT_TRUE(m_param.GetSpanMark(n->m_params, &state));
+      EXPECT_EQ(state, 0) << int{n->m_pitch};
+    }
+    ASSERT_EQ(Rebuild(), 1);
+    EXPECT_EQ(chord[0]->m_pRealBlk->GetHead()->m_time, 0);
+    EXPECT_EQ(chord[1]->m_pRealBlk->GetHead()->m_time, 120);
   }
   // A chord note without a line number has no chord to spread.
   m_group.m_objects.DeleteAll();
