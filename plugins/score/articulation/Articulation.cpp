@@ -481,9 +481,11 @@ int CArtGenerators::ExpandTemplateOrnament(BYTE key, CNote* note) {
   if (useTemplate) {
     CString path;
     const CString name = GetTemplateFileName(note);
-    if (name.IsEmpty() || !GetTemplatePath(note->m_ornament, name, &path)) return 0;
+    if (name.IsEmpty() || !GetTemplatePath(note->m_ornament, name, &path) || !std::filesystem::exists(std::string(path)))
+      return 0;
+    // A file that reads as no template places nothing: the note is left silent.
     CPosList1 tpl;
-    if (!CTemplateReader(m_nTicksPerQuarter).Read(path, &tpl) && tpl.IsEmpty()) return 0;
+    CTemplateReader(m_nTicksPerQuarter).Read(path, &tpl);
     placed = placer.PlaceOnNote(tpl, *entry, note->m_ornament);
   } else {
     placed = placer.MakeTremoloPattern(*entry, note->m_ornament);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -401,6 +402,30 @@ TEST_F(Rebuilt, ATremoloRepeatsTheNoteInItsUnit) {
     }
     EXPECT_EQ(got, c.events) << int{c.code};
   }
+}
+
+TEST_F(Rebuilt, ATremoloTemplateMissingFailsAndOneReadAsNothingLeavesTheNoteSilent) {
+  const std::string root = ::testing::TempDir() + "/zep_tremolo_artdata";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root + "/Trml");
+  { std::ofstream(root + "/Trml/trml03.mid") << "not a MIDI file"; }
+  m_gen.m_templateRoot = root;
+  const struct {
+    const char* what;
+    BYTE number;
+    int result;
+  } cases[] = {{"no file of the number", 4, 0}, {"a file that holds no template", 3, 1}};
+  for (const auto& c : cases) {
+    m_group.m_objects.DeleteAll();
+    CNote* n = Note(60, 90, 480);
+    n->m_ornament = 9;
+    ASSERT_TRUE(EnsureNoteRecord(n));
+    n->m_params = m_param.SetOrnamentHumanize(m_param.SetOrnamentKind(n->m_params, 9), 1);
+    n->m_params = m_param.SetOrnamentTemplate(n->m_params, c.number);
+    EXPECT_EQ(Rebuild(), c.result) << c.what;
+    EXPECT_TRUE(n->IsRealBlkEmpty()) << c.what;
+  }
+  std::filesystem::remove_all(root);
 }
 
 TEST(ArtBends, BendCodesGiveTheirShareOfTheRange) {
