@@ -367,6 +367,13 @@ bool CArtGenerators::GetTemplatePath(BYTE type, const CString& name, CString* pa
   return true;
 }
 
+bool CArtGenerators::TemplateFileAt(const CNote* note, CString* path) const {
+  const CString name = GetTemplateFileName(note);
+  std::error_code ec;
+  return !name.IsEmpty() && GetTemplatePath(note->m_ornament, name, path) &&
+         std::filesystem::exists(std::string(*path), ec);
+}
+
 CString CArtGenerators::GetTemplateFileName(const CNote* note) {
   const TemplateKind* kind = note ? KindOfOrnament(note->m_ornament) : nullptr;
   BYTE number = 0;
@@ -445,13 +452,14 @@ int CArtGenerators::ExpandFromTemplate(BYTE key, BYTE auxKey, LONG groupTime, CN
   if (!SplitCode(note->m_ornament2, &upper, &lower)) return 0;
   CString path;
   const CString name = GetTemplateFileName(note);
-  if (name.IsEmpty() || !GetTemplatePath(note->m_ornament, name, &path)) return 0;
+  if (!TemplateFileAt(note, &path)) return 0;
   CPosList1 noteList;
   CPos1* entry = nullptr;
   if (!noteList.AddNew(&entry)) return 0;
   DescribeNote(*note, key, auxKey, entry);
+  // A file that reads as no template places nothing: the note is left silent.
   CPosList1 tpl;
-  if (!CTemplateReader(m_nTicksPerQuarter).Read(path, &tpl) && tpl.IsEmpty()) return 0;  // missing or unreadable
+  CTemplateReader(m_nTicksPerQuarter).Read(path, &tpl);
   const int tplKey = GetTemplateKey(tpl);
   const int noteKey = KeyIndexAt(groupTime + note->m_timeOffset);
   PosListPtr placed;
@@ -480,9 +488,7 @@ int CArtGenerators::ExpandTemplateOrnament(BYTE key, CNote* note) {
   PosListPtr placed;
   if (useTemplate) {
     CString path;
-    const CString name = GetTemplateFileName(note);
-    if (name.IsEmpty() || !GetTemplatePath(note->m_ornament, name, &path) || !std::filesystem::exists(std::string(path)))
-      return 0;
+    if (!TemplateFileAt(note, &path)) return 0;
     // A file that reads as no template places nothing: the note is left silent.
     CPosList1 tpl;
     CTemplateReader(m_nTicksPerQuarter).Read(path, &tpl);

@@ -231,6 +231,8 @@ class CArtGenerators : public CArtSettings {
   static bool GetTemplateFolder(BYTE type, CString* folder);
   bool GetTemplatePath(BYTE type, const CString& name, CString* path) const;
   static CString GetTemplateFileName(const CNote* note);
+  // The path of the note's template file when the file is there.
+  bool TemplateFileAt(const CNote* note, CString* path) const;
   // The upper and lower accidental codes (0 .. 5) of an ornament's code byte.
   static bool SplitCode(BYTE code, int* high, int* low);
   // The note's performance events made anew from the list's note entries.

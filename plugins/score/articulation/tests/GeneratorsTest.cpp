@@ -1030,6 +1030,10 @@ TEST_F(Rebuilt, AnOrnamentWithoutItsFileOrWithABadCodeFails) {
   n->m_ornament = 5;
   EXPECT_EQ(Rebuild(), 0);
   EXPECT_TRUE(!n->m_pRealBlk || n->m_pRealBlk->IsEmpty());
+  // A file there that reads as no template leaves the note silent, and the rebuild goes on.
+  { std::ofstream(empty + "/mordent/MORD05.MID") << "not a MIDI file"; }
+  EXPECT_EQ(Rebuild(), 1);
+  EXPECT_TRUE(n->IsRealBlkEmpty());
   // The folder matched without regard to case, the file too.
   std::filesystem::copy_file(std::string(std::getenv("ZEP_ARTDATA") ? std::getenv("ZEP_ARTDATA") : "") + "/Mordent/mord05.mid",
                              empty + "/mordent/MORD05.MID", std::filesystem::copy_options::overwrite_existing);
