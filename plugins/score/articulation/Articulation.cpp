@@ -2619,7 +2619,7 @@ int CArtGenerators::AddChainBends(CNote* n, const CArt* group) {
     if (after) return 1;
     auto* last = const_cast<CNote*>(next);
     return AddChainBend(last, group, key, range) &&
-           AppendBend(last->m_pCtrlBlk, last->m_timeOffset + static_cast<LONG>(last->m_length), last->m_channel, kCentre);
+           AddBendEvent(last, key, key, range, last->m_timeOffset + static_cast<LONG>(last->m_length));
   }
   if (n->m_lineCodes[2] == 2) return GenerateSweepLink(n, next, key, range);  // the portamento
   return IsTechniqueCode(n->m_lineCodes[2]) ? GenerateTechniqueBend(n, next, key, range) : 1;

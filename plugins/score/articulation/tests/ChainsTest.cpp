@@ -333,6 +333,30 @@ TEST_F(Chain, ALoneTremoloNoteIsSilentUnlessItBends) {
   EXPECT_EQ(Notes(a).size(), 1u);
 }
 
+TEST_F(Chain, ARecordedNoteEndingAChainWhoseLineAlreadyBendsFailsTheStep) {
+  // The last note, recorded with its note only, is slurred to the plain note before it and sits
+  // on a technique line whose earlier note already bends: it gets no bend of its own, so the
+  // chain's closing centre bend has no controller block to go to.
+  Note(0, 60, 240, 5, 3);
+  CNote* slurred = Note(240, 61, 240, 0, -1, 1, 7);
+  CNote* last = Note(480, 62, 240, 5, 3, 1, 7);
+  last->m_recorded = 1;
+  CRealBlk* played = nullptr;
+  ASSERT_TRUE(last->CreateRealBlk(&played));
+  CEvnt* ev = nullptr;
+  ASSERT_TRUE(CRealBlk::NewEvnt(&ev));
+  ev->m_kind = kEvNote;
+  ev->m_time = 480;
+  ev->m_bytes[0] = 62;
+  ev->m_bytes[1] = 90;
+  ev->m_length = 240;
+  ASSERT_TRUE(played->InsertSorted(480, ev));
+  ASSERT_EQ(Rebuild(), 0);
+  EXPECT_EQ(last->m_pCtrlBlk, nullptr);
+  EXPECT_EQ(Notes(last).size(), 1u);  // the recording is left as it was
+  EXPECT_EQ(std::get<1>(Notes(slurred).front()), 61);
+}
+
 TEST_F(Chain, TechniqueLinesGetTheirDefaults) {
   const struct {
     BYTE code;
