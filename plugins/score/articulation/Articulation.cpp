@@ -2431,7 +2431,8 @@ bool FirstEmittedTime(const CNote* note, LONG from, LONG* first) {
 
 }  // namespace
 
-int CArtGenerators::LinkStart(CNote* n, int key, LONG fromKey, LONG range, LONG first, LONG* from, LONG* value) {
+int CArtGenerators::LinkStart(CNote* n, int key, LONG fromKey, LONG range, LONG first, LONG* from, LONG* value,
+                              LONG until) {
   LONG time = 0, last = 0;
   if (GetLastBend(n, &time, &last)) {
     *value = last;
@@ -2441,7 +2442,7 @@ int CArtGenerators::LinkStart(CNote* n, int key, LONG fromKey, LONG range, LONG 
   }
   // The lead-in: the first key sounds bent from the chain's key while the note sounds.
   LONG sounding = 0;
-  if (fromKey != key && !n->m_guitar && GetLastSoundingStart(n, &sounding) && sounding < *from)
+  if (*from < until && fromKey != key && !n->m_guitar && GetLastSoundingStart(n, &sounding) && sounding < *from)
     return AddBendEvent(n, key, static_cast<int>(fromKey), range, std::max(sounding, first));
   return 1;
 }
@@ -2536,9 +2537,10 @@ std::unique_ptr<CPosList1> CArtGenerators::MakeLinkTrill(LONG a, LONG start, LON
 int CArtGenerators::GenerateConnectedTrill(CNote* n, const CNote* m, int key, LONG range) {
   LONG fromKey = 0, from = 0, toKey = 0, to = 0, first = 0;
   if (!GetConnectedTrillSpan(n, m, &fromKey, &from, &toKey, &to) || !FirstEmittedTime(n, from, &first)) return 0;
-  if (from >= to) return AddBendEvent(n, key, static_cast<int>(toKey), range, to);
   LONG start = 0, end = 0, order = 0, speed = 0;
-  if (!LinkStart(n, key, fromKey, range, first, &from, &start)) return 0;
+  // A bend the note already has moves the start on; a start at or past the end only jumps.
+  if (!LinkStart(n, key, fromKey, range, first, &from, &start, to)) return 0;
+  if (from >= to) return AddBendEvent(n, key, static_cast<int>(toKey), range, to);
   if (!BendForInterval(key, static_cast<int>(toKey), range, &end) || !kParam.GetLinkCurve(n->m_technique, &order) ||
       !kParam.GetLinkInterval(n->m_technique, &speed))
     return 0;

@@ -3,6 +3,7 @@
 // steps that turn an articulation group's symbols into its performance events.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -270,8 +271,10 @@ class CArtGenerators : public CArtSettings {
   int AddNoteEvent(CNote* note);
   enum class Fit { kScaled, kInKey, kTrill };
   int ExpandFromTemplate(BYTE key, BYTE auxKey, LONG groupTime, CNote* note, Fit fit);
-  // A link's start value (the note's last bend, else the bend to its key) and its lead-in.
-  static int LinkStart(CNote* n, int key, LONG fromKey, LONG range, LONG first, LONG* from, LONG* value);
+  // A link's start value (the note's last bend, else the bend to its key) and its lead-in, made
+  // only while the start is before `until`.
+  static int LinkStart(CNote* n, int key, LONG fromKey, LONG range, LONG first, LONG* from, LONG* value,
+                       LONG until = INT32_MAX);
 
   CScoreDoc* m_doc = nullptr;
   POSITION m_track = nullptr;

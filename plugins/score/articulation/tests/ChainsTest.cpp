@@ -208,6 +208,19 @@ TEST_F(Chain, AConnectedTrillRunsToThePlainNotesEnd) {
   EXPECT_TRUE(m_gen.MakeLinkTrill(8192, 0, 9557, 240, 0, 0, false)->IsEmpty());
 }
 
+TEST_F(Chain, AConnectedTrillStartingAtOrPastItsEndOnlyJumps) {
+  // The first note already bends until after the second note's start: the trill has no time
+  // left and the pitch goes straight to the second key there.
+  CNote* a = Note(0, 60, 480, 3, 0);
+  CNote* b = Note(480, 62, 480, 3, 0);
+  b->m_ornament = 5;  // the trill ends at the second note's start
+  ASSERT_EQ(Rebuild(), 1);
+  a->m_pCtrlBlk->DeleteAll();
+  AddBend(a, 600, 8192);
+  ASSERT_EQ(m_gen.GenerateConnectedTrill(a, b, 60, 12), 1);
+  EXPECT_EQ(Controls(a), (std::vector<std::tuple<LONG, int, LONG>>{{480, -1, 9557}, {600, -1, 8192}}));
+}
+
 TEST_F(Chain, EqualBendsBecomeEvenStepsOverALongSpan) {
   CNote* a = Note(0, 60, 480, 8, 0);
   Note(480, 62, 480, 8, 0);
