@@ -30,6 +30,8 @@ class CKadelEditorUtil : public CObject {
   static CKadelProcView* GetView();
   static void SetResetEvnt(int on);
   static int GetResetEvnt();
+  // Writes the text into the file, replacing what it held; nothing when it cannot be opened.
+  static void DebugTextOut(const char* path, const CString* text);
   // The read filter of one read: flat velocity 64, and notes at or below a threshold dropped.
   static void SetVeloFilter(int flat, int quiet, int threshold);
 

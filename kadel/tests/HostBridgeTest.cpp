@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "kadel/shell/KadelEditorMgr.h"
 #include "kadel/shell/KadelEditorUtil.h"
@@ -177,6 +181,18 @@ TEST_F(BridgeTest, TimeRange) {
   EXPECT_EQ(CKadelEditorUtil::GetWrkTimeRange(&w.wrk, &first, &last), 0);
   EXPECT_EQ(first, 480);
   EXPECT_EQ(last, 2000);
+}
+
+TEST_F(BridgeTest, DebugTextReplacesTheFile) {
+  const std::string path = ::testing::TempDir() + "kadel_debug_text.txt";
+  const CString first("two\nlines\n"), second("one\n");
+  CKadelEditorUtil::DebugTextOut(path.c_str(), &first);
+  CKadelEditorUtil::DebugTextOut(path.c_str(), &second);
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "one\n");
+  std::remove(path.c_str());
+  // A file that cannot be opened is left alone.
+  CKadelEditorUtil::DebugTextOut((path + ".missing/none.txt").c_str(), &second);
 }
 
 TEST_F(BridgeTest, TracksPortsAndPairs) {
