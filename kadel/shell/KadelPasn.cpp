@@ -394,7 +394,8 @@ int CKadelPasn::ResetSeqOrig(DWORD port, DWORD ch, CKadelArrayCh* a, CKadelArray
 int CKadelPasn::ReLinkWrkBlk(CKadelWrk* wrk) {
   for (DWORD i = 0; i < m_count; ++i)
     if (m_data[i] && m_data[i]->ReLinkWrkBlk(wrk)) return 1;
-  return 0;
+  // The common group follows as well; one without blocks has nothing to relink.
+  return m_common->GetWrkBlkAt(0) ? m_common->ReLinkWrkBlk(wrk) : 0;
 }
 
 int CKadelPasn::GetWrkBlkArray(CKadelWrkBlk* blk, int* count, CKadelWrkBlk** out) {

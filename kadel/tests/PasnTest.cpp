@@ -172,6 +172,28 @@ TEST_F(PasnTest, SourceBlocksByVoiceKeepTheirPairOnlyOnTheFirstGroup) {
   EXPECT_EQ(PairOf(b[0]), 104u);
 }
 
+TEST_F(PasnTest, RelinkingFollowsTheWorkDataOfTheSameNumbers) {
+  auto g = Group(1);
+  CKadelWrkBlk* shared = Block(20);
+  // The groups and the common group name blocks of an earlier copy of the work data.
+  CKadelWrk earlier;
+  earlier.NewTrk(0)->NewBlk();
+  auto own = [&](CKadelWrkBlk* b) {
+    CKadelWrkTrk* t = earlier.NewTrk(0);
+    t->SetTrkNo(b->GetOwner()->GetTrkNo());
+    return t->NewBlk();
+  };
+  pasn->GetPasnData(0)->Set(0, own(g[0]));
+  pasn->GetCommonPtr()->Set(0, own(shared), g[1]);
+  ASSERT_EQ(pasn->ReLinkWrkBlk(&wrk), 0);
+  EXPECT_EQ(pasn->GetPasnData(0)->GetWrkBlkAt(0), g[0]);
+  EXPECT_EQ(pasn->GetCommonPtr()->GetWrkBlkAt(0), shared);
+  // A common block with no counterpart fails the relink.
+  pasn->GetCommonPtr()->Set(0, earlier.NewTrk(0)->NewBlk(), g[1]);
+  pasn->GetCommonPtr()->GetWrkBlkAt(0)->GetOwner()->SetTrkNo(99);
+  EXPECT_EQ(pasn->ReLinkWrkBlk(&wrk), 1);
+}
+
 // The channel dialog's entries write straight into the work tracks, and read the song's voice
 // of a port and channel from the scan they were given.
 TEST_F(PasnTest, LayerEntriesEditTheirTrackAndReadTheSongsVoice) {
