@@ -305,6 +305,7 @@ struct tagVOICERANGE {
   BYTE lowMsb;
   BYTE highMsb;
   BYTE reserved[6];
+  const char* name;  // the bank's name in the voice selection tree
   const tagPROGRAMRANGE* programs;
   DWORD programCount;
 };

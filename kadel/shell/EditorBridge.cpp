@@ -1,4 +1,5 @@
 // The bridge's context, the kind and status table, single-event conversions and times.
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -98,6 +99,14 @@ void CKadelEditorUtil::SetView(CKadelProcView* view) { Ctx().view = view; }
 CKadelProcView* CKadelEditorUtil::GetView() { return Ctx().view; }
 void CKadelEditorUtil::SetResetEvnt(int on) { Ctx().resetEvnt = on; }
 int CKadelEditorUtil::GetResetEvnt() { return Ctx().resetEvnt; }
+
+void CKadelEditorUtil::DebugTextOut(const char* path, const CString* text) {
+  if (!path || !text) return;
+  if (FILE* f = std::fopen(path, "w")) {
+    std::fwrite(static_cast<LPCTSTR>(*text), 1, static_cast<size_t>(text->GetLength()), f);
+    std::fclose(f);
+  }
+}
 
 void CKadelEditorUtil::NewFirstBlkList() {
   if (!Ctx().firstBlks) Ctx().firstBlks = std::make_unique<CKadelPosList>();

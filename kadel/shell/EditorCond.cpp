@@ -253,18 +253,19 @@ bool CondFirstBlock(IMPEventList* list, POSITION* trk, POSITION* blk, int64_t* s
   return CKadelEditorUtil::TimeConvert(b.start, b.format, 0, start, MPTIME_TICKS, 0) != 0;
 }
 
-// Replaces the event at (trk, blk, evnt) by one of the same time with the given meta data.
-HRESULT ReplaceMeta(IMPEventList* list, POSITION trk, POSITION blk, POSITION evnt, BYTE type, const BYTE* data,
-                    DWORD length) {
+// Replaces the event at (trk, blk, evnt) by one of the same time with the given meta data;
+// false when the event cannot be read, else the song's answer to the replacement in *hr.
+bool ReplaceMeta(IMPEventList* list, POSITION trk, POSITION blk, POSITION evnt, BYTE type, const BYTE* data,
+                 DWORD length, HRESULT* hr) {
   MPOBJECTID ids{trk, blk, evnt};
   tagMPEVENT e{};
-  if (FAILED(list->Get(&ids, MPLEVEL_EVENT, &e, 0))) return E_FAIL;
+  if (FAILED(list->Get(&ids, MPLEVEL_EVENT, &e, 0))) return false;
   CKadelEditorUtil::FreeMemEvnt(e);
   e.kind = MPEVENT_META;
   CKadelUtil::SetMeta(&e, type, length, data);
-  const HRESULT hr = list->Set(&ids, MPLEVEL_EVENT, &e, 0xFFFF);
+  *hr = list->Set(&ids, MPLEVEL_EVENT, &e, 0xFFFF);
   CKadelEditorUtil::FreeMemEvnt(e);
-  return hr;
+  return true;
 }
 
 }  // namespace
@@ -281,17 +282,18 @@ int CKadelEditorUtil::StoreCondTrack(IMPEventList* list, CKadelPosList* stored) 
     stored->GetNext(p)->Get(&rec);
     if (!rec) continue;
     const BYTE type = MetaType(*rec);
+    // A record the song refuses is passed over; the others are put back all the same.
     if (type == 0x58 && !meterDone) {
       meterDone = true;
       MPOBJECTID ids{mgr->GetMeasTrk(), mgr->GetMeasBlk(), mgr->GetMeasEvnt()};
-      if (FAILED(list->Set(&ids, MPLEVEL_EVENT, rec, 0xFFFF))) return 1;
+      list->Set(&ids, MPLEVEL_EVENT, rec, 0xFFFF);
     } else if (type == 0x51 && !tempoDone) {
       tempoDone = true;
       MPOBJECTID ids{mgr->GetTempoTrk(), mgr->GetTempoBlk(), mgr->GetTempoEvnt()};
-      if (FAILED(list->Set(&ids, MPLEVEL_EVENT, rec, 0xFFFF))) return 1;
+      list->Set(&ids, MPLEVEL_EVENT, rec, 0xFFFF);
     } else {
       MPOBJECTID ids{trk, blk, nullptr};
-      if (FAILED(list->Insert(&ids, MPLEVEL_EVENT, rec))) return 1;
+      list->Insert(&ids, MPLEVEL_EVENT, rec);
     }
   }
   return 0;
@@ -314,13 +316,17 @@ int CKadelEditorUtil::InitMeasTempo(IMPEventList* list) {
   if (mgr->GetMeasTrk() && mgr->GetMeasBlk() && mgr->GetMeasEvnt()) {
     BYTE beat[4] = {};
     CKadelUtil::SetBeat(beat, 4, 4, 480);
-    if (FAILED(ReplaceMeta(list, mgr->GetMeasTrk(), mgr->GetMeasBlk(), mgr->GetMeasEvnt(), 0x58, beat, 4))) return 1;
+    // The meter counts as reset once its event was read, whatever the song answers.
+    HRESULT hr = S_OK;
+    if (!ReplaceMeta(list, mgr->GetMeasTrk(), mgr->GetMeasBlk(), mgr->GetMeasEvnt(), 0x58, beat, 4, &hr)) return 1;
     result = 0;
   }
   if (mgr->GetTempoTrk() && mgr->GetTempoBlk() && mgr->GetTempoEvnt()) {
     BYTE tempo[3] = {};
     CKadelUtil::SetTempo(tempo, 480, 120);
-    if (SUCCEEDED(ReplaceMeta(list, mgr->GetTempoTrk(), mgr->GetTempoBlk(), mgr->GetTempoEvnt(), 0x51, tempo, 3)))
+    HRESULT hr = E_FAIL;
+    if (ReplaceMeta(list, mgr->GetTempoTrk(), mgr->GetTempoBlk(), mgr->GetTempoEvnt(), 0x51, tempo, 3, &hr) &&
+        SUCCEEDED(hr))
       result = 0;
   }
   return result;

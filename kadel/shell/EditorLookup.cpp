@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "interfaces/MPGuids.h"
 #include "kadel/shell/KadelEditorMgr.h"
 #include "kadel/shell/KadelEditorUtil.h"
 #include "kadel/shell/KadelPref.h"
@@ -76,9 +77,8 @@ int UsedPair(IMPEventList* list, IMPClientServices* services, DWORD portNo, DWOR
   return 0;
 }
 
-int SetTrkFlag(IMPEventList* list, int trkNo, int on, DWORD bit, DWORD mask) {
-  POSITION trk = CKadelEditorUtil::GetTrkID(list, trkNo);
-  if (!trk) return 1;
+// Sets or clears a flag bit of the track's record: 0, or 1 when the song refuses.
+int SetTrkFlagAt(IMPEventList* list, POSITION trk, int on, DWORD bit, DWORD mask) {
   MPOBJECTID ids{trk, nullptr, nullptr};
   _MPTRACKINFO t{};
   if (FAILED(list->Get(&ids, MPLEVEL_TRACK, &t, 2))) return 1;
@@ -86,6 +86,12 @@ int SetTrkFlag(IMPEventList* list, int trkNo, int on, DWORD bit, DWORD mask) {
   const HRESULT hr = list->Set(&ids, MPLEVEL_TRACK, &t, mask);
   CKadelEditorUtil::FreeMemTrk(t);
   return FAILED(hr) ? 1 : 0;
+}
+
+int SetTrkFlag(IMPEventList* list, int trkNo, int on, DWORD bit, DWORD mask) {
+  POSITION trk = CKadelEditorUtil::GetTrkID(list, trkNo);
+  if (!trk) return 1;
+  return SetTrkFlagAt(list, trk, on, bit, mask);
 }
 
 // Walks the conductor's first block up to `time` (work ticks) and hands each meta event to f.
@@ -168,6 +174,22 @@ int CKadelEditorUtil::GetBlkNum(IMPEventList* list, POSITION trk) {
   return n;
 }
 
+POSITION CKadelEditorUtil::GetTailBlkID(IMPEventList* list, POSITION trk) {
+  if (!list || !trk) return nullptr;
+  MPOBJECTID ids{trk, nullptr, nullptr};
+  POSITION next = nullptr;
+  _MPBLOCKINFO b{};
+  if (FAILED(list->GetFirst(&ids, MPLEVEL_BLOCK, &b, &next, 6))) return kHostFailure;
+  POSITION last = nullptr;
+  while (ids.block) {
+    FreeMemBlk(b);
+    last = ids.block;
+    if (!next) break;
+    if (FAILED(list->GetNext(&ids, MPLEVEL_BLOCK, &b, &next, 6))) return kHostFailure;
+  }
+  return last;
+}
+
 DWORD CKadelEditorUtil::GetPortFromPortID(IMPClientServices* services, DWORD portId) {
   std::vector<DWORD> ids;
   if (!PortIds(services, &ids)) return 0;
@@ -226,6 +248,19 @@ int CKadelEditorUtil::UsedPortCh2(IMPEventList* list, IMPClientServices* service
 
 int CKadelEditorUtil::SetTrkSolo(IMPEventList* list, int trkNo, int on) { return SetTrkFlag(list, trkNo, on, 1, 0x1000); }
 int CKadelEditorUtil::SetTrkMute(IMPEventList* list, int trkNo, int on) { return SetTrkFlag(list, trkNo, on, 2, 0x2000); }
+
+int CKadelEditorUtil::SetTrkMute(IMPEventList* list, CKadelPosList* tracks, int on) {
+  if (!list || !tracks) return 1;
+  POSITION conductor = GetTrkID(list, 0);
+  int changed = 0;
+  for (POSITION p = tracks->GetHeadPosition(); p;) {
+    POSITION trk = tracks->GetNext(p)->GetTrk();
+    if (!trk || trk == conductor) continue;
+    if (SetTrkFlagAt(list, trk, on, 2, 0x2000)) return 1;
+    changed = 1;
+  }
+  return changed ? 0 : 1;
+}
 
 int CKadelEditorUtil::GetCurBeat(IMPEventList* list, DWORD time, BYTE* num, BYTE* den) {
   return WalkConductor(list, time, [&](const tagMPEVENT& e, int64_t, int64_t) {
@@ -288,6 +323,30 @@ int CKadelEditorUtil::GetTimeFromMeter(IMPEventList* list, int64_t time, int64_t
   });
 }
 
+int CKadelEditorUtil::GetTimeFromMeter(IMPTimeInfo* timeInfo, IMPClientInfo* clientInfo, int64_t time,
+                                       int64_t* out) {
+  if (out) *out = 0;
+  if (!timeInfo || !clientInfo) return 1;
+  int32_t previous[3] = {};
+  bool first = true;
+  int64_t changeStart = 0;
+  for (int64_t at = 0;;) {
+    int32_t meter[3] = {};
+    int64_t next = 0;
+    if (FAILED(clientInfo->GetData(MPDATA_METER, at, &next, MPDATA_METER_SIZE, meter))) return 1;
+    int64_t start = 0;
+    if (FAILED(timeInfo->PositionToTime(meter[0] - 1, 0, 0, &start, MPTIME_TICKS, 0))) return 1;
+    const bool change = first || meter[1] != previous[1] || meter[2] != previous[2];
+    if (change && start <= time) changeStart = start;
+    std::memcpy(previous, meter, sizeof meter);
+    first = false;
+    if (next <= at) break;  // no entry follows
+    at = next;
+  }
+  if (out) *out = time - changeStart;
+  return 0;
+}
+
 int CKadelEditorUtil::IsOutCondTrack() {
   CKadelPref* pref = GetPref();
   CKadelPrefSetting* s = pref ? pref->GetSetting() : nullptr;
@@ -315,3 +374,18 @@ int CKadelEditorUtil::IsTrk(CKadelPosList* list, POSITION trk) {
     if (list->GetNext(p)->GetTrk() == trk) return 1;
   return 0;
 }
+
+int CKadelEditorUtil::GetFirstSelectBlk(CKadelWrkBlk* blk, POSITION& trk, POSITION& hostBlk) {
+  trk = hostBlk = nullptr;
+  if (!blk) return 0;
+  blk->GetPos(0, trk, hostBlk);
+  if (trk && hostBlk) return 1;
+  trk = hostBlk = nullptr;
+  return 0;
+}
+
+int CKadelEditorUtil::IsSelectBlk(CKadelWrkBlk* blk, POSITION trk, POSITION hostBlk) {
+  return blk && blk->IsPos(trk, hostBlk) ? 1 : 0;
+}
+
+int CKadelEditorUtil::GetSelTrkNum(IMPEventList*) { return 0; }

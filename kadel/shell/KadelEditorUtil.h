@@ -5,6 +5,7 @@
 // multiplier); it also looks up tracks, blocks, ports and conductor values in the song.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "interfaces/MPHost.h"
@@ -29,6 +30,8 @@ class CKadelEditorUtil : public CObject {
   static CKadelProcView* GetView();
   static void SetResetEvnt(int on);
   static int GetResetEvnt();
+  // Writes the text into the file, replacing what it held; nothing when it cannot be opened.
+  static void DebugTextOut(const char* path, const CString* text);
   // The read filter of one read: flat velocity 64, and notes at or below a threshold dropped.
   static void SetVeloFilter(int flat, int quiet, int threshold);
 
@@ -59,6 +62,9 @@ class CKadelEditorUtil : public CObject {
   static POSITION GetTrkID(IMPEventList* list, int trkNo);
   static POSITION GetBlkID(IMPEventList* list, POSITION trk, int index);
   static int GetBlkNum(IMPEventList* list, POSITION trk);
+  // The track's last block; null when it has none, kHostFailure when the song refuses a read.
+  static POSITION GetTailBlkID(IMPEventList* list, POSITION trk);
+  static inline const POSITION kHostFailure = reinterpret_cast<POSITION>(uintptr_t{1});
   static DWORD GetPortFromPortID(IMPClientServices* services, DWORD portId);
   static DWORD GetPortIDFromPort(IMPClientServices* services, DWORD portNo);
   static int GetPortAdrsFromPortNo(IMPClientServices* services, DWORD portNo, DWORD* adrs);
@@ -70,6 +76,9 @@ class CKadelEditorUtil : public CObject {
   static int UsedPortCh2(IMPEventList* list, IMPClientServices* services, DWORD portNo, DWORD ch);
   static int SetTrkSolo(IMPEventList* list, int trkNo, int on);
   static int SetTrkMute(IMPEventList* list, int trkNo, int on);
+  // The mute flag of every track the list names but the conductor: 0 when one changed, 1 when
+  // none did or the song refused.
+  static int SetTrkMute(IMPEventList* list, CKadelPosList* tracks, int on);
 
   // ---- conductor values (first block of the conductor, work ticks) ----
   static int GetCurBeat(IMPEventList* list, DWORD time, BYTE* num, BYTE* den);
@@ -78,6 +87,9 @@ class CKadelEditorUtil : public CObject {
   static int GetCurKey(IMPEventList* list, DWORD time, BYTE* key, BYTE* mode);
   static int GetCurChord(IMPEventList* list, DWORD time, BYTE* root, BYTE* type, BYTE* bassRoot, BYTE* bassType);
   static int GetTimeFromMeter(IMPEventList* list, int64_t time, int64_t* out);
+  // The same from the song's meter map (host ticks): the time since the start of the measure
+  // of the latest meter change at or before `time`.
+  static int GetTimeFromMeter(IMPTimeInfo* timeInfo, IMPClientInfo* clientInfo, int64_t time, int64_t* out);
   static int IsOutCondTrack();
 
   // ---- reading the selection into work data ----
@@ -154,6 +166,10 @@ class CKadelEditorUtil : public CObject {
   static void ClearPosList(CKadelPosList* list);
   static void CopyPosList(CKadelPosList* from, CKadelPosList* to);
   static int IsTrk(CKadelPosList* list, POSITION trk);
+  // The first host position the work block was made from: 1 when both are set, else 0 and nulls.
+  static int GetFirstSelectBlk(CKadelWrkBlk* blk, POSITION& trk, POSITION& hostBlk);
+  // 1 when the work block was made from that host block.
+  static int IsSelectBlk(CKadelWrkBlk* blk, POSITION trk, POSITION hostBlk);
   // The first-block list, which exists only while a write runs: made (or emptied) when it
   // starts, deleted when it ends. Queries need both positions and the list, else 0.
   static void NewFirstBlkList();
@@ -163,6 +179,8 @@ class CKadelEditorUtil : public CObject {
   static void AddFirstBlk(POSITION trk, POSITION blk);
   // Empties `positions` (with both given): nothing is read from the song.
   static void GetBlkSelect(IMPEventList* list, CKadelPosList* positions);
+  // No track is counted as selected: 0.
+  static int GetSelTrkNum(IMPEventList* list);
 
  protected:
   static int ConvWrk_ch(IMPEventList* list, IMPClientServices* services, CKadelPosList* positions, int convertAll,

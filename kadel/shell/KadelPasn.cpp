@@ -47,6 +47,13 @@ void CKadelPasnData::Set(DWORD index, CKadelWrkBlk* blk) {
   if (index + 1 > m_count) m_count = index + 1;
 }
 
+void CKadelPasnData::CopyWrkBlkArray(DWORD count, CKadelWrkBlk* const* blocks) {
+  Clear();
+  if (!blocks) return;
+  for (DWORD i = 0; i < count; ++i) Set(i, blocks[i]);
+  m_count = count;
+}
+
 DWORD CKadelPasnData::GetPortFromPortID(DWORD id) const { return m_owner ? m_owner->GetPortFromPortID(id) : 0; }
 
 int CKadelPasnData::EmptyPair(CKadelWrkTrk* trk, int portCount, DWORD* port, DWORD* ch, bool unmutedOnly) {
@@ -307,6 +314,25 @@ void CKadelPasn::Clear() {
   m_common->Clear();
 }
 
+void CKadelPasn::CopyPasnDataArray(DWORD count, CKadelPasnData* const* groups) {
+  for (CKadelPasnData* d : m_data) delete d;
+  m_data.assign(16, nullptr);
+  m_count = 0;
+  if (!groups) return;
+  for (DWORD i = 0; i < count; ++i) {
+    const CKadelPasnData* src = groups[i];
+    if (!src) continue;
+    std::vector<CKadelWrkBlk*> blocks;
+    for (DWORD j = 0; j < src->GetBlkNum(); ++j) blocks.push_back(src->GetWrkBlkAt(static_cast<int>(j)));
+    auto* copy = new CKadelPasnData(this);
+    copy->CopyWrkBlkArray(src->GetBlkNum(), blocks.data());
+    Set(i, copy);
+  }
+  // Every slot copied counts, so that the resets and queries see the copied groups.
+  if (count) Fit(m_data, count - 1, static_cast<CKadelPasnData*>(nullptr));
+  m_count = count;
+}
+
 int CKadelPasn::IsLayer() const {
   for (DWORD i = 0; i < m_count; ++i)
     if (m_data[i] && m_data[i]->GetBlkNum() > 1) return 1;
@@ -394,7 +420,8 @@ int CKadelPasn::ResetSeqOrig(DWORD port, DWORD ch, CKadelArrayCh* a, CKadelArray
 int CKadelPasn::ReLinkWrkBlk(CKadelWrk* wrk) {
   for (DWORD i = 0; i < m_count; ++i)
     if (m_data[i] && m_data[i]->ReLinkWrkBlk(wrk)) return 1;
-  return 0;
+  // The common group follows as well; one without blocks has nothing to relink.
+  return m_common->GetWrkBlkAt(0) ? m_common->ReLinkWrkBlk(wrk) : 0;
 }
 
 int CKadelPasn::GetWrkBlkArray(CKadelWrkBlk* blk, int* count, CKadelWrkBlk** out) {

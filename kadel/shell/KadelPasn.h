@@ -43,6 +43,8 @@ class CKadelPasnData : public CObject {
   virtual CKadelWrkBlk* GetWrkBlkAt(int index) const;
   virtual void Set(DWORD index, CKadelWrkBlk* blk);
   virtual void AddTail(CKadelWrkBlk* blk) { Set(m_count, blk); }
+  // The block array becomes the first `count` pointers of `blocks` (the blocks stay theirs).
+  virtual void CopyWrkBlkArray(DWORD count, CKadelWrkBlk* const* blocks);
   // Every layer (index 1 on, tracks other than the conductor) gets (port, ch).
   virtual int ResetAll(DWORD port, DWORD ch);
   // Successive free pairs from (port, ch); a layer for which none is free keeps (port, ch) and
@@ -121,6 +123,9 @@ class CKadelPasn : public CObject {
   // Takes ownership.
   virtual void Set(DWORD index, CKadelPasnData* data);
   virtual void AddTail(CKadelPasnData* data) { Set(m_count, data); }
+  // The groups become new groups holding the same blocks at the same places as `groups`
+  // (null slots stay null); the common group is left as it is.
+  virtual void CopyPasnDataArray(DWORD count, CKadelPasnData* const* groups);
   virtual CKadelPasnCommon* GetCommonPtr() const { return m_common; }
   virtual int ResetAll(DWORD port, DWORD ch);
   virtual int ResetSeqAll(int portCount, DWORD port, DWORD ch);

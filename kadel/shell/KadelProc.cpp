@@ -495,8 +495,7 @@ int CKadelProc::CreateAll() {
     if (d.range->IsCreate()) {
       // Created before: the range's expressions start again from its work data.
       d.range->ClearExp();
-      CKadelLoadMgr rebuild(d.wrk, d.exp, nullptr, nullptr, nullptr, nullptr);
-      if (const int rc = rebuild.CheckExp()) return rc;
+      if (const int rc = CKadelEditorUtil::CreExpFromWrk(d.wrk, d.exp)) return rc;
       d.range->SetCreate(0);
     }
     if (d.lines && !d.lines->IsEmpty()) {
@@ -511,9 +510,11 @@ int CKadelProc::Replace(CKadelWrk* wrk, CKadelExp* exp) {
   if (!wrk || !exp) return 1;
   if (m_wrk != wrk && m_ownWrk) delete m_wrk;
   if (m_exp != exp && m_ownExp) delete m_exp;
+  // A new object is the facade's from now on; one it already holds stays whose it was.
+  if (m_wrk != wrk) m_ownWrk = true;
+  if (m_exp != exp) m_ownExp = true;
   m_wrk = wrk;
   m_exp = exp;
-  m_ownWrk = m_ownExp = true;  // the facade owns them now
   if (m_loadMgr) {
     m_loadMgr->SetWrk(wrk);
     m_loadMgr->SetExp(exp);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "kadel/shell/KadelEditorMgr.h"
 #include "kadel/shell/KadelEditorUtil.h"
@@ -179,6 +183,18 @@ TEST_F(BridgeTest, TimeRange) {
   EXPECT_EQ(last, 2000);
 }
 
+TEST_F(BridgeTest, DebugTextReplacesTheFile) {
+  const std::string path = ::testing::TempDir() + "kadel_debug_text.txt";
+  const CString first("two\nlines\n"), second("one\n");
+  CKadelEditorUtil::DebugTextOut(path.c_str(), &first);
+  CKadelEditorUtil::DebugTextOut(path.c_str(), &second);
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "one\n");
+  std::remove(path.c_str());
+  // A file that cannot be opened is left alone.
+  CKadelEditorUtil::DebugTextOut((path + ".missing/none.txt").c_str(), &second);
+}
+
 TEST_F(BridgeTest, TracksPortsAndPairs) {
   Ports();
   POSITION t1 = host->AddTrack(1, 9, 4);
@@ -217,6 +233,77 @@ TEST_F(BridgeTest, TracksPortsAndPairs) {
   EXPECT_EQ(CKadelEditorUtil::SetTrkSolo(host, 1, 0), 1);  // outside an edit the song refuses
 }
 
+TEST_F(BridgeTest, LastBlockMuteListAndSelectedBlocks) {
+  Ports();
+  POSITION t1 = host->AddTrack(1, 9, 4);
+  POSITION t2 = host->AddTrack(2, 9, 5);
+  POSITION empty = host->AddTrack(3, 7, 0);
+  host->AddBlock(t1, 0, 100);
+  POSITION last = host->AddBlock(t1, 100, 200);
+  POSITION b2 = host->AddBlock(t2, 0, 100);
+  EXPECT_EQ(CKadelEditorUtil::GetTailBlkID(host, t1), last);
+  EXPECT_EQ(CKadelEditorUtil::GetTailBlkID(host, t2), b2);
+  EXPECT_EQ(CKadelEditorUtil::GetTailBlkID(host, empty), nullptr);
+
+  // The list form mutes the tracks it names, never the conductor; it answers 0 only when a
+  // track changed.
+  auto muted = [&](POSITION t) {
+    for (const auto& x : host->Tracks())
+      if (reinterpret_cast<POSITION>(x.get()) == t) return (x->flags & 2) != 0;
+    return false;
+  };
+  const struct {
+    const char* what;
+    std::vector<POSITION> tracks;
+    int on, result;
+    bool t1Muted, t2Muted, conductorMuted;
+  } cases[] = {
+      {"two tracks", {t1, t2}, 1, 0, true, true, false},
+      {"the conductor and no track", {host->Conductor(), nullptr}, 1, 1, true, true, false},
+      {"one track back on", {nullptr, t2}, 0, 0, true, false, false},
+      {"an empty list", {}, 0, 1, true, false, false},
+  };
+  ASSERT_EQ(host->BeginEdit(1, u"Phrasewise"), S_OK);
+  for (const auto& c : cases) {
+    CKadelPosList list;
+    for (POSITION t : c.tracks) list.AddTail(new CKadelPos(t, nullptr, nullptr));
+    EXPECT_EQ(CKadelEditorUtil::SetTrkMute(host, &list, c.on), c.result) << c.what;
+    EXPECT_EQ(muted(t1), c.t1Muted) << c.what;
+    EXPECT_EQ(muted(t2), c.t2Muted) << c.what;
+    EXPECT_EQ(muted(host->Conductor()), c.conductorMuted) << c.what;
+    CKadelEditorUtil::ClearPosList(&list);
+  }
+  host->EndEdit(1);
+  CKadelPosList one;
+  one.AddTail(new CKadelPos(t1, nullptr, nullptr));
+  EXPECT_EQ(CKadelEditorUtil::SetTrkMute(host, &one, 0), 1);  // outside an edit the song refuses
+  CKadelEditorUtil::ClearPosList(&one);
+  EXPECT_EQ(CKadelEditorUtil::GetSelTrkNum(host), 0);
+
+  // The host blocks a work block was made from.
+  kadeltest::Work w;
+  POSITION trk = t1, blk = t1;
+  EXPECT_EQ(CKadelEditorUtil::GetFirstSelectBlk(w.blk, trk, blk), 0);
+  EXPECT_EQ(trk, nullptr);
+  EXPECT_EQ(blk, nullptr);
+  w.blk->SetPos(0, t1, nullptr);
+  trk = blk = t1;
+  EXPECT_EQ(CKadelEditorUtil::GetFirstSelectBlk(w.blk, trk, blk), 0);
+  EXPECT_EQ(trk, nullptr);
+  EXPECT_EQ(blk, nullptr);
+  w.blk->SetPos(0, t1, last);
+  w.blk->SetPos(1, t2, b2);
+  EXPECT_EQ(CKadelEditorUtil::GetFirstSelectBlk(w.blk, trk, blk), 1);
+  EXPECT_EQ(trk, t1);
+  EXPECT_EQ(blk, last);
+  EXPECT_EQ(CKadelEditorUtil::IsSelectBlk(w.blk, t2, b2), 1);
+  EXPECT_EQ(CKadelEditorUtil::IsSelectBlk(w.blk, t1, b2), 0);
+  EXPECT_EQ(CKadelEditorUtil::IsSelectBlk(nullptr, t1, last), 0);
+
+  host->CloseSong();
+  EXPECT_EQ(CKadelEditorUtil::GetTailBlkID(host, t1), CKadelEditorUtil::kHostFailure);
+}
+
 TEST_F(BridgeTest, ConductorValues) {
   struct Case {
     std::vector<BYTE> tempo;  // empty: only the song's 120 at tick 0
@@ -247,6 +334,21 @@ TEST_F(BridgeTest, ConductorValues) {
   int64_t since = 0;
   EXPECT_EQ(CKadelEditorUtil::GetTimeFromMeter(host, 4000, &since), 0);
   EXPECT_EQ(since, 160);
+  // The meter map's form counts host ticks from the measure of the latest change: 3/4 written
+  // again a measure later changes nothing.
+  host->AddMeter(10560, 3, 2);
+  host->AddMeter(16320, 6, 3);
+  const struct {
+    int64_t time, since;
+  } sinceChange[] = {{7000, 7000}, {7680, 0}, {12000, 4320}, {16319, 8639}, {17000, 680}};
+  for (const auto& c : sinceChange) {
+    since = -1;
+    EXPECT_EQ(CKadelEditorUtil::GetTimeFromMeter(host, host, c.time, &since), 0) << c.time;
+    EXPECT_EQ(since, c.since) << c.time;
+  }
+  since = -1;
+  EXPECT_EQ(CKadelEditorUtil::GetTimeFromMeter(nullptr, host, 100, &since), 1);
+  EXPECT_EQ(since, 0);
   BYTE key = 9, mode = 9;
   EXPECT_EQ(CKadelEditorUtil::GetCurKey(host, 100, &key, &mode), 0);
   EXPECT_EQ(key, 0);

@@ -287,12 +287,24 @@ TEST_F(WriteTest, ConductorKeptAndEmptied) {
   ASSERT_EQ(CKadelEditorUtil::StoreCondTrack(host, &kept), 0);
   EXPECT_EQ(CondLines(*host, &startTempos), (std::vector<std::string>{"0 58 4", "7680 58 3"}));
   EXPECT_EQ(startTempos, 1);
-  // The putting back stops at the first refusal (start meter, start tempo, later meter), failing.
+  // A record the song refuses (start meter, start tempo, later meter) is passed over.
   for (int n : {0, 1, 2}) {
     host->FailWritesAfter(n);
-    EXPECT_EQ(CKadelEditorUtil::StoreCondTrack(host, &kept), 1) << n;
+    EXPECT_EQ(CKadelEditorUtil::StoreCondTrack(host, &kept), 0) << n;
+    host->FailWritesAfter(-1);
+    EXPECT_EQ(CondLines(*host, &startTempos), (std::vector<std::string>{"0 58 4", "7680 58 3"})) << n;
   }
+  // With no start recorded the meter has nowhere to go; the later events are put back still.
+  ASSERT_EQ(CKadelEditorUtil::ClearCondTrack(host), 0);
+  CKadelEditorUtil::InitMeasTempoInfo();
+  EXPECT_EQ(CKadelEditorUtil::StoreCondTrack(host, &kept), 0);
+  EXPECT_EQ(CondLines(*host, &startTempos), (std::vector<std::string>{"0 58 4", "7680 58 3"}));
+  // Resetting the start counts once the meter was read, whatever the song answers.
+  ASSERT_EQ(CKadelEditorUtil::ClearCondTrack(host), 0);
+  host->FailWritesAfter(0);
+  EXPECT_EQ(CKadelEditorUtil::InitMeasTempo(host), 0);
   host->FailWritesAfter(-1);
+  EXPECT_EQ(CKadelEditorUtil::StoreCondTrack(host, &kept), 0);
   // Emptying the song: every track but the conductor loses its blocks, the start is 4/4 and 120.
   for (auto& e : host->Tracks().front()->blocks.front()->events)
     if (e->time == 0 && e->data.size() > 1 && e->data[0] == 0x58) e->data[1] = 3;

@@ -172,6 +172,52 @@ TEST_F(PasnTest, SourceBlocksByVoiceKeepTheirPairOnlyOnTheFirstGroup) {
   EXPECT_EQ(PairOf(b[0]), 104u);
 }
 
+TEST_F(PasnTest, RelinkingFollowsTheWorkDataOfTheSameNumbers) {
+  auto g = Group(1);
+  CKadelWrkBlk* shared = Block(20);
+  // The groups and the common group name blocks of an earlier copy of the work data.
+  CKadelWrk earlier;
+  earlier.NewTrk(0)->NewBlk();
+  auto own = [&](CKadelWrkBlk* b) {
+    CKadelWrkTrk* t = earlier.NewTrk(0);
+    t->SetTrkNo(b->GetOwner()->GetTrkNo());
+    return t->NewBlk();
+  };
+  pasn->GetPasnData(0)->Set(0, own(g[0]));
+  pasn->GetCommonPtr()->Set(0, own(shared), g[1]);
+  ASSERT_EQ(pasn->ReLinkWrkBlk(&wrk), 0);
+  EXPECT_EQ(pasn->GetPasnData(0)->GetWrkBlkAt(0), g[0]);
+  EXPECT_EQ(pasn->GetCommonPtr()->GetWrkBlkAt(0), shared);
+  // A common block with no counterpart fails the relink.
+  pasn->GetCommonPtr()->Set(0, earlier.NewTrk(0)->NewBlk(), g[1]);
+  pasn->GetCommonPtr()->GetWrkBlkAt(0)->GetOwner()->SetTrkNo(99);
+  EXPECT_EQ(pasn->ReLinkWrkBlk(&wrk), 1);
+}
+
+TEST_F(PasnTest, CopiedGroupsHoldTheSameBlocksAndTakePartInTheResets) {
+  for (DWORD c = 0; c < 9; ++c) UseOnSong(7, c);
+  auto g = Group(2);
+  CKadelPasnData* groups[3] = {pasn->GetPasnData(0), nullptr, nullptr};
+  CKadelPasn copy(host, host);
+  copy.CopyPasnDataArray(3, groups);
+  EXPECT_EQ(copy.GetDataNum(), 3u);
+  ASSERT_NE(copy.GetPasnData(0), nullptr);
+  EXPECT_NE(copy.GetPasnData(0), pasn->GetPasnData(0));
+  EXPECT_EQ(copy.GetPasnData(1), nullptr);
+  ASSERT_EQ(copy.GetPasnData(0)->GetBlkNum(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(copy.GetPasnData(0)->GetWrkBlkAt(i), g[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(copy.IsLayer(), 1);
+  ASSERT_EQ(copy.ResetSeqAll(2, 0, 0), 0);
+  EXPECT_EQ(PairOf(g[1]), 10u);
+  EXPECT_EQ(PairOf(g[2]), 11u);
+  // A group's blocks are replaced by the first pointers given.
+  CKadelWrkBlk* two[2] = {g[2], g[0]};
+  copy.GetPasnData(0)->CopyWrkBlkArray(1, two);
+  EXPECT_EQ(copy.GetPasnData(0)->GetBlkNum(), 1u);
+  EXPECT_EQ(copy.GetPasnData(0)->GetWrkBlkAt(0), g[2]);
+  EXPECT_EQ(copy.GetPasnData(0)->GetWrkBlkAt(1), nullptr);
+}
+
 // The channel dialog's entries write straight into the work tracks, and read the song's voice
 // of a port and channel from the scan they were given.
 TEST_F(PasnTest, LayerEntriesEditTheirTrackAndReadTheSongsVoice) {

@@ -19,6 +19,7 @@
 #include "kadel/shell/KadelEditorUtil.h"
 #include "kadel/shell/KadelErr.h"
 #include "kadel/shell/KadelProc.h"
+#include "kadel/shell/KadelTimeMgr.h"
 #include "kadel/tests/TextLines.h"
 #include "kadel/tests/WorkFixture.h"
 
@@ -164,12 +165,33 @@ TEST(KadelProc, ReplaceAdoptsAndCallerDataStaysTheCallers) {
     CKadelProc proc(nullptr, nullptr, nullptr, nullptr, &w.wrk, &exp);
     EXPECT_EQ(proc.PeekWrk(), &w.wrk);
     EXPECT_EQ(proc.PeekRul()->Wrk(), &w.wrk);
+    // Keeping the lent work data with new expressions leaves it the caller's.
+    EXPECT_EQ(proc.Replace(&w.wrk, new CKadelExp), 0);
+    EXPECT_EQ(proc.PeekWrk(), &w.wrk);
   }
   // Both are still the caller's (the scope's end would fail under the sanitizers otherwise).
   EXPECT_EQ(w.wrk.GetCount(), 2);
   CKadelRul rul(&w.wrk, nullptr, nullptr, nullptr, nullptr);
   { CKadelProc proc(nullptr, nullptr, nullptr, nullptr, &w.wrk, &rul); }
   EXPECT_EQ(rul.GetCount(), 0);
+}
+
+TEST(KadelProc, ARangeCreatedBeforeGetsItsSkeletonBackFromItsWorkData) {
+  CKadelProc proc;
+  CStringList w, e;
+  ASSERT_EQ(proc.Load(Fill(w, kWork), Fill(e, kExp)), 0);
+  CKadelTimeInfo* range = proc.PeekTimeMgr()->TimeInfo(0);
+  ASSERT_NE(range, nullptr);
+  ASSERT_EQ(range->Devide(), 0);
+  CKadelWrk* wrk = range->Wrk();
+  // A track of the range that keeps no block still gets its expression track.
+  wrk->AddTail(new CKadelWrkTrk(wrk, 7, 3, 0));
+  range->SetCreate(1);
+  EXPECT_EQ(proc.CreateAll(), 0);
+  EXPECT_FALSE(range->IsCreate());
+  ASSERT_EQ(range->Exp()->GetCount(), wrk->GetCount());
+  EXPECT_NE(range->Exp()->GetPtrByNo(7), nullptr);
+  EXPECT_EQ(range->Exp()->GetPtrByNo(7)->GetCount(), 0);
 }
 
 }  // namespace

@@ -239,12 +239,35 @@ TEST(KadelWrkGrid, GroupsAndMappings) {
     ASSERT_EQ(exp.details.size(), 1u);
     EXPECT_EQ(exp.details[0], r.detail);
   }
-  int64_t out = -1;
-  // End on start with ordered points is refused too: its group has no length.
-  EXPECT_EQ(CKadelWrkUtil::GetMathCopyFig2(100, 100, 100, 3, 1, 10, 2, 20, &out), 1);
-  EXPECT_EQ(CKadelWrkUtil::GetMathCopyFig2(0, 1440, 10, 3, 1, 600, 2, 500, &out), 1);
-  EXPECT_EQ(CKadelWrkUtil::GetMathCopyFig2(0, 1440, 10, 2, 1, 600, 2, 1100, &out), 1);
-  EXPECT_EQ(CKadelWrkUtil::GetMathCopyFig2(0, 1440, 10, 3, 1, 600, 1, 1100, &out), 1);
+  // Points out of order in a sound group still map: the stretch between them runs backwards.
+  for (const auto& o : std::initializer_list<Two>{{10, 13}, {720, 550}, {1200, 970}}) {
+    int64_t out = -1;
+    EXPECT_EQ(CKadelWrkUtil::GetMathCopyFig2(0, 1440, o.time, 3, 1, 600, 2, 500, &out), 0) << o.time;
+    EXPECT_EQ(out, o.out) << o.time;
+  }
+  const std::string bothOutOfOrder =
+      std::string(zep::kadel::text::kEndNotAfterStart) + zep::kadel::text::kSecondPointNotAfterFirst;
+  struct Refused2 {
+    int64_t start, end;
+    BYTE n, i2;
+    int64_t p2;
+    std::string detail;
+  } refused2[] = {
+      {100, 100, 3, 2, 5, bothOutOfOrder},
+      {200, 100, 3, 2, 10, bothOutOfOrder},
+      // A group without length passes the first check; its points lie on its edge.
+      {100, 100, 3, 2, 20, zep::kadel::text::kSplitAtEdge},
+      {0, 1440, 2, 2, 1100, zep::kadel::text::kDivisionsBelow3},
+      {0, 1440, 3, 1, 1100, zep::kadel::text::kSplitAtEdge},
+  };
+  for (const auto& r : refused2) {
+    exp.details.clear();
+    int64_t out = -1;
+    EXPECT_EQ(CKadelWrkUtil::GetMathCopyFig2(r.start, r.end, r.start, r.n, 1, 10, r.i2, r.p2, &out), 1) << r.detail;
+    EXPECT_EQ(out, 0);
+    ASSERT_EQ(exp.details.size(), 1u);
+    EXPECT_EQ(exp.details[0], r.detail);
+  }
   CKadelWrkUtil::SetExpEvnt(nullptr);
 }
 

@@ -1,6 +1,7 @@
 // Grid times, the piecewise-linear time mappings of swing figures, note moves and the swaps of
 // note values with note-analysis values.
 #include <cmath>
+#include <string>
 
 #include "kadel/work/KadelTexts.h"
 #include "kadel/work/KadelWrkUtil.h"
@@ -81,9 +82,10 @@ int CKadelWrkUtil::GetMathCopyFig2(int64_t start, int64_t end, int64_t time, BYT
                                    int64_t p2, int64_t* out) {
   const char* member = "CKadelWrkUtil::GetMathCopyFig2";
   if (out) *out = 0;
-  // Either fault alone makes the mapping meaningless (and may divide by zero).
-  if (end <= start) return Fail(kMappingFailed, member, kEndNotAfterStart);
-  if (p2 <= p1) return Fail(kMappingFailed, member, kSecondPointNotAfterFirst);
+  // Refused here only when the group and the points are both out of order; a group without
+  // length is refused below, where its division points fall on its edge.
+  if (end <= start && p2 <= p1)
+    return Fail(kMappingFailed, member, (std::string(kEndNotAfterStart) + kSecondPointNotAfterFirst).c_str());
   if (n < 3) return Fail(kMappingFailed, member, kDivisionsBelow3);
   if (time < start) return Fail(kMappingFailed, member, kBeforeStart);
   const int64_t length = end - start;

@@ -93,7 +93,10 @@ void CVoiceNameResolver::BuildSelectionTree(VoiceItemList* list) const {
     if (!db || FAILED(db->GetVoiceRanges(&ranges, &count)) || !ranges) continue;
     for (int r = 0; r < count; ++r) {
       const tagVOICERANGE& range = ranges[r];
-      CVoiceItem* bank = list->emplace_back(std::make_unique<CVoiceItem>(CVoiceItem::kMsb, "", range.lowMsb, range.highMsb)).get();
+      CVoiceItem* bank =
+          list->emplace_back(std::make_unique<CVoiceItem>(CVoiceItem::kMsb, range.name ? range.name : "", range.lowMsb,
+                                                          range.highMsb))
+              .get();
       for (DWORD p = 0; range.programs && p < range.programCount; ++p) {
         const tagPROGRAMRANGE& programs = range.programs[p];
         const char* name = programs.name ? programs.name : "";

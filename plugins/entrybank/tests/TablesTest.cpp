@@ -174,7 +174,7 @@ TEST_F(DeviceTable, MainTableNamesWithItsFallbackKinds) {
 TEST_F(DeviceTable, RangeDatabasesAnswerBeforeTheBuiltInTable) {
   tagRANGEVOICE voices[1] = {{3, {}, "Range Voice", 7, {}}};
   tagPROGRAMRANGE programs[2] = {{0, 10, {}, "Group", voices, 1, {}}, {20, 20, {}, "Single", nullptr, 2, {}}};
-  tagVOICERANGE range = {64, 64, {}, programs, 2};
+  tagVOICERANGE range = {64, 64, {}, nullptr, programs, 2};
   auto* db = new FakeRangeDatabase;
   db->ranges = &range;
   db->count = 1;

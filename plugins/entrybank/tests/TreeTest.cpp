@@ -103,7 +103,7 @@ TEST(VoiceTree, TheDeviceTablesAndRangeDatabases) {
   table->kitCount = 2;
   const tagRANGEVOICE voices[] = {{2, {}, "Range Voice", 5, {}}};
   const tagPROGRAMRANGE programs[] = {{0, 9, {}, "Programs", voices, 1, {}}, {7, 7, {}, "Lone", nullptr, 3, {}}};
-  const tagVOICERANGE ranges[] = {{64, 64, {}, programs, 2}};
+  const tagVOICERANGE ranges[] = {{64, 64, {}, "Range Bank", programs, 2}};
   FakeRangeDatabase* range = new FakeRangeDatabase;
   range->AddRef();
   range->ranges = ranges;
@@ -113,7 +113,7 @@ TEST(VoiceTree, TheDeviceTablesAndRangeDatabases) {
     CVoiceNameResolver(table, 0, {range}).BuildSelectionTree(&list);
     EXPECT_EQ(Shape(list),
               "Bank 0(Piano(Piano), Organ(Organ, Organ 2)), Exclusive(Model Exclusive 005(Solo)), Drums(Studio), "
-              "(Odd), (Programs(Range Voice), Lone)");
+              "(Odd), Range Bank(Programs(Range Voice), Lone)");
     // The kit without a bank of its own came second to last: under a new, unnamed MSB 5 item.
     ASSERT_EQ(list.size(), 5u);
     EXPECT_EQ(list[3]->key()[0], 5);

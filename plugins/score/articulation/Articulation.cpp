@@ -202,6 +202,7 @@ int CArtGenerators::Apply(CArt* group, const ArtRequest& request, const CString&
   m_track = request.track;
   m_block = request.block;
   m_rebuilding = group->m_art;
+  m_groupTime = group->m_groupTime;
   // The same record update and branches as a rebuild: a mark keeps its tempo or marker event
   // and an item whose symbol has no record yet starts from its defaults.
   if (!PrepareRecords(group) || !UpdateRecords(group)) return 0;
@@ -219,6 +220,7 @@ int CArtGenerators::Rebuild(POSITION track, POSITION block, CArt* group, CScoreD
   m_block = block;
   if (!group || group->m_objects.IsEmpty()) return 0;
   m_rebuilding = group->m_art;
+  m_groupTime = group->m_groupTime;
   if (!PrepareRecords(group) || !UpdateRecords(group)) return 0;
   if (IsDynamicsEntry(group)) return GenerateDynamics(group);
   if (IsPedalEntry(group)) return GeneratePedal(group);
@@ -365,6 +367,13 @@ bool CArtGenerators::GetTemplatePath(BYTE type, const CString& name, CString* pa
   return true;
 }
 
+bool CArtGenerators::TemplateFileAt(const CNote* note, CString* path) const {
+  const CString name = GetTemplateFileName(note);
+  std::error_code ec;
+  return !name.IsEmpty() && GetTemplatePath(note->m_ornament, name, path) &&
+         std::filesystem::exists(std::string(*path), ec);
+}
+
 CString CArtGenerators::GetTemplateFileName(const CNote* note) {
   const TemplateKind* kind = note ? KindOfOrnament(note->m_ornament) : nullptr;
   BYTE number = 0;
@@ -443,13 +452,14 @@ int CArtGenerators::ExpandFromTemplate(BYTE key, BYTE auxKey, LONG groupTime, CN
   if (!SplitCode(note->m_ornament2, &upper, &lower)) return 0;
   CString path;
   const CString name = GetTemplateFileName(note);
-  if (name.IsEmpty() || !GetTemplatePath(note->m_ornament, name, &path)) return 0;
+  if (!TemplateFileAt(note, &path)) return 0;
   CPosList1 noteList;
   CPos1* entry = nullptr;
   if (!noteList.AddNew(&entry)) return 0;
   DescribeNote(*note, key, auxKey, entry);
+  // A file that reads as no template places nothing: the note is left silent.
   CPosList1 tpl;
-  if (!CTemplateReader(m_nTicksPerQuarter).Read(path, &tpl) && tpl.IsEmpty()) return 0;  // missing or unreadable
+  CTemplateReader(m_nTicksPerQuarter).Read(path, &tpl);
   const int tplKey = GetTemplateKey(tpl);
   const int noteKey = KeyIndexAt(groupTime + note->m_timeOffset);
   PosListPtr placed;
@@ -478,10 +488,10 @@ int CArtGenerators::ExpandTemplateOrnament(BYTE key, CNote* note) {
   PosListPtr placed;
   if (useTemplate) {
     CString path;
-    const CString name = GetTemplateFileName(note);
-    if (name.IsEmpty() || !GetTemplatePath(note->m_ornament, name, &path)) return 0;
+    if (!TemplateFileAt(note, &path)) return 0;
+    // A file that reads as no template places nothing: the note is left silent.
     CPosList1 tpl;
-    if (!CTemplateReader(m_nTicksPerQuarter).Read(path, &tpl) && tpl.IsEmpty()) return 0;
+    CTemplateReader(m_nTicksPerQuarter).Read(path, &tpl);
     placed = placer.PlaceOnNote(tpl, *entry, note->m_ornament);
   } else {
     placed = placer.MakeTremoloPattern(*entry, note->m_ornament);
@@ -1703,7 +1713,7 @@ int CArtGenerators::GetStaccatoLength(const CNote* note, LONG* length) const {
   if (!kParam.GetStaccatoRate(note->m_params, &rate)) return 0;
   CNoteLength rule(m_nTicksPerQuarter);
   rule.m_rate = rate;
-  *length = static_cast<LONG>(rule.Shorten(note->m_length, GetMeterWord(note->m_timeOffset)));
+  *length = static_cast<LONG>(rule.Shorten(note->m_length, GetMeterWord(m_groupTime + note->m_timeOffset)));
   return 1;
 }
 
@@ -2068,7 +2078,14 @@ int CArtGenerators::GenerateArpeggios(CArt* group) {
       const LONG start = member->m_timeOffset + offset;
       const LONG oldEnd = first->m_time + static_cast<LONG>(first->m_length);
       if (!StretchEvents(member, start, oldEnd > start ? oldEnd : start + 1)) return 0;
+      member->m_params = kParam.SetSpanMark(member->m_params, 1);  // done in this run
     }
+  }
+  // Every chord is pending again for the next run, also one that was edited and not copied.
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    CNote* n = AsNote(group->m_objects.GetNext(p));
+    if (n && !n->m_recorded && (n->m_lineCodes[1] == 5 || n->m_lineCodes[1] == 6))
+      n->m_params = kParam.SetSpanMark(n->m_params, 0);
   }
   return 1;
 }
@@ -2414,7 +2431,8 @@ bool FirstEmittedTime(const CNote* note, LONG from, LONG* first) {
 
 }  // namespace
 
-int CArtGenerators::LinkStart(CNote* n, int key, LONG fromKey, LONG range, LONG first, LONG* from, LONG* value) {
+int CArtGenerators::LinkStart(CNote* n, int key, LONG fromKey, LONG range, LONG first, LONG* from, LONG* value,
+                              LONG until) {
   LONG time = 0, last = 0;
   if (GetLastBend(n, &time, &last)) {
     *value = last;
@@ -2424,7 +2442,7 @@ int CArtGenerators::LinkStart(CNote* n, int key, LONG fromKey, LONG range, LONG 
   }
   // The lead-in: the first key sounds bent from the chain's key while the note sounds.
   LONG sounding = 0;
-  if (fromKey != key && !n->m_guitar && GetLastSoundingStart(n, &sounding) && sounding < *from)
+  if (*from < until && fromKey != key && !n->m_guitar && GetLastSoundingStart(n, &sounding) && sounding < *from)
     return AddBendEvent(n, key, static_cast<int>(fromKey), range, std::max(sounding, first));
   return 1;
 }
@@ -2519,9 +2537,10 @@ std::unique_ptr<CPosList1> CArtGenerators::MakeLinkTrill(LONG a, LONG start, LON
 int CArtGenerators::GenerateConnectedTrill(CNote* n, const CNote* m, int key, LONG range) {
   LONG fromKey = 0, from = 0, toKey = 0, to = 0, first = 0;
   if (!GetConnectedTrillSpan(n, m, &fromKey, &from, &toKey, &to) || !FirstEmittedTime(n, from, &first)) return 0;
-  if (from >= to) return AddBendEvent(n, key, static_cast<int>(toKey), range, to);
   LONG start = 0, end = 0, order = 0, speed = 0;
-  if (!LinkStart(n, key, fromKey, range, first, &from, &start)) return 0;
+  // A bend the note already has moves the start on; a start at or past the end only jumps.
+  if (!LinkStart(n, key, fromKey, range, first, &from, &start, to)) return 0;
+  if (from >= to) return AddBendEvent(n, key, static_cast<int>(toKey), range, to);
   if (!BendForInterval(key, static_cast<int>(toKey), range, &end) || !kParam.GetLinkCurve(n->m_technique, &order) ||
       !kParam.GetLinkInterval(n->m_technique, &speed))
     return 0;
@@ -2602,7 +2621,7 @@ int CArtGenerators::AddChainBends(CNote* n, const CArt* group) {
     if (after) return 1;
     auto* last = const_cast<CNote*>(next);
     return AddChainBend(last, group, key, range) &&
-           AppendBend(last->m_pCtrlBlk, last->m_timeOffset + static_cast<LONG>(last->m_length), last->m_channel, kCentre);
+           AddBendEvent(last, key, key, range, last->m_timeOffset + static_cast<LONG>(last->m_length));
   }
   if (n->m_lineCodes[2] == 2) return GenerateSweepLink(n, next, key, range);  // the portamento
   return IsTechniqueCode(n->m_lineCodes[2]) ? GenerateTechniqueBend(n, next, key, range) : 1;

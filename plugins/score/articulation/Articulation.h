@@ -3,6 +3,7 @@
 // steps that turn an articulation group's symbols into its performance events.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -231,6 +232,8 @@ class CArtGenerators : public CArtSettings {
   static bool GetTemplateFolder(BYTE type, CString* folder);
   bool GetTemplatePath(BYTE type, const CString& name, CString* path) const;
   static CString GetTemplateFileName(const CNote* note);
+  // The path of the note's template file when the file is there.
+  bool TemplateFileAt(const CNote* note, CString* path) const;
   // The upper and lower accidental codes (0 .. 5) of an ornament's code byte.
   static bool SplitCode(BYTE code, int* high, int* low);
   // The note's performance events made anew from the list's note entries.
@@ -268,13 +271,17 @@ class CArtGenerators : public CArtSettings {
   int AddNoteEvent(CNote* note);
   enum class Fit { kScaled, kInKey, kTrill };
   int ExpandFromTemplate(BYTE key, BYTE auxKey, LONG groupTime, CNote* note, Fit fit);
-  // A link's start value (the note's last bend, else the bend to its key) and its lead-in.
-  static int LinkStart(CNote* n, int key, LONG fromKey, LONG range, LONG first, LONG* from, LONG* value);
+  // A link's start value (the note's last bend, else the bend to its key) and its lead-in, made
+  // only while the start is before `until`.
+  static int LinkStart(CNote* n, int key, LONG fromKey, LONG range, LONG first, LONG* from, LONG* value,
+                       LONG until = INT32_MAX);
 
   CScoreDoc* m_doc = nullptr;
   POSITION m_track = nullptr;
   POSITION m_block = nullptr;
   LONG m_rebuilding = -1;
+  // The song time of the group being built, which its objects' times count from.
+  LONG m_groupTime = 0;
 };
 
 // The entry of a folder (given with its closing "/") whose name equals `name` but for case;

@@ -293,12 +293,16 @@ int CScoreDoc::ReadTransfer(IStorage* storage, POSITION track, POSITION block, L
   const int score = ReadStream(sub, kScoreStream, [&](CArchive& ar) {
     if (!ReadScoreEvents(ar, track, block, baseTime, targetPitch)) AfxThrowArchiveException(CArchiveException::generic);
   });
-  // A storage without plain events reads as one whose plain events are none.
+  // A storage without groups is none this reader knows: nothing is pasted. One without plain
+  // events reads as one whose plain events are none.
+  if (score == 0) {
+    sub->Release();
+    return 0;
+  }
   const int midi = ReadStream(sub, kMidiStream, [&](CArchive& ar) {
     if (!ReadMidiEvents(ar, track, block, baseTime, targetPitch)) AfxThrowArchiveException(CArchiveException::generic);
   });
   sub->Release();
-  if (score == 0 && midi == 0) return 0;
   return score == 1 || midi == 1 ? 1 : 0;
 }
 

@@ -141,7 +141,7 @@ class Device final : public zep::com::Object<IDeviceDatabase, IDeviceVoiceTable>
 // A plug-in database with one range: bank 64, program 5 at LSB 2 is "Range Voice".
 const tagRANGEVOICE kRangeVoices[] = {{2, {}, "Range Voice", 5, {}}};
 const tagPROGRAMRANGE kProgramRanges[] = {{0, 9, {}, "Programs", kRangeVoices, 1, {}}};
-const tagVOICERANGE kRanges[] = {{64, 64, {}, kProgramRanges, 1}};
+const tagVOICERANGE kRanges[] = {{64, 64, {}, "Range Bank", kProgramRanges, 1}};
 
 class RangeDatabase final : public zep::com::Object<IZVPluginDatabase> {
  public:

@@ -263,9 +263,11 @@ CString RunHairpinSetup(const CString& record, LONG quarter, LONG u) {
 CString RunArpeggioSetup(CScoreItem* item, const CString& record, LONG u, const CArt* group) {
   LONG curve = 0, length = 0;
   if (!kParam.GetSpanLength(record, &length) || !kParam.GetSpanCurve(record, &curve)) return CString();
-  // The length reaches at most the length of the chord's first note to enter.
-  LONG span = static_cast<LONG>(item->m_length);
-  if (IsNoteOrGrace(item)) CArtGenerators::GetArpeggioSpan(static_cast<const CNote*>(item), group, &span);
+  // The length reaches at most the length of the chord's first note to enter; without a chord
+  // there is nothing to set up.
+  LONG span = 0;
+  if (!IsNoteOrGrace(item) || !CArtGenerators::GetArpeggioSpan(static_cast<const CNote*>(item), group, &span))
+    return CString();
   CArpeggioDlg dlg(span / u);
   dlg.m_curve = curve;
   dlg.m_length = length / u;

@@ -3,6 +3,7 @@
 // confirmed setup stored in the profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "platform/com/storage/Storage.h"
 #include "platform/win32/Registry.h"
 #include "plugins/score/articulation/ArtParam.h"
+#include "plugins/score/articulation/ArtRecords.h"
 #include "plugins/score/articulation/Articulation.h"
 #include "plugins/score/data/ScoreModule.h"
 #include "plugins/score/data/tests/ScoreWriteFixture.h"
@@ -191,15 +193,7 @@ TEST_F(ArticulatedSong, AReloadedTrillIsReleasedWithJustItsNotes) {
 TEST_F(ArticulatedSong, ATurnTakesItsNeighboursFromTheSongsKey) {
   const LONG q = m_score->m_nTicksPerQuarter;
   // G major from the start: the upper neighbour of E is F sharp.
-  BYTE sig[] = {0x59, 0x01, 0x00};
-  SongEventData d;
-  InitSongEventData(&d);
-  d.kind = EVK_META;
-  d.data = sig;
-  d.size = sizeof sig;
-  ASSERT_TRUE(m_doc->BeginUndo("key"));
-  ASSERT_NE(m_doc->InsertEvent(m_conductor, m_conductorBlock, &d, FALSE, 0), nullptr);
-  m_doc->EndUndo(TRUE);
+  ASSERT_NE(AddMeta(0, {0x59, 0x01, 0x00}), nullptr);
   m_doc->RebuildKeyMap();
   CArt* g = NoteGroup(m_score, m_midi, m_block, 1920, {{0, 64, DWORD(q)}});
   At(g, 0)->SetLine(3, 3, 0);
@@ -209,6 +203,34 @@ TEST_F(ArticulatedSong, ATurnTakesItsNeighboursFromTheSongsKey) {
   const BYTE keys[] = {66, 64, 62, 64};
   for (int i = 0; i < 4; ++i) want.push_back({1920 + i * q / 4, MPEVENT_NOTE, keys[i], BYTE(i ? 80 : 90), 4, g->m_art});
   EXPECT_EQ(Events(m_score, m_midi, m_block), want);
+}
+
+TEST_F(ArticulatedSong, ABentStaccatoNoteTakesItsBeatFromTheMeterAtItsSongTime) {
+  const LONG q = m_score->m_nTicksPerQuarter;
+  // 6/8 from the second measure on: a beat of 4 quarters over the meter word 3.
+  ASSERT_NE(AddMeta(4 * q, {0x58, 6, 3, 24, 8}), nullptr);
+  m_doc->RebuildMeterMap();
+  CArt* g = NoteGroup(m_score, m_midi, m_block, 4 * q, {{0, 64, DWORD(3 * q)}});
+  CNote* n = At(g, 0);
+  n->SetLine(3, 3, 0);
+  n->m_staccato = 1;
+  n->m_guitar = 2;  // a choke of a half tone, bent up to the note's sounding end
+  ASSERT_TRUE(EnsureNoteRecord(n));
+  CArtParam param;
+  n->m_params = param.SetStaccatoRate(param.SetStaccatoKind(n->m_params, 1), 50);
+  ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+  // A dotted half note at 50 percent in 6/8 keeps all but half a beat: 1120 of 1440 at 480 a
+  // quarter.
+  const LONG sounding = 1120 * q / 480;
+  EXPECT_EQ(n->m_pRealBlk->GetHead()->m_length, DWORD(sounding));
+  LONG bentUntil = -1;
+  ASSERT_NE(n->m_pCtrlBlk, nullptr);
+  for (POSITION p = n->m_pCtrlBlk->GetHeadPosition(); p;) {
+    const CEvnt* ev = n->m_pCtrlBlk->GetNext(p);
+    if (ev->m_kind == kEvPitchBend && CArtCurve::Join14(ev->m_bytes[0], ev->m_bytes[1]) == 8192 + 682)
+      bentUntil = std::max(bentUntil, ev->m_time);
+  }
+  EXPECT_EQ(bentUntil, sounding);
 }
 
 TEST_F(ArticulatedSong, AHairpinRampsTheExpression) {

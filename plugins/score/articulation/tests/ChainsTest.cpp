@@ -208,6 +208,19 @@ TEST_F(Chain, AConnectedTrillRunsToThePlainNotesEnd) {
   EXPECT_TRUE(m_gen.MakeLinkTrill(8192, 0, 9557, 240, 0, 0, false)->IsEmpty());
 }
 
+TEST_F(Chain, AConnectedTrillStartingAtOrPastItsEndOnlyJumps) {
+  // The first note already bends until after the second note's start: the trill has no time
+  // left and the pitch goes straight to the second key there.
+  CNote* a = Note(0, 60, 480, 3, 0);
+  CNote* b = Note(480, 62, 480, 3, 0);
+  b->m_ornament = 5;  // the trill ends at the second note's start
+  ASSERT_EQ(Rebuild(), 1);
+  a->m_pCtrlBlk->DeleteAll();
+  AddBend(a, 600, 8192);
+  ASSERT_EQ(m_gen.GenerateConnectedTrill(a, b, 60, 12), 1);
+  EXPECT_EQ(Controls(a), (std::vector<std::tuple<LONG, int, LONG>>{{480, -1, 9557}, {600, -1, 8192}}));
+}
+
 TEST_F(Chain, EqualBendsBecomeEvenStepsOverALongSpan) {
   CNote* a = Note(0, 60, 480, 8, 0);
   Note(480, 62, 480, 8, 0);
@@ -331,6 +344,30 @@ TEST_F(Chain, ALoneTremoloNoteIsSilentUnlessItBends) {
   a->m_guitar = 2;  // a choke: its bend keeps the note
   ASSERT_EQ(Rebuild(), 1);
   EXPECT_EQ(Notes(a).size(), 1u);
+}
+
+TEST_F(Chain, ARecordedNoteEndingAChainWhoseLineAlreadyBendsFailsTheStep) {
+  // The last note, recorded with its note only, is slurred to the plain note before it and sits
+  // on a technique line whose earlier note already bends: it gets no bend of its own, so the
+  // chain's closing centre bend has no controller block to go to.
+  Note(0, 60, 240, 5, 3);
+  CNote* slurred = Note(240, 61, 240, 0, -1, 1, 7);
+  CNote* last = Note(480, 62, 240, 5, 3, 1, 7);
+  last->m_recorded = 1;
+  CRealBlk* played = nullptr;
+  ASSERT_TRUE(last->CreateRealBlk(&played));
+  CEvnt* ev = nullptr;
+  ASSERT_TRUE(CRealBlk::NewEvnt(&ev));
+  ev->m_kind = kEvNote;
+  ev->m_time = 480;
+  ev->m_bytes[0] = 62;
+  ev->m_bytes[1] = 90;
+  ev->m_length = 240;
+  ASSERT_TRUE(played->InsertSorted(480, ev));
+  ASSERT_EQ(Rebuild(), 0);
+  EXPECT_EQ(last->m_pCtrlBlk, nullptr);
+  EXPECT_EQ(Notes(last).size(), 1u);  // the recording is left as it was
+  EXPECT_EQ(std::get<1>(Notes(slurred).front()), 61);
 }
 
 TEST_F(Chain, TechniqueLinesGetTheirDefaults) {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -336,7 +337,8 @@ TEST_F(Rebuilt, AnArpeggioSpreadsItsChordOverItsLength) {
     }
   }
   // A chord whose setup was edited and not yet copied to its notes (state 2), or whose state
-  // cannot be read, is not spread.
+  // cannot be read (a record of a note's length in a format this build does not know, left as
+  // it is by the record update), is not spread, and the rebuild goes on.
   for (const bool readable : {true, false}) {
     m_group.m_objects.DeleteAll();
     std::vector<CNote*> chord;
@@ -344,16 +346,29 @@ TEST_F(Rebuilt, AnArpeggioSpreadsItsChordOverItsLength) {
       CNote* n = Note(pitch, 90, 480);
       n->SetLine(1, 5, 0);
       ASSERT_TRUE(EnsureNoteRecord(n));
-      n->m_params = m_param.SetSpanMark(m_param.SetSpanKind(n->m_params, 5), 2);
+      n->m_params = m_param.SetSpanLength(m_param.SetSpanMark(m_param.SetSpanKind(n->m_params, 5), 2), 120);
       chord.push_back(n);
     }
-    if (!readable) chord[0]->m_params = chord[1]->m_params = CString("\x10", 1);
-    Rebuild();
-    for (CNote* n : chord) {
-      if (!n->IsRealBlkEmpty()) {
-        EXPECT_EQ(n->m_pRealBlk->GetHead()->m_time, 0) << int{n->m_pitch} << readable;
-      }
+    if (!readable) {
+      CString foreign('\0', 21);
+      foreign.SetAt(0, '\x11');
+      chord[0]->m_params = chord[1]->m_params = foreign;
     }
+    ASSERT_EQ(Rebuild(), 1) << readable;
+    for (CNote* n : chord) {
+      ASSERT_FALSE(n->IsRealBlkEmpty()) << int{n->m_pitch} << readable;
+      EXPECT_EQ(n->m_pRealBlk->GetHead()->m_time, 0) << int{n->m_pitch} << readable;
+    }
+    if (!readable) continue;
+    // The run leaves the chord pending: the next one spreads it.
+    for (CNote* n : chord) {
+      BYTE state = 9;
+      ASSERT_TRUE(m_param.GetSpanMark(n->m_params, &state));
+      EXPECT_EQ(state, 0) << int{n->m_pitch};
+    }
+    ASSERT_EQ(Rebuild(), 1);
+    EXPECT_EQ(chord[0]->m_pRealBlk->GetHead()->m_time, 0);
+    EXPECT_EQ(chord[1]->m_pRealBlk->GetHead()->m_time, 120);
   }
   // A chord note without a line number has no chord to spread.
   m_group.m_objects.DeleteAll();
@@ -387,6 +402,30 @@ TEST_F(Rebuilt, ATremoloRepeatsTheNoteInItsUnit) {
     }
     EXPECT_EQ(got, c.events) << int{c.code};
   }
+}
+
+TEST_F(Rebuilt, ATremoloTemplateMissingFailsAndOneReadAsNothingLeavesTheNoteSilent) {
+  const std::string root = ::testing::TempDir() + "/zep_tremolo_artdata";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root + "/Trml");
+  { std::ofstream(root + "/Trml/trml03.mid") << "not a MIDI file"; }
+  m_gen.m_templateRoot = root;
+  const struct {
+    const char* what;
+    BYTE number;
+    int result;
+  } cases[] = {{"no file of the number", 4, 0}, {"a file that holds no template", 3, 1}};
+  for (const auto& c : cases) {
+    m_group.m_objects.DeleteAll();
+    CNote* n = Note(60, 90, 480);
+    n->m_ornament = 9;
+    ASSERT_TRUE(EnsureNoteRecord(n));
+    n->m_params = m_param.SetOrnamentHumanize(m_param.SetOrnamentKind(n->m_params, 9), 1);
+    n->m_params = m_param.SetOrnamentTemplate(n->m_params, c.number);
+    EXPECT_EQ(Rebuild(), c.result) << c.what;
+    EXPECT_TRUE(n->IsRealBlkEmpty()) << c.what;
+  }
+  std::filesystem::remove_all(root);
 }
 
 TEST(ArtBends, BendCodesGiveTheirShareOfTheRange) {
@@ -991,6 +1030,10 @@ TEST_F(Rebuilt, AnOrnamentWithoutItsFileOrWithABadCodeFails) {
   n->m_ornament = 5;
   EXPECT_EQ(Rebuild(), 0);
   EXPECT_TRUE(!n->m_pRealBlk || n->m_pRealBlk->IsEmpty());
+  // A file there that reads as no template leaves the note silent, and the rebuild goes on.
+  { std::ofstream(empty + "/mordent/MORD05.MID") << "not a MIDI file"; }
+  EXPECT_EQ(Rebuild(), 1);
+  EXPECT_TRUE(n->IsRealBlkEmpty());
   // The folder matched without regard to case, the file too.
   std::filesystem::copy_file(std::string(std::getenv("ZEP_ARTDATA") ? std::getenv("ZEP_ARTDATA") : "") + "/Mordent/mord05.mid",
                              empty + "/mordent/MORD05.MID", std::filesystem::copy_options::overwrite_existing);
@@ -1041,14 +1084,17 @@ TEST_F(Rebuilt, ATremoloBetweenTwoNotesAlternatesThem) {
     }
     EXPECT_EQ(got, c.sounded) << c.what;
   }
-  // A record whose span mode cannot be read does not stand for the built-in strokes: the step
-  // fails.
+  // A record of a note's length in a format this build does not know is left as it is by the
+  // record update, and its span mode cannot be read: it does not stand for the built-in
+  // strokes, the step fails.
   m_group.m_objects.DeleteAll();
   CNote* a = Note(60, 90, 960);
   CNote* b = Note(64, 80, 960);
   b->m_timeOffset = 960;
   for (CNote* n : {a, b}) n->SetLine(1, 3, 0);
-  a->m_params = CString("\x10", 1);
+  CString foreign('\0', 21);
+  foreign.SetAt(0, '\x11');
+  a->m_params = foreign;
   EXPECT_EQ(Rebuild(), 0);
 }
 

@@ -62,6 +62,15 @@ class Transfer : public ScoreCommandTest {
     EXPECT_EQ(Song().EventList()->EndEdit(TRUE), S_OK);
     return hr;
   }
+  // Takes one stream out of the written selection.
+  void DropStream(const char16_t* name) {
+    IStorage* sub = nullptr;
+    ASSERT_EQ(m_file->OpenStorage(reinterpret_cast<const OLECHAR*>(u"Sel"), nullptr,
+                                  STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &sub),
+              S_OK);
+    EXPECT_EQ(sub->DestroyElement(reinterpret_cast<const OLECHAR*>(name)), S_OK);
+    sub->Release();
+  }
   std::vector<SongNote> EventsFrom(int64_t time) {
     std::vector<SongNote> out;
     for (const auto& e : Events(m_score, m_midi, m_block))
@@ -150,15 +159,20 @@ TEST_F(Transfer, AStorageWithoutPlainEventsStillPastesItsGroups) {
   CArt* g = NoteGroup(m_score, m_midi, m_block, 2000, {{0, 62, 10}});
   ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
   ASSERT_EQ(Copy({{g->m_art, 0}}), S_OK);
-  IStorage* sub = nullptr;
-  ASSERT_EQ(m_file->OpenStorage(reinterpret_cast<const OLECHAR*>(u"Sel"), nullptr,
-                                STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &sub),
-            S_OK);
-  ASSERT_EQ(sub->DestroyElement(reinterpret_cast<const OLECHAR*>(u"Midi Event")), S_OK);
-  sub->Release();
+  ASSERT_NO_FATAL_FAILURE(DropStream(u"Midi Event"));
   ASSERT_EQ(Paste(4000, -1), S_OK);
   EXPECT_EQ(EventsFrom(4000), (std::vector<SongNote>{{4000, MPEVENT_NOTE, 62, 90, 4, Newest()->m_art}}));
   EXPECT_EQ(m_data2->ReadTransferStorageUser(m_file, m_midi, m_block, 0, "None", -1), E_FAIL);
+}
+
+TEST_F(Transfer, AStorageWithoutGroupsPastesNothing) {
+  CArt* g = NoteGroup(m_score, m_midi, m_block, 2000, {{0, 60, 10}, {0, 67, 10}});
+  static_cast<CNote*>(g->GetItem(0))->m_accent = 1;  // the second has no notation: a plain event
+  ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+  ASSERT_EQ(Copy({{g->m_art, 1}}), S_OK);
+  ASSERT_NO_FATAL_FAILURE(DropStream(u"Score Event"));
+  EXPECT_EQ(Paste(4000, -1), E_FAIL);
+  EXPECT_EQ(EventsFrom(4000), std::vector<SongNote>{});
 }
 
 }  // namespace

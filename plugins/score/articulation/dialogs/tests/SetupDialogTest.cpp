@@ -266,6 +266,17 @@ TEST_P(SetupDialogs, TheArpeggioSetupReachesAtMostTheFirstEnteringNote) {
     context.group = holder;
     EXPECT_FALSE(RunSetupDialog(23, clicked, record, context).IsEmpty());
   }
+  // A note whose arpeggio line has no number has no chord: no dialog opens, nothing is set up.
+  CNote* unnumbered = chordNote(72, 480);
+  unnumbered->SetLine(1, 5, -1);
+  g_script = [](CDialog& d) {
+    ADD_FAILURE() << "a dialog opened";
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  SetupContext context;
+  context.clockUnit = 1;
+  context.group = &group;
+  EXPECT_TRUE(RunSetupDialog(23, unnumbered, record, context).IsEmpty());
 }
 
 TEST_P(SetupDialogs, ScreenshotsOfTheDialogs) {
