@@ -376,7 +376,8 @@ int CKadelDatWrkEvnt::LoadFrom(In& in, CKadelWrkEvnt* e, DWORD* count, DWORD lim
     } else {
       if (!fits(2) || !in.Bytes(kv, 2)) return 1;
       *count += 2;
-      if (!in.VarLen(&gate, count) || !fits(1) || gate < 0) return 1;
+      // A negative gate time is stored in ten bytes and read back as it was.
+      if (!in.VarLen(&gate, count) || !fits(1)) return 1;
       if (!in.Bytes(&gen, 1)) return 1;
       *count += 1;
     }

@@ -915,8 +915,9 @@ int CKadelDatExpEvnt::SetExpEvnt(CKadelExpEvnt* e) {
   const CString name = e->GetClassName();
   const KindRow* row = RowOf(e, name);
   if (!row) {
-    DispErrMsg(text::kLoadExpTitle, text::kDatExpUnknown, "SetID", name, 1);
-    return 1;
+    // A kind the file keeps no record of is left out of it, the label kind without a word.
+    if (name != "CKadelExpDebug_i2") DispErrMsg(text::kLoadExpTitle, text::kDatExpUnknown, "SetID", name, 1);
+    return 0;
   }
   Out o;
   if (!row->put(e, o)) {

@@ -143,10 +143,11 @@ int CKadelSmf::LoadSmf(const BYTE* image, DWORD length) {
   if (m_division == 0) return 0;
   DWORD at = 14;
   const WORD tracks = m_kind == kFormat0 ? 1 : m_tracks;
+  BYTE running = 0;
   for (WORD t = 0; t < tracks; ++t) {
     const DWORD len = Be32(image + at + 4);
     Reader r{image, at + 8, at + 8 + len};
-    if (!ReadTrack(r, r.end, m_kind == kFormat1, t == 0)) {
+    if (!ReadTrack(r, r.end, m_kind == kFormat1, t == 0, running)) {
       ClearLists();
       return 0;
     }
@@ -155,11 +156,10 @@ int CKadelSmf::LoadSmf(const BYTE* image, DWORD length) {
   return 1;
 }
 
-int CKadelSmf::ReadTrack(Reader& r, DWORD end, bool format1, bool firstTrack) {
+int CKadelSmf::ReadTrack(Reader& r, DWORD end, bool format1, bool firstTrack, BYTE& running) {
   TimeScale scale{m_division};
   int64_t time = 0;
   uint64_t ticks = 0;  // the file's own ticks since the track start
-  BYTE running = 0;
   // Notes waiting for their end, per channel and key, oldest first: each end goes to the
   // oldest note still waiting, so an end once taken ends no other note. A note's length is
   // its span in file ticks converted at once (the same as converting its deltas one by one

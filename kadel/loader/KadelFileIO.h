@@ -30,7 +30,8 @@ class CKadelSmf : public CObject {
  private:
   struct Reader;
   void ClearLists();
-  int ReadTrack(Reader& r, DWORD end, bool format1, bool firstTrack);
+  // `running` is the running status, kept from one track to the next.
+  int ReadTrack(Reader& r, DWORD end, bool format1, bool firstTrack, BYTE& running);
 
   CKadelEvntList m_lists[kListCount];
   int m_kind = kUnknown;

@@ -174,6 +174,22 @@ TEST_F(LibraryMidi, Format1SplitsTheFirstTracksMetaEvents) {
   EXPECT_EQ(smf.GetEvntList(101, &none), 0);
 }
 
+// The running status goes on from one track to the next: a track that begins with data bytes
+// takes the status the track before it ended with.
+TEST(LibraryMidiRunningStatus, GoesOnIntoTheNextTrack) {
+  const Bytes file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0x01, 0xE0,
+                      'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0x90, 60, 64,  // a note that never ends
+                      'M', 'T', 'r', 'k', 0, 0, 0, 10,
+                      0x00, 62, 80,                                        // a note-on by running status
+                      0x60, 62, 0,                                         // its end, 96 ticks later
+                      0x00, 0xFF, 0x2F, 0x00};
+  CKadelSmf smf;
+  ASSERT_EQ(smf.LoadSmf(file.data(), static_cast<DWORD>(file.size())), 1);
+  CKadelEvntList* notes = nullptr;
+  smf.GetEvntList(1, &notes);
+  EXPECT_EQ(Events(notes), (std::vector<Ev>{{0, 0x90, 60, 1}, {0, 0x90, 62, 96}}));
+}
+
 TEST_F(LibraryMidi, AFileIsReadOnceThroughTheCache) {
   REQUIRE_CSVMIDI();
   const std::string path = Make("once.mid", Format0(480, "1, 0, Note_on_c, 0, 60, 100\n1, 480, Note_off_c, 0, 60, 0\n", 480));

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "kadel/expr/KadelExp.h"
-#include "kadel/expr/KadelExpDebug.h"
 #include "kadel/expr/KadelExpDur.h"
+#include "kadel/expr/KadelExpInit.h"
 #include "kadel/loader/KadelLoadMgr.h"
 #include "kadel/rules/KadelRul.h"
 #include "kadel/shell/KadelEditorUtil.h"
@@ -109,9 +109,11 @@ TEST(KadelProc, SavedFilesLoadBackAndAFailedSaveKeepsTheOldFile) {
     back.PeekWrk()->GetStrList(dump, 0x7FFFFFFF, 0);
     EXPECT_EQ(Lines(dump), kWork);
     EXPECT_EQ(back.PeekExp()->GetPtrByNo(1)->GetPtrByNo(0)->GetCount(), 1);
-    // An expression the file cannot hold fails the save, and the file stays as it was.
+    // An expression the file cannot hold (a text longer than its length byte) fails the save,
+    // and the file stays as it was.
     auto* blk = back.PeekExp()->GetPtrByNo(1)->GetPtrByNo(0);
-    blk->AddTail(new CKadelExpDebug_i(blk, 9, nullptr, 5));
+    const std::string data(256, 'A');
+    blk->AddTail(new CKadelExpInitPrmChange3(blk, 9, nullptr, 0, "10", "012345", data.c_str()));
     EXPECT_EQ(back.Save(path.c_str()), 1);
     EXPECT_EQ(Read(path), saved);
     EXPECT_NE(access((path + ".saving").c_str(), F_OK), 0);  // nothing left beside it

@@ -1,6 +1,7 @@
 // The expression part of the note-and-expression data file: the bytes of a small fixture, also
 // checked by the separate Python reader; every stored kind through a whole file; what the
-// layout cannot hold refused at saving; and damaged records refused with what came before kept.
+// layout cannot hold refused at saving, kinds without a record left out; and damaged records
+// refused with what came before kept.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -439,6 +440,40 @@ TEST(QdnExp, ATurnRecordKeepsItsForm) {
   }
 }
 
+// A kind the file keeps no record of is left out of it and told (the label kind without a
+// word); the other expressions are saved and come back.
+TEST(QdnExp, KindsWithoutARecordAreLeftOut) {
+  struct Row {
+    const char* what;
+    std::function<void(Song&)> add;
+    std::vector<std::string> reports;
+  };
+  const Row rows[] = {
+      {"a kind without an identifier",
+       [](Song& s) { s.Put(1, new CKadelExpDebug_i(s.eblks[1], 3, s.List({s.n5}), 7)); }, {"SetID|CKadelExpDebug_i"}},
+      {"a label kind", [](Song& s) { s.Put(1, new CKadelExpDebug_i2(s.eblks[1], 3, s.List({s.n5}), "x", 7)); }, {}},
+      {"an area kind",
+       [](Song& s) {
+         const CKadelMeas a(1, 1, 0), b(2, 1, 0);
+         s.Put(1, new CKadelExpDurAll(s.eblks[1], 3, &a, &b, 240, 50));
+       },
+       {"SetID|CKadelExpDurAll"}},
+  };
+  for (const Row& row : rows) {
+    Song s;
+    s.Put(1, new CKadelExpDurRel(s.eblks[1], 1, s.List({s.n5}), 80));
+    row.add(s);
+    Dat dat;
+    const Bytes file = Save(s, &dat);
+    ASSERT_FALSE(file.empty()) << row.what;
+    EXPECT_EQ(dat.reports, row.reports) << row.what;
+    EXPECT_EQ(ExpChunk(file), (Bytes{'E', 'x', 'p', 'n', 0, 0, 0, 7, 0x82, 0x81, 0x02, 3, 1, 5, 80})) << row.what;
+    Loaded back(file);
+    ASSERT_EQ(back.rc, 0) << row.what;
+    EXPECT_EQ(back.Lines(), std::vector<std::string>{"1.0 CKadelExpDurRel( 1{:w5} 80 )"}) << row.what;
+  }
+}
+
 TEST(QdnExp, WhatTheLayoutCannotHoldFailsTheSave) {
   struct Row {
     const char* what;
@@ -446,16 +481,6 @@ TEST(QdnExp, WhatTheLayoutCannotHoldFailsTheSave) {
     std::string report;
   };
   const Row rows[] = {
-      {"a kind without an identifier",
-       [](Song& s) { s.Put(1, new CKadelExpDebug_i(s.eblks[1], 3, s.List({s.n5}), 7)); }, "SetID|CKadelExpDebug_i"},
-      {"a label kind", [](Song& s) { s.Put(1, new CKadelExpDebug_i2(s.eblks[1], 3, s.List({s.n5}), "x", 7)); },
-       "SetID|CKadelExpDebug_i2"},
-      {"an area kind",
-       [](Song& s) {
-         const CKadelMeas a(1, 1, 0), b(2, 1, 0);
-         s.Put(1, new CKadelExpDurAll(s.eblks[1], 3, &a, &b, 240, 50));
-       },
-       "SetID|CKadelExpDurAll"},
       {"a text of 256 bytes",
        [](Song& s) {
          const std::string data(256, 'A');

@@ -388,6 +388,7 @@ TEST(Qdn, NotesOfEveryFieldLengthReadBack) {
       {1000, 128, 0x90, 62, 90, 10, 3},              // a delta of two bytes
       {2000, 0, 0x90, 63, 80, 128, 4},               // a gate time of two bytes
       {3000, 5, 0x9A, 64, 70, int64_t{1} << 40, 6},  // a gate time of six bytes
+      {4000, 1, 0x90, 65, 60, -5, 0},               // a negative gate time: ten bytes
   };
   // The notes i = first, first + 1, ... of the rows taken in turn: a different first puts a
   // different kind of record across the window's edge.
