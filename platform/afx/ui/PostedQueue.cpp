@@ -259,6 +259,12 @@ using namespace zep::ui;
 
 size_t AfxMessagesBeingHandled() { return t_current.size(); }
 
+// A message sent from another thread is a call queued to the dispatcher (SendMessage below).
+void AfxDeliverSentMessages() {
+  if (!g_dispatcher || !OnUiThread()) return;
+  QCoreApplication::sendPostedEvents(g_dispatcher, QEvent::MetaCall);
+}
+
 void AfxSetPostedPayloadFree(UINT message, void (*freePayload)(WPARAM, LPARAM)) {
   SetPayloadFree(message, freePayload);
 }
