@@ -21,6 +21,10 @@ const AllowedLock kAllowed[] = {
     {"handle table", "the transport's timer looks its event up under it; every holder only copies, files or "
                      "frees one slot's entry, the table grows outside it, and an entry's object is destroyed "
                      "outside it"},
+    // platform/rt/Wake.h, and the C++ library's notify and release, which call the kernel
+    {kWakeToWaiter, "a thread sleeps on the word and only the kernel can wake it: the call makes no "
+                    "wait of the waker's, and wakers ask first whether anybody waits, so it is made only "
+                    "when it wakes someone"},
     {"guard test lock", "the guard's own test: held by another thread for a few milliseconds on purpose"},
     {nullptr, nullptr},
 };

@@ -1,6 +1,9 @@
 // The real-time guard, loaded into a program with LD_PRELOAD: inside a scope the program marks
 // as real-time (platform/rt/RealTime.h) it reports, with the stack, every allocation and free,
-// every lock that had to wait, condition and semaphore wait, sleep, and file or socket call.
+// every lock that had to wait, condition and semaphore wait, sleep, and file or socket call, and
+// every futex wake made through syscall(): one that woke a waiting thread is listed (the waker
+// had no way to go on without it), one that found nobody waiting is a fault (a system call the
+// waker could have spared by asking whether anybody waits).
 //
 // The guard replaces the C library's entry points and passes each call on to the next
 // definition. In a sanitized program the sanitizer's runtime replaces some of them first and
@@ -23,6 +26,7 @@
 #include <errno.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <poll.h>
 #include <pthread.h>
 #include <semaphore.h>
@@ -35,6 +39,7 @@
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
@@ -195,10 +200,11 @@ void Append(char* out, size_t size, const char* text) {
   if (at + 1 < size) strncat(out, text, size - at - 1);
 }
 
-void Report(const char* kind, const void* lock) {
+// `named`, when given, is the name the allowed list knows the finding by (no lock's).
+void Report(const char* kind, const void* lock, const char* named = nullptr) {
   t_inGuard = true;
   const LockNameFn names = g_lockName.load(std::memory_order_relaxed);
-  const char* name = lock && names ? names(lock) : nullptr;
+  const char* name = named ? named : lock && names ? names(lock) : nullptr;
   const char* why = zep::rtguard::WhyAllowed(name);
   ZepRtGuardFinding f{};
   strncpy(f.kind, kind, sizeof f.kind - 1);
@@ -611,6 +617,29 @@ ZEP_REPLACED int pselect(int n, fd_set* r, fd_set* w, fd_set* e, const timespec*
   ZEP_NEXT(pselect);
   if (Marked() && (!timeout || timeout->tv_sec || timeout->tv_nsec)) Report("poll wait", nullptr);
   return real_pselect(n, r, w, e, timeout, mask);
+}
+
+// The futex calls libraries make through syscall() (the program's wake-up word, the C++
+// library's atomic waits and semaphores); the C library's own locks make theirs inside it.
+ZEP_REPLACED long syscall(long number, ...) {
+  va_list a;
+  va_start(a, number);
+  long args[6];
+  for (long& arg : args) arg = va_arg(a, long);
+  va_end(a);
+  static std::atomic<long (*)(long, ...)> next{nullptr};
+  const auto real = Next(next, "syscall");
+  const long result = real(number, args[0], args[1], args[2], args[3], args[4], args[5]);
+  if (number == SYS_futex && Marked()) {
+    const int op = static_cast<int>(args[1]) & FUTEX_CMD_MASK;
+    if (op == FUTEX_WAKE || op == FUTEX_WAKE_BITSET) {
+      const int saved = errno;
+      if (result > 0) Report("futex wake", nullptr, zep::rtguard::kWakeToWaiter);
+      else Report("futex wake", nullptr);
+      errno = saved;
+    }
+  }
+  return result;
 }
 
 }  // extern "C"
