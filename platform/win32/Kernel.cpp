@@ -6,6 +6,7 @@
 #include "platform/rt/Clock.h"
 #include "platform/rt/Priority.h"
 #include "platform/rt/RealTime.h"
+#include "platform/rt/Retired.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -105,16 +106,22 @@ std::shared_ptr<KernelObject> lookupHandle(HANDLE handle) {
   return t.slots[slot];
 }
 
+// A closed object another thread still holds a copy of (the streaming thread's SetEvent of the
+// clock's event, which AudioClock::Update gives, while the clock's worker closes it) is kept
+// until that copy goes and freed by a later close, never by the thread that held the copy.
 static bool removeHandle(HANDLE handle) {
+  // Made once and never destroyed: a close may come at the program's exit.
+  static auto* closed = new zep::rt::RetiredObjects<KernelObject>;
   auto& t = handles();
   uintptr_t slot = slotOf(handle);
-  std::shared_ptr<KernelObject> dying;  // destroyed outside the table lock
+  std::shared_ptr<KernelObject> dying;  // kept or destroyed outside the table lock
   {
     std::lock_guard g(t.lock);
     if (slot >= t.slots.size() || !t.slots[slot]) return false;
     dying = std::move(t.slots[slot]);
     t.free.push_back(slot);
   }
+  closed->Retire(std::move(dying));
   return true;
 }
 

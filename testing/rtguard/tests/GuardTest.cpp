@@ -1,7 +1,7 @@
 // The real-time guard as a guarded program meets it: what a marked scope does is reported with
 // the frame that did it, the same outside a scope is not, and a wait on a lock of the allowed
-// list is reported as listed, and so is a futex wake that woke a thread (one that woke nobody is
-// a fault). Run with the guard preloaded (LD_PRELOAD), in every tree.
+// list is reported as listed; a futex wake that woke a thread is counted apart, one that woke
+// nobody is a fault. Run with the guard preloaded (LD_PRELOAD), in every tree.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -312,7 +312,7 @@ bool Sleeping(pid_t thread) {
 
 // A wake-up word given in a marked scope calls the kernel only while a thread waits on it: with
 // nobody waiting the guard sees no system call at all, and the wake of a sleeping waiter is
-// listed as a wake to a waiting thread.
+// counted as a wake to a waiting thread.
 TEST_F(GuardTest, AWakeUpWordCallsTheKernelOnlyForAWaitingThread) {
   ASSERT_NE(zep::rtguard::WhyAllowed(zep::rtguard::kWakeToWaiter), nullptr);
   zep::rt::WakeWord word;
@@ -321,7 +321,7 @@ TEST_F(GuardTest, AWakeUpWordCallsTheKernelOnlyForAWaitingThread) {
     word.Wake();
   }
   EXPECT_EQ(guard->faults(), 0) << "a wake with nobody waiting called the kernel";
-  EXPECT_EQ(guard->listed(), 0);
+  EXPECT_EQ(guard->wakes(), 0);
 
   std::atomic<pid_t> waiter{0};
   std::atomic<bool> woken{false};
@@ -341,12 +341,8 @@ TEST_F(GuardTest, AWakeUpWordCallsTheKernelOnlyForAWaitingThread) {
   sleeper.join();
   EXPECT_TRUE(woken);
   EXPECT_EQ(guard->faults(), 0);
-  EXPECT_EQ(guard->listed(), 1);
-  ZepRtGuardFinding last{};
-  ASSERT_TRUE(guard->last(&last));
-  EXPECT_STREQ(last.kind, "futex wake");
-  EXPECT_STREQ(last.lock, zep::rtguard::kWakeToWaiter);
-  EXPECT_TRUE(last.listed);
+  EXPECT_EQ(guard->listed(), 0);
+  EXPECT_EQ(guard->wakes(), 1);
 }
 
 // What a library from outside the program's folder does is counted apart: the program cannot
