@@ -6,7 +6,6 @@
 #include "platform/rt/Clock.h"
 #include "platform/rt/Priority.h"
 #include "platform/rt/RealTime.h"
-#include "platform/rt/Retired.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -106,22 +105,16 @@ std::shared_ptr<KernelObject> lookupHandle(HANDLE handle) {
   return t.slots[slot];
 }
 
-// A closed object another thread still holds a copy of (the streaming thread's SetEvent of the
-// clock's event, which AudioClock::Update gives, while the clock's worker closes it) is kept
-// until that copy goes and freed by a later close, never by the thread that held the copy.
 static bool removeHandle(HANDLE handle) {
-  // Made once and never destroyed: a close may come at the program's exit.
-  static auto* closed = new zep::rt::RetiredObjects<KernelObject>;
   auto& t = handles();
   uintptr_t slot = slotOf(handle);
-  std::shared_ptr<KernelObject> dying;  // kept or destroyed outside the table lock
+  std::shared_ptr<KernelObject> dying;  // destroyed outside the table lock
   {
     std::lock_guard g(t.lock);
     if (slot >= t.slots.size() || !t.slots[slot]) return false;
     dying = std::move(t.slots[slot]);
     t.free.push_back(slot);
   }
-  closed->Retire(std::move(dying));
   return true;
 }
 
@@ -399,9 +392,16 @@ HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) {
   return createEvent(false, false, &n, true);
 }
 
+// The event is used under the table's lock, without a counted copy of it: a thread that sets one
+// (the streaming thread sets the clock's after each update, AudioClock::Update) while another
+// closes it never holds the last copy, so it never destroys the event. The table's lock is
+// taken before waitLock(), as everywhere.
 template <class F>
 static BOOL withEvent(HANDLE h, F f) {
-  auto e = lookupAs<Event>(h);
+  auto& t = handles();
+  const uintptr_t slot = slotOf(h);
+  std::lock_guard table(t.lock);
+  Event* e = slot < t.slots.size() ? dynamic_cast<Event*>(t.slots[slot].get()) : nullptr;
   if (!e) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
