@@ -3,6 +3,7 @@
 // driver callbacks that run the buffer cycle.
 
 #include <atomic>
+#include <cassert>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -16,11 +17,17 @@ namespace engine {
 // Driver callbacks carry no context: they reach the manager through this module-wide pointer,
 // set by the manager that gives the driver its buffers (and the callbacks with them), so that a
 // manager made or ended while another streams leaves that stream its callbacks. The driver's
-// thread reads it while other threads make and end managers: atomic.
+// thread reads it while other threads make and end managers: atomic. A callback uses the manager
+// it loaded without keeping it alive: the driver calls back only between its start and its stop,
+// and a manager stops its driver and unloads it before it goes (its destructor), so no callback
+// is under way or comes later once the manager is unregistered (checked in the debug build).
 struct AsioCallbackContext {
   static inline std::atomic<AudioDeviceManager*> manager{nullptr};
   static void Register(AudioDeviceManager* m) { manager.store(m); }
-  static void Unregister(AudioDeviceManager* m) { manager.compare_exchange_strong(m, nullptr); }
+  static void Unregister(AudioDeviceManager* m) {
+    assert(!m->driver_ && m->runState_.load() == 0 && "a manager goes only once its driver has stopped");
+    manager.compare_exchange_strong(m, nullptr);
+  }
   static void BufferSwitch(LONG index, BOOL) {
     AudioDeviceManager* m = manager.load();
     if (!m || !m->driver_) return;

@@ -198,7 +198,7 @@ class AudioDeviceManager {
   IEngineCallback* callback_ = nullptr;
   HWND window_ = nullptr;
   bool messagesEnabled_ = true;
-  int runState_ = 0;
+  std::atomic<int> runState_{0};  // 0 closed, 1 open, 2 running; read on the cycle's thread without the lock
   int openMode_ = 0;
   StreamOpenResult openResult_{};
   EngineIniKeys ini_{};

@@ -4,7 +4,8 @@
 # is counted apart), each thread's first real-time cycle left out. The run fails with status 86
 # when a program's real-time scope did anything the guard reports as a fault
 # (testing/rtguard/README.md), so that CI fails it at once instead of running it again. The
-# listed locks taken, findings in outside libraries (plug-ins) and try-locks are counted in the output,
+# listed locks taken, findings in outside libraries (plug-ins), try-locks and futex wakes to waiting
+# threads are counted in the output,
 # with each watched program's totals at its exit.
 # A run in which the guard watched no real-time scope at all (its preload lost, the program's
 # mark not found) fails, unless the test skipped itself (77, or a test program whose every test
@@ -31,19 +32,19 @@ if grep -qs '^zep-rtguard: fault' "$log"; then
   head -c 30000 "$log"
   exit $finding
 fi
-if grep -qs '^zep-rtguard: \(listed\|outside\|try\)' "$log"; then
-  echo "rtguarded: listed locks (the first stacks), findings in outside libraries and try-locks (one in a thousand named):"
-  grep '^zep-rtguard: \(listed\|outside\|try\)' "$log" | sort | uniq -c
+if grep -qs '^zep-rtguard: \(listed\|outside\|try\|wake\)' "$log"; then
+  echo "rtguarded: listed locks (the first stacks), findings in outside libraries, try-locks and futex wakes (one in a thousand named):"
+  grep '^zep-rtguard: \(listed\|outside\|try\|wake\)' "$log" | sort | uniq -c
 fi
 # Each program that saw a real-time scope or counted something: its counts, kept by the guard in
 # a file of the program's own (testing/rtguard/Guard.cpp), which outlives a program killed.
 for counts in "$log".counts.*; do
   [ -s "$counts" ] || continue
-  read -r scope faults listed outside tries < <(od -An -t d8 -N 40 -v "$counts" | tr -s ' \n' ' ')
-  [ "$scope$faults$listed$outside$tries" = 00000 ] && continue
-  program=$(tail -c +41 "$counts" | tr -d '\0')
+  read -r scope faults listed outside tries wakes < <(od -An -t d8 -N 48 -v "$counts" | tr -s ' \n' ' ')
+  [ "$scope$faults$listed$outside$tries$wakes" = 000000 ] && continue
+  program=$(tail -c +49 "$counts" | tr -d '\0')
   id=${counts#"$log".counts.}
-  echo "rtguarded: ${program##*/} (${id%%.*}): $faults faults, $listed listed locks, $outside outside findings, $tries tries"
+  echo "rtguarded: ${program##*/} (${id%%.*}): $faults faults, $listed listed locks, $outside outside findings, $tries tries, $wakes futex wakes"
 done
 if [ $rc -eq 0 ] && ! grep -qs '^zep-rtguard: scope' "$log"; then
   if [ -s "$report" ] && grep -q '<testcase' "$report" && ! grep -q 'result="completed"' "$report"; then

@@ -1,12 +1,15 @@
 // A shared object published to other threads: readers take a counted copy, a writer replaces
 // it. A short spin lock with acquire on taking and release on leaving orders every access, so
 // the thread sanitizer can check it (the library's atomic shared_ptr leaves the reader's side
-// relaxed). The lock is held for a reference-count step only; the replaced object is released
-// after it.
+// relaxed). The lock is held for a reference-count step only. The replaced object is kept by
+// the writer until no reader holds it and freed by a later writer's store, so a reader (the
+// streaming thread's time requests among them) never frees it.
 #pragma once
 
 #include <atomic>
 #include <memory>
+
+#include "platform/rt/Retired.h"
 
 namespace zep::song {
 
@@ -39,6 +42,7 @@ class Published {
     Lock();
     m_value.swap(value);
     Unlock();
+    m_retired.Retire(std::move(value));
   }
 
  private:
@@ -51,6 +55,7 @@ class Published {
 
   mutable std::atomic<bool> m_busy{false};
   std::shared_ptr<T> m_value;
+  zep::rt::RetiredObjects<T> m_retired;
 };
 
 }  // namespace zep::song

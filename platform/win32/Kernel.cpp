@@ -392,9 +392,16 @@ HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) {
   return createEvent(false, false, &n, true);
 }
 
+// The event is used under the table's lock, without a counted copy of it: a thread that sets one
+// (the streaming thread sets the clock's after each update, AudioClock::Update) while another
+// closes it never holds the last copy, so it never destroys the event. The table's lock is
+// taken before waitLock(), as everywhere.
 template <class F>
 static BOOL withEvent(HANDLE h, F f) {
-  auto e = lookupAs<Event>(h);
+  auto& t = handles();
+  const uintptr_t slot = slotOf(h);
+  std::lock_guard table(t.lock);
+  Event* e = slot < t.slots.size() ? dynamic_cast<Event*>(t.slots[slot].get()) : nullptr;
   if (!e) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;

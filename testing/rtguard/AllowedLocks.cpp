@@ -18,9 +18,13 @@ const AllowedLock kAllowed[] = {
                        "only a named mutex's wait, take and release touch its shared-memory file under it, and "
                        "the program's one named mutex (the single instance's) is made unowned and never waited "
                        "on, so that its release at the exit is refused before any file work"},
-    {"handle table", "the transport's timer looks its event up under it; every holder only copies, files or "
-                     "frees one slot's entry, the table grows outside it, and an entry's object is destroyed "
-                     "outside it"},
+    {"handle table", "the transport's timer and the streaming thread set their events under it (taking "
+                     "\"kernel objects\" for the set); every other holder only copies, files or frees one "
+                     "slot's entry, the table grows outside it, and an entry's object is destroyed outside it"},
+    // platform/rt/Wake.h, and the C++ library's notify and release, which call the kernel
+    {kWakeToWaiter, "a thread sleeps on the word, or has said it will, and only the kernel can wake "
+                    "it: the call makes no wait of the waker's, and wakers ask first whether anybody "
+                    "waits, so it is made only for a waiter"},
     {"guard test lock", "the guard's own test: held by another thread for a few milliseconds on purpose"},
     {nullptr, nullptr},
 };

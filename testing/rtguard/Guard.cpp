@@ -1,6 +1,10 @@
 // The real-time guard, loaded into a program with LD_PRELOAD: inside a scope the program marks
 // as real-time (platform/rt/RealTime.h) it reports, with the stack, every allocation and free,
-// every lock that had to wait, condition and semaphore wait, sleep, and file or socket call.
+// every lock that had to wait, condition and semaphore wait, sleep, and file or socket call. A
+// futex wake made through syscall() is counted apart as a wake when it is made for a waiter: the
+// kernel woke a thread, or the word is one a thread of the program waits on (its waiter may be
+// between saying it waits and its sleep: the C++ library's waits spin first). A wake of a word
+// no thread ever waited on is a fault: a system call made with nobody to wake.
 //
 // The guard replaces the C library's entry points and passes each call on to the next
 // definition. In a sanitized program the sanitizer's runtime replaces some of them first and
@@ -23,6 +27,7 @@
 #include <errno.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <poll.h>
 #include <pthread.h>
 #include <semaphore.h>
@@ -35,6 +40,7 @@
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
@@ -126,10 +132,10 @@ ssize_t RawWrite(const char* text, size_t n) {
 // The counts live in a file of their own when the reports go to a log ("<log>.counts.<pid>.<n>",
 // shared memory the guard maps at its start), so that a program killed at the end of its run
 // leaves them behind as well: testing/rtguarded.sh reads them (od -t d8: scope seen, faults,
-// listed locks, outside findings, tries, then the program's path).
+// listed locks, outside findings, tries, futex wakes to waiters, then the program's path).
 struct Counts {
-  std::atomic<long> scope{0}, faults{0}, listed{0}, outside{0}, tries{0};
-  char program[216] = "";
+  std::atomic<long> scope{0}, faults{0}, listed{0}, outside{0}, tries{0}, wakes{0};
+  char program[208] = "";
 };
 static_assert(sizeof(Counts) == 256 && std::atomic<long>::is_always_lock_free);
 Counts g_ownCounts;
@@ -267,6 +273,44 @@ void ReportTry(const void* lock) {
   t_inGuard = false;
 }
 
+// A futex wake to a thread that said it waits (every-lock mode or not): counted, and named with
+// its reason once in a thousand.
+void ReportWake() {
+  if (++g_counts->wakes % 1000 != 1) return;
+  t_inGuard = true;
+  char line[400] = "zep-rtguard: wake: ";
+  Append(line, sizeof line, zep::rtguard::kWakeToWaiter);
+  Append(line, sizeof line, " (allowed: ");
+  Append(line, sizeof line, zep::rtguard::WhyAllowed(zep::rtguard::kWakeToWaiter));
+  Append(line, sizeof line, ")\n");
+  RawWrite(line, strlen(line));
+  t_inGuard = false;
+}
+
+// The futex words threads of the program wait on, as their waits reach syscall(): a wake of one
+// of them may find its waiter between saying it waits and its sleep (the C++ library's waits spin
+// first), so the kernel waking nobody there is no fault. Full, the table takes no more words.
+constexpr size_t kWaitedWords = 512;
+std::atomic<uintptr_t> g_waitedWords[kWaitedWords];
+
+void NoteWaitedWord(uintptr_t word) {
+  for (auto& slot : g_waitedWords) {
+    uintptr_t seen = slot.load(std::memory_order_relaxed);
+    if (seen == word) return;
+    if (!seen && slot.compare_exchange_strong(seen, word)) return;
+    if (seen == word) return;
+  }
+}
+
+bool IsWaitedWord(uintptr_t word) {
+  for (const auto& slot : g_waitedWords) {
+    const uintptr_t seen = slot.load(std::memory_order_relaxed);
+    if (seen == word) return true;
+    if (!seen) return false;
+  }
+  return false;
+}
+
 // ---- the sanitizer's allocator ----
 
 void OnMalloc(const volatile void*, size_t) {
@@ -340,12 +384,13 @@ __attribute__((constructor)) void Start() {
 }
 
 __attribute__((destructor)) void Finish() {
-  const long faults = g_counts->faults.load(), listed = g_counts->listed.load(), outside = g_counts->outside.load(), tries = g_counts->tries.load();
-  if (!faults && !listed && !outside && !tries) return;
-  char line[200];
-  snprintf(line, sizeof line, "zep-rtguard: %ld fault%s, %ld listed lock%s, %ld outside finding%s, %ld tr%s\n",
+  const long faults = g_counts->faults.load(), listed = g_counts->listed.load(), outside = g_counts->outside.load(),
+             tries = g_counts->tries.load(), wakes = g_counts->wakes.load();
+  if (!faults && !listed && !outside && !tries && !wakes) return;
+  char line[240];
+  snprintf(line, sizeof line, "zep-rtguard: %ld fault%s, %ld listed lock%s, %ld outside finding%s, %ld tr%s, %ld futex wake%s\n",
            faults, faults == 1 ? "" : "s", listed, listed == 1 ? "" : "s", outside, outside == 1 ? "" : "s", tries,
-           tries == 1 ? "y" : "ies");
+           tries == 1 ? "y" : "ies", wakes, wakes == 1 ? "" : "s");
   t_inGuard = true;
   RawWrite(line, strlen(line));
 }
@@ -390,6 +435,7 @@ ZEP_GUARD_EXPORT long zep_rtguard_faults() { return g_counts->faults.load(); }
 ZEP_GUARD_EXPORT long zep_rtguard_listed() { return g_counts->listed.load(); }
 ZEP_GUARD_EXPORT long zep_rtguard_outside() { return g_counts->outside.load(); }
 ZEP_GUARD_EXPORT long zep_rtguard_tries() { return g_counts->tries.load(); }
+ZEP_GUARD_EXPORT long zep_rtguard_wakes() { return g_counts->wakes.load(); }
 ZEP_GUARD_EXPORT int zep_rtguard_last(ZepRtGuardFinding* out) {
   if (!out || !g_hasLast.load()) return 0;
   while (g_lastBusy.test_and_set(std::memory_order_acquire)) {
@@ -403,6 +449,7 @@ ZEP_GUARD_EXPORT void zep_rtguard_reset() {
   g_counts->listed = 0;
   g_counts->outside = 0;
   g_counts->tries = 0;
+  g_counts->wakes = 0;
   g_hasLast = false;
 }
 
@@ -611,6 +658,28 @@ ZEP_REPLACED int pselect(int n, fd_set* r, fd_set* w, fd_set* e, const timespec*
   ZEP_NEXT(pselect);
   if (Marked() && (!timeout || timeout->tv_sec || timeout->tv_nsec)) Report("poll wait", nullptr);
   return real_pselect(n, r, w, e, timeout, mask);
+}
+
+// The futex calls libraries make through syscall() (the program's wake-up word, the C++
+// library's atomic waits and semaphores); the C library's own locks make theirs inside it.
+ZEP_REPLACED long syscall(long number, ...) {
+  va_list a;
+  va_start(a, number);
+  long args[6];
+  for (long& arg : args) arg = va_arg(a, long);
+  va_end(a);
+  static std::atomic<long (*)(long, ...)> next{nullptr};
+  const auto real = Next(next, "syscall");
+  const int op = number == SYS_futex ? static_cast<int>(args[1]) & FUTEX_CMD_MASK : -1;
+  if (op == FUTEX_WAIT || op == FUTEX_WAIT_BITSET) NoteWaitedWord(static_cast<uintptr_t>(args[0]));
+  const long result = real(number, args[0], args[1], args[2], args[3], args[4], args[5]);
+  if ((op == FUTEX_WAKE || op == FUTEX_WAKE_BITSET) && Marked()) {
+    const int saved = errno;
+    if (result > 0 || IsWaitedWord(static_cast<uintptr_t>(args[0]))) ReportWake();
+    else Report("futex wake", nullptr);
+    errno = saved;
+  }
+  return result;
 }
 
 }  // extern "C"

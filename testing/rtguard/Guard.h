@@ -30,6 +30,8 @@ struct Guard {
   long (*outside)();
   // Try-locks made in marked scopes in every-lock mode: counted apart, never faults.
   long (*tries)();
+  // Futex wakes to threads that said they wait, made in marked scopes: counted apart.
+  long (*wakes)();
   // The last finding of either sort; false when there was none since the last reset.
   int (*last)(ZepRtGuardFinding* out);
   void (*reset)();
@@ -42,10 +44,11 @@ inline const Guard* Find() {
       reinterpret_cast<long (*)()>(dlsym(RTLD_DEFAULT, "zep_rtguard_listed")),
       reinterpret_cast<long (*)()>(dlsym(RTLD_DEFAULT, "zep_rtguard_outside")),
       reinterpret_cast<long (*)()>(dlsym(RTLD_DEFAULT, "zep_rtguard_tries")),
+      reinterpret_cast<long (*)()>(dlsym(RTLD_DEFAULT, "zep_rtguard_wakes")),
       reinterpret_cast<int (*)(ZepRtGuardFinding*)>(dlsym(RTLD_DEFAULT, "zep_rtguard_last")),
       reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "zep_rtguard_reset")),
   };
-  return guard.faults && guard.listed && guard.outside && guard.tries && guard.last && guard.reset ? &guard : nullptr;
+  return guard.faults && guard.listed && guard.outside && guard.tries && guard.wakes && guard.last && guard.reset ? &guard : nullptr;
 }
 
 // True when one of the finding's frames lies in the `size` bytes of code from `function` on.

@@ -260,10 +260,13 @@ class CVstModule::OwnerUse {
 
 thread_local CVstModule::OwnerUse::InUse CVstModule::OwnerUse::t_ownerUse{nullptr, 0};
 
-void CVstModule::SetOwner(CVstModuleOwner* owner) {
+void CVstModule::SetOwner(CVstModuleOwner* owner, void (*whileWaiting)()) {
   if (m_owner.exchange(owner) == owner) return;
   const int mine = OwnerUse::Mine(this);
-  while (m_ownerCalls.load() > mine) std::this_thread::yield();
+  while (m_ownerCalls.load() > mine) {
+    if (whileWaiting) whileWaiting();
+    std::this_thread::yield();
+  }
 }
 
 HRESULT CVstModule::GetEffect(AEffect** out) {

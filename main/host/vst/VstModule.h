@@ -27,8 +27,11 @@ class CVstModule {
 
   // The owner's old answers end here: a request the plug-in makes from another thread and that
   // is under way in the old owner is waited for, and later requests go to the new one (none for
-  // null). A request of this thread under way is not waited for.
-  virtual void SetOwner(CVstModuleOwner* owner);
+  // null). A request of this thread under way is not waited for. `whileWaiting`, when given, is
+  // called over and over while the wait lasts: a request under way may itself wait for this
+  // thread (a plug-in's window thread sending to the user-interface thread), and the caller
+  // passes what lets it go on.
+  virtual void SetOwner(CVstModuleOwner* owner, void (*whileWaiting)() = nullptr);
   virtual HRESULT GetEffect(zep::vst::AEffect** out);
   virtual HRESULT Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float floatValue,
                            intptr_t* out);

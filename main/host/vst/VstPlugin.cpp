@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "main/host/vst/VstModule.h"
+#include "platform/afx/ui/MessageLoop.h"
 #include "platform/afx/ui/Wnd.h"
 
 using namespace zep::vst;
@@ -22,8 +23,10 @@ struct CutName {
 
 }  // namespace
 
+// A request under way on a plug-in's window thread may be sending to the user-interface thread
+// (SizeWindow): a wait there for it to end runs what is sent meanwhile.
 CVstPlugin::~CVstPlugin() {
-  if (m_module) m_module->SetOwner(nullptr);
+  if (m_module) m_module->SetOwner(nullptr, AfxDeliverSentMessages);
   m_programNames.RemoveAll();
 }
 
@@ -45,10 +48,10 @@ intptr_t CVstPlugin::Ask(int32_t opcode, int32_t index, intptr_t value, void* pt
 
 void CVstPlugin::Attach(CVstModule* module) {
   if (!module) return;
-  if (m_module) m_module->SetOwner(nullptr);
+  if (m_module) m_module->SetOwner(nullptr, AfxDeliverSentMessages);
   // The plug-in's own threads may be asking this object through the new module already (it was
   // the owner while the module loaded): none is inside it while it changes modules.
-  module->SetOwner(nullptr);
+  module->SetOwner(nullptr, AfxDeliverSentMessages);
   m_module = module;
   m_module->SetOwner(this);
   GetProgram();

@@ -23,6 +23,11 @@ LRESULT DispatchMessage(const MSG* lpMsg);
 // How many window messages the user-interface thread is handling at the moment: 0 between
 // messages of its loop, more while a handler runs a loop of its own (a dialog, a pump).
 size_t AfxMessagesBeingHandled();
+// Runs, on the user-interface thread, the messages other threads have sent to its windows and
+// are waiting in SendMessage for; nothing else (no posted message, no input). A wait on that
+// thread for something another thread must finish calls it while it waits, so that the other
+// thread, sending to the user-interface thread meanwhile, can finish. Elsewhere it does nothing.
+void AfxDeliverSentMessages();
 
 // ---- Thread hooks ----
 inline constexpr int WH_CALLWNDPROC = 4;

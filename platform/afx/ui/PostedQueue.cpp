@@ -11,12 +11,17 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSocketNotifier>
 #include <QStyleHints>
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <vector>
 #include <mutex>
@@ -89,6 +94,37 @@ constexpr QEvent::Type kSendEvent = static_cast<QEvent::Type>(QEvent::User + 0x5
 std::atomic<int> g_quitCode{0};
 bool g_applicationLoop = false;
 
+// Messages other threads send to the user-interface thread's windows: each sender files its
+// call, wakes the thread through an event counter the thread watches, and waits for the call to
+// be done. Only the two threads' own memory and a file descriptor pass between them (the
+// toolkit's cross-thread events would carry the call in memory the thread checker cannot follow).
+struct SentCall {
+  HWND hwnd;
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
+  LRESULT result = 0;
+  bool done = false;
+};
+std::mutex g_sentLock;
+std::condition_variable g_sentDone;
+std::deque<SentCall*> g_sent;
+std::atomic<int> g_sentWake{-1};
+
+void RunSentCalls();
+
+void WatchSentCalls() {
+  const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (fd < 0) return;
+  auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, g_dispatcher);
+  QObject::connect(notifier, &QSocketNotifier::activated, [fd] {
+    uint64_t count = 0;
+    if (read(fd, &count, sizeof count) < 0) count = 0;
+    RunSentCalls();
+  });
+  g_sentWake = fd;
+}
+
 }  // namespace
 
 QObject* TheDispatcher() {
@@ -96,9 +132,55 @@ QObject* TheDispatcher() {
     EnsureApp();
     g_dispatcher = new Dispatcher;
     g_dispatcher->moveToThread(QCoreApplication::instance()->thread());
+    if (OnUiThread()) WatchSentCalls();
   }
   return g_dispatcher;
 }
+
+namespace {
+
+void RunSentCalls() {
+  for (;;) {
+    SentCall* call = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(g_sentLock);
+      if (g_sent.empty()) return;
+      call = g_sent.front();
+      g_sent.pop_front();
+    }
+    LRESULT result = 0;
+    if (WndRecord* rec = Find(call->hwnd)) {
+      MSG m{call->hwnd, call->msg, call->wParam, call->lParam, NowMs(), {}};
+      PushCurrent(m);
+      result = Dispatch(rec, call->msg, call->wParam, call->lParam);
+      PopCurrent();
+    }
+    {
+      std::lock_guard<std::mutex> lock(g_sentLock);
+      call->result = result;
+      call->done = true;
+    }
+    g_sentDone.notify_all();
+  }
+}
+
+// From a thread other than the user-interface thread, once that thread watches for sent calls.
+bool SendThroughQueue(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* out) {
+  const int wake = g_sentWake.load();
+  if (wake < 0) return false;
+  SentCall call{hWnd, msg, wParam, lParam};
+  std::unique_lock<std::mutex> lock(g_sentLock);
+  g_sent.push_back(&call);
+  const uint64_t one = 1;
+  if (write(wake, &one, sizeof one) < 0) {
+    // The counter is full only with that many wakes unread: the thread is on its way.
+  }
+  g_sentDone.wait(lock, [&] { return call.done; });
+  *out = call.result;
+  return true;
+}
+
+}  // namespace
 
 namespace {
 
@@ -259,6 +341,13 @@ using namespace zep::ui;
 
 size_t AfxMessagesBeingHandled() { return t_current.size(); }
 
+// A message sent from another thread is a call queued to the dispatcher (SendMessage below).
+void AfxDeliverSentMessages() {
+  if (!g_dispatcher || !OnUiThread()) return;
+  RunSentCalls();
+  QCoreApplication::sendPostedEvents(g_dispatcher, QEvent::MetaCall);
+}
+
 void AfxSetPostedPayloadFree(UINT message, void (*freePayload)(WPARAM, LPARAM)) {
   SetPayloadFree(message, freePayload);
 }
@@ -275,6 +364,7 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   // From another thread: the call runs on the user-interface thread while this one waits.
   LRESULT result = 0;
+  if (SendThroughQueue(hWnd, msg, wParam, lParam, &result)) return result;
   QMetaObject::invokeMethod(
       TheDispatcher(),
       [&]() {

@@ -59,6 +59,11 @@ struct Log {
   uint8_t firstEventBytes[4];
   int32_t firstEventType;
   int32_t eventsReceived;
+  // Note-ons and note-offs received per key (any channel), and note-offs that came for a key
+  // no note-on of which was sounding.
+  int32_t noteOns[128];
+  int32_t noteOffs[128];
+  int32_t offsWithoutOn;
 };
 
 }  // namespace zep::vst::fixture

@@ -148,8 +148,15 @@ VstIntPtr Dispatcher(AEffect*, int32_t opcode, int32_t index, VstIntPtr value, v
         if (!ev || ev->type != kVstMidiType) continue;
         const auto* m = reinterpret_cast<const VstMidiEvent*>(ev);
         const int status = m->midiData[0] & 0xF0;
-        if (status == 0x90 && m->midiData[2] > 0) g_velocity = m->midiData[2];
-        else if (status == 0x80 || status == 0x90) g_velocity = 0;
+        const int key = m->midiData[1] & 0x7F;
+        if (status == 0x90 && m->midiData[2] > 0) {
+          g_velocity = m->midiData[2];
+          ++g_log.noteOns[key];
+        } else if (status == 0x80 || status == 0x90) {
+          g_velocity = 0;
+          if (g_log.noteOffs[key] >= g_log.noteOns[key]) ++g_log.offsWithoutOn;
+          ++g_log.noteOffs[key];
+        }
       }
       g_log.lastEventCount = list->numEvents;
       g_log.eventsReceived += list->numEvents;

@@ -1,6 +1,7 @@
 #include "plugins/waveblend/engine/Engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -323,73 +324,185 @@ HRESULT CMixInsert::SetHost(IMixVstHost* host) {
 }
 
 void CMixInsert::MakeEventRoom() {
-  m_ring.resize(kRingEvents);
-  m_dumps.resize(kDumpBytes);
+  for (Lane& lane : m_lanes) {
+    lane.ring.resize(kRingEvents);
+    lane.dumps.resize(kDumpBytes);
+  }
+  m_notesOff.resize(kMaxEvents);
   m_deliveredList.resize(offsetof(zep::vst::VstEvents, events) / sizeof(intptr_t) + kMaxEvents);
 }
 
+namespace {
+
+// A note-off: 8n, or 9n with velocity 0.
+bool IsNoteOff(const zep::vst::VstEvent* event) {
+  if (event->type != zep::vst::kVstMidiType) return false;
+  const auto* midi = reinterpret_cast<const zep::vst::VstMidiEvent*>(event);
+  const int status = static_cast<unsigned char>(midi->midiData[0]) & 0xF0;
+  return status == 0x80 || (status == 0x90 && midi->midiData[2] == 0);
+}
+
+}  // namespace
+
+// A free lane; on a real-time thread null when every lane has a hand-over under way (any other
+// thread waits for one).
+CMixInsert::Lane* CMixInsert::TakeLane() {
+  const bool realTime = zep::rt::InRealTime();
+  const int first = realTime ? 0 : 1;
+  for (;;) {
+    for (int i = 0; i < kLanes; ++i) {
+      Lane& lane = m_lanes[static_cast<size_t>((first + i) % kLanes)];
+      if (!lane.handing.test_and_set(std::memory_order_acquire)) return &lane;
+    }
+    if (realTime) return nullptr;
+    std::this_thread::yield();
+  }
+}
+
 void CMixInsert::QueueEvents(const zep::vst::VstEvents* events) {
-  if (m_handing.test_and_set(std::memory_order_acquire)) {
+  Lane* lane = TakeLane();
+  if (!lane) {
     m_refusedEvents.fetch_add(std::max(events->numEvents, 0));
     return;
   }
-  const uint64_t head = m_ringHead.load(std::memory_order_acquire);
-  uint64_t tail = m_ringTail.load(std::memory_order_relaxed);
+  // Drawn with the lane taken: a lane's events are in the order of their numbers, and a sender's
+  // next hand-over draws a larger one.
+  const uint64_t number = m_handOvers.fetch_add(1, std::memory_order_acq_rel);
+  const uint64_t head = lane->head.load(std::memory_order_acquire);
+  uint64_t tail = lane->tail.load(std::memory_order_relaxed);
   // The list runs past the record's declared two entries.
   zep::vst::VstEvent* const* list = events->events;
   int refused = 0;
-  for (int32_t i = 0; i < events->numEvents; ++i)
-    if (list[i] && !HandOver(list[i], head, &tail)) ++refused;
-  m_ringTail.store(tail, std::memory_order_release);
-  m_handing.clear(std::memory_order_release);
+  for (int32_t i = 0; i < events->numEvents; ++i) {
+    const zep::vst::VstEvent* event = list[i];
+    if (!event || (event->type != zep::vst::kVstSysExType && event->type != zep::vst::kVstMidiType)) continue;
+    if (!lane->offsWaiting.load(std::memory_order_acquire) && HandOver(*lane, event, number, head, &tail)) continue;
+    ++refused;
+    if (IsNoteOff(event)) KeepNoteOff(*lane, event, number, tail);
+  }
+  lane->tail.store(tail, std::memory_order_release);
+  lane->handing.clear(std::memory_order_release);
   if (refused) m_refusedEvents.fetch_add(refused);
 }
 
-// One event into the ring at tail; false when it finds no room. An event of another kind, or a
-// dump without its bytes, is passed over.
-bool CMixInsert::HandOver(const zep::vst::VstEvent* event, uint64_t head, uint64_t* tail) {
+// One event into the lane's ring at tail; false when it finds no room. A dump without its bytes
+// is passed over.
+bool CMixInsert::HandOver(Lane& lane, const zep::vst::VstEvent* event, uint64_t number, uint64_t head, uint64_t* tail) {
   using namespace zep::vst;
-  if (event->type != kVstSysExType && event->type != kVstMidiType) return true;
   if (*tail - head >= kRingEvents) return false;
-  HandedEvent& slot = m_ring[*tail % kRingEvents];
+  HandedEvent& slot = lane.ring[*tail % kRingEvents];
   if (event->type == kVstSysExType) {
     const auto* sysex = reinterpret_cast<const VstMidiSysexEvent*>(event);
     if (sysex->dumpBytes < 0 || (sysex->dumpBytes > 0 && !sysex->sysexDump)) return true;
     const auto bytes = static_cast<uint64_t>(sysex->dumpBytes);
-    uint64_t at = m_dumpTail;
+    uint64_t at = lane.dumpTail;
     if (at % kDumpBytes + bytes > kDumpBytes) at += kDumpBytes - at % kDumpBytes;  // a dump is never split
     // The bytes the streaming thread may still read start where the oldest event's room does.
-    const uint64_t inUse = head == *tail ? at : m_ring[head % kRingEvents].dumpStart;
+    const uint64_t inUse = head == *tail ? at : lane.ring[head % kRingEvents].dumpStart;
     if (at + bytes - inUse > kDumpBytes) return false;
-    char* copy = m_dumps.data() + at % kDumpBytes;
+    char* copy = lane.dumps.data() + at % kDumpBytes;
     if (bytes) std::memcpy(copy, sysex->sysexDump, bytes);
     slot.event = *sysex;
     slot.event.sysexDump = copy;
-    slot.dumpStart = m_dumpTail;
-    m_dumpTail = at + bytes;
+    slot.dumpStart = lane.dumpTail;
+    lane.dumpTail = at + bytes;
   } else {
     std::memset(&slot.event, 0, sizeof slot.event);
     std::memcpy(&slot.event, event, sizeof(VstMidiEvent));
-    slot.dumpStart = m_dumpTail;
+    slot.dumpStart = lane.dumpTail;
   }
+  slot.number = number;
   ++*tail;
   return true;
 }
 
+// A note-off without room: its key is kept, to be given after the lane's events up to `tail`.
+void CMixInsert::KeepNoteOff(Lane& lane, const zep::vst::VstEvent* event, uint64_t number, uint64_t tail) {
+  const auto* midi = reinterpret_cast<const zep::vst::VstMidiEvent*>(event);
+  const int key = (static_cast<unsigned char>(midi->midiData[0]) & 0x0F) * 128 + (midi->midiData[1] & 0x7F);
+  if (!lane.offsWaiting.load(std::memory_order_acquire)) {
+    lane.offsAfter = tail;
+    lane.offsNumber = number;
+  }
+  lane.offs[static_cast<size_t>(key / 64)].fetch_or(uint64_t{1} << (key % 64));
+  lane.offsWaiting.store(true);
+}
+
+// Streaming thread: up to `room` of the lane's kept note-offs into the batch; the lane takes
+// events again once all are given.
+int CMixInsert::GiveNoteOffs(Lane& lane, zep::vst::VstEvent** pointers, int room) {
+  int given = 0;
+  for (size_t w = 0; w < lane.offs.size(); ++w) {
+    uint64_t bits = lane.offs[w].load(std::memory_order_acquire);
+    for (; bits && given < room; bits &= bits - 1) {
+      const int bit = std::countr_zero(bits);
+      lane.offs[w].fetch_and(~(uint64_t{1} << bit));
+      const int key = static_cast<int>(w) * 64 + bit;
+      zep::vst::VstMidiEvent& off = m_notesOff[static_cast<size_t>(m_notesOffGiven++)];
+      off = {};
+      off.type = zep::vst::kVstMidiType;
+      off.byteSize = sizeof off;
+      off.midiData[0] = static_cast<char>(0x80 | (key / 128));
+      off.midiData[1] = static_cast<char>(key % 128);
+      pointers[given++] = reinterpret_cast<zep::vst::VstEvent*>(&off);
+    }
+    if (bits) return given;
+  }
+  // A key kept meanwhile keeps the lane waiting.
+  lane.offsWaiting.store(false);
+  for (const auto& word : lane.offs)
+    if (word.load()) {
+      lane.offsWaiting.store(true);
+      break;
+    }
+  return given;
+}
+
 void CMixInsert::DeliverEvents() {
   using namespace zep::vst;
-  // The plug-in has finished with the batch it was given at the last delivery.
-  const uint64_t head = m_deliveredEnd;
-  m_ringHead.store(head, std::memory_order_release);
-  const uint64_t tail = m_ringTail.load(std::memory_order_acquire);
-  if (tail == head) return;
-  const auto count = static_cast<int>(std::min<uint64_t>(tail - head, kMaxEvents));
+  // Hand-overs that drew their number after this point wait for the next block: one that drew
+  // an earlier number from a sender found that sender's earlier ones all in their lanes.
+  const uint64_t numbers = m_handOvers.load(std::memory_order_acquire);
+  std::array<uint64_t, kLanes> at{}, end{};
+  std::array<bool, kLanes> waiting{};
+  for (size_t l = 0; l < m_lanes.size(); ++l) {
+    Lane& lane = m_lanes[l];
+    // The plug-in has finished with the batch it was given at the last delivery.
+    lane.head.store(lane.deliveredEnd, std::memory_order_release);
+    at[l] = lane.deliveredEnd;
+    end[l] = lane.tail.load(std::memory_order_acquire);
+    waiting[l] = lane.offsWaiting.load(std::memory_order_acquire);
+  }
   auto* record = reinterpret_cast<VstEvents*>(m_deliveredList.data());
   auto** pointers = reinterpret_cast<VstEvent**>(reinterpret_cast<char*>(record) + offsetof(VstEvents, events));
-  for (int i = 0; i < count; ++i)
-    pointers[i] = reinterpret_cast<VstEvent*>(&m_ring[(head + static_cast<uint64_t>(i)) % kRingEvents].event);
+  int count = 0;
+  m_notesOffGiven = 0;
+  // The lanes' events merged in the order of their hand-overs.
+  while (count < kMaxEvents) {
+    size_t best = m_lanes.size();
+    uint64_t bestNumber = numbers;
+    bool bestOffs = false;
+    for (size_t l = 0; l < m_lanes.size(); ++l) {
+      const Lane& lane = m_lanes[l];
+      if (waiting[l] && at[l] == lane.offsAfter) {
+        if (lane.offsNumber < bestNumber) best = l, bestNumber = lane.offsNumber, bestOffs = true;
+        continue;
+      }
+      const uint64_t limit = waiting[l] ? std::min(end[l], lane.offsAfter) : end[l];
+      if (at[l] < limit && lane.ring[at[l] % kRingEvents].number < bestNumber)
+        best = l, bestNumber = lane.ring[at[l] % kRingEvents].number, bestOffs = false;
+    }
+    if (best == m_lanes.size()) break;
+    if (bestOffs) {
+      count += GiveNoteOffs(m_lanes[best], pointers + count, kMaxEvents - count);
+      waiting[best] = false;  // the lane's later events, if any, after these
+      continue;
+    }
+    pointers[count++] = reinterpret_cast<VstEvent*>(&m_lanes[best].ring[at[best]++ % kRingEvents].event);
+  }
+  for (size_t l = 0; l < m_lanes.size(); ++l) m_lanes[l].deliveredEnd = at[l];
+  if (count == 0) return;
   record->numEvents = count;
-  m_deliveredEnd = head + static_cast<uint64_t>(count);
   intptr_t out = 0;
   m_vst->GetModule()->Dispatch(effProcessEvents, 0, 0, record, 0.0f, &out);
 }

@@ -108,34 +108,60 @@ class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind,
   static constexpr int kMaxEvents = 256;
   static constexpr size_t kRingEvents = 2 * kMaxEvents;
   static constexpr size_t kDumpBytes = 65536;
-  // The events handed over and refused (no room, a dump longer than the room, or another
-  // hand-over under way) since the insert was made.
+  // Hand-overs that can be under way at once before a real-time sender is refused.
+  static constexpr int kLanes = 4;
+  // The events refused (no room in the lane, a dump longer than the room, or every lane taken by
+  // a hand-over under way on a real-time thread) since the insert was made. A refused note-off
+  // still reaches the plug-in, at the first block with room for it.
   int RefusedEvents() const { return m_refusedEvents.load(); }
 
  private:
-  // Events handed over with effProcessEvents: copied on the caller's thread into a ring the
-  // insert made with it, which the streaming thread reads before the plug-in's next block; the
-  // batch given to the plug-in stays in the ring, intact, until the delivery after. Neither side
-  // locks, waits or allocates: one caller hands over at a time (a batch that meets another one
-  // under way is refused and counted), at most 256 events reach a block (the rest wait for the
-  // next one), and events or system-exclusive bytes that find no room are refused and counted.
+  // Events handed over with effProcessEvents: copied on the caller's thread into one of the
+  // lanes the insert made with it, which the streaming thread reads before the plug-in's next
+  // block. Who hands events over: the streaming thread itself (the soft-synth feed's block, the
+  // host's list passed on by the mixer's client), and any other thread that asks the plug-in
+  // interface (the user-interface thread, a plug-in's or the host's own threads). A hand-over
+  // takes a free lane for as long as it copies (a real-time sender tries lane 0 first, the others
+  // lane 1); another one under way takes another lane, and a thread that may wait waits for one
+  // when all are taken. Each hand-over draws a number, and the streaming thread gives the lanes'
+  // events in the order of their numbers, so a sender's events keep their order whichever lanes
+  // they went through. The batch given to the plug-in stays in its lanes, intact, until the
+  // delivery after; at most 256 events reach a block (the rest wait for the next one). Neither
+  // side locks or allocates: events or system-exclusive bytes that find no room in their lane
+  // are refused and counted, and a refused note-off is kept as a key of the lane's and given
+  // after the events before it (the lane refuses everything else until then).
   struct HandedEvent {
     zep::vst::VstMidiSysexEvent event;  // large enough for either kind
     uint64_t dumpStart;                 // where the room of its bytes (and of a gap before them) starts
+    uint64_t number;                    // the hand-over's
+  };
+  struct Lane {
+    std::vector<HandedEvent> ring;
+    std::vector<char> dumps;
+    std::atomic<uint64_t> head{0};  // the first event the plug-in may still use (streaming thread's)
+    std::atomic<uint64_t> tail{0};  // after the last event handed over (the sender's)
+    uint64_t dumpTail = 0;          // the sender's: where the next dump's room starts
+    uint64_t deliveredEnd = 0;      // the streaming thread's: after the events of it it gave
+    std::atomic_flag handing = ATOMIC_FLAG_INIT;
+    // Note-offs refused for room: a bit per channel and key, given once the events before
+    // `offsAfter` are, in the order of the hand-over numbered `offsNumber`.
+    std::array<std::atomic<uint64_t>, 16 * 128 / 64> offs{};
+    std::atomic<bool> offsWaiting{false};
+    uint64_t offsAfter = 0, offsNumber = 0;  // written before offsWaiting is set
   };
   void QueueEvents(const zep::vst::VstEvents* events);
-  bool HandOver(const zep::vst::VstEvent* event, uint64_t head, uint64_t* tail);
+  Lane* TakeLane();
+  bool HandOver(Lane& lane, const zep::vst::VstEvent* event, uint64_t number, uint64_t head, uint64_t* tail);
+  void KeepNoteOff(Lane& lane, const zep::vst::VstEvent* event, uint64_t number, uint64_t tail);
+  int GiveNoteOffs(Lane& lane, zep::vst::VstEvent** pointers, int room);
   void DeliverEvents();
   // Made with a VST plug-in (a DMO effect takes no events).
   void MakeEventRoom();
-  std::vector<HandedEvent> m_ring;
-  std::vector<char> m_dumps;
-  std::atomic<uint64_t> m_ringHead{0};  // the first event the plug-in may still use (streaming thread's)
-  std::atomic<uint64_t> m_ringTail{0};  // after the last event handed over (the caller's)
-  uint64_t m_dumpTail = 0;              // the caller's: where the next dump's room starts
-  uint64_t m_deliveredEnd = 0;          // the streaming thread's: after the batch it gave
+  std::array<Lane, kLanes> m_lanes;
+  std::atomic<uint64_t> m_handOvers{0};
+  std::vector<zep::vst::VstMidiEvent> m_notesOff;  // the kept note-offs of the last batch given
+  int m_notesOffGiven = 0;
   std::vector<intptr_t> m_deliveredList;  // the VstEvents record with room for every pointer
-  std::atomic_flag m_handing = ATOMIC_FLAG_INIT;
   std::atomic<int> m_refusedEvents{0};
   int m_channels = 1;
   DWORD m_rate = 44100;

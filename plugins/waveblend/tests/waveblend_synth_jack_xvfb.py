@@ -182,7 +182,9 @@ def plugin_window(window):
     """The size of the largest window inside `window` that another X connection made (a plug-in
     draws its editor in a window of its own connection, set into the program's), or None."""
     tree = subprocess.run(["xwininfo", "-tree", "-id", window], capture_output=True, text=True).stdout
-    client = int(window, 16) >> 21  # the X server gives each connection its own block of ids
+    # The X server gives each connection its own block of ids; xdotool names windows in decimal,
+    # xwininfo in hex.
+    client = int(window, 0) >> 21
     sizes = []
     for line in tree.splitlines()[1:]:
         parts = line.split()
@@ -215,9 +217,23 @@ def close_window(window):
         xlib.XCloseDisplay(display)
 
 
+def top_level(window):
+    """Whether `window` is a top-level window (a child of the root; the run has no window
+    manager): a named window inside one (the plug-in's own, from its own connection) is not."""
+    tree = subprocess.run(["xwininfo", "-tree", "-id", window], capture_output=True, text=True).stdout
+    return any(line.strip().startswith("Parent window id:") and "(the root window)" in line for line in tree.splitlines())
+
+
+def new_top_level(before, timeout):
+    """The top-level window that came up since `before` was taken, or None."""
+    return z.wait_until(lambda: next((w for w in z.fresh_windows(before) if top_level(w)), None), timeout)
+
+
 def instrument_editor(window, view, left, ctrl):
     """A double click on the instrument's button (its name, right of the on/off lamp) of the SYNTH
-    strip at `left`, with Ctrl held or not: the window that came up, or None."""
+    strip at `left`, with Ctrl held or not: the editor's top-level window that came up, or None.
+    amsynth's own window inside the editor has a name of its own ("ZepMain") and shows up among the
+    new windows too: on a busy machine the first look often finds both."""
     before = z.visible()
     wx, wy, _, _ = p.geometry(window)
     z.xdotool("mousemove", "--sync", str(wx + view[0] + left + 30), str(wy + view[1] + 9))
@@ -228,7 +244,7 @@ def instrument_editor(window, view, left, ctrl):
     finally:
         if ctrl:
             z.xdotool("keyup", "ctrl")
-    return z.new_window(before, 30)
+    return new_top_level(before, 30)
 
 
 def instrument_editors(window, view, shots):

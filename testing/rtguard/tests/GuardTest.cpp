@@ -1,14 +1,17 @@
 // The real-time guard as a guarded program meets it: what a marked scope does is reported with
 // the frame that did it, the same outside a scope is not, and a wait on a lock of the allowed
-// list is reported as listed. Run with the guard preloaded (LD_PRELOAD), in every tree.
+// list is reported as listed; a futex wake that woke a thread is counted apart, one that woke
+// nobody is a fault. Run with the guard preloaded (LD_PRELOAD), in every tree.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/futex.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,11 +21,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/rt/RealTime.h"
+#include "platform/rt/Wake.h"
 #include "testing/rtguard/AllowedLocks.h"
 #include "testing/rtguard/Guard.h"
 
@@ -179,6 +184,11 @@ __attribute__((noinline)) void PutcharToOutput() {
   std::putchar('\n');  // the standard output's buffer is made by the test framework's first line
   ZEP_KEEP_FRAME();
 }
+uint32_t g_nobodyWaits = 0;
+__attribute__((noinline)) void WakeNobody() {
+  syscall(SYS_futex, &g_nobodyWaits, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+  ZEP_KEEP_FRAME();
+}
 
 struct Case {
   const char* kind;
@@ -196,7 +206,7 @@ const Case kCases[] = {
     {"file call", Stat, false},               {"file call", LStat, false},
     {"file call", FStatAt, false},            {"file call", Access, false},
     {"file call", PutCharToStream, false},    {"file call", PutcToStream, false},
-    {"file call", PutcharToOutput, false},
+    {"file call", PutcharToOutput, false},    {"futex wake", WakeNobody, false},
 };
 
 class GuardTest : public ::testing::Test {
@@ -290,6 +300,49 @@ TEST_F(GuardTest, AWaitOnAnAllowedLockIsReportedAsListed) {
     EXPECT_STREQ(last.lock, row.name);
     EXPECT_EQ(last.listed != 0, row.listed);
   }
+}
+
+// Whether the thread is asleep in the kernel (its state in /proc).
+bool Sleeping(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t name = text.rfind(')');
+  return name != std::string::npos && name + 2 < text.size() && text[name + 2] == 'S';
+}
+
+// A wake-up word given in a marked scope calls the kernel only while a thread waits on it: with
+// nobody waiting the guard sees no system call at all, and the wake of a sleeping waiter is
+// counted as a wake to a waiting thread.
+TEST_F(GuardTest, AWakeUpWordCallsTheKernelOnlyForAWaitingThread) {
+  ASSERT_NE(zep::rtguard::WhyAllowed(zep::rtguard::kWakeToWaiter), nullptr);
+  zep::rt::WakeWord word;
+  {
+    zep::rt::RealTimeScope marked;
+    word.Wake();
+  }
+  EXPECT_EQ(guard->faults(), 0) << "a wake with nobody waiting called the kernel";
+  EXPECT_EQ(guard->wakes(), 0);
+
+  std::atomic<pid_t> waiter{0};
+  std::atomic<bool> woken{false};
+  std::thread sleeper([&] {
+    const uint32_t seen = word.Seen();
+    waiter = static_cast<pid_t>(syscall(SYS_gettid));
+    while (word.Seen() == seen) word.WaitUntil(seen, 0);
+    woken = true;
+  });
+  while (!waiter) std::this_thread::yield();
+  for (int i = 0; i < 2000 && !Sleeping(waiter); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(Sleeping(waiter)) << "the waiter never slept";
+  {
+    zep::rt::RealTimeScope marked;
+    word.Wake();
+  }
+  sleeper.join();
+  EXPECT_TRUE(woken);
+  EXPECT_EQ(guard->faults(), 0);
+  EXPECT_EQ(guard->listed(), 0);
+  EXPECT_EQ(guard->wakes(), 1);
 }
 
 // What a library from outside the program's folder does is counted apart: the program cannot

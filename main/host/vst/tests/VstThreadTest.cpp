@@ -2,12 +2,14 @@
 // loaded: each load answers its own folder and identifier, and the loaded list is changed under
 // its lock and walked without one; a plug-in's own thread calling the host while its module is
 // unloaded, an effect destroyed while its plug-in's thread asks the host, and one from inside a
-// process call (run under the thread checker and the real-time guard as well).
+// process call (run under the thread checker and the real-time guard as well); an effect deleted
+// on the user-interface thread while its plug-in's window thread sends its editor's size there.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,12 +20,18 @@
 
 #include "main/host/vst/VstEffect.h"
 #include "main/host/vst/VstModule.h"
+#include "main/host/vst/VstPlugin.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/MessageLoop.h"
+#include "platform/afx/ui/Wnd.h"
 #include "platform/rt/RealTime.h"
 #include "testing/rtguard/Guard.h"
 
 using namespace zep::vst;
 
 namespace {
+
+CWinApp theApp("ZepVstThreadTest");
 
 struct Answers {
   char folder[260];
@@ -227,6 +235,82 @@ TEST(VstUnloading, AnEffectDestroyedWhileItsPluginThreadAsksTheHost) {
   plugin.join();
   EXPECT_EQ(wrong, 0);
   EXPECT_GT(answered, 0) << "the plug-in object never answered: the test raced nothing";
+}
+
+// The window an effect's plug-in object sends its editor's size to, on the user-interface
+// thread: it counts the requests it was sent.
+class SizedWindow : public CWnd {
+ public:
+  std::atomic<long> sized{0};
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_VST_SIZEWINDOW) {
+      ++sized;
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// Ends the program with `what` said unless Done is called within `limit`: a wait for ever
+// would otherwise leave the test hanging.
+class Watchdog {
+ public:
+  Watchdog(std::chrono::seconds limit, const char* what) : m_thread([this, limit, what] {
+    std::unique_lock<std::mutex> l(m_lock);
+    if (!m_changed.wait_for(l, limit, [&] { return m_done; })) {
+      std::fprintf(stderr, "%s\n", what);
+      std::_Exit(1);
+    }
+  }) {}
+  ~Watchdog() { Done(); }
+  void Done() {
+    {
+      std::lock_guard<std::mutex> l(m_lock);
+      m_done = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  bool m_done = false;
+  std::thread m_thread;
+};
+
+// The user deletes an effect on the user-interface thread while its plug-in's window thread asks
+// the host, over and over, to size the editor: the plug-in object sends each request to its
+// window there and waits for it. The deletion waits for the request under way, and while it
+// waits the request it sent is run, so the deletion ends at once (the plug-in object before the
+// module, as always), every time.
+TEST(VstUnloading, AnEffectDeletedWhileItsWindowThreadSizesTheEditorEnds) {
+  ASSERT_TRUE(std::filesystem::exists(Library())) << Library();
+  SizedWindow window;
+  ASSERT_TRUE(window.CreateEx(0, nullptr, "editor", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));
+  for (int round = 0; round < 100; ++round) {
+    auto fx = std::make_unique<CVstEffect>();
+    ASSERT_EQ(fx->Create(Library().c_str(), 48000, 256, 5), S_OK);
+    CVstPlugin* plugin = nullptr;
+    ASSERT_EQ(fx->GetPlugin(&plugin), S_OK);
+    plugin->SetOwnerWindow(window.GetSafeHwnd());
+    ASSERT_EQ(fx->GetModule()->Dispatch(effEditOpen, 0, 0, nullptr, 0.0f, nullptr), S_OK);
+    // The window thread's requests reach the window: one is under way as the deletion starts.
+    const long seen = window.sized.load();
+    for (int spin = 0; spin < 1000000 && window.sized.load() < seen + 3; ++spin) {
+      AfxDeliverSentMessages();
+      std::this_thread::yield();
+    }
+    ASSERT_GE(window.sized.load(), seen + 3) << "the window thread's requests never reached the window";
+    const Watchdog watchdog(std::chrono::seconds(20), "the deletion of an effect waited for ever");
+    const auto start = std::chrono::steady_clock::now();
+    fx.reset();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(1)) << "round " << round;
+  }
+  window.DestroyWindow();
 }
 
 // A plug-in object that goes while a request of the plug-in's thread is inside its module's

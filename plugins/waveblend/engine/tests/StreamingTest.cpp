@@ -1,17 +1,21 @@
 // The engine as a JACK client of a private `jackd -d dummy`: while it plays, another thread
 // makes and drops channels, effects, pairs, sends and assignments, or switches the device under
 // VST effects and an instrument that are fed events; the streaming thread never allocates, and
-// once the changes stop the server's ports carry the master at the strip's gain.
+// once the changes stop the server's ports carry the master at the strip's gain. Without a
+// server: an instrument fed events by the streaming thread and two other threads at once.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "main/host/dmo/tests/DmoTestSupport.h"
 #include "main/host/vst/tests/FixtureLoader.h"
+#include "platform/rt/RealTime.h"
 #include "plugins/waveblend/engine/tests/Console.h"
+#include "plugins/waveblend/engine/tests/SynthSupport.h"
 
 #if ZEP_JACK
 #include "platform/media/asio/tests/JackServer.h"
@@ -314,3 +318,92 @@ TEST_F(StreamingTest, DeviceSwitchesWhileStreamingThroughVstEffects) {
 }
 
 #endif
+
+namespace {
+
+// The threads that hand events to an instrument, each with keys of its own: the streaming thread
+// between its blocks (the soft-synth feed's), the user-interface thread and a plug-in's or the
+// host's own thread. Each hands a note-on and a note-off of one of its keys at every block.
+struct Sender {
+  int firstKey;
+  bool streaming;
+};
+
+}  // namespace
+
+// Three threads hand events to one instrument at once for a few thousand blocks, all three
+// starting together at each block so their hand-overs meet: every note-on and note-off reaches the
+// plug-in, each note-off after its note-on, and nothing is refused.
+TEST(SynthFeeding, EventsHandedByThreeThreadsAtOnceAllReachThePluginInTheirOrder) {
+  using namespace zep::mix;
+  using namespace zep::mix::test;
+  zep::vsthost::test::Fixture fixture(Instrument(2, 0));
+  Console con(0);
+  MixChannelRequest r{};
+  ASSERT_EQ(con.engine->CreateChannel(kSynth, &r), S_OK);
+  con.all.push_back(r.channel);
+  IMixInsert* synth = MakeSynth(con.engine, fixture.Path());
+  ASSERT_NE(synth, nullptr);
+  IMixSynth* outputs = nullptr;
+  ASSERT_EQ(synth->QueryInterface(IID_IMixSynth, reinterpret_cast<void**>(&outputs)), S_OK);
+  ASSERT_EQ(outputs->ConnectOutput(0, r.channel), S_OK);
+  IMixVstPlugin* plugin = nullptr;
+  ASSERT_EQ(synth->GetEffect(IID_IMixVstPlugin, reinterpret_cast<void**>(&plugin)), S_OK);
+  CMixInsert* insert = nullptr;
+  ASSERT_EQ(synth->QueryInterface(IID_CMixInsertSelf, reinterpret_cast<void**>(&insert)), S_OK);
+
+  constexpr int kBlocks = 3000, kKeys = 32;
+  const Sender senders[] = {{0, true}, {kKeys, false}, {2 * kKeys, false}};
+  std::atomic<int> block{0};
+  std::atomic<int> handed[3] = {0, 0, 0};
+  // One pair a block: the sender's next key on, then off.
+  auto hand = [&](int s, int n) {
+    const int key = senders[s].firstKey + n % kKeys;
+    zep::vst::VstMidiEvent on = NoteEvent(true, 0, key), off = NoteEvent(false, 10, key);
+    EventBatch batch({reinterpret_cast<zep::vst::VstEvent*>(&on), reinterpret_cast<zep::vst::VstEvent*>(&off)});
+    if (senders[s].streaming) {
+      const zep::rt::RealTimeScope feed;
+      plugin->Dispatch(zep::vst::effProcessEvents, 0, 0, batch.Record(), 0.0f);
+    } else {
+      plugin->Dispatch(zep::vst::effProcessEvents, 0, 0, batch.Record(), 0.0f);
+    }
+    ++handed[s];
+  };
+  std::vector<std::thread> others;
+  for (int s = 1; s < 3; ++s)
+    others.emplace_back([&, s] {
+      for (int n = 0; n < kBlocks; ++n) {
+        while (block.load() < n) std::this_thread::yield();
+        hand(s, n);
+      }
+    });
+  // The others hand theirs while the streaming thread hands its own; the block waits for them,
+  // as a device's next buffer comes later than their events.
+  for (int n = 0; n < kBlocks; ++n) {
+    block = n;
+    hand(0, n);
+    for (int s = 1; s < 3; ++s)
+      while (handed[s].load() <= n) std::this_thread::yield();
+    con.Run({}, 256, 256, 8);
+  }
+  for (std::thread& t : others) t.join();
+  for (int n = 0; n < 3; ++n) con.Run({}, 256, 256, 8);
+
+  const auto& log = fixture.Log();
+  for (int s = 0; s < 3; ++s) {
+    ASSERT_EQ(handed[s], kBlocks);
+    for (int k = 0; k < kKeys; ++k) {
+      const int key = senders[s].firstKey + k;
+      const int pairs = kBlocks / kKeys + (k < kBlocks % kKeys ? 1 : 0);
+      EXPECT_EQ(log.noteOns[key], pairs) << "key " << key;
+      EXPECT_EQ(log.noteOffs[key], pairs) << "key " << key;
+    }
+  }
+  EXPECT_EQ(log.offsWithoutOn, 0);
+  EXPECT_EQ(insert->RefusedEvents(), 0);
+  insert->Release();
+  plugin->Release();
+  outputs->ConnectOutput(0, nullptr);
+  outputs->Release();
+  synth->Release();
+}

@@ -4,58 +4,23 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "main/host/vst/tests/FixtureLoader.h"
 #include "plugins/waveblend/engine/tests/Console.h"
+#include "plugins/waveblend/engine/tests/SynthSupport.h"
 
 using namespace zep::mix;
 using zep::mix::test::Console;
+using zep::mix::test::Hand;
+using zep::mix::test::Instrument;
+using zep::mix::test::MakeSynth;
+using zep::mix::test::NoteEvent;
 using zep::vsthost::test::DefaultConfig;
 using zep::vsthost::test::Fixture;
 
 namespace {
-
-zep::vst::fixture::Config Instrument(int outputs, int pins) {
-  auto c = DefaultConfig();
-  c.numInputs = 0;
-  c.numOutputs = outputs;
-  c.pins = pins;
-  c.flags |= zep::vst::effFlagsIsSynth;
-  return c;
-}
-
-IMixInsert* MakeSynth(CMixEngine* engine, const std::string& path) {
-  MixInsertRequest req{4, GUID{}, path.c_str(), 0, nullptr};
-  IMixInsert* synth = nullptr;
-  EXPECT_EQ(engine->CreateSynth(&req, &synth), S_OK) << path;
-  return synth;
-}
-
-// Events handed to an instrument through the plug-in interface, as a client sends them.
-void Hand(IMixInsert* synth, const std::vector<zep::vst::VstEvent*>& events) {
-  IMixVstPlugin* plugin = nullptr;
-  ASSERT_EQ(synth->GetEffect(IID_IMixVstPlugin, reinterpret_cast<void**>(&plugin)), S_OK);
-  // The VstEvents record with its pointers after the head.
-  std::vector<intptr_t> list(offsetof(zep::vst::VstEvents, events) / sizeof(intptr_t) + events.size() + 2, 0);
-  auto* record = reinterpret_cast<zep::vst::VstEvents*>(list.data());
-  record->numEvents = static_cast<int32_t>(events.size());
-  std::copy(events.begin(), events.end(),
-            reinterpret_cast<zep::vst::VstEvent**>(reinterpret_cast<char*>(record) + offsetof(zep::vst::VstEvents, events)));
-  plugin->Dispatch(zep::vst::effProcessEvents, 0, 0, record, 0.0f);
-  plugin->Release();
-}
-
-zep::vst::VstMidiEvent NoteEvent(bool on, int delta = 0) {
-  zep::vst::VstMidiEvent event{};
-  event.type = zep::vst::kVstMidiType;
-  event.byteSize = sizeof event;
-  event.deltaFrames = delta;
-  event.midiData[0] = static_cast<char>(on ? 0x90 : 0x80);
-  event.midiData[1] = 60;
-  event.midiData[2] = 127;
-  return event;
-}
 
 // A note on (velocity 127) or off.
 void Note(IMixInsert* synth, bool on) {
@@ -92,6 +57,32 @@ struct SynthStrips {
   }
   std::vector<IMixChannel*> channels;
   std::vector<DWORD> rightHand;
+};
+
+// The fixture as an instrument with its two outputs played into a pair of SYNTH strips, and the
+// insert behind it.
+struct PlayingSynth {
+  PlayingSynth() : fixture(Instrument(2, 0)), con(0), strips(con, {1, 0}) {
+    synth = MakeSynth(con.engine, fixture.Path());
+    if (!synth) return;
+    EXPECT_EQ(synth->QueryInterface(IID_IMixSynth, reinterpret_cast<void**>(&outputs)), S_OK);
+    for (int o = 0; o < 2 && outputs; ++o) EXPECT_EQ(outputs->ConnectOutput(o, strips.channels[o]), S_OK);
+    EXPECT_EQ(synth->QueryInterface(IID_CMixInsertSelf, reinterpret_cast<void**>(&insert)), S_OK);
+  }
+  ~PlayingSynth() {
+    if (insert) insert->Release();
+    if (outputs) {
+      for (int o = 0; o < 2; ++o) outputs->ConnectOutput(o, nullptr);
+      outputs->Release();
+    }
+    if (synth) synth->Release();
+  }
+  Fixture fixture;
+  Console con;
+  SynthStrips strips;
+  IMixInsert* synth = nullptr;
+  IMixSynth* outputs = nullptr;
+  CMixInsert* insert = nullptr;
 };
 
 }  // namespace
@@ -198,18 +189,12 @@ TEST(Synth, ARemovedChannelDisconnectsItsOutput) {
 // has had the block after: a dump that finds no room is refused and counted, never allocated.
 TEST(Synth, HandedEventsReachTheNextBlocksAndADumpWithoutRoomIsRefused) {
   using zep::vst::VstEvent;
-  Fixture fixture(Instrument(2, 0));
-  Console con(0);
-  SynthStrips strips(con, {1, 0});
-  IMixInsert* synth = MakeSynth(con.engine, fixture.Path());
-  ASSERT_NE(synth, nullptr);
-  IMixSynth* outputs = nullptr;
-  ASSERT_EQ(synth->QueryInterface(IID_IMixSynth, reinterpret_cast<void**>(&outputs)), S_OK);
-  for (int o = 0; o < 2; ++o) ASSERT_EQ(outputs->ConnectOutput(o, strips.channels[o]), S_OK);
-  CMixInsert* insert = nullptr;
-  ASSERT_EQ(synth->QueryInterface(IID_CMixInsertSelf, reinterpret_cast<void**>(&insert)), S_OK);
-  auto& log = fixture.Log();
-  auto block = [&] { con.Run({}, 256, 256, 8); };
+  PlayingSynth playing;
+  ASSERT_NE(playing.insert, nullptr);
+  IMixInsert* synth = playing.synth;
+  CMixInsert* insert = playing.insert;
+  auto& log = playing.fixture.Log();
+  auto block = [&] { playing.con.Run({}, 256, 256, 8); };
   block();
   const int before = log.eventsReceived;
 
@@ -253,8 +238,50 @@ TEST(Synth, HandedEventsReachTheNextBlocksAndADumpWithoutRoomIsRefused) {
   EXPECT_EQ(insert->RefusedEvents(), 2);
   EXPECT_EQ(log.eventsReceived - before, 302);
 
-  insert->Release();
-  for (int o = 0; o < 2; ++o) outputs->ConnectOutput(o, nullptr);
-  outputs->Release();
-  synth->Release();
+}
+
+// A note-off handed while the instrument's ring is full is refused and counted like any event
+// without room, but still reaches the plug-in: after the events handed before it, at the first
+// block with room. Until then the ring refuses other events, so none overtakes it; afterwards it
+// takes them again.
+TEST(Synth, ANoteOffWithoutRoomReachesThePluginAfterTheEventsBeforeIt) {
+  using zep::vst::VstEvent;
+  PlayingSynth playing;
+  ASSERT_NE(playing.insert, nullptr);
+  IMixInsert* synth = playing.synth;
+  CMixInsert* insert = playing.insert;
+  auto& log = playing.fixture.Log();
+  auto block = [&] { playing.con.Run({}, 256, 256, 8); };
+  block();
+
+  // A full ring: 512 note-ons over four channels' keys.
+  std::vector<zep::vst::VstMidiEvent> ons;
+  for (int i = 0; i < static_cast<int>(CMixInsert::kRingEvents); ++i) {
+    ons.push_back(NoteEvent(true, 0, i % 128));
+    ons.back().midiData[0] = static_cast<char>(0x90 | (i / 128));
+  }
+  std::vector<VstEvent*> full;
+  for (auto& e : ons) full.push_back(reinterpret_cast<VstEvent*>(&e));
+  Hand(synth, full);
+  zep::vst::VstMidiEvent off = NoteEvent(false, 0, 5), later = NoteEvent(true, 0, 70);
+  off.midiData[0] = '\x82';
+  Hand(synth, {reinterpret_cast<VstEvent*>(&off), reinterpret_cast<VstEvent*>(&later)});
+  EXPECT_EQ(insert->RefusedEvents(), 2);
+  const struct {
+    int events, offs;
+  } blocks[] = {{256, 0}, {256, 0}, {1, 1}};
+  for (const auto& b : blocks) {
+    block();
+    EXPECT_EQ(log.lastEventCount, b.events);
+    EXPECT_EQ(log.noteOffs[5], b.offs);
+  }
+  EXPECT_EQ(std::vector<int>(log.firstEventBytes, log.firstEventBytes + 2), (std::vector<int>{0x82, 5}));
+  EXPECT_EQ(log.noteOns[70], 4) << "the note-on after the note-off was refused";
+  EXPECT_EQ(log.offsWithoutOn, 0);
+
+  Hand(synth, {reinterpret_cast<VstEvent*>(&later)});
+  block();
+  EXPECT_EQ(log.noteOns[70], 5);
+  EXPECT_EQ(insert->RefusedEvents(), 2);
+
 }
