@@ -90,7 +90,7 @@ tnqtest::Bytes Song(const std::string& storedWave) {
   tnqtest::Track conductor, midi, audio;
   conductor.placements.push_back({1, 0, 4 * 1920, 0, "Conductor"});
   midi.name = "Lead";
-  midi.port = 1;  // the song's first output port
+  midi.port = 0;  // a port index: the first connected output port
   midi.placements.push_back({1, 0, 1920, 1, "Notes"});
   audio.type = 2;
   audio.name = "Hit";
