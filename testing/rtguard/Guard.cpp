@@ -662,7 +662,12 @@ ZEP_REPLACED int pselect(int n, fd_set* r, fd_set* w, fd_set* e, const timespec*
 
 // The futex calls libraries make through syscall() (the program's wake-up word, the C++
 // library's atomic waits and semaphores); the C library's own locks make theirs inside it.
-ZEP_REPLACED long syscall(long number, ...) {
+// The C library declares syscall() as throwing nothing, yet a thread cancelled in a wait made
+// through it (the JACK client's own threads end that way) unwinds through this frame: the
+// replacement is defined under another name without that promise and exported as syscall, so
+// the unwinding goes on instead of ending the program.
+ZEP_REPLACED long zep_rtguard_syscall(long number, ...) __asm__("syscall");
+ZEP_REPLACED long zep_rtguard_syscall(long number, ...) {
   va_list a;
   va_start(a, number);
   long args[6];
