@@ -1003,6 +1003,30 @@ TEST_F(HostedMixer, ManyChangesBeforeThePageRunsQueueOneRefresh) {
   EXPECT_EQ(::SendMessage(shown.page, 0x401, 63, -1), 0) << "a second finds it done";
 }
 
+// A pair joined while the page is shown changes several strips under one suspension of the
+// refreshes: the page's queue holds one refresh of everything, and then only the refresh of the
+// channel the song named.
+TEST_F(HostedMixer, APairJoinedWhileThePageIsShownQueuesOneRefreshOfEverything) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  Pump([] { return false; }, 50);
+  MSG m{};
+  while (::PeekMessage(&m, shown.page, 0x401, 0x401, PM_REMOVE)) {
+  }
+  const DWORD leftFirst[2] = {1, 1};
+  ASSERT_EQ(mixer->SetChannel(4, MIXER_SET_JOIN, leftFirst), S_OK);
+  MixerChannelRecord r{};
+  ASSERT_EQ(mixer->GetChannel(4, &r), S_OK);
+  ASSERT_EQ(r.words[3], 1u) << "joined";
+  std::vector<std::pair<WPARAM, LPARAM>> posted;
+  while (::PeekMessage(&m, shown.page, 0x401, 0x401, PM_REMOVE)) posted.emplace_back(m.wParam, m.lParam);
+  const std::vector<std::pair<WPARAM, LPARAM>> expected{{63, -1}, {16, 4}};
+  EXPECT_EQ(posted, expected);
+}
+
 namespace {
 // The selection of the shown page (0 current, 1 previous, 2 the document's), and whether a
 // view's keyboard cursor is on the control of a key.
