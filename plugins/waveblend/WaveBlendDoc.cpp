@@ -898,13 +898,17 @@ HRESULT CWaveBlendDoc::ClientModePart::ProcessInputEvents(IMPEventListLocal* eve
 }
 
 STDMETHODIMP CWaveBlendDoc::ClientModePart::GetModes(int* first, int* current, int* supported) {
-  if (first) *first = MPTIME_TICKS;
-  if (current) *current = MPTIME_TICKS;
-  if (supported) *supported = 2;  // ticks
+  if (!first || !current || !supported) return E_POINTER;
+  *first = MPTIME_TICKS;
+  *current = Doc()->m_timeMode;
+  *supported = 7;
   return S_OK;
 }
 
-STDMETHODIMP CWaveBlendDoc::ClientModePart::SetMode(int mode) { return mode == MPTIME_TICKS ? S_OK : E_INVALIDARG; }
+STDMETHODIMP CWaveBlendDoc::ClientModePart::SetMode(int mode) {
+  Doc()->m_timeMode = mode;
+  return S_OK;
+}
 
 bool CWaveBlendDoc::RealTimeToTicks(int64_t realTime, int64_t* ticks) {
   return ConvertTime(realTime, MPTIME_REALTIME, 0, ticks, MPTIME_TICKS, 0);

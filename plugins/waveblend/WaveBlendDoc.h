@@ -462,4 +462,6 @@ class CWaveBlendDoc : public CPersistDoc,
   std::set<std::pair<int, int>> m_volumePending;
   std::set<std::pair<int, int>> m_synthVolumePending;  // (rack position, output)
   zep::mixer::MixerUnitAddress m_selectedUnit{zep::mixer::kCh, 0, 0};
+  // The time mode the host set last (ticks until it sets one).
+  int m_timeMode = MPTIME_TICKS;
 };
