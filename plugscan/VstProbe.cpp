@@ -12,13 +12,63 @@
 #include <cstdio>
 #include <cstring>
 
+#include "main/host/vst/LeakCheck.h"
 #include "main/host/vst/VstModule.h"
 
 extern char** environ;
 
 namespace {
 
+using namespace zep::vst;
+
 constexpr int kHelperFd = 3;
+
+// The folder of the module being opened, as its plug-in asks for it; empty outside an open.
+constexpr size_t kPluginFolderSize = 260;
+char g_pluginFolder[kPluginFolderSize];
+
+void SetPluginFolder(const std::string& modulePath) {
+  g_pluginFolder[0] = 0;
+  if (modulePath.size() >= kPluginFolderSize - 1) return;
+  const std::string folder = zep::vsthost::FolderOfPath(modulePath.c_str());
+  if (folder.size() < kPluginFolderSize) std::memcpy(g_pluginFolder, folder.c_str(), folder.size() + 1);
+}
+
+// Opens the plug-in as the scanner does: the rate and block size around its open, its facts
+// read, then closed. "ok" and the facts, "none" for a library without a plug-in entry point,
+// "drop" for one that does not load or whose entry gives no plug-in.
+std::string OpenPlugin(const std::string& path) {
+  HMODULE library = LoadLibraryA(path.c_str());
+  if (!library) return "drop\n";
+  // Linux builds export "VSTPluginMain"; older ones only "main".
+  auto entry = reinterpret_cast<VstPluginMainProc>(GetProcAddress(library, "VSTPluginMain"));
+  if (!entry) entry = reinterpret_cast<VstPluginMainProc>(GetProcAddress(library, "main"));
+  // A library without a plug-in entry point is told apart from one that does not load: the
+  // former stays what it is for as long as the file does.
+  std::string answer = entry ? "drop\n" : "none\n";
+  if (entry) {
+    SetPluginFolder(path);
+    AEffect* effect = entry(VstScanHostCallback);
+    if (zep::vsthost::IsPluginEffect(effect)) {
+      zep::vsthost::KeepLoadedIfLeakCheckAsks();
+      constexpr float kRate = 44100.0f;
+      constexpr intptr_t kBlock = 512;
+      effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, kRate);
+      effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0.0f);
+      effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+      effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, kRate);
+      effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0.0f);
+      char line[160];
+      std::snprintf(line, sizeof line, "ok %d %d %d %d %d %d\n", effect->numInputs, effect->numOutputs,
+                    effect->flags, effect->realQualities, effect->offQualities, effect->uniqueID);
+      answer = line;
+      effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    }
+    g_pluginFolder[0] = 0;
+  }
+  FreeLibrary(library);
+  return answer;
+}
 
 bool SendAll(int fd, const std::string& text) {
   size_t done = 0;
@@ -32,6 +82,20 @@ bool SendAll(int fd, const std::string& text) {
 }
 
 }  // namespace
+
+VstIntPtr VstScanHostCallback(AEffect*, int32_t opcode, int32_t, VstIntPtr, void* ptr, float) {
+  switch (opcode) {
+    case audioMasterVersion: return 2100;
+    case audioMasterGetVendorString:
+      if (ptr) std::strcpy(static_cast<char*>(ptr), "VELTRA");
+      return 1;
+    case audioMasterGetProductString:
+      if (ptr) std::strcpy(static_cast<char*>(ptr), "Merlune/KR07");
+      return 1;
+    case audioMasterGetDirectory: return g_pluginFolder[0] ? reinterpret_cast<intptr_t>(g_pluginFolder) : 0;
+    default: return 0;
+  }
+}
 
 CVstProbeClient::CVstProbeClient(std::string helperPath, int timeoutMs)
     : m_helper(std::move(helperPath)), m_timeoutMs(timeoutMs) {}
@@ -139,28 +203,6 @@ int RunVstProbeHelper(int fd) {
     }
     const std::string path = pending.substr(0, end);
     pending.erase(0, end + 1);
-    std::string answer = "drop\n";
-    // A library without a plug-in entry point is told apart from one that does not load: the
-    // former stays what it is for as long as the file does.
-    HMODULE library = LoadLibraryA(path.c_str());
-    if (library && !GetProcAddress(library, "VSTPluginMain") && !GetProcAddress(library, "main")) {
-      answer = "none\n";
-    } else if (library) {
-      CVstModule module;
-      constexpr UINT kRate = 44100;
-      constexpr int32_t kBlock = 512;
-      zep::vst::AEffect* effect = nullptr;
-      if (SUCCEEDED(module.Load(path.c_str(), kRate, kBlock, 0)) && SUCCEEDED(module.GetEffect(&effect)) && effect) {
-        module.SetSampleRate(kRate);
-        module.SetBlockSize(kBlock);
-        char line[160];
-        std::snprintf(line, sizeof line, "ok %d %d %d %d %d %d\n", effect->numInputs, effect->numOutputs,
-                      effect->flags, effect->realQualities, effect->offQualities, effect->uniqueID);
-        answer = line;
-      }
-      module.ResetLoadingContext();
-    }
-    if (library) FreeLibrary(library);
-    if (!SendAll(fd, answer)) return 0;
+    if (!SendAll(fd, OpenPlugin(path))) return 0;
   }
 }

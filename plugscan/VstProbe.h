@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/vst/Aeffect.h"
+
 // What the scanner learns of a plug-in when it is opened.
 struct VstFacts {
   int32_t numInputs = 0;
@@ -44,6 +46,12 @@ class CVstProbeClient {
   int m_socket = -1;
   std::string m_pending;  // bytes read past the last answer
 };
+
+// The host callback a plug-in is given while the scanner opens it: the host's version, vendor
+// and product, and the module's folder (ending with two separators) while it is being opened
+// from a path shorter than 259 characters; 0 for anything else.
+zep::vst::VstIntPtr VstScanHostCallback(zep::vst::AEffect* effect, int32_t opcode, int32_t index,
+                                        zep::vst::VstIntPtr value, void* ptr, float opt);
 
 // The helper's side: answers every path line read from `fd` until the peer closes it.
 int RunVstProbeHelper(int fd);

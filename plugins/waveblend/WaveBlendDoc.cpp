@@ -898,13 +898,17 @@ HRESULT CWaveBlendDoc::ClientModePart::ProcessInputEvents(IMPEventListLocal* eve
 }
 
 STDMETHODIMP CWaveBlendDoc::ClientModePart::GetModes(int* first, int* current, int* supported) {
-  if (first) *first = MPTIME_TICKS;
-  if (current) *current = MPTIME_TICKS;
-  if (supported) *supported = 2;  // ticks
+  if (!first || !current || !supported) return E_POINTER;
+  *first = MPTIME_TICKS;
+  *current = Doc()->m_timeMode;
+  *supported = 7;
   return S_OK;
 }
 
-STDMETHODIMP CWaveBlendDoc::ClientModePart::SetMode(int mode) { return mode == MPTIME_TICKS ? S_OK : E_INVALIDARG; }
+STDMETHODIMP CWaveBlendDoc::ClientModePart::SetMode(int mode) {
+  Doc()->m_timeMode = mode;
+  return S_OK;
+}
 
 bool CWaveBlendDoc::RealTimeToTicks(int64_t realTime, int64_t* ticks) {
   return ConvertTime(realTime, MPTIME_REALTIME, 0, ticks, MPTIME_TICKS, 0);
@@ -1148,7 +1152,7 @@ void CWaveBlendDoc::OnStripChange(const MixerUnitAddress& a, uint32_t code, int 
   if (a.kind == kSynth) {
     // A SYNTH strip is named by its rack position and output.
     std::lock_guard<std::mutex> g(m_refreshLock);
-    if (!m_page) return;
+    if (!m_page || m_updateSuspend > 0) return;
     if (code != kParamVolume)
       ::PostMessage(m_page, kMsgRefreshSynth, static_cast<WPARAM>(a.unit), static_cast<LPARAM>(a.index));
     else if (m_synthVolumePending.insert({a.unit, a.index}).second)
@@ -1175,7 +1179,7 @@ void CWaveBlendDoc::SetMainPage(HWND page) {
 
 void CWaveBlendDoc::PostRefresh(int kinds, int index) {
   std::lock_guard<std::mutex> g(m_refreshLock);
-  if (!m_page) return;
+  if (!m_page || m_updateSuspend > 0) return;
   if (kinds == kEveryKind) {
     if (m_fullPending) return;
     m_fullPending = true;
@@ -1185,8 +1189,22 @@ void CWaveBlendDoc::PostRefresh(int kinds, int index) {
 
 void CWaveBlendDoc::PostVolumeRefresh(int kinds, int index) {
   std::lock_guard<std::mutex> g(m_refreshLock);
-  if (!m_page || !m_volumePending.insert({kinds, index}).second) return;
+  if (!m_page || m_updateSuspend > 0 || !m_volumePending.insert({kinds, index}).second) return;
   ::PostMessage(m_page, kMsgRefreshVolume, static_cast<WPARAM>(kinds), static_cast<LPARAM>(index));
+}
+
+void CWaveBlendDoc::SuspendUpdates() {
+  std::lock_guard<std::mutex> g(m_refreshLock);
+  ++m_updateSuspend;
+}
+
+void CWaveBlendDoc::ResumeUpdates() {
+  {
+    std::lock_guard<std::mutex> g(m_refreshLock);
+    if (--m_updateSuspend > 0) return;
+    m_updateSuspend = 0;
+  }
+  PostRefresh(kEveryKind, -1);
 }
 
 bool CWaveBlendDoc::TakeFullRefresh() {

@@ -246,6 +246,10 @@ class CWaveBlendDoc : public CPersistDoc,
   // it back when it runs it. A volume refresh is posted once per strip until the page takes it.
   void PostRefresh(int kinds, int index);
   void PostVolumeRefresh(int kinds, int index);
+  // Refreshes asked for while updates are suspended are not posted; the resume that ends the
+  // last suspension posts one refresh of everything.
+  void SuspendUpdates() override;
+  void ResumeUpdates() override;
   bool TakeFullRefresh();
   void TakeVolumeRefresh(int kinds, int index);
   void TakeSynthVolumeRefresh(int position, int index);
@@ -454,7 +458,10 @@ class CWaveBlendDoc : public CPersistDoc,
   std::mutex m_refreshLock;
   HWND m_page = nullptr;
   bool m_fullPending = false;
+  int m_updateSuspend = 0;
   std::set<std::pair<int, int>> m_volumePending;
   std::set<std::pair<int, int>> m_synthVolumePending;  // (rack position, output)
   zep::mixer::MixerUnitAddress m_selectedUnit{zep::mixer::kCh, 0, 0};
+  // The time mode the host set last (ticks until it sets one).
+  int m_timeMode = MPTIME_TICKS;
 };

@@ -149,6 +149,48 @@ TEST_F(VstScan, ListsEffectsAndInstrumentsWithTheirFacts) {
   EXPECT_FALSE(CacheKeyExists("NoEffect"));
 }
 
+// What a plug-in hears from the scanner while it is opened: the scanner's own version, vendor
+// and product, and its module's folder with two closing separators, which a module path of 259
+// characters or more does not get.
+TEST_F(VstScan, APluginBeingOpenedHearsTheScannersAnswers) {
+  const std::string near = tree_.Plant("near/Asks.so", "answers=1");
+  std::string deep = "deep/";
+  while (tree_.Root().size() + deep.size() + std::string("Far.so").size() < 259) deep += "d";
+  deep += "/";
+  const std::string far = tree_.Plant(deep + "Far.so", "answers=1");
+  ASSERT_GE(far.size(), 259u);
+  auto s = Make();
+  Add(*s, tree_.Root(), 3);
+  s->Scan();
+  ASSERT_EQ(List(*s, 0).size(), 2u);
+  struct Row {
+    std::string module;
+    std::string folder;
+  } rows[] = {{near, tree_.Root() + "near//"}, {far, "-"}};
+  for (const Row& row : rows) {
+    std::ifstream in(row.module.substr(0, row.module.size() - 3) + ".answers");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u) << row.module;
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(lines[i], std::string(i ? "open" : "entry") + "\t2100\tVELTRA\tMerlune/KR07\t" + row.folder)
+          << row.module;
+  }
+}
+
+// Outside an open the scanner's callback names no folder, and answers 0 to what it does not know.
+TEST(VstScanHostCallback, AnswersOutsideAnOpen) {
+  char text[64] = {};
+  EXPECT_EQ(VstScanHostCallback(nullptr, audioMasterVersion, 0, 0, nullptr, 0), 2100);
+  EXPECT_EQ(VstScanHostCallback(nullptr, audioMasterGetVendorString, 0, 0, text, 0), 1);
+  EXPECT_STREQ(text, "VELTRA");
+  EXPECT_EQ(VstScanHostCallback(nullptr, audioMasterGetProductString, 0, 0, text, 0), 1);
+  EXPECT_STREQ(text, "Merlune/KR07");
+  for (int32_t opcode : {audioMasterGetDirectory, audioMasterCurrentId, audioMasterGetLanguage,
+                         audioMasterGetSampleRate, audioMasterCanDo, audioMasterGetVendorVersion})
+    EXPECT_EQ(VstScanHostCallback(nullptr, opcode, 0, 0, text, 0), 0) << opcode;
+}
+
 TEST_F(VstScan, DepthLimitsTheWalkAndNamesSubfoldersInThePath) {
   tree_.Plant("Top.so");
   tree_.Plant("one/Mid.so");

@@ -189,6 +189,12 @@ std::string FolderOfPath(const char* path) {
   return folder;
 }
 
+bool IsPluginEffect(AEffect* effect) {
+  if (!effect || effect->magic != kEffectMagic || !effect->dispatcher) return false;
+  const intptr_t id = effect->dispatcher(effect, effIdentify, 0, 0, nullptr, 0.0f);
+  return id == kIdentifyAnswer || id == 0;
+}
+
 bool IsLoadedModule(const AEffect* effect, const CVstModule* module) {
   return module && ModuleUse(effect).Module() == module;
 }
@@ -401,12 +407,7 @@ HRESULT CVstModule::ConnectPins(BOOL isInput, int32_t count) {
 
 const char* CVstModule::GetPath() const { return m_path.c_str(); }
 
-BOOL CVstModule::IsValidEffect(AEffect* effect) {
-  if (!effect || effect->magic != kEffectMagic || !effect->dispatcher) return FALSE;
-  // Many Linux builds answer 0 here; only a different identity is refused.
-  const intptr_t id = effect->dispatcher(effect, effIdentify, 0, 0, nullptr, 0.0f);
-  return id == kIdentifyAnswer || id == 0;
-}
+BOOL CVstModule::IsValidEffect(AEffect* effect) { return zep::vsthost::IsPluginEffect(effect) ? TRUE : FALSE; }
 
 BOOL CVstModule::SetPath(const char* path) {
   m_path.clear();

@@ -94,6 +94,9 @@ int32_t SystemLanguage();
 // Folder of a plug-in path as plug-ins are told it: the directory with its closing "/" and one
 // more "/"; empty for a path without a folder.
 std::string FolderOfPath(const char* path);
+// Whether an entry's answer is a plug-in's effect record: its magic, a dispatcher, and its
+// identity (many Linux builds answer 0 there; only a different identity is refused).
+bool IsPluginEffect(zep::vst::AEffect* effect);
 // Whether the host callback finds this module for this effect at the moment of the call.
 bool IsLoadedModule(const zep::vst::AEffect* effect, const CVstModule* module);
 

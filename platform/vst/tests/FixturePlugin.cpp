@@ -29,6 +29,7 @@ int g_velocity = 0;  // of the note held, 0 none
 fx::Log g_log;
 void ResetDelay();
 void ResetPrograms();
+void WriteHostAnswers(const char* moment, AEffect* effect);
 const bool g_programsReady = (ResetPrograms(), true);
 AEffect g_effect;
 AudioMasterCallback g_host = nullptr;
@@ -68,11 +69,12 @@ void Copy(void* ptr, const char* text) {
   std::memcpy(ptr, text, std::min(std::strlen(text), kHostText));
 }
 
-VstIntPtr Dispatcher(AEffect*, int32_t opcode, int32_t index, VstIntPtr value, void* ptr, float opt) {
+VstIntPtr Dispatcher(AEffect* self, int32_t opcode, int32_t index, VstIntPtr value, void* ptr, float opt) {
   const bool takesText = opcode == effSetProgramName;
   Record(opcode, index, value, opt, takesText ? static_cast<const char*>(ptr) : nullptr);
   switch (opcode) {
     case effMainsChanged: ResetDelay(); return 0;
+    case effOpen: WriteHostAnswers("open", self); return 0;
     case effIdentify: return g_config.identify;
     case effSetProgram:
       if (value >= 0 && value < g_config.numPrograms) g_program = static_cast<int>(value);
@@ -235,13 +237,34 @@ float GetParameter(AEffect*, int32_t index) {
 }
 
 // A copy of the fixture loaded in a process of its own (a scanner's probe) takes its shape from
-// "<module>.shape" beside it: "inputs=N outputs=N flags=N pins=N id=N magic=N mode=crash|hang|null".
-// Every entry call appends a line to "<module>.loads".
+// "<module>.shape" beside it: "inputs=N outputs=N flags=N pins=N id=N magic=N mode=crash|hang|null
+// answers=1". Every entry call appends a line to "<module>.loads"; with answers=1 the entry and
+// effOpen each append what the host answers to "<module>.answers": the moment, the version, the
+// vendor, the product and the folder ("-" for none), separated by tabs.
+std::string g_sidecarBase;
+bool g_writeAnswers = false;
+
+// At the entry the record is not made yet; later the fixture names itself, as plug-ins do.
+void WriteHostAnswers(const char* moment, AEffect* effect) {
+  if (!g_writeAnswers || !g_host) return;
+  char vendor[256] = {}, product[256] = {};
+  const VstIntPtr version = g_host(effect, audioMasterVersion, 0, 0, nullptr, 0);
+  g_host(effect, audioMasterGetVendorString, 0, 0, vendor, 0);
+  g_host(effect, audioMasterGetProductString, 0, 0, product, 0);
+  const auto* folder = reinterpret_cast<const char*>(g_host(effect, audioMasterGetDirectory, 0, 0, nullptr, 0));
+  if (FILE* out = std::fopen((g_sidecarBase + ".answers").c_str(), "a")) {
+    std::fprintf(out, "%s\t%ld\t%s\t%s\t%s\n", moment, static_cast<long>(version), vendor, product,
+                 folder ? folder : "-");
+    std::fclose(out);
+  }
+}
+
 void ApplySidecar() {
   Dl_info info{};
   if (!dladdr(reinterpret_cast<const void*>(&ApplySidecar), &info) || !info.dli_fname) return;
   std::string base = info.dli_fname;
   if (base.size() > 3 && base.compare(base.size() - 3, 3, ".so") == 0) base.resize(base.size() - 3);
+  g_sidecarBase = base;
   if (FILE* loads = std::fopen((base + ".loads").c_str(), "a")) {
     std::fprintf(loads, "%d\n", static_cast<int>(getpid()));
     std::fclose(loads);
@@ -261,6 +284,7 @@ void ApplySidecar() {
     else if (k == "mode" && v == "crash") std::raise(SIGSEGV);
     else if (k == "mode" && v == "hang") for (;;) pause();
     else if (k == "mode" && v == "null") g_config.nullEffect = 1;
+    else if (k == "answers") g_writeAnswers = number != 0;
   }
   std::fclose(shape);
 }
@@ -268,6 +292,7 @@ void ApplySidecar() {
 AEffect* Entry(AudioMasterCallback host) {
   g_host = host;
   ApplySidecar();
+  WriteHostAnswers("entry", nullptr);
   if (g_config.askAtEntry) {
     g_log.entryAsked = 1;
     g_log.entryCurrentId = host(nullptr, audioMasterCurrentId, 0, 0, nullptr, 0);

@@ -1003,6 +1003,52 @@ TEST_F(HostedMixer, ManyChangesBeforeThePageRunsQueueOneRefresh) {
   EXPECT_EQ(::SendMessage(shown.page, 0x401, 63, -1), 0) << "a second finds it done";
 }
 
+// The mixer's time modes: it takes the host's events in ticks first, offers all three modes and
+// reports the one the host set last; a missing answer field is refused.
+TEST_F(HostedMixer, TheTimeModesOfferedAndTheOneSetLast) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  IMPClientMode* modes = nullptr;
+  ASSERT_EQ(mixer->QueryInterface(IID_IMPClientMode, reinterpret_cast<void**>(&modes)), S_OK);
+  int first = 0, current = 0, supported = 0;
+  EXPECT_EQ(modes->GetModes(nullptr, &current, &supported), E_POINTER);
+  EXPECT_EQ(modes->GetModes(&first, nullptr, &supported), E_POINTER);
+  EXPECT_EQ(modes->GetModes(&first, &current, nullptr), E_POINTER);
+  for (int mode : {1, 2}) {
+    ASSERT_EQ(modes->SetMode(mode), S_OK) << mode;
+    ASSERT_EQ(modes->GetModes(&first, &current, &supported), S_OK);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(current, mode);
+    EXPECT_EQ(supported, 7);
+  }
+  modes->Release();
+}
+
+// A pair joined while the page is shown changes several strips under one suspension of the
+// refreshes: the page's queue holds one refresh of everything, and then only the refresh of the
+// channel the song named.
+TEST_F(HostedMixer, APairJoinedWhileThePageIsShownQueuesOneRefreshOfEverything) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  Pump([] { return false; }, 50);
+  MSG m{};
+  while (::PeekMessage(&m, shown.page, 0x401, 0x401, PM_REMOVE)) {
+  }
+  const DWORD leftFirst[2] = {1, 1};
+  ASSERT_EQ(mixer->SetChannel(4, MIXER_SET_JOIN, leftFirst), S_OK);
+  MixerChannelRecord r{};
+  ASSERT_EQ(mixer->GetChannel(4, &r), S_OK);
+  ASSERT_EQ(r.words[3], 1u) << "joined";
+  std::vector<std::pair<WPARAM, LPARAM>> posted;
+  while (::PeekMessage(&m, shown.page, 0x401, 0x401, PM_REMOVE)) posted.emplace_back(m.wParam, m.lParam);
+  const std::vector<std::pair<WPARAM, LPARAM>> expected{{63, -1}, {16, 4}};
+  EXPECT_EQ(posted, expected);
+}
+
 namespace {
 // The selection of the shown page (0 current, 1 previous, 2 the document's), and whether a
 // view's keyboard cursor is on the control of a key.
