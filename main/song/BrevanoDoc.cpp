@@ -439,7 +439,7 @@ POSITION CBrevanoDoc::InsertTrack(const TrackData* data, BOOL all, int flags) {
   if (!AddUndoRecord(MakeUndoRecord(UNDO_TRACK_INSERT, pos, reinterpret_cast<void*>(static_cast<intptr_t>(n)))))
     return nullptr;
   RefreshTrackNumbers();
-  if (flags & 4) m_currentTrack = pos;
+  if (flags & 4) SetCurrentTrack(pos);
   NotifyEdit(MPNOTIFY_EDIT, CHG_INSERT, MPLEVEL_TRACK, nullptr, nullptr, nullptr, pos);
   return pos;
 }

@@ -470,6 +470,26 @@ TEST_F(Scheduling, ATrackSelectedByAPlugInTakesTheThruDestination) {
   }
 }
 
+// A track inserted to be current takes the thru destination; one inserted otherwise leaves it.
+TEST_F(Scheduling, ATrackInsertedAsCurrentTakesTheThruDestination) {
+  SongOf({Conductor(), Track(3, {})});
+  ASSERT_NO_FATAL_FAILURE(AttachWithDirectThru());
+  doc.SetCurrentTrack(doc.Tracks().FindIndex(1));
+  for (const auto& [flags, channel] : {std::pair{0, 3}, std::pair{4, 6}}) {
+    SCOPED_TRACE(flags);
+    ASSERT_TRUE(doc.BeginUndo("Insert"));
+    TrackData d;
+    d.number = 1;
+    d.channel = 6;
+    const POSITION inserted = doc.InsertTrack(&d, TRUE, flags);
+    doc.EndUndo(TRUE);
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_EQ(doc.GetCurrentTrack() == inserted, flags == 4);
+    EXPECT_EQ(doc.Settings().thruChannel, DWORD(channel));
+    EXPECT_EQ(engine.LastThru().channel, channel);
+  }
+}
+
 TEST_F(Scheduling, LatencyAdjustMovesALaterStartBack) {
   SongOf({Conductor(), Track(0, {Block(0, Bar(9), {})})});
   doc.GetOutputPortMap()->Lookup(port)->m_data.latency = 4410;  // 0.1 s at 44.1 kHz: 192 ticks
