@@ -1294,7 +1294,8 @@ STDMETHODIMP CWaveBlendDoc::MixerClientPart::SetHostInfo(const void* record44) {
   const HRESULT hr = mixer->SetAudioFormat(record44);
   MixerAudioFormat format;
   std::memcpy(&format, record44, sizeof format);
-  Doc()->m_vstTime.SetSampleRate((format.flags & MIXER_FORMAT_RATE_VALID) ? format.sampleRate : 0.0);
+  // A format without a valid rate leaves the plug-ins' rate as it was, as the engine keeps its own.
+  if (format.flags & MIXER_FORMAT_RATE_VALID) Doc()->m_vstTime.SetSampleRate(format.sampleRate);
   const auto length = [](DWORD count) { return static_cast<int>(std::min<DWORD>(count, 0x7FFFFFFF)); };
   Doc()->ResizePortTable(TRUE, length(format.outputPorts));
   Doc()->RefreshPortTable(TRUE);

@@ -794,6 +794,42 @@ TEST_F(HostedMixer, APluginIsToldTheSongPositionOfTheBlockBeingPlayed) {
   }
 }
 
+// The rate a plug-in is told follows the formats the song gives that say their rate is valid; a
+// format that does not say so leaves it as it was.
+TEST_F(HostedMixer, APluginKeepsItsSampleRateThroughAFormatWithoutAValidRate) {
+  VstHome home;
+  FixtureInstrument instrument;
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = LinkWithInstrument(home, instrument, doc);
+  ASSERT_NE(mixer, nullptr);
+  const double songRate = doc.GetSampleRate();
+  ASSERT_GT(songRate, 0.0);
+  struct Step {
+    const char* what;
+    DWORD flags, rate;
+    double told;
+  };
+  const Step steps[] = {
+      {"the rate not valid", 30, 22050, songRate},
+      {"another valid rate", 31, 22050, 22050.0},
+      {"no flags at all", 0, 96000, 22050.0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    MixerAudioFormat format{};
+    format.flags = step.flags;
+    format.sampleRate = step.rate;
+    format.bufferFrames = 256;
+    format.inputPorts = static_cast<DWORD>(doc.GetAudioPortMap(1) ? doc.GetAudioPortMap(1)->GetCount() : 0);
+    format.outputPorts = static_cast<DWORD>(doc.GetAudioPortMap(0) ? doc.GetAudioPortMap(0)->GetCount() : 0);
+    format.word10 = 2;
+    ASSERT_TRUE(SUCCEEDED(mixer->SetHostInfo(&format)));
+    const auto* info = reinterpret_cast<const zep::vst::VstTimeInfo*>(instrument.ask(zep::vst::audioMasterGetTime, 0, 0, nullptr));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->sampleRate, step.told);
+  }
+}
+
 // A plug-in asking for the host's latencies is told the audio device's, in samples, as the song's
 // audio stream client opened it: none before the song has an audio device, the new ones once the
 // device is opened again with others, none once the engine goes.

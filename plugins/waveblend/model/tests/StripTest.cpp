@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include "platform/win32/Global.h"
@@ -123,6 +124,27 @@ TEST(MeterSteps, LevelsToSteps) {
                {0.1400f, 15} /* -17.1 */, {0.1122f, 14} /* -19 */, {0.0016f, 3} /* -55.9 */, {0.00126f, 2} /* -58 */,
                {0.00089f, 1} /* -61 */, {0.00024f, 0} /* -72.4 */, {0.9f, 31} /* -0.9 */};
   for (const auto& c : cases) EXPECT_EQ(CMixerStrip::MeterStep(c.level), c.step) << c.level;
+}
+
+// Each strip kind's bit of the mixer's metering options switches the meters of that kind of
+// engine channel alone; the options are kept once the engine has them.
+TEST_F(ModelTest, EachMeteringBitSwitchesItsOwnKindOfStrip) {
+  namespace mix = zep::mix;
+  const struct {
+    int bits;
+    std::array<bool, mix::kKindCount> on;  // by engine kind: CH, EFF, AUX, BUS, MASTER, SYNTH
+  } cases[] = {
+      {kCh, {true, false, false, false, false, false}},    {kEff, {false, true, false, false, false, false}},
+      {kAux, {false, false, true, false, false, false}},   {kBus, {false, false, false, true, false, false}},
+      {kMaster, {false, false, false, false, true, false}}, {kSynth, {false, false, false, false, false, true}},
+      {kEveryKind, {true, true, true, true, true, true}},  {0, {false, false, false, false, false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bits);
+    mixer->SetEngineOptions(c.bits);
+    EXPECT_EQ(mixer->EngineOptions(), c.bits);
+    for (int kind = 0; kind < mix::kKindCount; ++kind) EXPECT_EQ(engine->KindMetering(kind), c.on[kind]) << "engine kind " << kind;
+  }
 }
 
 TEST_F(ModelTest, MetersReadTheEngineLevelsAndHoldThePeak) {
