@@ -1849,14 +1849,22 @@ struct ShownItem {
   }
 };
 std::vector<ShownItem> g_shownMenu, g_shownJobs;
+// The commands of the shown menu's items drawn with an image.
+std::vector<UINT> g_shownImages;
 
-std::vector<ShownItem> ShownItems(HMENU handle) {
+std::vector<ShownItem> ShownItems(HMENU handle, std::vector<UINT>* images = nullptr) {
   std::vector<ShownItem> items;
   CMenu* menu = handle ? CMenu::FromHandle(handle) : nullptr;
   for (int i = 0; menu && i < menu->GetMenuItemCount(); ++i) {
     CString text;
     menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
     const UINT state = menu->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION);
+    // An item the lane's menu draws itself carries its text and image in its item data.
+    const auto* data = (state & MF_OWNERDRAW)
+                           ? reinterpret_cast<const MenuItemData*>(menu->GetItemData(static_cast<UINT>(i), MF_BYPOSITION))
+                           : nullptr;
+    if (data) text = data->text;
+    if (data && data->image >= 0 && images) images->push_back(menu->GetMenuItemID(i));
     items.push_back({menu->GetMenuItemID(i), std::string(text), (state & MF_CHECKED) != 0, (state & MF_GRAYED) != 0});
   }
   return items;
@@ -1866,7 +1874,8 @@ LRESULT RecordLaneMenu(int code, WPARAM wParam, LPARAM lParam) {
   const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
   if (code == HC_ACTION && sent->message == WM_INITMENUPOPUP) {
     const HMENU popup = reinterpret_cast<HMENU>(sent->wParam);
-    g_shownMenu = ShownItems(popup);
+    g_shownImages.clear();
+    g_shownMenu = ShownItems(popup, &g_shownImages);
     for (int i = 0; i < ::GetMenuItemCount(popup); ++i)
       if (HMENU sub = ::GetSubMenu(popup, i)) g_shownJobs = ShownItems(sub);
   }
@@ -1875,7 +1884,8 @@ LRESULT RecordLaneMenu(int code, WPARAM wParam, LPARAM lParam) {
 
 // The lane's context menu: the tools with the current one checked, the edit commands greyed
 // as the selection, the clipboard and a link block allow, the job plug-ins of the catalogue
-// and Edit Point checked while it is on; each chosen item does its command.
+// and Edit Point checked while it is on, the tools drawn with their images; each chosen item
+// does its command.
 TEST_F(SectionTest, TheContextMenuShowsTheLanesStateAndRunsItsCommands) {
   for (auto [index, type, name] : {std::tuple{0, 0x441u, "Humanize"}, std::tuple{2, 0x2u, "Filter"},
                                    std::tuple{3, 0x443u, "Quantize"}}) {
@@ -1933,6 +1943,7 @@ TEST_F(SectionTest, TheContextMenuShowsTheLanesStateAndRunsItsCommands) {
     EXPECT_EQ(g_shownJobs, (std::vector<ShownItem>{{kCmdJobFirst, "Humanize", false, false},
                                                    {kCmdJobFirst + 3, "Quantize", false, false}}))
         << row.what;
+    EXPECT_EQ(g_shownImages, (std::vector<UINT>{kCmdArrow, kCmdPencil, kCmdEraser})) << row.what;
     EXPECT_EQ(lane->m_menuTime, -1) << row.what;
   }
   block->type = 0;
