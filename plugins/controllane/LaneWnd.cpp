@@ -1395,7 +1395,14 @@ void CTempoLane::SetSourceBlock(POSITION, POSITION) {
 }
 
 void CTempoLane::OnTrackNotify(POSITION track) {
-  if (track && track == m_track1) LoadItems(m_track1, m_block1, MPFILTER_ALLKINDS);
+  if (!track || !m_doc) return;
+  // The conductor's block is looked up afresh: it may have come after the lane was bound.
+  POSITION conductor = nullptr, block = nullptr;
+  {
+    CDocAccess access(m_doc);
+    if (!access.IsOpen() || !ConductorBlock(m_doc, &conductor, &block)) return;
+  }
+  if (track == conductor) LoadItems(conductor, block, MPFILTER_ALLKINDS);
 }
 
 CRollHit* CTempoLane::HitTest(UINT flags, int x, int y) {

@@ -1572,6 +1572,23 @@ TEST_F(SectionTest, TheTempoLanesEventsTravelAsTheConductorsAlone) {
   EXPECT_TRUE(block->events.empty()) << "nothing reached the MIDI track's block";
 }
 
+// A tempo lane opened while the conductor track has no block yet shows nothing; once the
+// conductor gets its block, the notice of that track loads its tempo, a notice of another
+// track does not.
+TEST_F(SectionTest, TheTempoLaneTakesTheConductorsBlockThatCameAfterIt) {
+  CLaneWnd* lane = Show(kKindTempo);
+  ASSERT_NE(lane, nullptr);
+  EXPECT_EQ(lane->GetItemCount(), 0);
+  FakeBlock& conductor = host->AddBlock(host->tracks[0], 0, 3840 * 8);
+  host->AddEvent(conductor, 960, MPEVENT_META).data = {0x51, 0x0F, 0x42, 0x40};  // 60 beats a minute
+  lane->OnTrackNotify(Track());
+  EXPECT_EQ(lane->GetItemCount(), 0) << "another track's notice";
+  lane->OnTrackNotify(FakeHost::Handle(&host->tracks[0]));
+  ASSERT_EQ(lane->GetItemCount(), 1);
+  EXPECT_EQ(lane->GetItemAt(0)->value, 60);
+  EXPECT_EQ(lane->GetItemAt(0)->time, 960);
+}
+
 }  // namespace
 }  // namespace ctrllane::test
 
