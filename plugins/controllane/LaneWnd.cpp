@@ -162,8 +162,15 @@ class CCSArrowTool : public CArrowTool {
       }
     }
     // A click that moved nothing on a point the press did not select itself (one already
-    // selected) makes it the selection.
-    if (!dropped && !(hit->flags & kHitPressSelected)) m_pane->SelectEvent(&hit->id, flags);
+    // selected) makes it the selection, or with Ctrl adds it to the selection.
+    if (dropped || (hit->flags & kHitPressSelected)) return;
+    if (!(flags & MK_CONTROL)) {
+      m_pane->SelectEvent(&hit->id, flags);
+      return;
+    }
+    CDocEdit edit(m_lane->Doc(), "");
+    POSITION event = hit->id.event;
+    if (edit.Opened()) m_lane->Doc()->MarkEvent(hit->id.track, hit->id.block, &event);
   }
 
  private:

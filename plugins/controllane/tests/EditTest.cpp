@@ -217,6 +217,44 @@ TEST_F(SectionTest, APressSelectsThePointAndCtrlAddsOrTakesItAway) {
   }
 }
 
+// The arrow's click, released where it was pressed, on one of two selected velocity bars: alone
+// it leaves that note the only one selected, with Ctrl both stay selected; no velocity changes.
+TEST_F(SectionTest, AnArrowClickOnASelectedBarSelectsItAloneOrWithCtrlKeepsTheOthers) {
+  const struct {
+    const char* what;
+    bool ctrl;
+    std::vector<int> after;
+  } rows[] = {{"a click", false, {1}}, {"a Ctrl click", true, {0, 1}}};
+  for (const auto& row : rows) {
+    block->events.clear();
+    for (int i = 0; i < 2; ++i) {
+      FakeEvent& note = Add(480 * i, MPEVENT_NOTE, 60 + i, 100);
+      note.duration = 480;
+      note.selected = true;
+    }
+    CLaneWnd* lane = Show(kKindVelocity);
+    ASSERT_NE(lane, nullptr);
+    view->m_tool = 0;
+    lane->SelectTool(0);
+    CRect handle = lane->GetPointRect(480, 100);
+    handle.OffsetRect(-lane->m_originX, -lane->m_originY);
+    const CPoint at = handle.CenterPoint();
+    const LPARAM where = MAKELPARAM(at.x, at.y);
+    if (row.ctrl) keybd_event(VK_CONTROL, 0, 0, 0);
+    ::PostMessage(lane->GetSafeHwnd(), WM_LBUTTONUP, row.ctrl ? MK_CONTROL : 0, where);
+    lane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | (row.ctrl ? MK_CONTROL : 0), where);
+    if (row.ctrl) keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+    MSG rest{};
+    while (::PeekMessage(&rest, lane->GetSafeHwnd(), WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {
+    }
+    std::vector<int> selected;
+    for (int i = 0; i < 2; ++i)
+      if (block->events[static_cast<size_t>(i)].selected) selected.push_back(i);
+    EXPECT_EQ(selected, row.after) << row.what;
+    for (const FakeEvent& e : block->events) EXPECT_EQ(e.velocity, 100) << row.what;
+  }
+}
+
 TEST_F(SectionTest, ValueStepsChangeOnlyTheLanesSelectedEvents) {
   Add(0, MPEVENT_NOTE, 60, 100).selected = true;
   Add(480, MPEVENT_CONTROL, 7, 126).selected = true;
