@@ -38,6 +38,8 @@ inline constexpr UINT kLaneMenu = 11001, kPencilCursor = 11001, kEraserCursor = 
 inline constexpr UINT kCmdArrow = 11000, kCmdPencil = 11001, kCmdEraser = 11002, kCmdJobPlaceholder = 32772,
                       kCmdEditPoint = 32773, kCmdFont = 32774, kCmdJobFirst = 50000, kCmdJobLast = 50100;
 inline constexpr UINT kCmdDelete = 57632, kCmdCopy = 57634, kCmdCut = 57635, kCmdPaste = 57637;
+// The voice lane's Voice List dialog, its Click Monitor check box and its MSB label.
+inline constexpr UINT kVoiceDialog = 11003, kVoiceMonitor = 11013, kVoiceMsbLabel = 11014;
 // The header's step buttons and in-place edit.
 inline constexpr UINT kValueUp = 11003, kValueDown = 11004, kHeaderEdit = 11005, kSubUp = 11006, kSubDown = 11007;
 // The header's pictures: its face (with the unpressed kind and step buttons), an up and a down

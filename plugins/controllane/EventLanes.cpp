@@ -63,7 +63,7 @@ void DrawBox(CDC* dc, CRect r, COLORREF fill) {
 class CLaneVoiceDlg : public CVoiceListDlg {
  public:
   CLaneVoiceDlg(CWnd* parent, CCtrlDoc* doc, DWORD port, DWORD channel)
-      : CVoiceListDlg(parent), m_doc(doc), m_port(port), m_channel(channel) {}
+      : CVoiceListDlg(kVoiceDialog, kVoiceMonitor, kVoiceMsbLabel, parent), m_doc(doc), m_port(port), m_channel(channel) {}
   BOOL SendMonitorEvent(tagMPEVENT* record) override {
     record->port = m_port;
     record->channel = m_channel;

@@ -161,7 +161,16 @@ class CCSArrowTool : public CArrowTool {
         delete source;
       }
     }
-    if (!dropped && (hit->flags & CRollHit::kSelectable)) m_pane->SelectEvent(&hit->id, flags);
+    // A click that moved nothing on a point the press did not select itself (one already
+    // selected) makes it the selection, or with Ctrl adds it to the selection.
+    if (dropped || (hit->flags & kHitPressSelected)) return;
+    if (!(flags & MK_CONTROL)) {
+      m_pane->SelectEvent(&hit->id, flags);
+      return;
+    }
+    CDocEdit edit(m_lane->Doc(), "");
+    POSITION event = hit->id.event;
+    if (edit.Opened()) m_lane->Doc()->MarkEvent(hit->id.track, hit->id.block, &event);
   }
 
  private:
@@ -220,6 +229,8 @@ BEGIN_MESSAGE_MAP(CLaneWnd, CLaneRollWnd)
   ON_WM_CREATE()
   ON_WM_MOUSEMOVE()
   ON_WM_CONTEXTMENU()
+  ON_WM_MEASUREITEM()
+  ON_WM_DRAWITEM()
   ON_COMMAND_RANGE(ctrllane::kCmdArrow, ctrllane::kCmdEraser, &CLaneWnd::OnTool)
   ON_COMMAND(ctrllane::kCmdEditPoint, &CLaneWnd::OnEditPoint)
   ON_COMMAND(ctrllane::kCmdDelete, &CLaneWnd::OnDeleteCommand)
@@ -1116,10 +1127,13 @@ void CLaneWnd::OnJob(UINT id) {
 }
 
 void CLaneWnd::OnContextMenu(CWnd*, CPoint point) {
-  CMenu menu;
-  if (!menu.LoadMenu(ctrllane::kLaneMenu)) return;
-  CMenu* popup = menu.GetSubMenu(0);
-  if (!popup) return;
+  m_menu.DestroyMenu();
+  if (!m_menu.LoadMenu(ctrllane::kLaneMenu)) return;
+  CMenu* popup = m_menu.GetSubMenu(0);
+  if (!popup) {
+    m_menu.DestroyMenu();
+    return;
+  }
   CPoint client = point;
   ScreenToClient(&client);
   client.x = std::max(0, static_cast<int>(client.x));
@@ -1138,6 +1152,8 @@ void CLaneWnd::OnContextMenu(CWnd*, CPoint point) {
     font.LoadString(ctrllane::kCmdFont);
     popup->AppendMenu(MF_STRING, ctrllane::kCmdFont, font);
   }
+  m_menu.LoadToolBarImages(this, ctrllane::kLaneMenu);
+  popup = m_menu.GetSubMenu(0);
   const UINT tool = ctrllane::kCmdArrow + (m_view ? m_view->m_tool : 0);
   popup->CheckMenuItem(tool, MF_CHECKED);
   if (m_view && m_view->m_editPoint) popup->CheckMenuItem(ctrllane::kCmdEditPoint, MF_CHECKED);
@@ -1158,7 +1174,18 @@ void CLaneWnd::OnContextMenu(CWnd*, CPoint point) {
   }
   const UINT command = popup->TrackPopupMenu(TPM_RETURNCMD, client.x, client.y, this);
   if (command) SendMessage(WM_COMMAND, command, 0);
+  m_menu.DestroyMenu();
   m_menuTime = -1;
+}
+
+void CLaneWnd::OnMeasureItem(int id, LPMEASUREITEMSTRUCT item) {
+  if (item && item->CtlType == ODT_MENU && m_menu.GetSafeHmenu()) m_menu.MeasureItem(item);
+  else CLaneRollWnd::OnMeasureItem(id, item);
+}
+
+void CLaneWnd::OnDrawItem(int id, LPDRAWITEMSTRUCT item) {
+  if (item && item->CtlType == ODT_MENU && m_menu.GetSafeHmenu()) m_menu.DrawItem(item);
+  else CLaneRollWnd::OnDrawItem(id, item);
 }
 
 // ---------------------------------------------------------------- controller lanes
@@ -1375,7 +1402,14 @@ void CTempoLane::SetSourceBlock(POSITION, POSITION) {
 }
 
 void CTempoLane::OnTrackNotify(POSITION track) {
-  if (track && track == m_track1) LoadItems(m_track1, m_block1, MPFILTER_ALLKINDS);
+  if (!track || !m_doc) return;
+  // The conductor's block is looked up afresh: it may have come after the lane was bound.
+  POSITION conductor = nullptr, block = nullptr;
+  {
+    CDocAccess access(m_doc);
+    if (!access.IsOpen() || !ConductorBlock(m_doc, &conductor, &block)) return;
+  }
+  if (track == conductor) LoadItems(conductor, block, MPFILTER_ALLKINDS);
 }
 
 CRollHit* CTempoLane::HitTest(UINT flags, int x, int y) {

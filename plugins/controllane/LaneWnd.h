@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "framework/section/LaneRollWnd.h"
+#include "framework/ui/MenuEx.h"
 #include "framework/view/EventTransform.h"
 #include "plugins/controllane/CtrlDoc.h"
 #include "platform/afx/ui/Gdi.h"
@@ -27,6 +28,8 @@ struct CLaneHit : public CRollHit {
 };
 
 inline constexpr DWORD kHitPoint = 0x10, kHitSelected = 0x10010, kHitLength = 0xF0000;
+// The bit of a hit whose press already chose the selection.
+inline constexpr DWORD kHitPressSelected = 0x10000;
 
 // Task-memory data blocks and the attachment of a record the lanes made or read.
 void FreeLaneRecord(tagMPEVENT* record);
@@ -178,6 +181,8 @@ class CLaneWnd : public CLaneRollWnd {
   long m_itemsWalked = 0;
   int m_bandAnchorX = -1, m_bandAnchorY = -1;
   CClipFormat m_clipFormat;
+  // The context menu while it is open, its items drawn with the tools' images.
+  CMenuEx m_menu;
 
  protected:
   CCtrlDoc* m_doc;
@@ -186,6 +191,8 @@ class CLaneWnd : public CLaneRollWnd {
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
+  afx_msg void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
+  afx_msg void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
   afx_msg void OnTool(UINT id);
   afx_msg void OnEditPoint();
   afx_msg void OnDeleteCommand() { DeleteSelection(); }

@@ -218,6 +218,44 @@ TEST_F(SectionTest, APressSelectsThePointAndCtrlAddsOrTakesItAway) {
   }
 }
 
+// The arrow's click, released where it was pressed, on one of two selected velocity bars: alone
+// it leaves that note the only one selected, with Ctrl both stay selected; no velocity changes.
+TEST_F(SectionTest, AnArrowClickOnASelectedBarSelectsItAloneOrWithCtrlKeepsTheOthers) {
+  const struct {
+    const char* what;
+    bool ctrl;
+    std::vector<int> after;
+  } rows[] = {{"a click", false, {1}}, {"a Ctrl click", true, {0, 1}}};
+  for (const auto& row : rows) {
+    block->events.clear();
+    for (int i = 0; i < 2; ++i) {
+      FakeEvent& note = Add(480 * i, MPEVENT_NOTE, 60 + i, 100);
+      note.duration = 480;
+      note.selected = true;
+    }
+    CLaneWnd* lane = Show(kKindVelocity);
+    ASSERT_NE(lane, nullptr);
+    view->m_tool = 0;
+    lane->SelectTool(0);
+    CRect handle = lane->GetPointRect(480, 100);
+    handle.OffsetRect(-lane->m_originX, -lane->m_originY);
+    const CPoint at = handle.CenterPoint();
+    const LPARAM where = MAKELPARAM(at.x, at.y);
+    if (row.ctrl) keybd_event(VK_CONTROL, 0, 0, 0);
+    ::PostMessage(lane->GetSafeHwnd(), WM_LBUTTONUP, row.ctrl ? MK_CONTROL : 0, where);
+    lane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | (row.ctrl ? MK_CONTROL : 0), where);
+    if (row.ctrl) keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+    MSG rest{};
+    while (::PeekMessage(&rest, lane->GetSafeHwnd(), WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {
+    }
+    std::vector<int> selected;
+    for (int i = 0; i < 2; ++i)
+      if (block->events[static_cast<size_t>(i)].selected) selected.push_back(i);
+    EXPECT_EQ(selected, row.after) << row.what;
+    for (const FakeEvent& e : block->events) EXPECT_EQ(e.velocity, 100) << row.what;
+  }
+}
+
 TEST_F(SectionTest, ValueStepsChangeOnlyTheLanesSelectedEvents) {
   Add(0, MPEVENT_NOTE, 60, 100).selected = true;
   Add(480, MPEVENT_CONTROL, 7, 126).selected = true;
@@ -1573,6 +1611,23 @@ TEST_F(SectionTest, TheTempoLanesEventsTravelAsTheConductorsAlone) {
   EXPECT_TRUE(block->events.empty()) << "nothing reached the MIDI track's block";
 }
 
+// A tempo lane opened while the conductor track has no block yet shows nothing; once the
+// conductor gets its block, the notice of that track loads its tempo, a notice of another
+// track does not.
+TEST_F(SectionTest, TheTempoLaneTakesTheConductorsBlockThatCameAfterIt) {
+  CLaneWnd* lane = Show(kKindTempo);
+  ASSERT_NE(lane, nullptr);
+  EXPECT_EQ(lane->GetItemCount(), 0);
+  FakeBlock& conductor = host->AddBlock(host->tracks[0], 0, 3840 * 8);
+  host->AddEvent(conductor, 960, MPEVENT_META).data = {0x51, 0x0F, 0x42, 0x40};  // 60 beats a minute
+  lane->OnTrackNotify(Track());
+  EXPECT_EQ(lane->GetItemCount(), 0) << "another track's notice";
+  lane->OnTrackNotify(FakeHost::Handle(&host->tracks[0]));
+  ASSERT_EQ(lane->GetItemCount(), 1);
+  EXPECT_EQ(lane->GetItemAt(0)->value, 60);
+  EXPECT_EQ(lane->GetItemAt(0)->time, 960);
+}
+
 }  // namespace
 }  // namespace ctrllane::test
 
@@ -1850,14 +1905,22 @@ struct ShownItem {
   }
 };
 std::vector<ShownItem> g_shownMenu, g_shownJobs;
+// The commands of the shown menu's items drawn with an image.
+std::vector<UINT> g_shownImages;
 
-std::vector<ShownItem> ShownItems(HMENU handle) {
+std::vector<ShownItem> ShownItems(HMENU handle, std::vector<UINT>* images = nullptr) {
   std::vector<ShownItem> items;
   CMenu* menu = handle ? CMenu::FromHandle(handle) : nullptr;
   for (int i = 0; menu && i < menu->GetMenuItemCount(); ++i) {
     CString text;
     menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
     const UINT state = menu->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION);
+    // An item the lane's menu draws itself carries its text and image in its item data.
+    const auto* data = (state & MF_OWNERDRAW)
+                           ? reinterpret_cast<const MenuItemData*>(menu->GetItemData(static_cast<UINT>(i), MF_BYPOSITION))
+                           : nullptr;
+    if (data) text = data->text;
+    if (data && data->image >= 0 && images) images->push_back(menu->GetMenuItemID(i));
     items.push_back({menu->GetMenuItemID(i), std::string(text), (state & MF_CHECKED) != 0, (state & MF_GRAYED) != 0});
   }
   return items;
@@ -1867,7 +1930,8 @@ LRESULT RecordLaneMenu(int code, WPARAM wParam, LPARAM lParam) {
   const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
   if (code == HC_ACTION && sent->message == WM_INITMENUPOPUP) {
     const HMENU popup = reinterpret_cast<HMENU>(sent->wParam);
-    g_shownMenu = ShownItems(popup);
+    g_shownImages.clear();
+    g_shownMenu = ShownItems(popup, &g_shownImages);
     for (int i = 0; i < ::GetMenuItemCount(popup); ++i)
       if (HMENU sub = ::GetSubMenu(popup, i)) g_shownJobs = ShownItems(sub);
   }
@@ -1876,7 +1940,8 @@ LRESULT RecordLaneMenu(int code, WPARAM wParam, LPARAM lParam) {
 
 // The lane's context menu: the tools with the current one checked, the edit commands greyed
 // as the selection, the clipboard and a link block allow, the job plug-ins of the catalogue
-// and Edit Point checked while it is on; each chosen item does its command.
+// and Edit Point checked while it is on, the tools drawn with their images; each chosen item
+// does its command.
 TEST_F(SectionTest, TheContextMenuShowsTheLanesStateAndRunsItsCommands) {
   for (auto [index, type, name] : {std::tuple{0, 0x441u, "Humanize"}, std::tuple{2, 0x2u, "Filter"},
                                    std::tuple{3, 0x443u, "Quantize"}}) {
@@ -1934,6 +1999,7 @@ TEST_F(SectionTest, TheContextMenuShowsTheLanesStateAndRunsItsCommands) {
     EXPECT_EQ(g_shownJobs, (std::vector<ShownItem>{{kCmdJobFirst, "Humanize", false, false},
                                                    {kCmdJobFirst + 3, "Quantize", false, false}}))
         << row.what;
+    EXPECT_EQ(g_shownImages, (std::vector<UINT>{kCmdArrow, kCmdPencil, kCmdEraser})) << row.what;
     EXPECT_EQ(lane->m_menuTime, -1) << row.what;
   }
   block->type = 0;

@@ -856,10 +856,16 @@ class HostedVoice : public HostedLaneEdits {
   }
   static void OnModal(void* self, HWND modal, BOOL begin) {
     if (!begin || !modal) return;
-    ++static_cast<HostedVoice*>(self)->m_opened;
+    auto* test = static_cast<HostedVoice*>(self);
+    ++test->m_opened;
+    // The section's own Voice List, with its Click Monitor box.
+    char text[64] = {};
+    if (HWND monitor = ::GetDlgItem(modal, 11013)) ::GetWindowText(monitor, text, sizeof text);
+    test->m_monitorText = text;
     ::PostMessage(modal, WM_COMMAND, IDOK, 0);
   }
   int m_opened = 0;
+  std::string m_monitorText;
 };
 
 TEST_F(HostedVoice, AVoiceChosenOnAProgramChangeBecomesAVoiceEventInTheSong) {
@@ -890,6 +896,7 @@ TEST_F(HostedVoice, AVoiceChosenOnAProgramChangeBecomesAVoiceEventInTheSong) {
   ::SendMessage(lane, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(480 / 8 + 4, client.bottom - 4));
   Settle();
   EXPECT_EQ(m_opened, 1);
+  EXPECT_EQ(m_monitorText, "Click Monitor");
   const auto at480 = [](const SongEventData& e) { return e.time == 480; };
   EXPECT_TRUE(Events(0, MPEVENT_PROGRAM, at480).empty());
   std::vector<std::vector<BYTE>> voices;

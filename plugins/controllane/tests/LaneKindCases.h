@@ -697,9 +697,9 @@ inline void ExpectVelocityPen(IControlSection* section, LaneSong& song) {
   }
 }
 
-// A press of the arrow on a controller point, released where it was: without Ctrl it selects
-// the point alone unless it is selected already, with Ctrl it adds the point to the selection or
-// takes it away; no value changes.
+// A press of the arrow on a controller point, released where it was: without Ctrl the point
+// becomes the selection alone (one of several selected ones too), with Ctrl it is added to the
+// selection or taken away; no value changes.
 inline void ExpectPressSelection(IControlSection* section, LaneSong& song) {
   ASSERT_EQ(section->SetLaneKind(0, 8), S_OK);
   song.Settle();
@@ -712,7 +712,7 @@ inline void ExpectPressSelection(IControlSection* section, LaneSong& song) {
   } rows[] = {
       {"a press on a free point", {}, false, 960, {960}},
       {"a press moves the selection", {480}, false, 960, {960}},
-      {"a press on a selected point keeps the others", {480, 960}, false, 960, {480, 960}},
+      {"a click on one of the selected points leaves it alone selected", {480, 960}, false, 960, {960}},
       {"Ctrl adds the point", {480}, true, 960, {480, 960}},
       {"Ctrl takes a selected point away", {480, 960}, true, 960, {480}},
       {"Ctrl on the only selected point leaves none", {1440}, true, 1440, {}},
