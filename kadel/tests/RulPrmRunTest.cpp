@@ -431,6 +431,38 @@ TEST(KadelRulPrmRun, BeatPositionsOfChordHeads) {
   EXPECT_EQ(r.Prob(23), (std::vector<double>{1, 0, 1, 0}));
 }
 
+// Whether a note starts together with others (24), whether the silence after a chord head is
+// short (35), and whether the next note lies within 17 semitones (20).
+TEST(KadelRulPrmRun, SimultaneityGapAndLeapOfNotes) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int64_t, int64_t>> notes;
+    std::vector<BYTE> keys;
+    int set;
+    std::vector<double> want;
+  } cases[] = {
+      // A chord of three, then single notes: the last of the work order stands alone.
+      {"chord and single notes", {{0, 400}, {0, 400}, {0, 400}, {960, 400}, {1920, 400}, {2880, 400}}, {60, 64, 67, 60, 62, 64}, 24,
+       {1, 1, 1, 0, 0, 0}},
+      // Grid 480, gap limit 0.13: a silence of 50 ticks is short, one of 70 is not, the last has none.
+      {"silences of 50 and 70 ticks", {{0, 430}, {480, 340}, {890, 100}}, {}, 35, {1, 0, 0}},
+      // 16 semitones up is near, 17 down is not, the last has no next note.
+      {"leaps of 16 and 17 semitones", {{0, 400}, {480, 400}, {960, 400}}, {60, 76, 59}, 20, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    RuleRun r{std::vector<int>{}};
+    for (auto [onset, length] : c.notes) r.notes.push_back(r.t.w.Note(onset, 60, 80, length));
+    for (size_t i = 0; i < c.keys.size(); ++i) r.notes[i]->SetPost1(c.keys[i]);
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, c.set}, kadeltest::SubText(params, 19) + kadeltest::SubText(params, 20)), 0)
+        << c.what;
+    EXPECT_TRUE(r.loader.said.empty()) << c.what;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+    EXPECT_EQ(r.Prob(c.set), c.want) << c.what;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -258,6 +258,45 @@ TEST(KadelRulPrm, RecordsHaveTheirSizesAndRoundTrip) {
   EXPECT_EQ(bytes[15 * 4], 42);
 }
 
+// The beat record field by field at its offsets; reading it back leaves the two fields the file
+// never holds as they were.
+TEST(KadelRulPrm, BeatRecordLayout) {
+  CKadelRulPrmSet set;
+  CKadelRulPrmBeat& b = set.beat;
+  b.mode = 3;
+  double* reals[] = {&b.chordTolerance, &b.harmonyTolerance, &b.onBeatTolerance, &b.arpPeriodTolerance,
+                     &b.intervalLimit, &b.gapLimit, &b.restRatio, &b.phraseRatio, &b.lengthTolerance,
+                     &b.tempoFactor, &b.fastLimit};
+  for (int i = 0; i < 11; ++i) *reals[i] = 1.25 + i;
+  b.tripleMeterSwitch = 0;
+  b.autoGridTime = 1;
+  b.gridTime = 720;
+  b.constantGap = 6.5;
+  ByteWriter want;
+  want.I32(3);
+  for (int i = 0; i < 11; ++i) want.F64(1.25 + i);
+  want.I8(0).I8(1).I32(720).F64(6.5);
+  ASSERT_EQ(want.bytes.size(), 106u);
+  EXPECT_EQ(Stored([&](CArchive& ar) { b.Serialize(ar); }), want.bytes);
+
+  CKadelRulPrmSet other;
+  CKadelRulPrmBeat& o = other.beat;
+  o.legacyValue = 41;
+  o.sortByGen = 1;
+  ASSERT_EQ(LoadedLeft(want.bytes, [&](CArchive& ar) { o.LoadVer2008(ar); }), 0);
+  EXPECT_EQ(o.mode, 3);
+  const double* back[] = {&o.chordTolerance, &o.harmonyTolerance, &o.onBeatTolerance, &o.arpPeriodTolerance,
+                          &o.intervalLimit, &o.gapLimit, &o.restRatio, &o.phraseRatio, &o.lengthTolerance,
+                          &o.tempoFactor, &o.fastLimit};
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(*back[i], 1.25 + i) << i;
+  EXPECT_EQ(o.tripleMeterSwitch, 0);
+  EXPECT_EQ(o.autoGridTime, 1);
+  EXPECT_EQ(o.gridTime, 720);
+  EXPECT_EQ(o.constantGap, 6.5);
+  EXPECT_EQ(o.legacyValue, 41);
+  EXPECT_EQ(o.sortByGen, 1);
+}
+
 TEST(KadelRulPrm, SerializeOnlyStoresAndReadersOnlyLoad) {
   CKadelRulPrmSet set;
   set.beat.mode = 5;
