@@ -431,6 +431,28 @@ TEST(KadelRulPrmRun, BeatPositionsOfChordHeads) {
   EXPECT_EQ(r.Prob(23), (std::vector<double>{1, 0, 1, 0}));
 }
 
+// The wanted duration, key and velocity a note's slots hold become its expressions: a duration
+// of 0 is refused with a debug note, the key and the velocity are held to their ranges, and a
+// value the note already has makes nothing.
+TEST(KadelRulPrmRun, NoteInfoBackIntoTheNotes) {
+  // Both notes are 240 ticks long on key 60 at velocity 80. The first wants duration 0, its own
+  // key and velocity; the second its own duration, key 130 and velocity 0.
+  RuleRun r({{0, 240}, {480, 240}});
+  const std::string wants =
+      "\n\n#set:90\n#name:wants\n#dir:0\n#val1:_thisEvnt.Time / 480\n#val2:240 * _val1\n#val3:60 + (70 * _val1)\n"
+      "#val4:80 - (80 * _val1)\n#func1:CKadelSrchPutNoteInfo( _thisEvnt, 1, _val2)\n"
+      "#func2:CKadelSrchPutNoteInfo( _thisEvnt, 2, _val3)\n#func3:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val4)\n";
+  CKadelRulPrmSet params;
+  ASSERT_EQ(r.Load(params, {114, 126}, "", wants), 0);
+  EXPECT_TRUE(r.loader.said.empty());
+  ASSERT_EQ(r.mgr.Create(), 0);
+  std::vector<std::string> made;
+  for (const std::string& line : r.Dump())
+    if (line.rfind("e", 0) == 0) made.push_back(line.substr(line.find(':') + 1));
+  EXPECT_EQ(made, (std::vector<std::string>{"CKadelExpDebug_i2(1{:w0}, \"DurError\", 0)", "CKadelExpKeySft(1{:w1}, 67)",
+                                            "CKadelExpStresVeloNoteAbs(1{:w1}, 1)"}));
+}
+
 // Whether a note starts together with others (24), whether the silence after a chord head is
 // short (35), and whether the next note lies within 17 semitones (20).
 TEST(KadelRulPrmRun, SimultaneityGapAndLeapOfNotes) {
