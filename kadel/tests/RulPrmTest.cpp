@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -295,6 +296,40 @@ TEST(KadelRulPrm, BeatRecordLayout) {
   EXPECT_EQ(o.constantGap, 6.5);
   EXPECT_EQ(o.legacyValue, 41);
   EXPECT_EQ(o.sortByGen, 1);
+}
+
+// Fields of the velocity record at their offsets, the long-note block among them, which stands
+// after the velocity-mean switch.
+TEST(KadelRulPrm, VelocityRecordOffsets) {
+  CKadelRulPrmSet set;
+  CKadelRulPrmVelo& v = set.velocity;
+  struct Field {
+    const char* name;
+    std::function<void(CKadelRulPrmVelo&)> put;
+    size_t offset;
+    BYTE value;
+  } fields[] = {
+      {"harmonyOffered", [](CKadelRulPrmVelo& x) { x.harmonyOffered = 0x41; }, 28, 0x41},
+      {"offsetAmount", [](CKadelRulPrmVelo& x) { x.offsetAmount = 0x42; }, 36, 0x42},
+      {"notOnlyFirstInBeat", [](CKadelRulPrmVelo& x) { x.notOnlyFirstInBeat = 0x43; }, 48, 0x43},
+      {"otherBeatAmount", [](CKadelRulPrmVelo& x) { x.otherBeatAmount = 0x44; }, 57, 0x44},
+      {"offTickAmount", [](CKadelRulPrmVelo& x) { x.offTickAmount = 0x45; }, 80, 0x45},
+      {"phraseEndKeyGap", [](CKadelRulPrmVelo& x) { x.phraseEndKeyGap = 0x46; }, 110, 0x46},
+      {"periodShift", [](CKadelRulPrmVelo& x) { x.periodShift = 0x47; }, 121, 0x47},
+      {"bibiriCents", [](CKadelRulPrmVelo& x) { x.bibiriCents = 0x48; }, 140, 0x48},
+      {"harmoMeloStage3", [](CKadelRulPrmVelo& x) { x.harmoMeloStage3 = 0x49; }, 181, 0x49},
+      {"baseMeloStage1", [](CKadelRulPrmVelo& x) { x.baseMeloStage1 = 0x4A; }, 218, 0x4A},
+      {"veloMeanOn", [](CKadelRulPrmVelo& x) { x.veloMeanOn = 0x4B; }, 219, 0x4B},
+      {"longNoteAmount", [](CKadelRulPrmVelo& x) { x.longNoteAmount = 0x4C; }, 227, 0x4C},
+      {"normMin", [](CKadelRulPrmVelo& x) { x.normMin = 0x4D; }, 244, 0x4D},
+      {"patternAmounts[0]", [](CKadelRulPrmVelo& x) { x.patternAmounts[0] = 0x4E; }, 259, 0x4E},
+      {"patternOtherAmount", [](CKadelRulPrmVelo& x) { x.patternOtherAmount = 0x4F; }, 283, 0x4F},
+      {"creAreaPageOn", [](CKadelRulPrmVelo& x) { x.creAreaPageOn = 0x50; }, 333, 0x50},
+  };
+  for (const Field& f : fields) f.put(v);
+  const Bytes bytes = Stored([&](CArchive& ar) { v.Serialize(ar); });
+  ASSERT_EQ(bytes.size(), 337u);
+  for (const Field& f : fields) EXPECT_EQ(bytes[f.offset], f.value) << f.name;
 }
 
 TEST(KadelRulPrm, SerializeOnlyStoresAndReadersOnlyLoad) {
