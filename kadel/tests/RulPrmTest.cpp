@@ -630,6 +630,40 @@ TEST(KadelRulPrm, VelocityConversionSteps) {
   }
 }
 
+// The last steps of an old file's conversion: the random change taken from the filter block,
+// then the page switches and the harmony flag from the set switches.
+TEST(KadelRulPrm, VelocityRandomAndPageSwitchesFromOldFiles) {
+  struct Case {
+    int32_t filterOn;
+    int16_t oldRate;
+    int32_t harmoTop, creArea;
+    int32_t randomOn;
+    int8_t randomRate;
+    int32_t harmonyPage;
+  } cases[] = {
+      {1, 0x1234, 1, 1, 1, 0x34, 1},
+      {1, 0x01C8, 0, 0, 1, static_cast<int8_t>(0xC8), 0},
+      {0, 0x1234, 2, 0, 0, 7, 2},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmVelo v;
+    v.veloFilterOn = c.filterOn, v.oldRandomRate = c.oldRate, v.randomRate = 7, v.filterDivisor = 4;
+    v.harmoTopOn = c.harmoTop, v.harmoMeloOn = 0, v.harmoBaseOn = 0;
+    v.strongBeatStressOn = 0, v.onOffBeatStressOn = 0;
+    v.creDimOn = 1, v.creDim2On = 0, v.creAreaOn = c.creArea;
+    v.ConvVer2034();
+    EXPECT_EQ(v.randomOn, c.randomOn) << c.oldRate;
+    EXPECT_EQ(v.randomRate, c.randomRate) << c.oldRate;
+    // The stress switches were off: the older stresses leave no pattern switched on.
+    EXPECT_EQ(v.stressPageOn, v.measureStressOn) << c.oldRate;
+    EXPECT_EQ(v.harmonyPageOn, c.harmonyPage) << c.oldRate;
+    EXPECT_EQ(v.harmonyOffered, c.harmonyPage) << c.oldRate;
+    EXPECT_EQ(v.creDimPageOn, 1) << c.oldRate;
+    EXPECT_EQ(v.creDim2PageOn, 0) << c.oldRate;
+    EXPECT_EQ(v.creAreaPageOn, c.creArea) << c.oldRate;
+  }
+}
+
 TEST(KadelRulPrm, CrescendoChangesScaleWithTheirDepth) {
   struct Case {
     int set;
