@@ -431,6 +431,60 @@ TEST(KadelRulPrmRun, BeatPositionsOfChordHeads) {
   EXPECT_EQ(r.Prob(23), (std::vector<double>{1, 0, 1, 0}));
 }
 
+// The wanted duration, key and velocity a note's slots hold become its expressions: a duration
+// of 0 is refused with a debug note, the key and the velocity are held to their ranges, and a
+// value the note already has makes nothing.
+TEST(KadelRulPrmRun, NoteInfoBackIntoTheNotes) {
+  // Both notes are 240 ticks long on key 60 at velocity 80. The first wants duration 0, its own
+  // key and velocity; the second its own duration, key 130 and velocity 0.
+  RuleRun r({{0, 240}, {480, 240}});
+  const std::string wants =
+      "\n\n#set:90\n#name:wants\n#dir:0\n#val1:_thisEvnt.Time / 480\n#val2:240 * _val1\n#val3:60 + (70 * _val1)\n"
+      "#val4:80 - (80 * _val1)\n#func1:CKadelSrchPutNoteInfo( _thisEvnt, 1, _val2)\n"
+      "#func2:CKadelSrchPutNoteInfo( _thisEvnt, 2, _val3)\n#func3:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val4)\n";
+  CKadelRulPrmSet params;
+  ASSERT_EQ(r.Load(params, {114, 126}, "", wants), 0);
+  EXPECT_TRUE(r.loader.said.empty());
+  ASSERT_EQ(r.mgr.Create(), 0);
+  std::vector<std::string> made;
+  for (const std::string& line : r.Dump())
+    if (line.rfind("e", 0) == 0) made.push_back(line.substr(line.find(':') + 1));
+  EXPECT_EQ(made, (std::vector<std::string>{"CKadelExpDebug_i2(1{:w0}, \"DurError\", 0)", "CKadelExpKeySft(1{:w1}, 67)",
+                                            "CKadelExpStresVeloNoteAbs(1{:w1}, 1)"}));
+}
+
+// Whether a note starts together with others (24), whether the silence after a chord head is
+// short (35), and whether the next note lies within 17 semitones (20).
+TEST(KadelRulPrmRun, SimultaneityGapAndLeapOfNotes) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int64_t, int64_t>> notes;
+    std::vector<BYTE> keys;
+    int set;
+    std::vector<double> want;
+  } cases[] = {
+      // A chord of three, then single notes: the last of the work order stands alone.
+      {"chord and single notes", {{0, 400}, {0, 400}, {0, 400}, {960, 400}, {1920, 400}, {2880, 400}}, {60, 64, 67, 60, 62, 64}, 24,
+       {1, 1, 1, 0, 0, 0}},
+      // Grid 480, gap limit 0.13: a silence of 50 ticks is short, one of 70 is not, the last has none.
+      {"silences of 50 and 70 ticks", {{0, 430}, {480, 340}, {890, 100}}, {}, 35, {1, 0, 0}},
+      // 16 semitones up is near, 17 down is not, the last has no next note.
+      {"leaps of 16 and 17 semitones", {{0, 400}, {480, 400}, {960, 400}}, {60, 76, 59}, 20, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    RuleRun r{std::vector<int>{}};
+    for (auto [onset, length] : c.notes) r.notes.push_back(r.t.w.Note(onset, 60, 80, length));
+    for (size_t i = 0; i < c.keys.size(); ++i) r.notes[i]->SetPost1(c.keys[i]);
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, c.set}, kadeltest::SubText(params, 19) + kadeltest::SubText(params, 20)), 0)
+        << c.what;
+    EXPECT_TRUE(r.loader.said.empty()) << c.what;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+    EXPECT_EQ(r.Prob(c.set), c.want) << c.what;
+  }
+}
+
 }  // namespace
 
 namespace {

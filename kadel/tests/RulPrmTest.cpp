@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -256,6 +257,79 @@ TEST(KadelRulPrm, RecordsHaveTheirSizesAndRoundTrip) {
   const Bytes bytes = Stored([&](CArchive& ar) { set.choking.Serialize(ar); });
   EXPECT_EQ(bytes[9 * 4], 0x11);
   EXPECT_EQ(bytes[15 * 4], 42);
+}
+
+// The beat record field by field at its offsets; reading it back leaves the two fields the file
+// never holds as they were.
+TEST(KadelRulPrm, BeatRecordLayout) {
+  CKadelRulPrmSet set;
+  CKadelRulPrmBeat& b = set.beat;
+  b.mode = 3;
+  double* reals[] = {&b.chordTolerance, &b.harmonyTolerance, &b.onBeatTolerance, &b.arpPeriodTolerance,
+                     &b.intervalLimit, &b.gapLimit, &b.restRatio, &b.phraseRatio, &b.lengthTolerance,
+                     &b.tempoFactor, &b.fastLimit};
+  for (int i = 0; i < 11; ++i) *reals[i] = 1.25 + i;
+  b.tripleMeterSwitch = 0;
+  b.autoGridTime = 1;
+  b.gridTime = 720;
+  b.constantGap = 6.5;
+  ByteWriter want;
+  want.I32(3);
+  for (int i = 0; i < 11; ++i) want.F64(1.25 + i);
+  want.I8(0).I8(1).I32(720).F64(6.5);
+  ASSERT_EQ(want.bytes.size(), 106u);
+  EXPECT_EQ(Stored([&](CArchive& ar) { b.Serialize(ar); }), want.bytes);
+
+  CKadelRulPrmSet other;
+  CKadelRulPrmBeat& o = other.beat;
+  o.legacyValue = 41;
+  o.sortByGen = 1;
+  ASSERT_EQ(LoadedLeft(want.bytes, [&](CArchive& ar) { o.LoadVer2008(ar); }), 0);
+  EXPECT_EQ(o.mode, 3);
+  const double* back[] = {&o.chordTolerance, &o.harmonyTolerance, &o.onBeatTolerance, &o.arpPeriodTolerance,
+                          &o.intervalLimit, &o.gapLimit, &o.restRatio, &o.phraseRatio, &o.lengthTolerance,
+                          &o.tempoFactor, &o.fastLimit};
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(*back[i], 1.25 + i) << i;
+  EXPECT_EQ(o.tripleMeterSwitch, 0);
+  EXPECT_EQ(o.autoGridTime, 1);
+  EXPECT_EQ(o.gridTime, 720);
+  EXPECT_EQ(o.constantGap, 6.5);
+  EXPECT_EQ(o.legacyValue, 41);
+  EXPECT_EQ(o.sortByGen, 1);
+}
+
+// Fields of the velocity record at their offsets, the long-note block among them, which stands
+// after the velocity-mean switch.
+TEST(KadelRulPrm, VelocityRecordOffsets) {
+  CKadelRulPrmSet set;
+  CKadelRulPrmVelo& v = set.velocity;
+  struct Field {
+    const char* name;
+    std::function<void(CKadelRulPrmVelo&)> put;
+    size_t offset;
+    BYTE value;
+  } fields[] = {
+      {"harmonyOffered", [](CKadelRulPrmVelo& x) { x.harmonyOffered = 0x41; }, 28, 0x41},
+      {"offsetAmount", [](CKadelRulPrmVelo& x) { x.offsetAmount = 0x42; }, 36, 0x42},
+      {"notOnlyFirstInBeat", [](CKadelRulPrmVelo& x) { x.notOnlyFirstInBeat = 0x43; }, 48, 0x43},
+      {"otherBeatAmount", [](CKadelRulPrmVelo& x) { x.otherBeatAmount = 0x44; }, 57, 0x44},
+      {"offTickAmount", [](CKadelRulPrmVelo& x) { x.offTickAmount = 0x45; }, 80, 0x45},
+      {"phraseEndKeyGap", [](CKadelRulPrmVelo& x) { x.phraseEndKeyGap = 0x46; }, 110, 0x46},
+      {"periodShift", [](CKadelRulPrmVelo& x) { x.periodShift = 0x47; }, 121, 0x47},
+      {"bibiriCents", [](CKadelRulPrmVelo& x) { x.bibiriCents = 0x48; }, 140, 0x48},
+      {"harmoMeloStage3", [](CKadelRulPrmVelo& x) { x.harmoMeloStage3 = 0x49; }, 181, 0x49},
+      {"baseMeloStage1", [](CKadelRulPrmVelo& x) { x.baseMeloStage1 = 0x4A; }, 218, 0x4A},
+      {"veloMeanOn", [](CKadelRulPrmVelo& x) { x.veloMeanOn = 0x4B; }, 219, 0x4B},
+      {"longNoteAmount", [](CKadelRulPrmVelo& x) { x.longNoteAmount = 0x4C; }, 227, 0x4C},
+      {"normMin", [](CKadelRulPrmVelo& x) { x.normMin = 0x4D; }, 244, 0x4D},
+      {"patternAmounts[0]", [](CKadelRulPrmVelo& x) { x.patternAmounts[0] = 0x4E; }, 259, 0x4E},
+      {"patternOtherAmount", [](CKadelRulPrmVelo& x) { x.patternOtherAmount = 0x4F; }, 283, 0x4F},
+      {"creAreaPageOn", [](CKadelRulPrmVelo& x) { x.creAreaPageOn = 0x50; }, 333, 0x50},
+  };
+  for (const Field& f : fields) f.put(v);
+  const Bytes bytes = Stored([&](CArchive& ar) { v.Serialize(ar); });
+  ASSERT_EQ(bytes.size(), 337u);
+  for (const Field& f : fields) EXPECT_EQ(bytes[f.offset], f.value) << f.name;
 }
 
 TEST(KadelRulPrm, SerializeOnlyStoresAndReadersOnlyLoad) {
@@ -553,6 +627,40 @@ TEST(KadelRulPrm, VelocityConversionSteps) {
     EXPECT_DOUBLE_EQ(v.hpfRate, high) << divisor;
     v.MakeVeloFilter();
     EXPECT_EQ(v.GetText().str().find("inf"), std::string::npos);
+  }
+}
+
+// The last steps of an old file's conversion: the random change taken from the filter block,
+// then the page switches and the harmony flag from the set switches.
+TEST(KadelRulPrm, VelocityRandomAndPageSwitchesFromOldFiles) {
+  struct Case {
+    int32_t filterOn;
+    int16_t oldRate;
+    int32_t harmoTop, creArea;
+    int32_t randomOn;
+    int8_t randomRate;
+    int32_t harmonyPage;
+  } cases[] = {
+      {1, 0x1234, 1, 1, 1, 0x34, 1},
+      {1, 0x01C8, 0, 0, 1, static_cast<int8_t>(0xC8), 0},
+      {0, 0x1234, 2, 0, 0, 7, 2},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmVelo v;
+    v.veloFilterOn = c.filterOn, v.oldRandomRate = c.oldRate, v.randomRate = 7, v.filterDivisor = 4;
+    v.harmoTopOn = c.harmoTop, v.harmoMeloOn = 0, v.harmoBaseOn = 0;
+    v.strongBeatStressOn = 0, v.onOffBeatStressOn = 0;
+    v.creDimOn = 1, v.creDim2On = 0, v.creAreaOn = c.creArea;
+    v.ConvVer2034();
+    EXPECT_EQ(v.randomOn, c.randomOn) << c.oldRate;
+    EXPECT_EQ(v.randomRate, c.randomRate) << c.oldRate;
+    // The stress switches were off: the older stresses leave no pattern switched on.
+    EXPECT_EQ(v.stressPageOn, v.measureStressOn) << c.oldRate;
+    EXPECT_EQ(v.harmonyPageOn, c.harmonyPage) << c.oldRate;
+    EXPECT_EQ(v.harmonyOffered, c.harmonyPage) << c.oldRate;
+    EXPECT_EQ(v.creDimPageOn, 1) << c.oldRate;
+    EXPECT_EQ(v.creDim2PageOn, 0) << c.oldRate;
+    EXPECT_EQ(v.creAreaPageOn, c.creArea) << c.oldRate;
   }
 }
 

@@ -45,14 +45,17 @@ struct RuleRun {
     }
     t.w.wrk.Renumber();
   }
-  // The init section, then each set in the order given; `extra` are whole sets of the test's own.
-  int Load(CKadelRulPrmSet& params, std::initializer_list<int> sets, const std::string& extra = "") {
+  // The init section, then each set in the order given; `extra` are whole sets of the test's own,
+  // and so is `between`, which stands after the first set given.
+  int Load(CKadelRulPrmSet& params, std::initializer_list<int> sets, const std::string& extra = "",
+           const std::string& between = "") {
     params.init.MakeInit();
     std::string text = params.init.GetText().str() + extra;
     for (int n : sets) {
       CKadelRulPrm* g = params.SetOwner(n);
       if (!g || !g->BuildSet(n)) return -1;
       text += g->GetText().str();
+      if (n == *sets.begin()) text += between;
     }
     CStringList lines;
     for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
