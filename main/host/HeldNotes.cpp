@@ -228,10 +228,11 @@ bool CHostEventList::MakeSynthEntry(CBrevanoDoc* song, const HostEventEntry& rec
   if (!song || !out) return false;
   HostEventEntry e = record;
   if (IsNoteOn(e.event) && static_cast<int>(e.event.duration) > 0) {
-    int start = static_cast<int>(e.event.time);
-    if (start < 0) start = 0;
-    const int last = start + static_cast<int>(e.event.duration) - 1;
-    int64_t samples = (song->TickToTime(last) - song->TickToTime(start)) * sampleRate / 10000000;
+    // The length runs from the note's tick to its last tick; a tick before 0 is read as 0.
+    const int64_t start = e.event.time;
+    const int64_t last = start + static_cast<int>(e.event.duration) - 1;
+    auto timeOf = [&](int64_t tick) { return song->TickToTime(static_cast<int>(tick < 0 ? 0 : tick)); };
+    int64_t samples = (timeOf(last) - timeOf(start)) * sampleRate / 10000000;
     e.samples = samples > 0 ? samples : 1;
     e.event.duration = 0;
   }

@@ -369,11 +369,13 @@ HRESULT CHostEventList::ISet(POSITION pos, const tagMPEVENT* record) {
   HRESULT hr = e.SetEvent(rec);
   if (FAILED(hr)) return hr;
   e.flags |= ENTRY_CHANGED;
-  if (tick != old) {
+  // A data record without its data leaves the event, and so its time, as it was.
+  const int64_t now = e.event.time;
+  if (now != old) {
     HostEventEntry moved = e;
     Unlink(i);
     int at = m_head;
-    while (at >= 0 && m_slots[at].entry.event.time <= tick) at = m_slots[at].next;
+    while (at >= 0 && m_slots[at].entry.event.time <= now) at = m_slots[at].next;
     Link(i, at);
     m_slots[i].entry = moved;
     m_slots[i].entry.flags |= ENTRY_MOVED;

@@ -395,8 +395,6 @@ class CBrevanoDoc {
   // The audio stream client's callback object; null without a client.
   IUnknown* GetAudioStreamClient() const;
   HRESULT MixerLayoutCommand(int command, int index);
-  // A plug-in's event for the recording: 0 without an audio engine (none in this build).
-  int RecordInjectedEvent(const tagMPEVENT* event);
   // The document's title and path name as the frame shows them.
   const std::string& GetTitle() const { return m_title; }
   void SetTitle(const std::string& title) { m_title = title; }
@@ -481,7 +479,10 @@ class CBrevanoDoc {
   // The thru list as the plug-ins left it, every event at `tick` (the input thread, thru mode 1):
   // 1, or 0 at the first event that cannot be taken.
   int RecordThruList(int tick, CHostEventList* list);
-  int QueuePluginEvent(const tagMPEVENT* event);
+  // A plug-in's event for the recording, stamped with the song position and queued for the
+  // recorder's RecordPortEvent: 0 without an audio engine or when it cannot be taken, 1 when
+  // queued or when nothing records.
+  int RecordInjectedEvent(const tagMPEVENT* event);
   void DeliverRecordInput();
   void DeliverPluginEvent();
   size_t PendingRecordInput() const;

@@ -26,5 +26,3 @@ HRESULT CBrevanoDoc::MixerLayoutCommand(int command, int index) {
   else if (command == 2) OnMixerChanged(2, index);
   return S_OK;
 }
-
-int CBrevanoDoc::RecordInjectedEvent(const tagMPEVENT*) { return 0; }

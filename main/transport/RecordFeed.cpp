@@ -145,7 +145,7 @@ int CBrevanoDoc::RecordThruList(int tick, CHostEventList* list) {
   return 1;
 }
 
-int CBrevanoDoc::QueuePluginEvent(const tagMPEVENT* event) {
+int CBrevanoDoc::RecordInjectedEvent(const tagMPEVENT* event) {
   if (!m_rt->engine.load()) return 0;
   if (!m_recorder) return 1;
   if (!event) return 0;

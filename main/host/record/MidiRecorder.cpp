@@ -56,9 +56,9 @@ bool CMidiRecorder::IsMidiTrack(POSITION track) const {
 
 void CMidiRecorder::SetCurrentTrack(POSITION track) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
-  if (track == m_current.track || !IsMidiTrack(track)) return;
-  // A recording that started without a MIDI track current takes the first one made current.
-  if (m_current.track) m_earlier.push_back(m_current);
+  // A recording that started without a MIDI track current keeps recording nothing for it.
+  if (!m_current.track || track == m_current.track || !IsMidiTrack(track)) return;
+  m_earlier.push_back(m_current);
   m_current = TargetFor(track);
 }
 

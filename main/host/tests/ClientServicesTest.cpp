@@ -207,6 +207,92 @@ TEST_F(ClientServices, MixerHostLinksReadTheEngineCoresEffectList) {
   m_app.SetEngineCore(nullptr);
 }
 
+// The song's audio ports as the mixer and audio clients read them: the first map's summary,
+// readiness and port block; the second map's summary and readiness.
+TEST_F(ClientServices, AudioPortsAreSummarisedAndDescribedFromTheSongsMaps) {
+  ASSERT_TRUE(m_doc->CreateAudioPortMaps());
+  CAudioPortMap* primary = m_doc->GetAudioPortMap(0);
+  CAudioPortMap* secondary = m_doc->GetAudioPortMap(1);
+  primary->DeleteAll();
+  secondary->DeleteAll();
+  const struct {
+    const char* name;
+    DWORD index;
+    DWORD present, open;
+  } ports[] = {{"Out 1+2", 1, 1, 1}, {"Out 3+4", 0, 1, 0}, {"Out 5+6", 7, 1, 1}};
+  for (const auto& p : ports) {
+    AudioPortData d;
+    d.name = p.name;
+    d.index = p.index;
+    d.present = p.present;
+    d.open = p.open;
+    primary->AddPort(new CAudioPort(d));  // keys 1, 2, 3
+  }
+  AudioPortData in;
+  in.name = "In 1";
+  in.present = in.open = 1;
+  secondary->AddPort(new CAudioPort(in));
+  m_doc->SetSampleRate(48000);
+
+  IMPMixerHost* mixer = Song().MixerHost();
+  for (int which : {0, 1}) {
+    MPAUDIOPORTSUMMARY s{};
+    ASSERT_EQ(which ? mixer->GetSecondaryAudioPorts(&s) : mixer->GetPrimaryAudioPorts(&s), S_OK);
+    EXPECT_EQ(s.one, 1u);
+    EXPECT_EQ(Text(s.name), which ? "In 1" : "Out 1+2");
+    EXPECT_EQ(s.three, 3u);
+    EXPECT_EQ(s.count, which ? 1u : 3u);
+    CoTaskMemFree(s.name);
+  }
+  const struct {
+    int which, port, ready;
+  } ready[] = {{0, 1, 1}, {0, 2, 0}, {0, 3, 1}, {0, 9, 0}, {1, 1, 1}, {1, 2, 0}};
+  for (const auto& r : ready) {
+    int out = 7;
+    EXPECT_EQ(r.which ? mixer->IsSecondaryAudioPortReady(r.port, &out) : mixer->IsPrimaryAudioPortReady(r.port, &out),
+              S_OK);
+    EXPECT_EQ(out, r.ready) << r.which << "/" << r.port;
+  }
+
+  MPAUDIOPORTINFO info{};
+  EXPECT_EQ(Song().AudioHost()->GetAudioPortInfo(nullptr), E_FAIL);
+  ASSERT_EQ(Song().AudioHost()->GetAudioPortInfo(&info), S_OK);
+  EXPECT_EQ(info.one, 1u);
+  ASSERT_NE(info.block, nullptr);
+  const MPAUDIOPORTBLOCK& b = *info.block;
+  EXPECT_EQ(b.one, 1u);
+  EXPECT_EQ(Text(b.name), "Out 1+2");
+  EXPECT_EQ(b.three, 3u);
+  EXPECT_EQ(b.count, 3u);
+  EXPECT_EQ(b.sampleRate, 48000u);
+  EXPECT_EQ(b.audioWord, m_doc->GetAudioWord());
+  ASSERT_NE(b.ports, nullptr);
+  // Indexed by each port's number; number 7 is not below the count and has no entry.
+  EXPECT_EQ(b.ports[0].ready, 0u);
+  EXPECT_EQ(b.ports[0].number, 0u);
+  EXPECT_EQ(b.ports[1].ready, 1u);
+  EXPECT_EQ(b.ports[1].number, 1u);
+  EXPECT_EQ(b.ports[2].ready, 0u);
+  EXPECT_EQ(b.ports[2].number, 0u);
+  CoTaskMemFree(b.ports);
+  CoTaskMemFree(b.name);
+  CoTaskMemFree(info.block);
+
+  // An empty first map is summarised without a name; a song without maps has no block.
+  primary->DeleteAll();
+  ASSERT_EQ(Song().AudioHost()->GetAudioPortInfo(&info), S_OK);
+  ASSERT_NE(info.block, nullptr);
+  EXPECT_EQ(info.block->name, nullptr);
+  EXPECT_EQ(info.block->count, 0u);
+  EXPECT_EQ(info.block->ports, nullptr);
+  CoTaskMemFree(info.block);
+  CPluginManager songless;
+  info = {5, reinterpret_cast<MPAUDIOPORTBLOCK*>(this)};
+  EXPECT_EQ(songless.AudioHost()->GetAudioPortInfo(&info), S_OK);
+  EXPECT_EQ(info.one, 0u);
+  EXPECT_EQ(info.block, nullptr);
+}
+
 TEST_F(ClientServices, SiteRequestsPlayNotesTransposedAndFoldedIntoRange) {
   RegisterTestClass(CLSID_TestMidiPlugin, "Player", 0, 0);
   Registry();

@@ -160,6 +160,26 @@ TEST_F(HeldNotes, SynthNoteThatStartsAndEndsInOneBlockIsReleasedInIt) {
   EXPECT_EQ(synth.GetHeldCount(), 0);
 }
 
+// A note's length in samples is the time from its tick to its last tick, each tick before 0
+// read as 0: a note that starts before 0 keeps only what lies after 0 (at least one sample).
+TEST_F(HeldNotes, ASynthNoteBeforeTickZeroKeepsOnlyItsLengthAfterZero) {
+  const struct {
+    int64_t tick;
+    int ticks;
+    int64_t samples;
+  } rows[] = {
+      {0, 96, 2374},   // 95 ticks, 494,791 units
+      {-48, 96, 1174},  // 47 ticks after 0, 244,791 units
+      {-200, 96, 1},    // ends before 0
+  };
+  for (const auto& r : rows) {
+    HostEventEntry e;
+    ASSERT_TRUE(CHostEventList::MakeSynthEntry(&doc, Note(r.tick, 60, Track(9), r.ticks), 0, 48000, &e));
+    EXPECT_EQ(e.samples, r.samples) << r.tick;
+    EXPECT_EQ(e.event.duration, 0u);
+  }
+}
+
 TEST_F(HeldNotes, AllNotesOffMarkerReleasesEverySoundingNote) {
   synth.ScheduleSynthEvent(Note(0, 60, Track(9), 9600), 0, 48000);
   synth.ScheduleSynthEvent(Note(0, 64, Track(10), 9600), 10, 48000);

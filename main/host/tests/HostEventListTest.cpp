@@ -280,6 +280,39 @@ TEST_F(EventLists, ShiftingEveryEventLaterEndsAndMovesEachOnce) {
   EXPECT_EQ(seen.size(), 50u);
 }
 
+// A data event set without its data keeps the event as it was, its time too: it stays where its
+// time puts it, and the list stays in time order.
+TEST_F(EventLists, ADataEventSetWithoutDataStaysInTimeOrder) {
+  call.InsertSorted(nullptr, SongEntry(0, 10));
+  ASSERT_TRUE(AddSysex());  // at tick 0, after the note
+  call.InsertSorted(nullptr, SongEntry(500, 20));
+  ScriptedPlugin p([&](IMPEventListLocal* l, EventRange*) {
+    POSITION cur, next;
+    tagMPEVENT rec;
+    EXPECT_EQ(l->GetFirst(&cur, &rec, &next, EVK_SYSEX), S_OK);
+    FreeEventRecord(&rec);
+    tagMPEVENT bare{};
+    bare.kind = EVK_SYSEX;
+    bare.port = 1;
+    bare.time = 900;
+    EXPECT_EQ(l->Set(cur, &bare), S_OK);
+    return S_OK;
+  });
+  ASSERT_TRUE(Slice(call, &p));
+  std::vector<int64_t> times;
+  std::vector<DWORD> kinds;
+  for (POSITION pos = call.GetHeadPosition(); pos; pos = call.GetNextPosition(pos)) {
+    times.push_back(call.EntryAt(pos)->event.time);
+    kinds.push_back(call.EntryAt(pos)->event.kind);
+  }
+  EXPECT_EQ(times, (std::vector<int64_t>{0, 0, 500}));
+  EXPECT_EQ(kinds, (std::vector<DWORD>{EVK_NOTE, EVK_SYSEX, EVK_NOTE}));
+  const HostEventEntry* sysex = call.EntryAt(call.GetNextPosition(call.GetHeadPosition()));
+  EXPECT_EQ(sysex->flags & ENTRY_MOVED, 0) << "nothing moved";
+  ASSERT_EQ(sysex->event.length, 4u);
+  EXPECT_EQ(sysex->event.data[3], 0xF7);
+}
+
 TEST_F(EventLists, StandingListGivesWrittenEventsItsOwnPortAndTrack) {
   standing.SetOwnPortAndTrack(7, Track(12));
   standing.InsertSorted(nullptr, SongEntry(0, 60, 3, Track(9)));

@@ -9,11 +9,14 @@
 #include "main/files/AudioFileReader.h"
 #include "main/host/dmo/OfflineWave.h"
 #include "main/host/vst/VstEffect.h"
+#include "platform/afx/ui/App.h"
 #include "platform/win32/File.h"
 
 using zep::vsthost::kOfflineBlock;
 
 namespace {
+
+constexpr UINT kCannotCreateMessage = 4020;
 
 // Zero-filled working memory; calloc gets large blocks as fresh zero pages instead of clearing
 // them, which matters for minutes of audio.
@@ -112,5 +115,8 @@ HRESULT CVstOfflineJob::WriteWave(const char* path, const WaveFormat& src, BOOL 
     if (!zep::offline::FromFloat(src, buffer, frames, pcm.data)) return E_FAIL;
     data = pcm.data;
   }
-  return zep::offline::WriteWave(path, src, data, frames);
+  bool created = false;
+  const HRESULT hr = zep::offline::WriteWave(path, src, data, frames, &created);
+  if (!created) AfxMessageBox("Audio Record Folder or File Name may be invalid.", MB_OK, kCannotCreateMessage);
+  return hr;
 }

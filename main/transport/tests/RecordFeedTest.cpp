@@ -3,6 +3,7 @@
 #include "main/transport/tests/TransportFixture.h"
 
 #include "main/transport/tests/KeepingRecorder.h"
+#include "main/host/PluginTable.h"
 #include "main/transport/FrameLink.h"
 
 namespace transporttest {
@@ -109,12 +110,56 @@ TEST_F(RecordFeed, PluginEventsByKind) {
       e.length = 3;
       e.channel = 5;
     }
-    EXPECT_EQ(doc.QueuePluginEvent(&e), c.result) << c.kind;
+    EXPECT_EQ(doc.RecordInjectedEvent(&e), c.result) << c.kind;
   }
   Serve();
   ASSERT_EQ(recorder.plugin.size(), 5u);
   EXPECT_EQ(recorder.plugin[3].bytes, (std::vector<BYTE>{0xF0, 0x01, 0xF7}));  // a copy of its own
   EXPECT_EQ(recorder.plugin[3].channel, 0u);
+}
+
+// A plug-in that hands its site an event to record (bit 1 of what) reaches the recorder's port
+// operation, stamped with the song position; played at once as well with bit 0; nothing is queued
+// without it, without a recording or without an engine.
+TEST_F(RecordFeed, ASitesEventForTheRecordingReachesTheRecorderAtTheSongPosition) {
+  CPluginTable instance;
+  instance.SetManager(doc.GetMasterPluginManager());
+  IMPClientSite* site = instance.Site();
+  engine.SetPlayTick(1234);
+  const struct {
+    const char* what;
+    DWORD bits;
+    bool recording;
+    bool engineOn;
+    size_t recorded;
+  } cases[] = {
+      {"record", 2, true, true, 1},      {"play and record", 3, true, true, 1},
+      {"play only", 1, true, true, 0},   {"nothing records", 2, false, true, 0},
+      {"no engine", 2, true, false, 0},
+  };
+  for (const auto& c : cases) {
+    recorder.plugin.clear();
+    doc.SetRecorder(c.recording ? &recorder : nullptr);
+    if (!c.engineOn) doc.SetEngine(nullptr);
+    tagMPEVENT e{};
+    e.kind = 256;
+    e.port = 1;
+    e.channel = 2;
+    e.time = 5;
+    e.bytes[0] = 7;
+    e.bytes[1] = 99;
+    EXPECT_EQ(site->Request(&e, c.bits), S_OK) << c.what;
+    doc.SetRecorder(&recorder);
+    Serve();
+    ASSERT_EQ(recorder.plugin.size(), c.recorded) << c.what;
+    if (c.recorded) {
+      EXPECT_EQ(recorder.plugin[0].time, 1234) << c.what;
+      EXPECT_EQ(recorder.plugin[0].kind, 256u) << c.what;
+      EXPECT_EQ(recorder.plugin[0].channel, 2u) << c.what;
+      EXPECT_EQ(recorder.plugin[0].bytes, (std::vector<BYTE>{7, 99})) << c.what;
+    }
+    if (!c.engineOn) Attach();
+  }
 }
 
 // Keys played into a recording the song started itself land in one "Record" step: undone, the

@@ -150,20 +150,32 @@ TEST_F(Recorders, UndoingRecordRemovesTheTake) {
   EXPECT_TRUE(Blocks(9).empty());
 }
 
-TEST_F(Recorders, RecorderStartedOnANonMidiTrackTakesTheFirstMidiTrackMadeCurrent) {
+// A recorder started while an audio track is current records nothing for the current track,
+// whichever tracks are made current later; one started on a MIDI track follows the song's
+// current track to other MIDI tracks.
+TEST_F(Recorders, RecorderStartedOnANonMidiTrackRecordsNothingEvenOnAMidiTrackMadeCurrent) {
   doc.SetCurrentTrack(Track(1));  // an audio track
   auto r = Start(0, 0);
   EXPECT_FALSE(Feed(*r, On(0, 60)));
-  r->SetCurrentTrack(Track(2));  // another audio track changes nothing
+  r->SetCurrentTrack(Track(2));  // another audio track
   EXPECT_FALSE(Feed(*r, On(0, 60)));
-  r->SetCurrentTrack(Track(11));
-  ASSERT_TRUE(Feed(*r, On(0, 61)));
-  ASSERT_TRUE(Feed(*r, Off(240, 61)));
-  EXPECT_EQ(Notes(11), (std::vector<NoteSeen>{{0, 61, 240, 100}}));
+  r->SetCurrentTrack(Track(11));  // a MIDI track
+  EXPECT_EQ(r->GetCurrentTrack(), nullptr);
+  EXPECT_FALSE(Feed(*r, On(0, 61)));
+  EXPECT_TRUE(Feed(*r, Off(240, 61)));  // a note off without its note is ignored
+  EXPECT_TRUE(Notes(11).empty());
+  r.reset();
   // The song forwards its current-track changes to the recorder it owns.
-  doc.SetRecorder(r.get());
+  doc.SetCurrentTrack(Track(9));
+  auto midi = Start(0, 0);
+  doc.SetRecorder(midi.get());
+  doc.SetCurrentTrack(Track(1));  // not a MIDI track: the current target stays
+  EXPECT_EQ(midi->GetCurrentTrack(), Track(9));
   doc.SetCurrentTrack(Track(12));
-  EXPECT_EQ(r->GetCurrentTrack(), Track(12));
+  EXPECT_EQ(midi->GetCurrentTrack(), Track(12));
+  ASSERT_TRUE(Feed(*midi, On(0, 61)));
+  ASSERT_TRUE(Feed(*midi, Off(240, 61)));
+  EXPECT_EQ(Notes(12), (std::vector<NoteSeen>{{0, 61, 240, 100}}));
   doc.SetRecorder(nullptr);
 }
 

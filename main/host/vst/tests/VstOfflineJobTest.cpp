@@ -13,6 +13,7 @@
 #include "main/host/vst/VstEffect.h"
 #include "main/host/vst/VstPlugin.h"
 #include "main/host/vst/tests/FixtureLoader.h"
+#include "platform/afx/ui/App.h"
 
 using namespace zep::vst;
 using zep::vsthost::test::DefaultConfig;
@@ -243,6 +244,22 @@ TEST(VstOfflineJob, RangesAreBoundedByTheData) {
     EXPECT_EQ(j.job.Run(Request(source, none, 0, kSecond), FALSE), E_FAIL) << source;
     EXPECT_NE(access(none.c_str(), F_OK), 0);
   }
+}
+
+// An output file that cannot be created is told once, and the run fails.
+TEST(VstOfflineJob, AnOutputThatCannotBeCreatedIsToldOnceAndFails) {
+  Job j(DefaultConfig());
+  const std::string src = MakeWave("nowhere.wav", 1, 2, 44100, 16, Pcm16(std::vector<int16_t>(200, 100)));
+  static std::vector<std::string> boxes;
+  boxes.clear();
+  AfxSetMessageBoxHook([](LPCTSTR text, LPCTSTR, UINT) {
+    boxes.emplace_back(text);
+    return IDOK;
+  });
+  const HRESULT hr = j.job.Run(Request(src, testing::TempDir() + "/missing_folder/out.wav", 0, FramesToTime(100)), FALSE);
+  AfxSetMessageBoxHook(nullptr);
+  EXPECT_EQ(hr, E_FAIL);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Audio Record Folder or File Name may be invalid."});
 }
 
 TEST(VstOfflineJob, PreviewIsLimitedAndTheEffectRunsAtTheSourceRate) {
