@@ -248,36 +248,14 @@ void CDrumRollWnd::OnRangeSelected() {
 }
 
 void CDrumRollWnd::OnTimeRangeSelected() {
-  const PianoBlockList* list = CurrentList();
-  if (!list) return;
   const CRect band = m_range;  // content coordinates
-  const int from = XToTime(band.left), to = XToTime(band.right);
-  CDocEdit edit(m_pDoc, "");
-  if (!edit.IsOpen()) return;
-  m_pDoc->ClearEventSelection();
-  POSITION event = nullptr, next = nullptr;
-  tagMPEVENT e{};
-  for (BOOL ok = m_pDoc->GetFirstEventEx(list->track, list->block, &event, &e, &next, MPFILTER_ALLKINDS); ok && event;
-       ok = next ? m_pDoc->GetNextEventEx(list->track, list->block, &event, &e, &next, MPFILTER_ALLKINDS) : FALSE) {
-    const int start = list->start + static_cast<int>(e.time);
-    if (start >= to) break;
-    bool take = false;
-    if (AcceptsEvent(e)) {
-      const bool note = e.kind == MPEVENT_NOTE;
-      CRect circle = CircleAt(start, note ? e.bytes[0] & 0x7F : e.data[1] & 0x7F, note ? e.bytes[1] : e.data[2]);
-      circle.OffsetRect(m_originX, m_originY);
-      CRect meet;
-      take = meet.IntersectRect(&circle, &band) != FALSE;
-    } else {
-      take = start >= from;
-    }
-    CEventTransform::ClearEventRecord(e);
-    if (take) {
-      POSITION handle = event;
-      m_pDoc->MarkEvent(list->track, list->block, &handle);
-    }
-  }
-  CEventTransform::ClearEventRecord(e);
+  SelectTimeBand(XToTime(band.left), XToTime(band.right), [&](int start, const tagMPEVENT& e) {
+    const bool note = e.kind == MPEVENT_NOTE;
+    CRect circle = CircleAt(start, note ? e.bytes[0] & 0x7F : e.data[1] & 0x7F, note ? e.bytes[1] : e.data[2]);
+    circle.OffsetRect(m_originX, m_originY);
+    CRect meet;
+    return meet.IntersectRect(&circle, &band) != FALSE;
+  });
 }
 
 void CDrumRollWnd::RepaintRange() {

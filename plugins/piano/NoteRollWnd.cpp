@@ -1190,6 +1190,35 @@ void CNoteRollWnd::OnRangeSelected() {
   }
 }
 
+void CNoteRollWnd::OnTimeRangeSelected() {
+  const int from = SnapToGrid(XToTime(m_range.left)), to = SnapToGrid(XToTime(m_range.right));
+  SelectTimeBand(from, to, [from](int start, const tagMPEVENT& e) {
+    return start + (e.kind == MPEVENT_NOTE ? static_cast<int>(e.duration) : TaggedLength(e)) > from;
+  });
+}
+
+void CNoteRollWnd::SelectTimeBand(int from, int to, const std::function<bool(int, const tagMPEVENT&)>& takesNote) {
+  const PianoBlockList* list = CurrentList();
+  if (!list) return;
+  CDocEdit edit(m_pDoc, "");
+  if (!edit.IsOpen()) return;
+  m_pDoc->ClearEventSelection();
+  POSITION event = nullptr, next = nullptr;
+  tagMPEVENT e{};
+  for (BOOL ok = m_pDoc->GetFirstEventEx(list->track, list->block, &event, &e, &next, MPFILTER_ALLKINDS); ok && event;
+       ok = next ? m_pDoc->GetNextEventEx(list->track, list->block, &event, &e, &next, MPFILTER_ALLKINDS) : FALSE) {
+    const int start = list->start + static_cast<int>(e.time);
+    if (start >= to) break;
+    const bool take = AcceptsEvent(e) ? takesNote(start, e) : start >= from;
+    CEventTransform::ClearEventRecord(e);
+    if (take) {
+      POSITION handle = event;
+      m_pDoc->MarkEvent(list->track, list->block, &handle);
+    }
+  }
+  CEventTransform::ClearEventRecord(e);
+}
+
 void CNoteRollWnd::SelectPitchRange(int a, int b) {
   const PianoBlockList* list = CurrentList();
   if (!list) return;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -126,6 +127,9 @@ class CNoteRollWnd : public CEditorPane {
   void ClickEmpty(int x, int y) override;
   BOOL ClickHit(CRollHit* hit) override;
   void OnRangeSelected() override;
+  // A time band: the notes ending after its start and every other event from its start on, at
+  // any pitch.
+  void OnTimeRangeSelected() override;
   // The resize of the selected notes by a drag of the hit's right third; TRUE when it ran.
   BOOL ResizeDrag(CPianoHit* hit);
   // Ends every selected note at its own end moved by delta; notes only (a tagged note's length
@@ -230,6 +234,10 @@ class CNoteRollWnd : public CEditorPane {
   int m_ticksPerQuarter = 480;
 
  protected:
+  // The current block's events before `to` as the selection alone, in one edit with an empty
+  // name: a note or tagged note when takesNote(absolute start, event) says so, any other event
+  // from `from` on.
+  void SelectTimeBand(int from, int to, const std::function<bool(int, const tagMPEVENT&)>& takesNote);
   // A hit on the note with the zone and press flags, at the pointer (x, y).
   static CPianoHit* NewHit(const PianoBlockList& list, const PianoNote& n, DWORD flags, int x, int y);
   // A press on the note under the pointer selects it, alone or (Ctrl) beside the selection,

@@ -1013,6 +1013,49 @@ TEST_F(PianoRoll, TheKeyboardSelectsThePitchRangeDraggedOver) {
   EXPECT_EQ(selected, 2) << "62 and 64 of 60, 62, 64, 66";
 }
 
+// A band over the ruler's times takes every pitch, shown or not, and the block's other events
+// from its start on: a note still sounding at the start is in, a controller before it is not.
+TEST_F(PianoRoll, ATimeBandSelectsEveryPitchAndTheOtherEventsFromItsStart) {
+  ASSERT_TRUE(m_doc->BeginUndo("events"));
+  InsertNote(0, 1000, 10);
+  InsertNote(0, 1800, 120);
+  InsertNote(0, 700, 100, 200);
+  for (const int time : {500, 1000, 1920}) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = MPEVENT_CONTROL;
+    d.time = time;
+    d.bytes[0] = 7;
+    d.bytes[1] = 90;
+    ASSERT_NE(m_doc->InsertEvent(m_tracks[0], m_blocks[0], &d, FALSE, 0), nullptr);
+  }
+  m_doc->EndUndo(TRUE);
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoWindows w = PianoWnds(frame);
+  // From 960 to 1920, as the ruler sends a drag over it.
+  const int from = m_timeToX(frame, 960) + 1, to = m_timeToX(frame, 1920) + 1;
+  ::SendMessage(w.view, WM_VIEW_INVALIDATERANGE, 0, MAKELONG(from, 0));
+  ::SendMessage(w.view, WM_VIEW_INVALIDATERANGE, 1, MAKELONG(to, 0));
+  ::SendMessage(w.view, WM_VIEW_INVALIDATERANGE, 2, MAKELONG(to, 0));
+  Settle();
+  std::vector<std::pair<int, int>> selected;  // time, kind
+  POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+  SongEventData d;
+  while (p) {
+    const POSITION here = p;
+    if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+    if (m_doc->IsEventSelected(here)) selected.emplace_back(d.time, static_cast<int>(d.kind));
+  }
+  std::sort(selected.begin(), selected.end());
+  EXPECT_EQ(selected, (std::vector<std::pair<int, int>>{{960, MPEVENT_NOTE},
+                                                        {1000, MPEVENT_NOTE},
+                                                        {1000, MPEVENT_CONTROL},
+                                                        {1800, MPEVENT_NOTE}}))
+      << "the notes at 960, 1000 (pitch 10) and 1800 (pitch 120) and the controller at 1000; not the "
+         "note ending at 900, the controller at 500 nor the note and the controller at 1920";
+}
+
 // The keys come from the octave picture, stretched to the row height and scrolled with the
 // notes; the C keys are named in the label colour; rows of four pixels or fewer show a line at
 // every C instead.
