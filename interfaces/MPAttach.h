@@ -33,7 +33,7 @@ struct MPTRACKTAIL {
   BYTE partChannels[8] = {};
   BYTE partValues[8] = {};
   DWORD paramKinds = 0x200040;  // the kinds of data the track shows
-  DWORD extraG = 0;
+  DWORD paramChannel = 0;       // the channel shown when the track plays every channel
   BYTE paramController = 0;
   BYTE extraH[3] = {};
 };

@@ -25,8 +25,8 @@ DWORD TrackDataChangeCode(const TrackData& old, const TrackData& now, BOOL all) 
     if (h.differs) code |= h.bits;
   if (all) {
     const bool tail = now.transposeOn != old.transposeOn || now.playOffset != old.playOffset ||
-                      now.folder != old.folder || now.paramKinds != old.paramKinds || now.extraG != old.extraG ||
-                      now.record != old.record ||
+                      now.folder != old.folder || now.paramKinds != old.paramKinds ||
+                      now.paramChannel != old.paramChannel || now.record != old.record ||
                       ((now.paramKinds & EVK_CONTROL) && now.paramController != old.paramController);
     if (tail) code |= 0x10002;
   }
@@ -118,7 +118,7 @@ void CTrack::Store(SongArchiveWriter& ar) const {
   ar.WriteBytes(d.partChannels, 8);
   ar.WriteBytes(d.partValues, 8);
   ar.WriteDword(d.paramKinds);
-  ar.WriteDword(d.extraG);
+  ar.WriteDword(d.paramChannel);
   ar.WriteByte(d.paramController);
   ar.WriteBytes(d.extraH, 3);
   ar.WriteCount(static_cast<DWORD>(m_blocks.GetCount()));
@@ -148,7 +148,7 @@ void CTrack::Load(SongArchiveReader& ar) {
   ar.ReadBytes(d.partChannels, 8);
   ar.ReadBytes(d.partValues, 8);
   d.paramKinds = ar.ReadDword();
-  d.extraG = ar.ReadDword();
+  d.paramChannel = ar.ReadDword();
   d.paramController = ar.ReadByte();
   ar.ReadBytes(d.extraH, 3);
   DWORD n = ar.ReadCount();

@@ -8,6 +8,7 @@
 #include "main/song/BrevanoDoc.h"
 #include "main/trackwin/SongBlocks.h"
 #include "main/trackwin/WavePeakCache.h"
+#include "platform/afx/ui/App.h"
 #include "platform/win32/CodePage.h"
 
 namespace {
@@ -37,6 +38,7 @@ std::vector<CBlockCommand::Entry> CBlockCommand::CollectSelected(DWORD mask) con
 }
 
 BOOL CBlockCommand::UnmixBlocks() {
+  CWaitCursor wait;
   CSongEdit edit(m_song, 1, "Divide into separate channels");
   if (!edit.IsOpen()) return FALSE;
   auto list = CollectSelected(kMaskMidi);
@@ -81,6 +83,7 @@ BOOL CBlockCommand::UnmixBlocks() {
 }
 
 BOOL CBlockCommand::MixBlocks() {
+  CWaitCursor wait;
   CSongEdit edit(m_song, 1, "Mix Block");
   if (!edit.IsOpen()) return FALSE;
   auto list = CollectSelected(kMaskMidi);
@@ -139,6 +142,7 @@ BOOL CBlockCommand::MixBlocks() {
 }
 
 BOOL CBlockCommand::CreateLinkBlocks() {
+  CWaitCursor wait;
   CSongEdit edit(m_song, 1, "Create Link Block");
   if (!edit.IsOpen()) return FALSE;
   for (const Entry& entry : CollectSelected(kMaskMidiAudio)) {
@@ -188,6 +192,7 @@ BOOL CBlockCommand::MoveBlocks(BOOL relative, int amount, int resolution) {
 }
 
 BOOL CBlockCommand::ConvertToNormal() {
+  CWaitCursor wait;
   CSongEdit edit(m_song, 1, "Convert to Normal Block");
   if (!edit.IsOpen()) return FALSE;
   for (const Entry& e : CollectSelected(kMaskMidiAudio)) {

@@ -256,7 +256,9 @@ bool CTrkBlkRoll::AddBlockItem(const BlockData& data, POSITION track, POSITION b
 
 namespace {
 TrkTrackView TrackViewOfData(const TrackData& data) {
-  return TrkTrackView{data.type, data.paramKinds, data.channel, data.paramController, data.folder};
+  // The channel filter applies only to a track that plays every channel: its display channel.
+  const DWORD shown = data.channel == 0xFFFFFFFF ? data.paramChannel : kNoChannelFilter;
+  return TrkTrackView{data.type, data.paramKinds, shown, data.paramController, data.folder};
 }
 }  // namespace
 
@@ -851,13 +853,16 @@ void CTrkBlkRoll::DrawStrip(CDC* dc, const CRect& strip, POSITION track, int t1,
         result = DrawBlockFrame(dc, limited, t1, limit, rec->second.second, rec->second.first, false, current.colour,
                                 current.name);
       if (result == 1) break;
-      if (show.type == TRACK_AUDIO) result = DrawAudioBlock(dc, limited, track, currentPos, t1, limit, show.kinds & kShowWave);
-      else if (show.type == TRACK_MIDI) {
+      if (show.type == TRACK_AUDIO) {
+        result = DrawAudioBlock(dc, limited, track, currentPos, t1, limit, show.kinds & kShowWave);
+        if (result == 0) DrawAudioEnvelope(dc, limited, track, currentPos, show, current, t1, limit);
+      } else if (show.type == TRACK_MIDI) {
         result = DrawBlockFrame(dc, limited, t1, limit, current.start, current.end, false, current.colour, current.name);
         if (result == 0 && current.end >= t1) {
           if (show.kinds & kShowNotes) DrawNotes(dc, limited, track, currentPos, t1, limit);
           else if (show.kinds & (kShowController | kShowPitchBend))
-            DrawCurve(dc, limited, track, currentPos, show, current.start, current.end, t1, limit, show.channel == 0xFFFFFFFF);
+            DrawCurve(dc, limited, track, currentPos, show, current.start, current.end, t1, limit,
+                      show.channel != kNoChannelFilter);
         }
       }
       if (result == 1) break;
@@ -868,13 +873,14 @@ void CTrkBlkRoll::DrawStrip(CDC* dc, const CRect& strip, POSITION track, int t1,
   }
   for (auto& [pos, data] : selected) {
     if (show.type == TRACK_AUDIO) {
-      DrawAudioBlock(dc, strip, track, pos, t1, t2, show.kinds & kShowWave);
+      if (DrawAudioBlock(dc, strip, track, pos, t1, t2, show.kinds & kShowWave) == 0)
+        DrawAudioEnvelope(dc, strip, track, pos, show, data, t1, t2);
       continue;
     }
     if (DrawBlockFrame(dc, strip, t1, t2, data.start, data.end, true, data.colour, data.name) == 0 && data.end >= t1) {
       if (show.kinds & kShowNotes) DrawNotes(dc, strip, track, pos, t1, t2);
       else if (show.kinds & (kShowController | kShowPitchBend))
-        DrawCurve(dc, strip, track, pos, show, data.start, data.end, t1, t2, show.channel == 0xFFFFFFFF);
+        DrawCurve(dc, strip, track, pos, show, data.start, data.end, t1, t2, show.channel != kNoChannelFilter);
     }
   }
 }
@@ -979,7 +985,7 @@ void CTrkBlkRoll::DrawCurve(CDC* dc, const CRect& stripIn, POSITION track, POSIT
     POSITION here = ev;
     SongEventData d{};
     if (!m_song->GetNextEvent(track, block, &ev, &d, TRUE)) break;
-    if (channelFilter && d.channel != show.channel && show.channel != 0xFFFFFFFF) continue;
+    if (channelFilter && d.channel != show.channel) continue;
     int y = 0;
     if (d.kind == EVK_CONTROL && (show.kinds & kShowController)) {
       if (d.bytes[0] != show.controller) continue;
@@ -1025,6 +1031,13 @@ void CTrkBlkRoll::DrawCurve(CDC* dc, const CRect& stripIn, POSITION track, POSIT
     dc->LineTo(std::min<int>(strip.right, ContentXOfTick(e) - m_originX), lastY);
   }
   dc->SelectObject(old);
+}
+
+// The volume or pan envelope over an audio block: the controller's curve, whatever its channel.
+void CTrkBlkRoll::DrawAudioEnvelope(CDC* dc, const CRect& strip, POSITION track, POSITION block, const TrkTrackView& show,
+                                    const BlockData& data, int t1, int t2) {
+  if (!(show.kinds & kShowController) || data.end < t1) return;
+  DrawCurve(dc, strip, track, block, show, data.start, data.end, t1, t2, false);
 }
 
 int CTrkBlkRoll::DrawAudioBlock(CDC* dc, const CRect& strip, POSITION track, POSITION block, int t1, int t2, bool wave) {
@@ -1388,7 +1401,7 @@ BOOL CTrkBlkRoll::WriteCurveEvents(const TrkBlockHit& hit, int a, int b, const s
   SongEventData ev;
   InitSongEventData(&ev);
   ev.kind = kind;
-  ev.channel = td.channel == 0xFFFFFFFF ? 0 : td.channel;
+  ev.channel = td.channel == 0xFFFFFFFF ? td.paramChannel : td.channel;
   auto write = [&](int t, double v) {
     if (v < 0) v = 0;
     const int n = static_cast<int>(v);

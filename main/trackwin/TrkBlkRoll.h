@@ -69,10 +69,11 @@ struct TrkBlockItem {
 };
 
 // What one track shows inside its blocks.
+inline constexpr DWORD kNoChannelFilter = 0xFFFFFFFF;
 struct TrkTrackView {
   DWORD type = 2;
   DWORD kinds = 0x200040;  // 0x40 notes, 0x100 a controller, 0x800 pitch bend, 0x200000 waveform
-  DWORD channel = 0;       // the display channel of an all-channel track
+  DWORD channel = 0;       // the display channel of an all-channel track; kNoChannelFilter otherwise
   BYTE controller = 0;
   DWORD folder = 0;
 };
@@ -277,6 +278,8 @@ class CTrkBlkRoll : public CEventRollWnd {
   void DrawCurve(CDC* dc, const CRect& strip, POSITION track, POSITION block, const TrkTrackView& show, int s, int e,
                  int t1, int t2, bool channelFilter);
   int DrawAudioBlock(CDC* dc, const CRect& strip, POSITION track, POSITION block, int t1, int t2, bool wave);
+  void DrawAudioEnvelope(CDC* dc, const CRect& strip, POSITION track, POSITION block, const TrkTrackView& show,
+                         const BlockData& data, int t1, int t2);
   const TrkBlockItem* FindItem(POSITION track, POSITION block) const;
   TrkBlockItem* MutableItem(POSITION track, POSITION block);
   // Drops the records `pick` chooses, each with its drawing-cache entry and its hold on a peak

@@ -100,6 +100,10 @@ BOOL CTrkColumn::OnClick(CWnd* wnd, int x, int y, TrackData* data) {
   std::function<bool(CMenu&, const std::vector<ColumnMenuItem>&)> fill = [&](CMenu& into, const auto& list) {
     for (const auto& item : list) {
       const UINT state = (item.checked ? MF_CHECKED : 0) | (item.enabled ? 0 : MF_GRAYED);
+      if (item.items.empty() && item.id == 0 && item.text.empty()) {
+        into.AppendMenu(MF_SEPARATOR, 0, nullptr);
+        continue;
+      }
       if (item.items.empty()) {
         into.AppendMenu(MF_STRING | state | (item.columnBreak ? MF_MENUBARBREAK : 0), item.id, item.text.c_str());
         continue;
@@ -815,32 +819,88 @@ BOOL CTrkRecColumn::ApplyHeaderChoice(CBrevanoDoc* song, UINT id) {
 
 // ---- Display parameter ----
 
+namespace {
+// What an audio track can show: the waveform alone or with its volume or pan envelope.
+struct AudioShowEntry {
+  const char* text;
+  DWORD kinds;
+  BYTE controller;
+};
+constexpr AudioShowEntry kAudioShow[] = {
+    {"---", 0, 0}, {"Wave", 0x200000, 0}, {"Wave+Volume", 0x200100, 7}, {"Wave+Pan", 0x200100, 10}};
+constexpr UINT kParamNone = 1, kParamNote = 2, kParamBend = 3, kParamController = 5, kParamChannel = 10;
+
+bool AudioEntryShown(const AudioShowEntry& e, const TrackData& data) {
+  return (e.kinds & data.paramKinds) && e.controller == data.paramController;
+}
+
+std::string ControllerText(BYTE controller) { return "Ctrl " + std::to_string(controller); }
+}  // namespace
+
 std::string CTrkParameterColumn::GetText(const TrackData& data) const {
-  if (data.paramKinds & kShowController) return "CC" + std::to_string(data.paramController);
-  if (data.paramKinds & kShowPitchBend) return "Bend";
-  if (data.type == TRACK_AUDIO) return data.paramKinds & kShowWave ? "Wave" : "";
-  return data.paramKinds & kShowNotes ? "Note" : "";
+  if (data.type == TRACK_AUDIO) {
+    for (const AudioShowEntry& e : kAudioShow)
+      if (AudioEntryShown(e, data)) return e.text;
+    return "---";
+  }
+  std::string text;
+  auto add = [&](const std::string& part) { text += (text.empty() ? "" : "+") + part; };
+  if (data.type == TRACK_MIDI && (data.paramKinds & kShowNotes)) add("Note");
+  if (data.paramKinds & kShowController) add(ControllerText(data.paramController));
+  if (data.paramKinds & kShowPitchBend) add("Pitch Bend");
+  return text.empty() ? "---" : text;
 }
 
 std::vector<ColumnMenuItem> CTrkParameterColumn::ClickMenu(const TrackData& data) const {
   std::vector<ColumnMenuItem> items;
-  if (data.type == TRACK_MIDI) items.push_back({1, "Note", (data.paramKinds & kShowNotes) != 0});
-  if (data.type == TRACK_AUDIO) items.push_back({4, "Wave", (data.paramKinds & kShowWave) != 0});
-  items.push_back({2, "Pitch Bend", (data.paramKinds & kShowPitchBend) != 0});
-  for (UINT cc : {1u, 7u, 10u, 11u, 64u})
-    items.push_back({0x100 + cc, "CC" + std::to_string(cc),
-                     (data.paramKinds & kShowController) && data.paramController == cc});
+  if (data.type == TRACK_AUDIO) {
+    for (UINT i = 0; i < 4; ++i) items.push_back({i + 1, kAudioShow[i].text, AudioEntryShown(kAudioShow[i], data)});
+    return items;
+  }
+  if (data.type != TRACK_MIDI) return items;
+  items.push_back({kParamNone, "---"});
+  items.push_back({kParamNote, "Note", (data.paramKinds & kShowNotes) != 0});
+  items.push_back({kParamBend, "Pitch Bend", (data.paramKinds & kShowPitchBend) != 0});
+  const bool controller = (data.paramKinds & kShowController) != 0;
+  for (int half = 0; half < 2; ++half) {
+    const int first = half * 64;
+    ColumnMenuItem sub(0, "Control Change(" + std::to_string(first) + "-" + std::to_string(first + 63) + ")");
+    for (int n = first; n < first + 64; ++n) {
+      const bool shown = controller && data.paramController == n;
+      sub.items.push_back({static_cast<UINT>(n) * 256 + kParamController, "No. " + std::to_string(n), shown, true,
+                           n > first && (n - first) % 16 == 0});
+      sub.checked = sub.checked || shown;
+    }
+    items.push_back(std::move(sub));
+  }
+  if (data.paramKinds != kShowNotes && data.channel == 0xFFFFFFFF) {
+    items.push_back({});  // a separator
+    ColumnMenuItem channels(0, "Ch");
+    for (UINT n = 1; n <= 16; ++n)
+      channels.items.push_back({n * 256 + kParamChannel, std::to_string(n), data.paramChannel + 1 == n});
+    items.push_back(std::move(channels));
+  }
   return items;
 }
 
 BOOL CTrkParameterColumn::ApplyChoice(UINT id, TrackData* data) {
-  const DWORD keep = data->paramKinds & kShowWave;
-  if (id == 1) data->paramKinds = kShowNotes | keep;
-  else if (id == 4) data->paramKinds = kShowWave;
-  else if (id == 2) data->paramKinds = kShowPitchBend | keep;
-  else if (id >= 0x100 && id < 0x180) {
-    data->paramKinds = kShowController | keep;
-    data->paramController = static_cast<BYTE>(id - 0x100);
+  const UINT low = id & 0xFF, high = id >> 8;
+  if (low == kParamNone) {
+    data->paramKinds = 0;
+  } else if (data->type == TRACK_MIDI) {
+    if (low == kParamController) {
+      data->paramKinds = kShowController;
+      data->paramController = static_cast<BYTE>(high);
+    } else if (low == kParamChannel) {
+      data->paramChannel = high - 1;
+    } else if (low == kParamNote || low == kParamBend) {
+      data->paramKinds = low == kParamNote ? kShowNotes : kShowPitchBend;
+    } else {
+      return FALSE;
+    }
+  } else if (data->type == TRACK_AUDIO && low >= 2 && low <= 4) {
+    data->paramKinds = kAudioShow[low - 1].kinds;
+    data->paramController = kAudioShow[low - 1].controller;
   } else {
     return FALSE;
   }

@@ -43,6 +43,7 @@ struct ColumnMenuItem {
   bool enabled = true;
   bool columnBreak = false;  // starts a new menu column
   std::vector<ColumnMenuItem> items;  // a submenu's items (its own id is unused)
+  // An item with neither id, text nor items is a separator.
 };
 
 class CTrkColumn {
@@ -329,6 +330,7 @@ class CTrkParameterColumn : public CTrkColumn {
   void CopyValue(const TrackData& from, TrackData* to) const override {
     to->paramKinds = from.paramKinds;
     to->paramController = from.paramController;
+    to->paramChannel = from.paramChannel;
   }
 };
 

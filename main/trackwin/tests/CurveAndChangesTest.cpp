@@ -59,6 +59,35 @@ TEST_F(CurveAndChangesTest, APenCurveWritesWhereTheValueChangesAndAtTheEnd) {
   EXPECT_EQ(curve[9].first, 2400);  // the first ramp event after the curve
 }
 
+// A track that plays every channel draws and writes the curve of its display channel; a track of
+// one channel writes on its own channel whatever display channel it keeps.
+TEST_F(CurveAndChangesTest, APenCurveGoesToTheDisplayChannelOfAnAllChannelTrack) {
+  const struct {
+    DWORD channel, displayChannel, written;
+  } cases[] = {{0xFFFFFFFF, 5, 5}, {0xFFFFFFFF, 0, 0}, {2, 5, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.channel);
+    {
+      CSongEdit edit(song, 1, "fixture");
+      TrackData d;
+      song->GetTrackData(TrackAt(3), &d);
+      d.channel = c.channel;
+      d.paramChannel = c.displayChannel;
+      song->SetTrackData(TrackAt(3), &d, TRUE);
+    }
+    ASSERT_TRUE(roll->WriteCurveEvents(HitOf(3), 0, 960, [](int) { return 50.0; }, 240));
+    POSITION t = TrackAt(3), b = song->GetFirstBlockPosition(t);
+    std::set<DWORD> channels;
+    for (POSITION e = song->GetFirstEventPosition(t, b); e;) {
+      SongEventData d{};
+      song->GetNextEvent(t, b, &e, &d, TRUE);
+      if (d.kind == EVK_CONTROL && d.time <= 960) channels.insert(d.channel);
+    }
+    EXPECT_EQ(channels, std::set<DWORD>{c.written});
+    ASSERT_TRUE(song->Undo());
+  }
+}
+
 // The curve's last event sits at its end, or the block's end when it reaches past it, with the
 // curve's value there, even where the end falls between two steps.
 TEST_F(CurveAndChangesTest, ACurveEndsWithItsOwnValueAtItsEnd) {

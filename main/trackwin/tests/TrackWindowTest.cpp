@@ -86,6 +86,138 @@ TEST_F(TrackWindowTest, RowsBlocksNotesCurveAndWaveformAtTheirPlaces) {
   EXPECT_TRUE(shot.SavePng(ShotPath("trackwin_offscreen.png")));
 }
 
+TEST_F(TrackWindowTest, AnAudioTrackShowingWaveAndVolumeDrawsTheVolumeCurveOverItsBlock) {
+  // The audio block gets a volume step to 64 at bar 2; on another channel, which audio ignores.
+  {
+    CSongEdit edit(song, 1, "");
+    POSITION audio = TrackAt(6);
+    SongEventData volume = songtest::Fixed(3840, EVK_CONTROL, 5, 7, 64);
+    ASSERT_NE(song->InsertEvent(audio, song->GetFirstBlockPosition(audio), &volume, FALSE, 0), nullptr);
+  }
+  const int strip = RowY(6, 0) + 5, height = 70;  // row 80 high, margin 4, inset 1
+  const int atVolume = strip + height * (128 - 64) / 128;
+  struct Case {
+    const char* name;
+    DWORD kinds;
+    BYTE controller;
+    bool curve;
+  } cases[] = {{"Wave", 0x200000, 0, false}, {"Wave+Volume", 0x200100, 7, true}, {"Wave+Pan", 0x200100, 10, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      CSongEdit edit(song, 1, "");
+      TrackData td;
+      ASSERT_TRUE(song->GetTrackData(TrackAt(6), &td));
+      td.paramKinds = c.kinds;
+      td.paramController = c.controller;
+      ASSERT_TRUE(song->SetTrackData(TrackAt(6), &td, TRUE));
+    }
+    roll->RebuildAll();
+    Painted p;
+    Paint(p);
+    EXPECT_EQ(AnyPixel(p.bitmap, CRect(X(4000), atVolume - 1, X(7000), atVolume + 2), RGB(255, 0, 255)), c.curve);
+  }
+}
+
+// The lead plays every channel and shows controller 1 of its display channel: its ramp is on
+// channel 2, so the curve shows only while the display channel is 2.
+TEST_F(TrackWindowTest, AnAllChannelTrackDrawsTheCurveOfItsDisplayChannelOnly) {
+  for (const auto& [display, drawn] : {std::pair{2u, true}, std::pair{3u, false}}) {
+    SCOPED_TRACE(display);
+    {
+      CSongEdit edit(song, 1, "");
+      TrackData td;
+      ASSERT_TRUE(song->GetTrackData(TrackAt(3), &td));
+      td.channel = 0xFFFFFFFF;
+      td.paramChannel = display;
+      ASSERT_TRUE(song->SetTrackData(TrackAt(3), &td, TRUE));
+    }
+    roll->RebuildAll();
+    Painted p;
+    Paint(p);
+    EXPECT_EQ(AnyPixel(p.bitmap, CRect(X(0), RowY(3, 0), X(7680), RowY(3, 80)), RGB(255, 0, 255)), drawn);
+  }
+}
+
+TEST(ParameterColumnTest, TextMenuAndChoiceFollowTheTracksDisplayFields) {
+  CTrkParameterColumn column(79);
+  auto track = [](DWORD type, DWORD kinds, BYTE controller, DWORD channel = 0, DWORD display = 0) {
+    TrackData d;
+    InitTrackData(&d);
+    d.type = type;
+    d.paramKinds = kinds;
+    d.paramController = controller;
+    d.channel = channel;
+    d.paramChannel = display;
+    return d;
+  };
+  const struct {
+    TrackData data;
+    const char* text;
+  } texts[] = {{track(TRACK_AUDIO, 0x200000, 0), "Wave"},
+               {track(TRACK_AUDIO, 0x200100, 7), "Wave+Volume"},
+               {track(TRACK_AUDIO, 0x200100, 10), "Wave+Pan"},
+               {track(TRACK_AUDIO, 0x200100, 11), "---"},
+               {track(TRACK_AUDIO, 0, 0), "---"},
+               {track(TRACK_MIDI, 0x40, 0), "Note"},
+               {track(TRACK_MIDI, 0x800, 0), "Pitch Bend"},
+               {track(TRACK_MIDI, 0x940, 7), "Note+Ctrl 7+Pitch Bend"},
+               {track(TRACK_MIDI, 0, 0), "---"}};
+  for (const auto& t : texts) EXPECT_EQ(column.GetText(t.data), t.text);
+
+  // A MIDI track of every channel showing controller 70 of channel 3.
+  TrackData midi = track(TRACK_MIDI, 0x100, 70, 0xFFFFFFFF, 2);
+  auto menu = column.ClickMenu(midi);
+  ASSERT_EQ(menu.size(), 7u);
+  EXPECT_EQ(menu[0].id, 1u);
+  EXPECT_EQ(menu[0].text, "---");
+  EXPECT_EQ(menu[1].text, "Note");
+  EXPECT_EQ(menu[2].text, "Pitch Bend");
+  EXPECT_FALSE(menu[1].checked || menu[2].checked);
+  EXPECT_EQ(menu[3].text, "Control Change(0-63)");
+  EXPECT_FALSE(menu[3].checked);
+  const ColumnMenuItem& high = menu[4];
+  EXPECT_EQ(high.text, "Control Change(64-127)");
+  EXPECT_TRUE(high.checked);
+  ASSERT_EQ(high.items.size(), 64u);
+  EXPECT_EQ(high.items[6].text, "No. 70");
+  EXPECT_EQ(high.items[6].id, 70u * 256 + 5);
+  EXPECT_TRUE(high.items[6].checked);
+  for (size_t i = 0; i < 64; ++i) EXPECT_EQ(high.items[i].columnBreak, i == 16 || i == 32 || i == 48) << i;
+  EXPECT_TRUE(menu[5].id == 0 && menu[5].text.empty() && menu[5].items.empty());  // the separator
+  EXPECT_EQ(menu[6].text, "Ch");
+  ASSERT_EQ(menu[6].items.size(), 16u);
+  EXPECT_EQ(menu[6].items[2].text, "3");
+  EXPECT_TRUE(menu[6].items[2].checked);
+  // Notes only, or a track of one channel: no channel submenu.
+  EXPECT_EQ(column.ClickMenu(track(TRACK_MIDI, 0x40, 0, 0xFFFFFFFF)).size(), 5u);
+  EXPECT_EQ(column.ClickMenu(track(TRACK_MIDI, 0x100, 7, 4)).size(), 5u);
+
+  // Choices: a channel keeps the kinds, a controller replaces them, "---" clears them.
+  ASSERT_TRUE(column.ApplyChoice(menu[6].items[4].id, &midi));
+  EXPECT_EQ(midi.paramChannel, 4u);
+  EXPECT_EQ(midi.paramKinds, 0x100u);
+  ASSERT_TRUE(column.ApplyChoice(high.items[0].id, &midi));
+  EXPECT_EQ(midi.paramController, 64);
+  ASSERT_TRUE(column.ApplyChoice(3, &midi));
+  EXPECT_EQ(midi.paramKinds, 0x800u);
+  ASSERT_TRUE(column.ApplyChoice(1, &midi));
+  EXPECT_EQ(midi.paramKinds, 0u);
+
+  TrackData audio = track(TRACK_AUDIO, 0x200000, 0);
+  const auto audioMenu = column.ClickMenu(audio);
+  ASSERT_EQ(audioMenu.size(), 4u);
+  EXPECT_EQ(audioMenu[2].text, "Wave+Volume");
+  EXPECT_TRUE(audioMenu[1].checked);
+  ASSERT_TRUE(column.ApplyChoice(4, &audio));
+  EXPECT_EQ(audio.paramKinds, 0x200100u);
+  EXPECT_EQ(audio.paramController, 10);
+
+  TrackData copy = track(TRACK_MIDI, 0x40, 0);
+  column.CopyValue(midi, &copy);
+  EXPECT_EQ(copy.paramChannel, 4u);
+}
+
 TEST_F(TrackWindowTest, PenEdgeDragBandAndMoveAreOneUndoStepEach) {
   // The pen on empty space of the bass track leaves a new selected block one bar long.
   roll->SetTool(kToolPen);

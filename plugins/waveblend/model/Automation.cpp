@@ -228,7 +228,7 @@ bool CAutomationLane::EnsureTarget(const AutomationContext& c) {
     c.song->GetTrackInfo(track, &info);
     info.folder = static_cast<DWORD>(c.song->GetFreeTrackNumber());
     info.paramKinds = 256;
-    info.extraG = 0;
+    info.paramChannel = 0;
     info.paramController = 7;
     c.song->SetTrackInfo(track, info);
     m_track = track;

@@ -368,7 +368,7 @@ TEST_F(AutomationTest, TheTracksItMakesCarryTheDocumentsNumber) {
     ASSERT_TRUE(made.info) << i;
     EXPECT_EQ(made.info->folder, 3u) << "the smallest free number, kept for the second track";
     EXPECT_EQ(made.info->paramKinds, 256u);
-    EXPECT_EQ(made.info->extraG, 0u);
+    EXPECT_EQ(made.info->paramChannel, 0u);
     EXPECT_EQ(made.info->paramController, 7);
     EXPECT_EQ(made.info->transposeOn, 1u) << "the rest as the host made it";
   }
