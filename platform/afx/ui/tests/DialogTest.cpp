@@ -1001,9 +1001,13 @@ TEST(Controls, TheClientAreaLeavesOutTheFrameAndTheScrollBarsShown) {
     EXPECT_EQ(info.rgstate[0], STATE_SYSTEM_UNAVAILABLE);
     EXPECT_EQ(info.rgstate[1], STATE_SYSTEM_UNAVAILABLE);
     EXPECT_EQ(info.rgstate[5], STATE_SYSTEM_UNAVAILABLE);
+    // Earlier tests' windows may still wait to be deleted at the same place: once the window is
+    // shown, its bar is the one shown there.
     QScrollBar* ownWidget = nullptr;
     for (QWidget* w : QApplication::allWidgets())
-      if (auto* b = qobject_cast<QScrollBar*>(w); b && b->mapToGlobal(QPoint(0, 0)) == QPoint(info.rcScrollBar.left, info.rcScrollBar.top))
+      if (auto* b = qobject_cast<QScrollBar*>(w);
+          b && (!shown || b->isVisible()) &&
+          b->mapToGlobal(QPoint(0, 0)) == QPoint(info.rcScrollBar.left, info.rcScrollBar.top))
         ownWidget = b;
     ASSERT_NE(ownWidget, nullptr);
     EXPECT_FALSE(ownWidget->isEnabled());
