@@ -1290,6 +1290,27 @@ TEST_F(TrackWindowTest, TheInformationPanesButtonsSwitchTheCurrentTrack) {
   EXPECT_EQ(painted.At(rows[1].at.x - 8, 179), RGB(236, 97, 24));
 }
 
+// A click on a track's number makes it the current track, so the information pane's Mute then
+// mutes that track and no other; a click below the rows changes nothing.
+TEST_F(TrackWindowTest, ANumberClickedMakesItsTrackTheOneThePanesButtonsSwitch) {
+  CTrkInfoPane* info = params->InfoPane();
+  CTrkNumberPane* numbers = params->NumberPane();
+  ASSERT_NE(info, nullptr);
+  song->SetCurrentTrack(TrackAt(1));
+  const TrkRowSpan third = params->Tree().RowSpan(Row(3));
+  const int y = (third.top + third.bottom) / 2 - numbers->m_originY;
+  numbers->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, y));
+  numbers->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, y));
+  EXPECT_EQ(song->GetCurrentTrack(), TrackAt(3));
+  const CPoint mute = InfoHit<CTrkMuteButton>(info->MidiLayout());
+  info->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(mute.x, mute.y));
+  for (int t = 1; t <= 6; ++t) EXPECT_EQ(song->Tracks().GetAt(TrackAt(t))->m_data.mute, t == 3 ? 1u : 0u) << t;
+  const int below = params->Tree().TotalVisibleHeight() + 20 - numbers->m_originY;
+  numbers->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, below));
+  numbers->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, below));
+  EXPECT_EQ(song->GetCurrentTrack(), TrackAt(3));
+}
+
 // A lit switch on the information pane is its bitmap resource (26 x 15) copied at its place;
 // off, it is the picture's raised face, the same for all three but for the letter.
 TEST_F(TrackWindowTest, TheInformationPanesLitSwitchesAreTheirBitmaps) {

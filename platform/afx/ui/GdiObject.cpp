@@ -36,7 +36,11 @@ QColor BrushColor(HBRUSH brush) {
 }
 
 // Windows faces the system names, mapped to the installed fonts; Japanese faces (as bytes in
-// code page 932 or as their Latin names) go to the IPA fonts.
+// code page 932 or as their Latin names) go to the IPA fonts. The faces the program names take
+// faces of their own widths, so that a text fits where it was laid out for them: "Arial",
+// "Times New Roman" and "Courier New" the Liberation faces of their metrics, "MS Sans Serif"
+// (and "MS Shell Dlg", which stands for it) the installed face nearest its average width of 5
+// pixels at 8 points (DejaVu Sans Condensed, within 1 %; DejaVu Sans is about a fifth wider).
 QString MapFace(const LOGFONT& lf) {
   bool sjis = lf.lfCharSet == SHIFTJIS_CHARSET;
   std::string raw(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
@@ -55,8 +59,12 @@ QString MapFace(const LOGFONT& lf) {
     bool prop = lower.contains("ui gothic") || lower.contains("pgothic") || face.contains(QString::fromUtf8("Ｐ"));
     return prop ? "IPAPGothic" : "IPAGothic";
   }
-  if (lower.isEmpty() || lower == "ms sans serif" || lower == "ms shell dlg" || lower == "ms shell dlg 2" ||
-      lower == "tahoma" || lower == "arial" || lower == "verdana" || lower == "segoe ui" || lower == "system")
+  if (lower == "arial") return "Liberation Sans";
+  if (lower == "times new roman") return "Liberation Serif";
+  if (lower == "courier new") return "Liberation Mono";
+  if (lower == "ms sans serif" || lower == "ms shell dlg") return "DejaVu Sans Condensed";
+  if (lower.isEmpty() || lower == "ms shell dlg 2" || lower == "tahoma" || lower == "verdana" || lower == "segoe ui" ||
+      lower == "system")
     return "DejaVu Sans";
   if (lower.contains("courier") || lower == "fixedsys" || lower == "terminal" || lower == "consolas" ||
       lower == "lucida console")
