@@ -59,7 +59,7 @@ TEST_F(TrackWindowTest, RowsBlocksNotesCurveAndWaveformAtTheirPlaces) {
   const int pianoTop = RowY(1, 0);
   EXPECT_EQ(p.At(X(3000), pianoTop + 10), kPianoColour);
   EXPECT_EQ(p.At(X(9000), pianoTop + 25), Blocks(1)[1].colour);  // the link block, below its name
-  EXPECT_EQ(p.At(X(5000), RowY(2, 10)), kBassColour);
+  EXPECT_EQ(p.At(X(5000), RowY(2, 25)), kBassColour);  // below its name
   EXPECT_EQ(p.At(X(2000), RowY(2, 10)), roll->m_background);  // before the bass block
   // Note 60 of the piano: strip inset by the margin (4) and 1, 70 high.
   EXPECT_EQ(p.At(X(480), pianoTop + 5 + 70 * (128 - 60) / 128), RGB(80, 82, 98));
@@ -77,7 +77,7 @@ TEST_F(TrackWindowTest, RowsBlocksNotesCurveAndWaveformAtTheirPlaces) {
   }
   Painted q;
   Paint(q);
-  EXPECT_EQ(q.At(X(5000), RowY(2, 10)), kSelected);
+  EXPECT_EQ(q.At(X(5000), RowY(2, 25)), kSelected);
 
   const CWindowImage shot = Grab();
   ASSERT_FALSE(shot.IsNull());

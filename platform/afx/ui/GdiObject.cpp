@@ -73,6 +73,17 @@ QString MapFace(const LOGFONT& lf) {
   return face;
 }
 
+int AverageCharWidth(const QFont& font) {
+  static const std::pair<char, int> kWeights[] = {
+      {'a', 64}, {'b', 14}, {'c', 27}, {'d', 35}, {'e', 100}, {'f', 20}, {'g', 14}, {'h', 42}, {'i', 63},
+      {'j', 3},  {'k', 6},  {'l', 35}, {'m', 20}, {'n', 56},  {'o', 56}, {'p', 17}, {'q', 4},  {'r', 49},
+      {'s', 56}, {'t', 71}, {'u', 31}, {'v', 10}, {'w', 18},  {'x', 3},  {'y', 18}, {'z', 2},  {' ', 166}};
+  const QFontMetricsF fm(font);
+  double sum = 0;
+  for (const auto& [ch, weight] : kWeights) sum += fm.horizontalAdvance(QChar(ch)) * weight;
+  return std::max(1, static_cast<int>(std::lround(sum / 1000)));
+}
+
 QFont MakeFont(const LOGFONT& lf) {
   QFont f(MapFace(lf));
   f.setStyleStrategy(lf.lfQuality == ANTIALIASED_QUALITY ? QFont::PreferAntialias : QFont::PreferDefault);
@@ -94,9 +105,7 @@ QFont MakeFont(const LOGFONT& lf) {
   f.setUnderline(lf.lfUnderline != 0);
   f.setStrikeOut(lf.lfStrikeOut != 0);
   if (lf.lfWidth > 0) {
-    QFontMetrics fm(f);
-    int avg = std::max(1, fm.averageCharWidth());
-    f.setStretch(std::clamp(lf.lfWidth * 100 / avg, 1, 4000));
+    f.setStretch(std::clamp(lf.lfWidth * 100 / AverageCharWidth(f), 1, 4000));
   }
   return f;
 }
