@@ -40,7 +40,7 @@ QColor BrushColor(HBRUSH brush) {
 // faces of their own widths, so that a text fits where it was laid out for them: "Arial",
 // "Times New Roman" and "Courier New" the Liberation faces of their metrics, "MS Sans Serif"
 // (and "MS Shell Dlg", which stands for it) the installed face nearest its average width of 5
-// pixels at 8 points (DejaVu Sans Condensed, within 1 %; DejaVu Sans is about a fifth wider).
+// pixels at 8 points (DejaVu Sans Condensed, within 1 %; DejaVu Sans is an eighth wider).
 QString MapFace(const LOGFONT& lf) {
   bool sjis = lf.lfCharSet == SHIFTJIS_CHARSET;
   std::string raw(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
