@@ -11,6 +11,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/DialogMessage.h"
+#include "platform/afx/ui/Frame.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/internal/ControlKit.h"
 #include "platform/afx/ui/internal/DialogTemplate.h"
@@ -186,8 +187,15 @@ BOOL CDialog::Create(LPCTSTR name, CWnd* parent) {
   return IS_INTRESOURCE(name) ? Create(static_cast<UINT>(reinterpret_cast<uintptr_t>(name)), parent) : FALSE;
 }
 
+CWnd* AfxGetSafeOwner(CWnd* parent) {
+  if (parent) return parent;
+  if (CFrameWnd* routing = AfxGetRoutingFrame())
+    if (CWnd* top = CWnd::FromHandle(::GetAncestor(routing->GetSafeHwnd(), GA_ROOT))) return top;
+  return AfxGetMainWnd();
+}
+
 INT_PTR CDialog::DoModal() {
-  CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+  CWnd* parent = AfxGetSafeOwner(m_pParentWnd);
   HWND owner = parent ? ::GetAncestor(parent->GetSafeHwnd(), GA_ROOT) : nullptr;
   m_bModal = TRUE;
   BOOL ownerWasEnabled = owner && ::IsWindowEnabled(owner);
