@@ -528,6 +528,46 @@ TEST_F(MenuBar, TheSelectedCommandsPromptGoesToTheStatusBar) {
   status.DestroyWindow();
 }
 
+// However the menus close, the last item's prompt leaves the status bar, and a chosen command
+// still runs.
+TEST_F(MenuBar, ThePromptLeavesTheStatusBarWhenTheMenusClose) {
+  CStatusBar status;
+  ASSERT_TRUE(status.Create(frame));
+  const UINT panes[] = {ID_SEPARATOR};
+  ASSERT_TRUE(status.SetIndicators(panes, 1));
+  const struct {
+    const char* closedBy;
+    std::function<void()> close;
+  } cases[] = {
+      {"Escape", [&] { EXPECT_TRUE(Key(VK_ESCAPE)); }},
+      {"a click beside the items",
+       [&] {
+         const CRect last = bar.m_itemRects[2];
+         bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(last.right + 5, last.CenterPoint().y));
+       }},
+      {"the bar", [&] { bar.CloseMenus(); }},
+      {"the chosen command", [&] { Popup().ExecuteSelection(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.closedBy);
+    OpenWithAlt('F');
+    ASSERT_TRUE(Open());
+    Popup().SelectItem(0, FALSE);
+    CString text;
+    status.GetWindowText(text);
+    ASSERT_STREQ(text, "Makes a new one");
+    frame->ran.clear();
+    c.close();
+    AfxPumpPending();
+    ASSERT_FALSE(Open());
+    status.GetWindowText(text);
+    EXPECT_STREQ(text, "");
+    bar.CloseMenus();
+  }
+  EXPECT_EQ(frame->ran, std::vector<UINT>{kNew}) << "the command still ran";
+  status.DestroyWindow();
+}
+
 TEST_F(MenuBar, LosingTheMouseClosesTheMenus) {
   OpenWithAlt('E');
   ASSERT_TRUE(Open());

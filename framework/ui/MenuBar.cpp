@@ -436,6 +436,10 @@ BOOL CMenuWnd::DestroyWindow() {
 void CMenuWnd::OnDestroy() {
   CloseSubMenu();
   KillTimer();
+  // The chain is closing: the prompt of its last item leaves the status bar, which shows its
+  // idle text (none) again.
+  if (!m_parent)
+    if (CFrameWnd* frame = Frame()) frame->SetMessageText("");
   CWnd::OnDestroy();
 }
 

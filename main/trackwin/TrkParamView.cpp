@@ -520,6 +520,18 @@ void CTrkNumberPane::OnLButtonDown(UINT flags, CPoint point) {
     return;
   }
   CTrkDragPane::OnLButtonDown(flags, point);
+  // A track's number makes it the song's current track: its box lights and the information
+  // pane shows it.
+  CBrevanoDoc* song = m_view->GetSong();
+  const POSITION track = span.row ? span.row->GetTrack() : nullptr;
+  if (!song || !track) return;
+  {
+    CSongEdit edit(song, 1);
+    if (!edit.IsOpen()) return;
+    song->SetCurrentTrack(track);
+  }
+  m_view->ShowTrackInInformation(track);
+  m_view->InvalidateAll();
 }
 
 void CTrkNumberPane::OnLButtonDblClk(UINT flags, CPoint point) {

@@ -116,6 +116,10 @@ int CListVw::OnCreate(LPCREATESTRUCT cs) {
     return -1;
   if (!m_header.Create(WS_CHILD | WS_VISIBLE | CCS_TOP | HDS_BUTTONS, CRect(0, 0, 0, kBand), this, list::kHeader))
     return -1;
+  // The grid reaches under the vertical bar (where its own bar would be); the bars, made before
+  // it, lie over it, seen and under the pointer.
+  for (CWnd* bar : {static_cast<CWnd*>(&m_vert), static_cast<CWnd*>(&m_horz)})
+    bar->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   CWinApp* app = AfxGetApp();
   int total = 0;
   for (int i = 0; i < kListColumns; ++i) {

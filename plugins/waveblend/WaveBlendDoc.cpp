@@ -758,6 +758,15 @@ void CWaveBlendDoc::PostEffectNotice(const MixerUnitAddress& a, int slot, UINT n
   if (editor && ::IsWindow(editor)) ::PostMessage(editor, notice, 0, 0);
 }
 
+void CWaveBlendDoc::CloseEffectEditor(const MixerUnitAddress& a, int slot) {
+  const auto it = m_dmoEditors.find(std::make_tuple(a.kind, a.unit, a.index, slot));
+  if (it == m_dmoEditors.end()) return;
+  const HWND editor = it->second;
+  m_dmoEditors.erase(it);
+  m_editorWindows.Remove(editor);
+  if (::IsWindow(editor)) ::SendMessage(editor, WM_CLOSE, 0, 0);
+}
+
 std::unique_ptr<zep::mixer::InsertClient> CWaveBlendDoc::CreateInsertClient(uint32_t storedId) {
   return std::make_unique<zep::mixvst::CVstEffectClient>(this, storedId);
 }

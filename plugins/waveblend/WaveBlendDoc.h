@@ -225,6 +225,7 @@ class CWaveBlendDoc : public CPersistDoc,
   void SetHostChannelDelay(int channel, int delay) override;
   // A notice for the open editor of a slot's effect (a DMO effect's frame, a VST effect's).
   void PostEffectNotice(const zep::mixer::MixerUnitAddress& a, int slot, UINT notice) override;
+  void CloseEffectEditor(const zep::mixer::MixerUnitAddress& a, int slot) override;
   std::unique_ptr<zep::mixer::InsertClient> CreateInsertClient(uint32_t storedId) override;
   std::unique_ptr<zep::mixer::SynthClient> CreateSynthClient(uint32_t storedId) override;
   // The song's other plug-ins hear of it; the main page builds its SYNTH strips again.

@@ -143,7 +143,8 @@ def main():
         else:
             wants = ("JACK Audio Driver", "Sampling Rate 48.000 kHz")
             read = []
-            z.wait_until(lambda: read.append(" ".join(page_text(sheet, work).split())) or
+            # A combo box's left edge between a label and its text reads as a bar.
+            z.wait_until(lambda: read.append(" ".join(page_text(sheet, work).replace("|", " ").split())) or
                          all(want in read[-1] for want in wants), 30)
             print("the audio page reads:", read[-1])
             for want in wants:

@@ -61,7 +61,7 @@ TEST_F(TrackWindowTest, RowsBlocksNotesCurveAndWaveformAtTheirPlaces) {
   const int pianoTop = RowY(1, 0);
   EXPECT_EQ(p.At(X(3000), pianoTop + 10), kPianoColour);
   EXPECT_EQ(p.At(X(9000), pianoTop + 25), Blocks(1)[1].colour);  // the link block, below its name
-  EXPECT_EQ(p.At(X(5000), RowY(2, 10)), kBassColour);
+  EXPECT_EQ(p.At(X(5000), RowY(2, 25)), kBassColour);  // below its name
   EXPECT_EQ(p.At(X(2000), RowY(2, 10)), roll->m_background);  // before the bass block
   // Note 60 of the piano: strip inset by the margin (4) and 1, 70 high.
   EXPECT_EQ(p.At(X(480), pianoTop + 5 + 70 * (128 - 60) / 128), RGB(80, 82, 98));
@@ -79,7 +79,7 @@ TEST_F(TrackWindowTest, RowsBlocksNotesCurveAndWaveformAtTheirPlaces) {
   }
   Painted q;
   Paint(q);
-  EXPECT_EQ(q.At(X(5000), RowY(2, 10)), kSelected);
+  EXPECT_EQ(q.At(X(5000), RowY(2, 25)), kSelected);
 
   const CWindowImage shot = Grab();
   ASSERT_FALSE(shot.IsNull());
@@ -1460,6 +1460,27 @@ TEST_F(TrackWindowTest, TheInformationPanesButtonsSwitchTheCurrentTrack) {
   Painted painted;
   Paint(painted, info);
   EXPECT_EQ(painted.At(rows[1].at.x - 8, 179), RGB(236, 97, 24));
+}
+
+// A click on a track's number makes it the current track, so the information pane's Mute then
+// mutes that track and no other; a click below the rows changes nothing.
+TEST_F(TrackWindowTest, ANumberClickedMakesItsTrackTheOneThePanesButtonsSwitch) {
+  CTrkInfoPane* info = params->InfoPane();
+  CTrkNumberPane* numbers = params->NumberPane();
+  ASSERT_NE(info, nullptr);
+  song->SetCurrentTrack(TrackAt(1));
+  const TrkRowSpan third = params->Tree().RowSpan(Row(3));
+  const int y = (third.top + third.bottom) / 2 - numbers->m_originY;
+  numbers->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, y));
+  numbers->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, y));
+  EXPECT_EQ(song->GetCurrentTrack(), TrackAt(3));
+  const CPoint mute = InfoHit<CTrkMuteButton>(info->MidiLayout());
+  info->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(mute.x, mute.y));
+  for (int t = 1; t <= 6; ++t) EXPECT_EQ(song->Tracks().GetAt(TrackAt(t))->m_data.mute, t == 3 ? 1u : 0u) << t;
+  const int below = params->Tree().TotalVisibleHeight() + 20 - numbers->m_originY;
+  numbers->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, below));
+  numbers->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, below));
+  EXPECT_EQ(song->GetCurrentTrack(), TrackAt(3));
 }
 
 // A lit switch on the information pane is its bitmap resource (26 x 15) copied at its place;

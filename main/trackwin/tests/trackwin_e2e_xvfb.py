@@ -270,7 +270,9 @@ def run(zepmain, shots):
         if byname.get("Bass") != [(int(960 * scale) + measure, 36)]:
             failures.append(f"Bass did not move one measure: {byname.get('Bass')}")
 
-        # File > Import Audio: the wave on a new audio track under the current one (Piano).
+        # File > Import Audio: the wave on a new audio track under the current one, Piano, made
+        # current again by a click on its number (the drag by Drums's number made Drums current).
+        frame.click(132, 132)
         if not name_file(frame.window, take, "alt+f", "i"):
             failures.append("the Import Audio dialog did not take the wave")
         at = frame.picture(os.path.join(shots, "trackwin-audio.png"), lambda at: at(815, 242) != BACKGROUND)

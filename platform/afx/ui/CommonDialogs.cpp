@@ -406,7 +406,7 @@ void AfxAnswerNextColorDialog(const COLORREF* colour) {
 
 INT_PTR CColorDialog::DoModal() {
   EnsureApp();
-  CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+  CWnd* parent = AfxGetSafeOwner(m_pParentWnd);
   QWidget* pw = parent ? ParentWidget(::GetAncestor(parent->GetSafeHwnd(), GA_ROOT)) : nullptr;
   AfxDialogOwnerScope owner(pw ? ::GetAncestor(parent->GetSafeHwnd(), GA_ROOT) : nullptr);
   NotifyModal(nullptr, true);

@@ -483,7 +483,7 @@ BOOL CDC::GetTextMetrics(LPTEXTMETRIC tm) const {
   int em = f.pixelSize() > 0 ? f.pixelSize() : fm.height();
   tm->tmInternalLeading = std::max(0, fm.height() - em);
   tm->tmExternalLeading = std::max(0, fm.leading());
-  tm->tmAveCharWidth = fm.averageCharWidth();
+  tm->tmAveCharWidth = AverageCharWidth(f);
   tm->tmMaxCharWidth = fm.maxWidth();
   tm->tmWeight = f.bold() ? FW_BOLD : FW_NORMAL;
   tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = 96;

@@ -11,6 +11,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/DialogMessage.h"
+#include "platform/afx/ui/Frame.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/internal/ControlKit.h"
 #include "platform/afx/ui/internal/DialogTemplate.h"
@@ -21,18 +22,23 @@ using namespace zep::ui;
 
 // ---------------------------------------------------------------- templates
 
-static HFONT TemplateFont(const AfxDialogTemplate& t) {
+// The template's font; with `measuring`, the font its dialog units are measured in: a Latin
+// template's letters in DejaVu Sans, the face its dialogs were laid out in, so that they keep
+// their sizes whichever face draws their texts.
+static HFONT TemplateFont(const AfxDialogTemplate& t, bool measuring = false) {
   // One font per face, size and language, kept for the process (dialogs share them): never
   // freed, and reachable to the end.
   static auto& fonts = *new std::map<std::string, HFONT>;
-  std::string key = t.faceName + "/" + std::to_string(t.pointSize) + "/" + std::to_string(t.language);
+  const bool japanese = t.language == 1041;
+  const std::string face = measuring && !japanese ? "DejaVu Sans" : t.faceName.empty() ? "MS Shell Dlg" : t.faceName;
+  std::string key = face + "/" + std::to_string(t.pointSize) + "/" + std::to_string(t.language);
   auto it = fonts.find(key);
   if (it != fonts.end()) return it->second;
   LOGFONT lf{};
   lf.lfHeight = -MulDiv(t.pointSize ? t.pointSize : 8, 96, 72);
   lf.lfWeight = FW_NORMAL;
-  lf.lfCharSet = t.language == 1041 ? SHIFTJIS_CHARSET : ANSI_CHARSET;
-  strncpy(lf.lfFaceName, t.faceName.empty() ? "MS Shell Dlg" : t.faceName.c_str(), LF_FACESIZE - 1);
+  lf.lfCharSet = japanese ? SHIFTJIS_CHARSET : ANSI_CHARSET;
+  strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
   HFONT f = ::CreateFontIndirect(&lf);
   fonts[key] = f;
   return f;
@@ -41,7 +47,7 @@ static HFONT TemplateFont(const AfxDialogTemplate& t) {
 CSize AfxDialogBaseUnits(const AfxDialogTemplate& t) {
   CDC dc;
   dc.CreateCompatibleDC(nullptr);
-  dc.SelectObject(CFont::FromHandle(TemplateFont(t)));
+  dc.SelectObject(CFont::FromHandle(TemplateFont(t, true)));
   // The system's rule: average width of the 52 Latin letters, rounded; height of the font.
   CSize ext = dc.GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52);
   TEXTMETRIC tm;
@@ -181,8 +187,15 @@ BOOL CDialog::Create(LPCTSTR name, CWnd* parent) {
   return IS_INTRESOURCE(name) ? Create(static_cast<UINT>(reinterpret_cast<uintptr_t>(name)), parent) : FALSE;
 }
 
+CWnd* AfxGetSafeOwner(CWnd* parent) {
+  if (parent) return parent;
+  if (CFrameWnd* routing = AfxGetRoutingFrame())
+    if (CWnd* top = CWnd::FromHandle(::GetAncestor(routing->GetSafeHwnd(), GA_ROOT))) return top;
+  return AfxGetMainWnd();
+}
+
 INT_PTR CDialog::DoModal() {
-  CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+  CWnd* parent = AfxGetSafeOwner(m_pParentWnd);
   HWND owner = parent ? ::GetAncestor(parent->GetSafeHwnd(), GA_ROOT) : nullptr;
   m_bModal = TRUE;
   BOOL ownerWasEnabled = owner && ::IsWindowEnabled(owner);

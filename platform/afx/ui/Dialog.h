@@ -56,6 +56,10 @@ BOOL CreateDialogControls(CWnd* pParent, UINT nIDTemplate, CSize* pSize);
 // Pixels of the dialog base units of a template's font: x * cx / 4, y * cy / 8.
 CSize AfxDialogBaseUnits(const AfxDialogTemplate& t);
 LONG GetDialogBaseUnits();
+// The window a modal dialog belongs to: its parent when it has one, else the top-level window of
+// the frame whose command opened it (an editor's frame for its own commands), else the main
+// window.
+CWnd* AfxGetSafeOwner(CWnd* pParent);
 BOOL MapDialogRect(HWND hDlg, LPRECT lpRect);
 
 class CDialog : public CWnd {

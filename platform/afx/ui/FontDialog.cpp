@@ -55,7 +55,7 @@ INT_PTR CFontDialog::DoModal() {
   initial.setPixelSize(std::max(1, static_cast<int>(std::abs(m_lf.lfHeight))));
   initial.setWeight(static_cast<QFont::Weight>(std::clamp(static_cast<int>(m_lf.lfWeight / 10 * 10), 100, 900)));
   initial.setItalic(m_lf.lfItalic != 0);
-  CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+  CWnd* parent = AfxGetSafeOwner(m_pParentWnd);
   QWidget* pw = parent ? ParentWidget(::GetAncestor(parent->GetSafeHwnd(), GA_ROOT)) : nullptr;
   bool ok = false;
   AfxDialogOwnerScope owner(pw ? ::GetAncestor(parent->GetSafeHwnd(), GA_ROOT) : nullptr);

@@ -205,7 +205,28 @@ void CFrameWnd::EndModalState() {
   m_disabledByModal.clear();
 }
 
+namespace {
+// The frames whose command routes are running on this thread, the innermost last.
+thread_local std::vector<HWND> t_routingFrames;
+
+class RoutingFrameScope {
+ public:
+  explicit RoutingFrameScope(HWND frame) { t_routingFrames.push_back(frame); }
+  ~RoutingFrameScope() { t_routingFrames.pop_back(); }
+  RoutingFrameScope(const RoutingFrameScope&) = delete;
+  RoutingFrameScope& operator=(const RoutingFrameScope&) = delete;
+};
+}  // namespace
+
+CFrameWnd* AfxGetRoutingFrame() {
+  // A frame that went while its command ran (a close) no longer counts.
+  if (t_routingFrames.empty() || !::IsWindow(t_routingFrames.back())) return nullptr;
+  CWnd* w = CWnd::FromHandlePermanent(t_routingFrames.back());
+  return w && w->IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? static_cast<CFrameWnd*>(w) : nullptr;
+}
+
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* info) {
+  const RoutingFrameScope routing(m_hWnd);
   // The active view (and through it its document) first, then the frame, then the application.
   if (m_pViewActive && ::IsWindow(m_pViewActive->m_hWnd) && m_pViewActive->OnCmdMsg(nID, nCode, pExtra, info)) return TRUE;
   if (CWnd::OnCmdMsg(nID, nCode, pExtra, info)) return TRUE;

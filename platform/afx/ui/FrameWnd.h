@@ -61,6 +61,11 @@ inline constexpr DWORD MFS_SYNCACTIVE = 0x4, MFS_4THICKFRAME = 0x2, MFS_THICKFRA
 
 // ---- Frames ----
 
+class CFrameWnd;
+// The frame whose command route runs now on this thread (the innermost when routes nest), or
+// null: the frame a command came through while its handlers run.
+CFrameWnd* AfxGetRoutingFrame();
+
 class CFrameWnd : public CWnd {
   DECLARE_DYNCREATE(CFrameWnd)
  public:

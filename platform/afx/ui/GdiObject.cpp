@@ -36,7 +36,11 @@ QColor BrushColor(HBRUSH brush) {
 }
 
 // Windows faces the system names, mapped to the installed fonts; Japanese faces (as bytes in
-// code page 932 or as their Latin names) go to the IPA fonts.
+// code page 932 or as their Latin names) go to the IPA fonts. The faces the program names take
+// faces of their own widths, so that a text fits where it was laid out for them: "Arial",
+// "Times New Roman" and "Courier New" the Liberation faces of their metrics, "MS Sans Serif"
+// (and "MS Shell Dlg", which stands for it) the installed face nearest its average width of 5
+// pixels at 8 points (DejaVu Sans Condensed, within 1 %; DejaVu Sans is an eighth wider).
 QString MapFace(const LOGFONT& lf) {
   bool sjis = lf.lfCharSet == SHIFTJIS_CHARSET;
   std::string raw(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
@@ -55,14 +59,29 @@ QString MapFace(const LOGFONT& lf) {
     bool prop = lower.contains("ui gothic") || lower.contains("pgothic") || face.contains(QString::fromUtf8("Ｐ"));
     return prop ? "IPAPGothic" : "IPAGothic";
   }
-  if (lower.isEmpty() || lower == "ms sans serif" || lower == "ms shell dlg" || lower == "ms shell dlg 2" ||
-      lower == "tahoma" || lower == "arial" || lower == "verdana" || lower == "segoe ui" || lower == "system")
+  if (lower == "arial") return "Liberation Sans";
+  if (lower == "times new roman") return "Liberation Serif";
+  if (lower == "courier new") return "Liberation Mono";
+  if (lower == "ms sans serif" || lower == "ms shell dlg") return "DejaVu Sans Condensed";
+  if (lower.isEmpty() || lower == "ms shell dlg 2" || lower == "tahoma" || lower == "verdana" || lower == "segoe ui" ||
+      lower == "system")
     return "DejaVu Sans";
   if (lower.contains("courier") || lower == "fixedsys" || lower == "terminal" || lower == "consolas" ||
       lower == "lucida console")
     return "DejaVu Sans Mono";
   if (lower.contains("times") || lower.contains("serif")) return "DejaVu Serif";
   return face;
+}
+
+int AverageCharWidth(const QFont& font) {
+  static const std::pair<char, int> kWeights[] = {
+      {'a', 64}, {'b', 14}, {'c', 27}, {'d', 35}, {'e', 100}, {'f', 20}, {'g', 14}, {'h', 42}, {'i', 63},
+      {'j', 3},  {'k', 6},  {'l', 35}, {'m', 20}, {'n', 56},  {'o', 56}, {'p', 17}, {'q', 4},  {'r', 49},
+      {'s', 56}, {'t', 71}, {'u', 31}, {'v', 10}, {'w', 18},  {'x', 3},  {'y', 18}, {'z', 2},  {' ', 166}};
+  const QFontMetricsF fm(font);
+  double sum = 0;
+  for (const auto& [ch, weight] : kWeights) sum += fm.horizontalAdvance(QChar(ch)) * weight;
+  return std::max(1, static_cast<int>(std::lround(sum / 1000)));
 }
 
 QFont MakeFont(const LOGFONT& lf) {
@@ -86,9 +105,7 @@ QFont MakeFont(const LOGFONT& lf) {
   f.setUnderline(lf.lfUnderline != 0);
   f.setStrikeOut(lf.lfStrikeOut != 0);
   if (lf.lfWidth > 0) {
-    QFontMetrics fm(f);
-    int avg = std::max(1, fm.averageCharWidth());
-    f.setStretch(std::clamp(lf.lfWidth * 100 / avg, 1, 4000));
+    f.setStretch(std::clamp(lf.lfWidth * 100 / AverageCharWidth(f), 1, 4000));
   }
   return f;
 }

@@ -230,7 +230,7 @@ BOOL CPropertySheet::Create(CWnd* parent, DWORD, DWORD) {
 }
 
 INT_PTR CPropertySheet::DoModal() {
-  CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+  CWnd* parent = AfxGetSafeOwner(m_pParentWnd);
   HWND owner = parent ? ::GetAncestor(parent->GetSafeHwnd(), GA_ROOT) : nullptr;
   BOOL ownerEnabled = owner && ::IsWindowEnabled(owner);
   if (!Build(parent, TRUE)) return -1;

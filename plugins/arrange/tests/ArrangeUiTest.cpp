@@ -1633,12 +1633,32 @@ TEST_F(Page, TheCharacteristicsFaceShowsItsListAndOpensIt) {
     CBitmap* old = mem.SelectObject(&target);
     face.Render(&mem);
     Seen seen{0, 0, 0, mem.GetPixel(client.Width() - 13, 1) & 0xFFFFFF};
-    for (int y = 0; y < client.Height(); ++y)
-      for (int x = 0; x < client.Width(); ++x) {
+    // The text's part, inside the border and left of the drop button.
+    for (int y = 1; y < client.Height() - 1; ++y)
+      for (int x = 1; x < client.Width() - 16; ++x) {
+        // The smoothed text's nearly covered pixels count too (a narrow face covers few whole):
+        // those between the panel and the text's colour, at least 0.7 of the way, alike in every
+        // channel that differs.
         const COLORREF c = mem.GetPixel(x, y) & 0xFFFFFF;
-        seen.text += c == arrange::kFaceText;
-        seen.focusText += c == arrange::kFaceFocusText;
-        seen.greyText += c == arrange::kFaceDisabledText;
+        auto near = [c](COLORREF want) {
+          const int got[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+          const int from[3] = {16, 28, 34};  // the panel's colour
+          const int to[3] = {GetRValue(want), GetGValue(want), GetBValue(want)};
+          double low = 2, high = -1;
+          for (int i = 0; i < 3; ++i) {
+            if (std::abs(to[i] - from[i]) < 40) {
+              if (std::abs(got[i] - to[i]) > 12) return false;
+              continue;
+            }
+            const double a = double(got[i] - from[i]) / (to[i] - from[i]);
+            low = std::min(low, a);
+            high = std::max(high, a);
+          }
+          return low >= 0.7 && high <= 1.02 && high - low <= 0.15;
+        };
+        seen.text += near(arrange::kFaceText);
+        seen.focusText += near(arrange::kFaceFocusText);
+        seen.greyText += near(arrange::kFaceDisabledText);
       }
     mem.SelectObject(old);
     return seen;

@@ -163,11 +163,15 @@ TEST_F(HeaderTest, OnlyALaneWithAValueRangeDrawsItsScale) {
     header->Invalidate(TRUE);
     const CWindowImage shot = Shot();
     ASSERT_FALSE(shot.IsNull());
-    // Pixels in the scale colour along the right edge, in the top, middle and bottom thirds.
+    // Pixels in the scale colour along the right edge, in the top, middle and bottom thirds (the
+    // smoothed digits' nearly covered pixels too: a narrow face covers few pixels whole).
+    auto scaleColour = [](COLORREF c) {
+      return std::abs(GetRValue(c) - 72) <= 24 && std::abs(GetGValue(c) - 77) <= 24 && std::abs(GetBValue(c) - 98) <= 24;
+    };
     int inScaleColour[3] = {};
     for (int y = 0; y < shot.height; ++y)
       for (int x = std::max(0, shot.width - 24); x < shot.width; ++x)
-        if (ColourOf(shot.Pixel(x, y)) == RGB(72, 77, 98)) ++inScaleColour[y * 3 / shot.height];
+        if (scaleColour(ColourOf(shot.Pixel(x, y)))) ++inScaleColour[y * 3 / shot.height];
     for (int third = 0; third < 3; ++third)
       EXPECT_EQ(inScaleColour[third] > 0, row.scale) << "third " << third << ": " << inScaleColour[third];
   }

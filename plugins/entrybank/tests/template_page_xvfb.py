@@ -128,15 +128,15 @@ def run(zepmain, shots, language):
         sw, sh = int(geo["WIDTH"]), int(geo["HEIGHT"])
         window_shot(sheet, os.path.join(shots, f"template_sheet{suffix}.png"))
         # The tree's first root (the universal real-time messages), opened, its first message.
-        # The longer Japanese tab captions take a third row of tabs, which moves the page down.
-        lower = TAB_ROW if language else 0
-        window_click(sheet, TREE_X, TREE_Y + lower)
+        # The Japanese tab captions, in faces of their own widths, take two rows as the English
+        # ones do: the page starts at the same place in both.
+        window_click(sheet, TREE_X, TREE_Y)
         keys("Home", "Right", "Down")
         settled(sheet)
         # The byte entry: the caret to the value's high digit (index 15), a 5 typed over it.
         # Shift+Right selects nothing and moves nothing, Delete removes nothing: the 5 lands on
         # the high digit (it would land on the low one after a move).
-        window_click(sheet, EDIT_X, EDIT_Y + lower)
+        window_click(sheet, EDIT_X, EDIT_Y)
         keys("Home", *(["Right"] * 15), "shift+Right", "Delete")
         typed("5")
         if not wait_until(lambda: red_digits(*window_area(sheet)) >= 20, 20):

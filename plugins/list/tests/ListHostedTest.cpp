@@ -34,6 +34,7 @@
 #include "platform/afx/ui/ShellOpen.h"
 #include "platform/afx/ui/TabCtrl.h"
 #include "platform/afx/ui/TreeCtrl.h"
+#include "platform/afx/ui/WindowFromPoint.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Registry.h"
 
@@ -1639,6 +1640,44 @@ TEST_F(ListOnKinds, ColumnsAreFittedToTheWidestTextThePageShows) {
     while (POSITION open = Song().Instances().GetHeadPosition()) ASSERT_TRUE(Song().ClosePlugin(open));
     Settle();
   }
+}
+
+// The vertical bar lies over the grid's right edge: the pointer finds it (or its arrows) over its
+// arrows and its track, and a press on its lower arrow, given to the window under the pointer, scrolls the rows
+// by one.
+TEST_F(ListOnKinds, TheVerticalBarIsUnderThePointerAndScrollsTheRows) {
+  std::string csv = "0, 0, Header, 1, 2, 480\n1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, End_track\n2, 0, Start_track\n";
+  for (int i = 0; i < 80; ++i) csv += "2, " + std::to_string(i * 240) + ", Note_on_c, 0, 60, 90\n2, " + std::to_string(i * 240 + 120) + ", Note_off_c, 0, 60, 0\n";
+  csv += "2, 19200, End_track\n0, 0, End_of_file\n";
+  const HWND frame = OpenOnKinds(kListDocument, csv.c_str());
+  if (!frame) return;
+  ListWindows w{};
+  ASSERT_TRUE(m_list.windows(frame, &w));
+  const HWND bar = ::GetDlgItem(w.view, list::kVertBar);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(bar));
+  // The frame at the screen's corner, its right edge within the screen.
+  ::SetWindowPos(frame, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Deliver();
+  RECT r{};
+  ::GetWindowRect(bar, &r);
+  ASSERT_GT(r.bottom - r.top, 40);
+  const int x = (r.left + r.right) / 2;
+  for (int y : {static_cast<int>(r.top) + 3, static_cast<int>(r.top + r.bottom) / 2, static_cast<int>(r.bottom) - 3}) {
+    const HWND hit = ::WindowFromPoint(POINT{x, y});
+    EXPECT_TRUE(hit == bar || ::IsChild(bar, hit)) << y - r.top;
+  }
+  int top = -1;
+  ASSERT_TRUE(m_list.cursor(frame, nullptr, nullptr, &top));
+  ASSERT_EQ(top, 0);
+  POINT arrow{x, r.bottom - 3};
+  const HWND under = ::WindowFromPoint(arrow);
+  ::ScreenToClient(under, &arrow);
+  ::SendMessage(under, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(arrow.x, arrow.y));
+  ::SendMessage(under, WM_LBUTTONUP, 0, MAKELPARAM(arrow.x, arrow.y));
+  Deliver();
+  ASSERT_TRUE(m_list.cursor(frame, nullptr, nullptr, &top));
+  EXPECT_EQ(top, 1);
 }
 
 // The wheel turned away from the user: with Shift the cursor column narrows by 10 pixels, not

@@ -57,8 +57,12 @@ def geometry(window):
 
 
 def counts_of(window):
-    """How many pixels of the grid are exactly each kind's colour and another block's grey."""
-    return grid_counts(window, set(KIND_COLOURS.values()) | {OTHER_BLOCK})
+    """How many pixels of the grid are each kind's colour, counting the nearly covered pixels of the
+    smoothed texts too (a narrow face covers few pixels whole), and another block's grey."""
+    counts = grid_counts(window, set(KIND_COLOURS.values()), 40)
+    # Another block's grey exactly: a black text's smoothed edges pass through greys.
+    counts.update(grid_counts(window, {OTHER_BLOCK}))
+    return counts
 
 
 def shoot(window, png):

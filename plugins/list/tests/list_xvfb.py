@@ -37,8 +37,10 @@ def grid_rows(window):
     return width, rows[GRID_TOP:max(GRID_TOP, height - GRID_BOTTOM_MARGIN)]
 
 
-def grid_counts(window, colours):
-    """How many pixels of the grid's area are exactly each of the colours ((r, g, b) each)."""
+def grid_counts(window, colours, tolerance=0):
+    """How many pixels of the grid's area are each of the colours ((r, g, b) each): exactly, or
+    with `tolerance` each of red, green and blue within it (the nearly covered pixels of a
+    smoothed text in the colour)."""
     width, rows = grid_rows(window)
     counts = dict.fromkeys(colours, 0)
     for row in rows:
@@ -46,6 +48,10 @@ def grid_counts(window, colours):
             rgb = (row[x], row[x + 1], row[x + 2])
             if rgb in counts:
                 counts[rgb] += 1
+            elif tolerance:
+                near = next((c for c in counts if all(abs(a - b) <= tolerance for a, b in zip(rgb, c))), None)
+                if near:
+                    counts[near] += 1
     return counts
 
 

@@ -1247,12 +1247,13 @@ TEST_F(MixerWindow, TheMastersEntryNamesAreOneCentredLineCutWithAnEllipsis) {
     const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
     return g > 150 && b > 110 && r < g - 60;  // the names' green-cyan, anti-aliased
   };
-  // The standard set's names ("Effect1 Depth (Reverb)", ...) do not fit their entries; the set's
-  // own name ("Standard") fits the header (entry -1), drawn in the same colour over its shadow.
+  // The standard set's names ("Effect1 Depth (Reverb)", ...) do not fit their entries, but for
+  // "Brightness" (47 pixels in 10-pixel Arial, in an entry of 67); the set's own name
+  // ("Standard") fits the header (entry -1), drawn in the same colour over its shadow.
   const struct {
     int entry;
     bool cut;
-  } kEntries[] = {{-1, false}, {0, true}, {1, true}, {2, true}, {3, true}, {4, true}};
+  } kEntries[] = {{-1, false}, {0, true}, {1, true}, {2, true}, {3, false}, {4, true}};
   for (const auto& e : kEntries) {
     const RECT r = e.entry < 0 ? mixlayout::kSetNameRect : mixlayout::MasterEntryRect(e.entry);
     // Everything between this entry's line and the next one's.

@@ -87,6 +87,8 @@ int CStaveHeaderWnd::RowAt(int y) {
 namespace {
 // Music-font characters of the clefs: treble, bass, C clef, percussion, tablature.
 constexpr char kTrebleClef = 38, kBassClef = 39, kCClef = 34, kPercussionClef = 87, kTabClef = 71;
+// Pixels the treble clef's cell top lies above its stave's top line.
+constexpr int kTrebleRise = 11;
 // Where the key signature starts.
 constexpr int kKeyX = 34;
 const COLORREF kCurrent = RGB(255, 106, 0);
@@ -106,13 +108,13 @@ CFont* CStaveHeaderWnd::MusicFont() {
   return &m_music;
 }
 
-void CStaveHeaderWnd::DrawGlyph(CDC* pDC, char ch, int x, int baseline, COLORREF color) {
+void CStaveHeaderWnd::DrawGlyph(CDC* pDC, char ch, int x, int top, COLORREF color) {
   CFont* music = MusicFont();
   if (!music) return;
   CFont* old = pDC->SelectObject(music);
-  const UINT align = pDC->SetTextAlign(TA_BASELINE);
+  const UINT align = pDC->SetTextAlign(TA_TOP | TA_LEFT);
   pDC->SetTextColor(color);
-  pDC->TextOut(x, baseline, &ch, 1);
+  pDC->TextOut(x, top, &ch, 1);
   pDC->SetTextAlign(align);
   pDC->SelectObject(old);
 }
@@ -130,7 +132,7 @@ void CStaveHeaderWnd::Draw(CDC* pDC, const CRect& clip) {
     // No track shown: the empty treble stave the staff pane draws when it has no rows.
     const int y = 25 * s - offset;
     for (int line = 0; line < 5; ++line) pDC->FillSolidRect(0, y + line * s, client.Width(), 1, RGB(0, 0, 0));
-    DrawGlyph(pDC, kTrebleClef, 4, y + 3 * s, RGB(0, 0, 0));
+    DrawGlyph(pDC, kTrebleClef, 4, y - kTrebleRise, RGB(0, 0, 0));
     pDC->SetBkMode(mode);
     return;
   }
@@ -159,24 +161,27 @@ void CStaveHeaderWnd::Draw(CDC* pDC, const CRect& clip) {
         const int y = top + staves[i];
         const BYTE clef = setting ? setting->ClefOf(static_cast<int>(i)) : 0;
         char ch = kTrebleClef;
-        // Baselines on the clef's own line: G on the second line from the bottom, F on the
-        // fourth, C on the middle (tenor: the fourth), percussion and tablature on the middle.
-        int baseline = y + 3 * s;
+        // The glyph's cell top, from the stave's top line: the treble clef rises above it, the
+        // bass and alto clefs hang from it (the alto a pixel higher at the largest zoom, the
+        // tenor a line higher still), the percussion clef from the second line; a tablature's
+        // by its number of lines.
+        const int largest = m_zoomIndex == 3 ? 1 : 0, u = ZoomLineSpacing(m_zoomIndex);
+        int cellTop = y - kTrebleRise;
         if (kind == 2) {
           ch = kPercussionClef;
-          baseline = setting && setting->SingleLineStave(static_cast<int>(i)) ? y : y + 2 * s;
+          cellTop = y + s;
         } else if (kind == 3 && i == 1) {
           ch = kTabClef;
-          baseline = y + 2 * s;
+          cellTop = setting && setting->m_byte22 == 6 ? y + s / 3 : y - s / 2;
         } else if (clef == 1) {
           ch = kBassClef;
-          baseline = y + s;
+          cellTop = y;
         } else if (clef == 2 || clef == 3) {
           ch = kCClef;
-          baseline = y + (clef == 2 ? 2 : 1) * s;
+          cellTop = y - (clef == 3 ? u : 0) - largest;
         }
         const bool chosen = current && static_cast<int>(i) == m_pane->GetCurrentStave();
-        DrawGlyph(pDC, ch, 4, baseline, chosen ? kCurrent : RGB(0, 0, 0));
+        DrawGlyph(pDC, ch, 4, cellTop, chosen ? kCurrent : RGB(0, 0, 0));
       }
     }
     // The meter at the first time in view, numerator over denominator on each stave, between the

@@ -36,8 +36,8 @@ class CStaveHeaderWnd : public CRollWnd {
 
   // The music font at the staff pane's size (its staff space).
   CFont* MusicFont();
-  // One music-font character on its baseline.
-  void DrawGlyph(CDC* pDC, char ch, int x, int baseline, COLORREF color);
+  // One music-font character with its cell top at (x, top).
+  void DrawGlyph(CDC* pDC, char ch, int x, int top, COLORREF color);
 
   CCaretRollWnd* m_pane;
   CFont m_music;

@@ -307,6 +307,52 @@ TEST_F(Header, ARowIsHitFromItsNameToItsLastStavesBottomLine) {
   EXPECT_EQ(m_header->RowAt(lastString + 1), -1);
 }
 
+// Each clef's glyph stands with its cell top where the header puts it from the stave's top line
+// y: the treble clef at y - 11, the bass and alto clefs at y, the tenor a line higher; the bass
+// clef's ink lies on its stave, none of it in the gap above.
+TEST_F(Header, EachClefsGlyphHangsFromItsPlaceOnTheStave) {
+  CStaffSetting* setting = m_pane->GetRowSetting(0);
+  ASSERT_NE(setting, nullptr);
+  const int ls = m_pane->m_layout.LineSpace(), top = m_pane->m_layout.StaffTop(0) - m_pane->m_originY;
+  const int u = CStaveHeaderWnd::ZoomLineSpacing(m_header->m_zoomIndex);
+  // The ink of the clef columns off the stave lines, as a box.
+  auto clefInk = [&](Canvas& c) {
+    CRect box(1000, 1000, -1, -1);
+    for (int x = 3; x < 30; ++x)
+      for (int y = top - 5 * ls / 2; y < top + 8 * ls; ++y)
+        if (c.Dark(x, y) && !c.Dark(100, y)) box = CRect(std::min<int>(box.left, x), std::min<int>(box.top, y),
+                                                         std::max<int>(box.right, x + 1), std::max<int>(box.bottom, y + 1));
+    return box;
+  };
+  const struct {
+    const char* what;
+    WORD clef;
+    char glyph;
+    int cellTop;
+  } kClefs[] = {{"treble", 0, 38, top - 11}, {"bass", 1, 39, top}, {"alto", 2, 34, top}, {"tenor", 3, 34, top - u}};
+  for (const auto& c : kClefs) {
+    SCOPED_TRACE(c.what);
+    setting->m_word5 = c.clef;
+    Canvas drawn(127, 500);
+    m_header->Draw(&drawn.dc, CRect(0, 0, 127, 500));
+    // The glyph alone, its cell top at its place, over the header's stave lines.
+    Canvas alone(127, 500);
+    for (int line = 0; line < 5; ++line) alone.dc.FillSolidRect(0, top + line * ls, 127, 1, RGB(0, 0, 0));
+    CFont* old = alone.dc.SelectObject(m_header->MusicFont());
+    alone.dc.SetBkMode(TRANSPARENT);
+    alone.dc.SetTextAlign(TA_TOP | TA_LEFT);
+    alone.dc.TextOut(4, c.cellTop, &c.glyph, 1);
+    alone.dc.SelectObject(old);
+    const CRect expected = clefInk(alone);
+    ASSERT_GT(expected.Height(), 2 * ls);
+    EXPECT_EQ(clefInk(drawn), expected);
+    if (c.clef == 1) {
+      EXPECT_GE(expected.top, top - ls / 2) << "nothing in the gap above the stave";
+      EXPECT_LE(expected.bottom, top + 4 * ls + 1);
+    }
+  }
+}
+
 // With no track shown the header draws an empty treble stave where the staff pane draws its
 // own, at every zoom and scrolled with the pane.
 TEST_F(Header, WithNoTrackShownAnEmptyTrebleStaveStandsWhereThePaneHasItsOwn) {

@@ -48,6 +48,8 @@ class MixerHost {
   virtual void SetHostChannelDelay(int channel, int delay) {}
   // A notice for the open editor of the effect in a strip's slot (kNoticeStateChanged ...).
   virtual void PostEffectNotice(const MixerUnitAddress& address, int slot, UINT notice) {}
+  // The DMO effect in a strip's slot goes: its editor, if open, closes with it.
+  virtual void CloseEffectEditor(const MixerUnitAddress& address, int slot) {}
   virtual void RefreshHostChannel(int channel) {}
   virtual void SuspendUpdates() {}
   virtual void ResumeUpdates() {}

@@ -39,8 +39,11 @@ bool ValidSend(int send) { return send >= 0 && send < 4; }
 CInsertEffect::~CInsertEffect() { Clear(); }
 
 void CInsertEffect::Clear() {
-  // The client lets go of the plug-in before the engine's effect goes.
+  // The client lets go of the plug-in (closing its editor) before the engine's effect goes; a
+  // DMO effect's editor is the host's, closed here.
   m_client.reset();
+  if (m_kind == 1 && m_effect && m_strip && m_strip->Mixer() && m_strip->Mixer()->Host())
+    m_strip->Mixer()->Host()->CloseEffectEditor(m_strip->Address(), m_slot);
   // The slot is emptied only while it still holds this effect (a pair's rebuild replaces it).
   if (m_channel && m_effect) {
     IMixInsert* held = nullptr;

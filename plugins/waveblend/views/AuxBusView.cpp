@@ -275,7 +275,6 @@ BEGIN_MESSAGE_MAP(CAuxBusFrame, CFrameWnd)
 END_MESSAGE_MAP()
 
 BOOL CAuxBusFrame::Open(CMixer* mixer, MixViewState* state, CStripArt* art) {
-  const int border = ::GetSystemMetrics(SM_CXDLGFRAME), caption = ::GetSystemMetrics(SM_CYCAPTION);
   if (!Create(nullptr, "AUX/BUS", WS_OVERLAPPEDWINDOW, CRect(60, 60, 500, 460))) return FALSE;
   static const UINT panes[] = {ID_SEPARATOR};
   if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(panes, 1) ||
@@ -284,11 +283,15 @@ BOOL CAuxBusFrame::Open(CMixer* mixer, MixViewState* state, CStripArt* art) {
     return FALSE;
   }
   m_statusBar.SetPaneInfo(0, ID_SEPARATOR, SBPS_NOBORDERS | SBPS_STRETCH, 0);
-  // Eight strips of 54 pixels and the status bar under them.
-  CRect bar;
+  // Eight strips of 54 pixels plus 2, 340 high, inside an edge, and the status bar under them:
+  // the client area they need, with the frame the window really has around it.
+  const int edge = ::GetSystemMetrics(SM_CXEDGE);
+  CRect bar, window, client;
   m_statusBar.GetWindowRect(&bar);
-  SetWindowPos(nullptr, 0, 0, 2 * border + 4 + 434, bar.Height() + caption + 2 * border + 4 + 340,
-               SWP_NOMOVE | SWP_NOZORDER);
+  GetWindowRect(&window);
+  GetClientRect(&client);
+  SetWindowPos(nullptr, 0, 0, 2 * edge + 434 + window.Width() - client.Width(),
+               bar.Height() + 2 * edge + 340 + window.Height() - client.Height(), SWP_NOMOVE | SWP_NOZORDER);
   RecalcLayout();
   ShowWindow(SW_SHOW);
   return TRUE;

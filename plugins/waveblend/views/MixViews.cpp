@@ -589,6 +589,10 @@ void CRollView::UpdateScrollBars() {
   const CSize content = ContentSize();
   CSplitterWnd* splitter = Splitter();
   if (!splitter) {
+    // Content the window holds whole without its bars needs none: the bars go.
+    CRect whole;
+    GetWindowRect(&whole);
+    if (whole.Width() >= content.cx && whole.Height() >= content.cy) client.SetRect(0, 0, whole.Width(), whole.Height());
     SCROLLINFO h{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, content.cx - 1, static_cast<UINT>(client.Width()), 0, 0};
     SetScrollInfo(SB_HORZ, &h, TRUE);
     SCROLLINFO v{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, content.cy - 1, static_cast<UINT>(client.Height()), 0, 0};

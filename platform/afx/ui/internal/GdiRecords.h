@@ -80,6 +80,9 @@ GdiObj* StockObj(int i);
 GdiObj* DefaultBitmapObj();
 COLORREF FromQColor(QRgb c);
 QFont MakeFont(const LOGFONT& lf);
+// A font's average character width as the system gives it: the widths of the lowercase letters
+// and the space, each weighted by how often it comes in English text, rounded.
+int AverageCharWidth(const QFont& font);
 QRegion RegionOf(const CRgn* r);
 int RegionKind(const QRegion& r);
 inline QRect QR(int x1, int y1, int x2, int y2) { return QRect(x1, y1, x2 - x1, y2 - y1); }

@@ -1245,6 +1245,88 @@ TEST(ModalLoop, AMessageBoxIsOwnedByTheActiveWindowOfTheProgram) {
   main.DestroyWindow();
 }
 
+// A frame whose one command runs a test's step.
+constexpr UINT kOpenCommand = 40100;
+class CommandFrame : public CFrameWnd {
+ public:
+  std::function<void()> onCommand;
+  afx_msg void OnOpen() { onCommand(); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CommandFrame, CFrameWnd)
+  ON_COMMAND(kOpenCommand, &CommandFrame::OnOpen)
+END_MESSAGE_MAP()
+
+// A modal dialog or sheet without a parent of its own, opened by a command of an editor (its
+// frame or a frame inside it, as a plug-in's page), is centred on the editor's window; opened
+// outside any command it is centred on the main window.
+TEST(Dialog, AParentlessModalDialogIsCentredOnTheFrameWhoseCommandOpenedIt) {
+  CRect work;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+  const int w = work.Width(), h = work.Height();
+  auto* main = new CFrameWnd;
+  ASSERT_TRUE(main->Create(nullptr, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                           CRect(work.left, work.top, work.left + w / 2, work.top + h * 4 / 5)));
+  auto* editor = new CommandFrame;
+  ASSERT_TRUE(editor->Create(nullptr, "editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                             CRect(work.left + w / 2, work.top + h / 5, work.right, work.bottom)));
+  auto* page = new CommandFrame;
+  ASSERT_TRUE(page->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 150), editor));
+  CWnd* before = theApp.m_pMainWnd;
+  theApp.m_pMainWnd = main;
+
+  CRect shown;
+  const auto openDialog = [&] {
+    SettingsDlg dlg;
+    dlg.script = [&](SettingsDlg& d) {
+      d.GetWindowRect(&shown);
+      d.EndDialog(IDCANCEL);
+    };
+    dlg.DoModal();
+  };
+  const auto openSheet = [&] {
+    Page1 p1;
+    CPropertySheet sheet("Sheet");
+    sheet.AddPage(&p1);
+    Driver drv;
+    drv.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
+    drv.fn = [&] {
+      sheet.GetWindowRect(&shown);
+      sheet.EndDialog(IDCANCEL);
+    };
+    drv.PostMessage(WM_STEP);
+    sheet.DoModal();
+    drv.DestroyWindow();
+  };
+  struct Case {
+    const char* name;
+    CFrameWnd* commandTo;  // null: opened outside a command
+    CFrameWnd* centredOn;
+  };
+  const Case cases[] = {
+      {"a command of a frame inside the editor", page, editor},
+      {"a command of the editor's frame", editor, editor},
+      {"no command", nullptr, main},
+  };
+  for (const auto& [kind, open] : {std::pair<const char*, std::function<void()>>{"dialog", openDialog}, {"sheet", openSheet}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(kind) + ": " + c.name);
+      shown.SetRectEmpty();
+      page->onCommand = editor->onCommand = open;
+      if (c.commandTo) c.commandTo->SendMessage(WM_COMMAND, kOpenCommand, 0);
+      else open();
+      ASSERT_FALSE(shown.IsRectEmpty());
+      CRect frame;
+      c.centredOn->GetWindowRect(&frame);
+      EXPECT_NEAR(shown.CenterPoint().x, frame.CenterPoint().x, 1);
+      EXPECT_NEAR(shown.CenterPoint().y, frame.CenterPoint().y, 1);
+    }
+  }
+  theApp.m_pMainWnd = before;
+  editor->DestroyWindow();
+  main->DestroyWindow();
+}
+
 // The types a file dialog offers, as the toolkit's dialog shows them: each pattern once, the
 // program's own names kept, and the patterns the toolkit filters by those of the filter.
 void NoteFiltersAndDismiss(void* seen, HWND modal, BOOL begin) {

@@ -166,6 +166,53 @@ TEST(Gdi, ClippingAndMappingModes) {
   EXPECT_EQ(q, CPoint(96, 96));
 }
 
+// The faces the program names are drawn in faces of their widths: "Arial", "Times New Roman" and
+// "Courier New" measure the characters of a text as their own advance widths give them (per 1000
+// of the em) and give the average character width their own tables hold (904, 821 and 1229 per
+// 2048 of the em: 6, 5 and 8 pixels at 10 points); "MS Sans Serif" averages 5 pixels a character
+// at 8 points (11 pixels to the em), within 5 %, over the letters and the space weighted by how
+// often they come in English text.
+TEST(Gdi, TheProgramsFacesMeasureAsTheirOwnWidths) {
+  Canvas c(10, 10);
+  const struct {
+    const char* face;
+    int helloWorld;  // the advances of "Hello World" at an em of 1000 pixels
+    int average;     // tmAveCharWidth at 10 points (an em of 13 pixels)
+  } kFaces[] = {{"Arial", 5167, 6}, {"Times New Roman", 5027, 5}, {"Courier New", 6600, 8}};
+  for (const auto& f : kFaces) {
+    SCOPED_TRACE(f.face);
+    CFont font, ten;
+    ASSERT_TRUE(font.CreateFont(-1000, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0, f.face));
+    ASSERT_TRUE(ten.CreateFont(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0, f.face));
+    CFont* old = c.dc.SelectObject(&font);
+    int advances = 0;
+    for (const char ch : std::string("Hello World")) advances += c.dc.GetTextExtent(&ch, 1).cx;
+    EXPECT_NEAR(advances, f.helloWorld, f.helloWorld / 200);
+    c.dc.SelectObject(&ten);
+    TEXTMETRIC tm{};
+    ASSERT_TRUE(c.dc.GetTextMetrics(&tm));
+    EXPECT_EQ(tm.tmAveCharWidth, f.average);
+    c.dc.SelectObject(old);
+  }
+  static const std::pair<char, int> kWeights[] = {
+      {'a', 64}, {'b', 14}, {'c', 27}, {'d', 35}, {'e', 100}, {'f', 20}, {'g', 14}, {'h', 42}, {'i', 63},
+      {'j', 3},  {'k', 6},  {'l', 35}, {'m', 20}, {'n', 56},  {'o', 56}, {'p', 17}, {'q', 4},  {'r', 49},
+      {'s', 56}, {'t', 71}, {'u', 31}, {'v', 10}, {'w', 18},  {'x', 3},  {'y', 18}, {'z', 2},  {' ', 166}};
+  // At a hundred times the size, so that no pixel rounding blurs the average.
+  CFont sans, eight;
+  ASSERT_TRUE(sans.CreateFont(-1100, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif"));
+  ASSERT_TRUE(eight.CreatePointFont(80, "MS Sans Serif"));
+  CFont* old = c.dc.SelectObject(&sans);
+  double sum = 0;
+  for (const auto& [ch, weight] : kWeights) sum += c.dc.GetTextExtent(&ch, 1).cx * weight;
+  EXPECT_NEAR(sum / 1000 / 100, 5.0, 0.25);
+  c.dc.SelectObject(&eight);
+  TEXTMETRIC tm{};
+  ASSERT_TRUE(c.dc.GetTextMetrics(&tm));
+  EXPECT_EQ(tm.tmAveCharWidth, 5);
+  c.dc.SelectObject(old);
+}
+
 // Widths are kept per font: the same text measured again in another font has that font's width,
 // and a centred text lands at the same place each time it is drawn.
 TEST(Gdi, TextWidthsBelongToTheirFont) {

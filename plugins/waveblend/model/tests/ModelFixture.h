@@ -54,6 +54,7 @@ class RecordingHost : public MixerHost {
   void PostEffectNotice(const MixerUnitAddress& a, int slot, UINT notice) override {
     notices.push_back({a.kind, a.index, slot, static_cast<int>(notice)});
   }
+  void CloseEffectEditor(const MixerUnitAddress& a, int slot) override { closed.push_back({a.kind, a.index, slot}); }
   HRESULT ResolveInsert(const InsertEffectSpec& spec, MixInsertRequest* request) override {
     // DMO index 0 the half-gain object, 1 fxecho, 2 the level object, 3 one that refuses
     // (rotated by listShift); 4 a half-gain object that takes 44.1 kHz only.
@@ -108,6 +109,7 @@ class RecordingHost : public MixerHost {
     errors.clear();
     delays.clear();
     notices.clear();
+    closed.clear();
   }
 
   std::vector<Report> reports;
@@ -116,6 +118,8 @@ class RecordingHost : public MixerHost {
   std::vector<std::pair<int, int>> delays;
   // {strip kind, strip index, slot, notice} for the effects' editors.
   std::vector<std::array<int, 4>> notices;
+  // {strip kind, strip index, slot} of each DMO effect's editor closed with its effect.
+  std::vector<std::array<int, 3>> closed;
   int defaultOutput = 0;
   int defaultInput = -1;
   int channels = 8;

@@ -309,6 +309,38 @@ TEST_F(ModelTest, AnInsertsEditorIsToldOfItsEffectsChanges) {
   EXPECT_EQ(host.delays, (std::vector<std::pair<int, int>>{{1, 0}}));
 }
 
+// A DMO effect that leaves its slot, removed or replaced by another, closes its editor with it;
+// switching it on or off with an equal spec keeps it, and an empty slot has nothing to close.
+TEST_F(ModelTest, ADmoEffectLeavingItsSlotClosesItsEditor) {
+  const InsertEffectSpec level{1, 2}, gain{1, 0}, none{0, 0};
+  CMixerStrip* ch2 = Strip(kCh, 1);
+  const std::vector<std::array<int, 3>> slot2{{kCh, 1, 2}};
+  const struct {
+    const char* what;
+    const InsertEffectSpec* before;  // the slot's effect first (null: empty)
+    const InsertEffectSpec* spec;
+    BOOL on;
+    std::vector<std::array<int, 3>> closed;
+  } kCases[] = {
+      {"removed", &level, &none, TRUE, slot2},
+      {"removed by a null spec", &level, nullptr, TRUE, slot2},
+      {"another effect put in", &level, &gain, TRUE, slot2},
+      {"the same effect switched off", &level, &level, FALSE, {}},
+      {"an empty slot emptied", nullptr, &none, TRUE, {}},
+  };
+  for (const auto& c : kCases) {
+    ch2->SetInsertBySpec(2, c.before ? c.before : &none, TRUE);
+    host.Clear();
+    ch2->SetInsertBySpec(2, c.spec, c.on);
+    EXPECT_EQ(host.closed, c.closed) << c.what;
+  }
+  // The mixer's own end takes the editors of the effects it still holds.
+  mixer->SetInsertBySpec({kCh, 0, 3}, 0, &level);
+  host.Clear();
+  mixer.reset();
+  EXPECT_EQ(host.closed, (std::vector<std::array<int, 3>>{{kCh, 3, 0}}));
+}
+
 // An effect that cannot take the stream's rate is off and plays nothing; switching it on is
 // refused, and a switch of the user's says why with the effect's name. Back at a rate it takes, it
 // switches on again.

@@ -66,6 +66,21 @@ TEST_F(AuxBus, FourBusStripsThenFourAuxStripsEachWithItsControls) {
   EXPECT_TRUE(frame->m_view.GetStripRect({kCh, 0, 0}).IsRectEmpty());
 }
 
+// The window's client area holds the eight strips of 54 pixels plus 2 and their 340 rows inside
+// an edge of 2, with the status bar under them, whatever frame the window gets around it.
+TEST_F(AuxBus, TheClientAreaHoldsEveryStripAndTheStatusBar) {
+  AfxPumpPending();  // the size the frame posts to itself
+  CRect client, bar;
+  frame->GetClientRect(&client);
+  frame->m_statusBar.GetWindowRect(&bar);
+  EXPECT_EQ(client.Size(), CSize(434 + 4, 340 + 4 + bar.Height()));
+  CRect view;
+  frame->m_view.GetClientRect(&view);
+  const CRect lastAux = frame->m_view.GetStripRect({kAux, 0, 3});
+  EXPECT_GE(view.right, lastAux.right) << "AUX 4 is whole";
+  EXPECT_GE(view.bottom, lastAux.bottom);
+}
+
 TEST_F(AuxBus, TheStereoRoutingEnablesThePanOnBothSidesOfAPair) {
   // A fresh BUS is not on the stereo bus, so its pan starts disabled.
   EXPECT_EQ(Control(kBus, 2, kPrmPan)->IsEnabled(), Params(kBus, 2).stereoAssign != 0);
