@@ -212,6 +212,35 @@ TEST_F(Tonaria, EveryEventEncodingMakesItsKind) {
   EXPECT_EQ(doc.GetSeqRecord().smpteSubFrame, 5u);
 }
 
+// Only an end of track and a four-byte mark 0x43, x (not 0), y (not 1), z are dropped; a meta
+// event that differs in any of these is kept.
+TEST_F(Tonaria, OnlyEndOfTrackAndFourByteMarksAreDropped) {
+  struct Case {
+    uint8_t type;
+    Bytes bytes;
+    bool kept;
+  };
+  const Case cases[] = {
+      {0x7F, {0x43, 5, 0, 9}, false}, {0x2F, {}, false},         {0x7F, {0x43, 0, 0, 9}, true},
+      {0x7F, {0x43, 5, 1, 9}, true},  {0x7F, {0x43, 5, 0}, true}, {0x7F, {0x43, 5, 0, 9, 9}, true},
+      {0x7F, {0x44, 5, 0, 9}, true},
+  };
+  for (const Case& c : cases) {
+    File f = WithConductor();
+    f.blocks.push_back(Events().Meta(0, c.type, c.bytes).b);
+    Track t;
+    t.placements.push_back({1, 0, 480, 1, ""});
+    f.tracks.push_back(t);
+    CBrevanoDoc doc;
+    ASSERT_TRUE(Read(doc, f.Build()));
+    const auto ev = EventsOf(BlocksOf(TrackAt(doc, 1))[0]);
+    ASSERT_EQ(ev.size(), c.kept ? 1u : 0u) << songtest::Hex(c.bytes.data(), c.bytes.size());
+    if (c.kept) {
+      EXPECT_EQ(ev[0]->kind, EVK_META);
+    }
+  }
+}
+
 TEST_F(Tonaria, AudioTracksGetVolumeAndPanAndSplitTheirBlocks) {
   struct Case {
     uint8_t version, level, panStep, port;
