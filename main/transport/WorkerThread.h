@@ -4,19 +4,18 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/rt/Wake.h"
 #include "platform/win32/Kernel.h"
 
 namespace zep::transport {
 
-// The wake-up of a worker that the device callback serves. Giving it is an atomic count and a
-// futex wake: no lock, no allocation and no kernel handle, so the callback may give it. One
-// thread waits; a wake-up given while it works is not lost, several given at once wake it once.
+// The wake-up of a worker that the device callback serves. Giving it is an atomic count, and a
+// futex wake only while the worker has said it waits (zep::rt::WakeWord): no lock, no allocation
+// and no kernel handle, so the callback may give it. One thread waits; a wake-up given while it
+// works is not lost, several given at once wake it once.
 class WorkerWake {
  public:
-  void Wake() {
-    m_count.fetch_add(1, std::memory_order_release);
-    m_count.notify_one();
-  }
+  void Wake() { m_word.Wake(); }
   // The waiting thread's next Wait answers FALSE.
   void Stop() {
     m_stopped.store(true);
@@ -25,17 +24,17 @@ class WorkerWake {
   // Made ready again for a new waiting thread.
   void Rearm() {
     m_stopped.store(false);
-    m_seen = m_count.load();
+    m_seen = m_word.Seen();
   }
   // Waits for a wake-up given since the last return; FALSE once stopped.
   bool Wait() {
-    m_count.wait(m_seen, std::memory_order_acquire);
-    m_seen = m_count.load(std::memory_order_acquire);
+    while (m_word.Seen() == m_seen) m_word.WaitUntil(m_seen, 0);
+    m_seen = m_word.Seen();
     return !m_stopped.load();
   }
 
  private:
-  std::atomic<uint32_t> m_count{0};
+  zep::rt::WakeWord m_word;
   std::atomic<bool> m_stopped{false};
   uint32_t m_seen = 0;  // the waiting thread's
 };
