@@ -485,6 +485,31 @@ TEST_F(Panel, ARunOverABlockOfAnEveryChannelTrackReplacesItsNotes) {
   EXPECT_EQ(host->UndoSteps(), 1);
 }
 
+// Selected notes of one channel of an every-channel track: the run takes the events of that
+// channel within the selection's time, and leaves the other channel's notes there alone.
+TEST_F(Panel, ASelectionOnAnEveryChannelTrackKeepsToTheSelectedChannel) {
+  host->NewSong();
+  POSITION track = host->AddTrack(1, 0, 0xFFFFFFFF, u"Both hands");
+  POSITION block = host->AddBlock(track, 0, 3840);
+  for (int i = 0; i < 4; ++i)
+    host->AddNote(track, block, 960 * i, static_cast<BYTE>(60 + 2 * i), 80, 900, static_cast<BYTE>(i % 2), i % 2 == 0);
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(Choose(panel, kCheck, 0, 0));
+  panel->OnRun();
+  WindDown(panel);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+  std::vector<std::string> notes;
+  for (const auto& t : host->Tracks())
+    for (const auto& b : t->blocks)
+      for (const auto& e : b->events)
+        if (t->index == 1 && e->kind == MPEVENT_NOTE)
+          notes.push_back(std::to_string(b->start + e->time) + " ch" + std::to_string(e->channel) + " " +
+                          std::to_string(e->bytes[1]) + " " + std::to_string(e->duration));
+  std::sort(notes.begin(), notes.end());
+  EXPECT_EQ(notes, (std::vector<std::string>{"0 ch0 84 450", "1920 ch0 84 450", "2880 ch1 80 900", "960 ch1 80 900"}));
+}
+
 TEST_F(Panel, RefusedSelectionsSayWhyAndLeaveNoLockOrDialog) {
   struct Case {
     const char* what;
