@@ -464,11 +464,7 @@ TEST_F(Panel, AfterAnEditTheRunAsksAndNoChangesNothing) {
 // A block of a track that plays on every channel is written back into itself: its notes are
 // replaced by the run's, each note once, on its own channel.
 TEST_F(Panel, ARunOverABlockOfAnEveryChannelTrackReplacesItsNotes) {
-  host->NewSong();
-  POSITION track = host->AddTrack(1, 0, 0xFFFFFFFF, u"Both hands");
-  POSITION block = host->AddBlock(track, 0, 3840, true);
-  for (int i = 0; i < 4; ++i)
-    host->AddNote(track, block, 960 * i, static_cast<BYTE>(60 + 2 * i), 80, 900, static_cast<BYTE>(i % 2), false);
+  EveryChannelSong(true);
   CProcDialog* panel = OpenPanel();
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(Choose(panel, kCheck, 0, 0));
@@ -488,11 +484,7 @@ TEST_F(Panel, ARunOverABlockOfAnEveryChannelTrackReplacesItsNotes) {
 // Selected notes of one channel of an every-channel track: the run takes the events of that
 // channel within the selection's time, and leaves the other channel's notes there alone.
 TEST_F(Panel, ASelectionOnAnEveryChannelTrackKeepsToTheSelectedChannel) {
-  host->NewSong();
-  POSITION track = host->AddTrack(1, 0, 0xFFFFFFFF, u"Both hands");
-  POSITION block = host->AddBlock(track, 0, 3840);
-  for (int i = 0; i < 4; ++i)
-    host->AddNote(track, block, 960 * i, static_cast<BYTE>(60 + 2 * i), 80, 900, static_cast<BYTE>(i % 2), i % 2 == 0);
+  EveryChannelSong(false);
   CProcDialog* panel = OpenPanel();
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(Choose(panel, kCheck, 0, 0));
