@@ -1029,9 +1029,21 @@ int CProcDialog::GetTimeBase(DWORD* ticksPerQuarter) {
   return 1;
 }
 
+void CProcDialog::ResetPortNames() {
+  if (!m_pCore) return;
+  CStringList names;
+  DWORD* ids = nullptr;
+  int count = 0;
+  m_pCore->GetPortName(&names, &ids, &count);
+  CKadelEditorUtil::ResetPortName(&names, ids, count);
+  delete[] ids;
+}
+
 int CProcDialog::BuildWorkData(CKadelWrk** out) {
   *out = nullptr;
   CWaitCursor wait;
+  // The song's ports as they are now: the selection's voice settings name ports by address.
+  ResetPortNames();
   CKadelEditorMgr* editor = m_pProc ? m_pProc->PeekEditorMgr() : nullptr;
   CKadelPrefSetting* s = GetSetting();
   if (!m_pEventList || !m_pClientServices || !m_pProc || !editor || !s) return 1;

@@ -121,6 +121,8 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   int AnalyzeSelection(IMPEventList* list);
   int CollectPositions(IMPEventList* list, CKadelPosList* positions, int mode);
   int BuildWorkData(CKadelWrk** out);
+  // The song's port names and identifiers handed to the engine's port lookups.
+  void ResetPortNames();
   int BuildExpressions(CKadelWrk* wrk);
   int SaveBackupWrk();
   int RestoreBackupWrk();

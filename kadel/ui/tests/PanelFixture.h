@@ -223,6 +223,16 @@ class PanelFixture : public ::testing::Test {
                     !selectBlock && i % 2 == 0);
   }
 
+  // A run of the check type over the song as it stands, wound down; null when the run said
+  // anything.
+  CProcDialog* RunCheckType() {
+    CProcDialog* panel = OpenPanel();
+    if (!panel || !Choose(panel, kCheck, 0, 0)) return nullptr;
+    panel->OnRun();
+    WindDown(panel);
+    return g_boxes.empty() ? panel : nullptr;
+  }
+
   // One run of the check type over the phrase song, wound down, with its one range selected;
   // null when the run said anything or left no range list.
   CProcDialog* RunPhrase() {

@@ -13,6 +13,7 @@
 
 #include "framework/ui/MenuBar.h"
 #include "kadel/params/KadelPreset.h"
+#include "kadel/shell/KadelPref.h"
 #include "kadel/shell/KadelProc.h"
 #include "kadel/shell/KadelTimeMgr.h"
 #include "kadel/tests/fake/FakeHost.h"
@@ -465,12 +466,8 @@ TEST_F(Panel, AfterAnEditTheRunAsksAndNoChangesNothing) {
 // replaced by the run's, each note once, on its own channel.
 TEST_F(Panel, ARunOverABlockOfAnEveryChannelTrackReplacesItsNotes) {
   EveryChannelSong(true);
-  CProcDialog* panel = OpenPanel();
-  ASSERT_NE(panel, nullptr);
-  ASSERT_TRUE(Choose(panel, kCheck, 0, 0));
-  panel->OnRun();
-  WindDown(panel);
-  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+  CProcDialog* panel = RunCheckType();
+  ASSERT_NE(panel, nullptr) << (g_boxes.empty() ? "" : g_boxes.front().text);
   EXPECT_EQ(Notes(*host, 1), (std::vector<std::string>{"0 60 84 450", "960 62 84 450", "1920 64 84 450", "2880 66 84 450"}));
   std::vector<int> channels;
   for (const auto& t : host->Tracks())
@@ -485,12 +482,8 @@ TEST_F(Panel, ARunOverABlockOfAnEveryChannelTrackReplacesItsNotes) {
 // channel within the selection's time, and leaves the other channel's notes there alone.
 TEST_F(Panel, ASelectionOnAnEveryChannelTrackKeepsToTheSelectedChannel) {
   EveryChannelSong(false);
-  CProcDialog* panel = OpenPanel();
-  ASSERT_NE(panel, nullptr);
-  ASSERT_TRUE(Choose(panel, kCheck, 0, 0));
-  panel->OnRun();
-  WindDown(panel);
-  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+  CProcDialog* panel = RunCheckType();
+  ASSERT_NE(panel, nullptr) << (g_boxes.empty() ? "" : g_boxes.front().text);
   std::vector<std::string> notes;
   for (const auto& t : host->Tracks())
     for (const auto& b : t->blocks)
@@ -500,6 +493,27 @@ TEST_F(Panel, ASelectionOnAnEveryChannelTrackKeepsToTheSelectedChannel) {
                           std::to_string(e->bytes[1]) + " " + std::to_string(e->duration));
   std::sort(notes.begin(), notes.end());
   EXPECT_EQ(notes, (std::vector<std::string>{"0 ch0 84 450", "1920 ch0 84 450", "2880 ch1 80 900", "960 ch1 80 900"}));
+}
+
+// A first run learns the song's ports before it reads the selection: the engine then finds a
+// port by its address on a device, as the voice settings of the selection name them.
+TEST_F(Panel, AFirstRunLearnsTheSongsPorts) {
+  PhraseSong();
+  host->AddPort(7, u"Synth A");
+  host->AddPort(9, u"Synth B");
+  host->AddPort(8, u"NO PORT");
+  CProcDialog* panel = RunCheckType();
+  ASSERT_NE(panel, nullptr) << (g_boxes.empty() ? "" : g_boxes.front().text);
+  ASSERT_NE(panel->GetProc(), nullptr);
+  CKadelPrefSep* sep = panel->GetProc()->PeekPref()->GetSep();
+  ASSERT_NE(sep, nullptr);
+  std::vector<std::string> names;
+  for (POSITION p = sep->GetPortListPtr()->GetHeadPosition(); p;) names.push_back(sep->GetPortListPtr()->GetNext(p).str());
+  EXPECT_EQ(names, (std::vector<std::string>{"Synth A", "Synth B", "---"}));
+  CKadelEditorUtil::SetPref(panel->GetProc()->PeekPref());
+  DWORD number = 0;
+  ASSERT_EQ(CKadelEditorUtil::GetPortNoFromPortAdrs(host, 1, 7, &number), 0);
+  EXPECT_EQ(number, 1u);
 }
 
 TEST_F(Panel, RefusedSelectionsSayWhyAndLeaveNoLockOrDialog) {
