@@ -502,7 +502,15 @@ void CProcDialog::ChooseType(int index) {
 
 void CProcDialog::OnBeatNoteChanged() {
   const int ticks = BeatNoteTicks(m_beatNoteCombo.GetCurSel());
-  if (ticks > 0) m_beatNote = ticks;
+  if (ticks > 0) SetBeatNote(ticks);
+}
+
+int CProcDialog::GetBeatNote() const {
+  return m_pDoc ? static_cast<int>(static_cast<uint32_t>(m_pDoc->Params().beat.gridTime)) : 480;
+}
+
+void CProcDialog::SetBeatNote(int ticks) {
+  if (m_pDoc) m_pDoc->Params().beat.gridTime = ticks;
 }
 
 void CProcDialog::BuildTabs() {
@@ -518,7 +526,7 @@ void CProcDialog::BuildTabs() {
 }
 
 void CProcDialog::RefreshAfterLoad() {
-  const int index = BeatNoteIndex(m_beatNote);
+  const int index = BeatNoteIndex(GetBeatNote());
   if (index >= 0) m_beatNoteCombo.SetCurSel(index);
   BuildTabs();
   if (m_pDoc) m_pDoc->SetPageIndex(0);

@@ -728,13 +728,18 @@ TEST_F(Panel, TheBeatNoteListShowsEachValueWithItsPicture) {
     EXPECT_EQ(item.iImage, i);
     EXPECT_EQ(item.iSelectedImage, i);
   }
-  // A choice in the list is the beat note; a load shows the beat note in the list.
+  // A choice in the list is the parameter set's beat note, the grid time the rules take; a
+  // load shows the loaded beat note in the list, and a value the list lacks leaves it alone.
   list.SetCurSel(10);
   panel->SendMessage(WM_COMMAND, MAKEWPARAM(kBeatNoteList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list.m_hWnd));
+  EXPECT_EQ(document->Params().beat.gridTime, 960);
   EXPECT_EQ(panel->GetBeatNote(), 960);
-  list.SetCurSel(0);
+  document->Params().beat.gridTime = 1440;
   panel->RefreshAfterLoad();
-  EXPECT_EQ(list.GetCurSel(), 10);
+  EXPECT_EQ(list.GetCurSel(), 11);
+  document->Params().beat.gridTime = 200;
+  panel->RefreshAfterLoad();
+  EXPECT_EQ(list.GetCurSel(), 11);
 }
 
 // Runs the pending messages until `done` holds; false when it does not within 30 s.
