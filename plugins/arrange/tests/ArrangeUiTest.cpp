@@ -3581,6 +3581,9 @@ TEST_F(Tools, TheStyleFolderGivesTabsForFoldersWithStylesStyFilesFirst) {
   int tab = -1, file = -1;
   EXPECT_TRUE(dlg.FindChoiceOf(folder + "/ROCK & ROLL/B.STX", &tab, &file));
   EXPECT_EQ(std::pair(tab, file), std::pair(0, 1));
+  tab = file = -1;
+  EXPECT_TRUE(dlg.FindChoiceOf("C:\\Zep\\Style\\Rock & Roll\\b.stx", &tab, &file));
+  EXPECT_EQ(std::pair(tab, file), std::pair(0, 1));
   EXPECT_FALSE(dlg.FindChoiceOf(folder + "/Gone/b.stx", &tab, &file));
   EXPECT_EQ(std::pair(tab, file), std::pair(0, 0));
 }
@@ -3827,6 +3830,9 @@ TEST_F(Tools, ADamagedLibraryGivesWhatItStillHoldsAndNothingElse) {
        "[Category]\nCategory1=Pop\n[ChordType]\nChordType1=X:99999999999999999999-1:-1-1:1-:0-1:4-1:1-99999999999:"
        "2-1:1-2:\n[Category1]\nStyleFile1=Pop:One:a.sty:\n",
        {"Pop"}, {{}}},
+      {"an empty reference between two",
+       "[Category]\nCategory1=Pop\n[ChordType]\nChordType1=X::1-1:\n[Category1]\nStyleFile1=Pop:One:a.sty:\n",
+       {"Pop"}, {{"Pop:One:a.sty:"}}},
       {"an overlong name and entry",
        "[Category]\nCategory1=" + std::string(200000, 'P') + "\n[ChordTypeDef1]\nStyleFile1=Pop:" + std::string(200000, 'x') + ":\n",
        {CString(std::string(999, 'P').c_str())}, {{}}},
@@ -4382,6 +4388,8 @@ TEST_F(Tools, TheBlockPageWritesMutesAndMovesTheBlockOnlyWhenItsTimesChanged) {
     EXPECT_EQ(UndoName(), k.resized ? "Resize Style Block" : undoBefore) << k.what;
   }
   EXPECT_EQ(CStyleTrkBlkPropPage::ShortFileName("/opt/zep/Style/Pop/ui.sty"), CString("Pop/ui.sty"));
+  EXPECT_EQ(CStyleTrkBlkPropPage::ShortFileName("C:\\Zep\\Style\\Pop\\ui.sty"), CString("Pop\\ui.sty"));
+  EXPECT_EQ(CStyleTrkBlkPropPage::ShortFileName("ui.sty"), CString("ui.sty"));
 }
 
 TEST_F(Page, TheMenuBarOpensTheChordAndBlockDialogsForWhatIsSelected) {
