@@ -2295,6 +2295,17 @@ TEST_F(Run, TheStatusBarNamesTheBlockUnderTheMouseAndThePositionWithItsKey) {
     EXPECT_EQ(status->GetPaneText(0), CString(k.block)) << k.position << " y " << k.y;
     EXPECT_EQ(status->GetPaneText(2), CString(k.position)) << k.y;
   }
+  // A selection rectangle keeps the panes in step while it is drawn.
+  c.SetTool(0);
+  const int from = c.TimeToX(At(3, 2)) - c.GetScroll(), to = c.TimeToX(At(2)) - c.GetScroll();
+  c.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(from, 150));
+  ASSERT_EQ(status->GetPaneText(0), CString(""));
+  c.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to, 238));
+  c.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(to, 238));
+  c.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from, 170));
+  Settle();
+  EXPECT_EQ(status->GetPaneText(0), CString("Basic : 8 Beat : Main A"));
+  EXPECT_EQ(status->GetPaneText(2), CString("0002: 1: 000 : C major"));
 }
 
 // The keys the host hands the page, by the window that holds the focus: the Auto-Arrangement
