@@ -2156,6 +2156,18 @@ TEST_F(Page, ScrollModesAndTheScrollLock) {
     view->SendMessage(WM_COMMAND, tool, 0);
     EXPECT_TRUE(view->IsCommandChecked(tool));
   }
+  // A play position beyond the canvas scrolls it there, but not under a drag the canvas runs.
+  view->SendMessage(WM_COMMAND, arrange::ID_PLAY_SCROLL_ON, 0);
+  CArrangeCanvas& canvas = view->Canvas();
+  canvas.SetScroll(0);
+  view->SendMessage(WM_ARRANGE_PLAY, 0, 0);
+  canvas.SetOwnDrag(TRUE);
+  view->SendMessage(WM_ARRANGE_PLAY, 1, static_cast<LPARAM>(At(60)));
+  EXPECT_EQ(canvas.GetScroll(), 0) << "during a drag";
+  canvas.SetOwnDrag(FALSE);
+  view->SendMessage(WM_ARRANGE_PLAY, 1, static_cast<LPARAM>(At(60)));
+  EXPECT_GT(canvas.GetScroll(), 0);
+  view->SendMessage(WM_ARRANGE_PLAY, 2, 0);
 }
 
 // ---------------------------------------------------------------- auto-arrangement
