@@ -1,6 +1,5 @@
 #include "kadel/shell/KadelCoreMN.h"
 
-#include <fstream>
 #include <string>
 
 #include "kadel/expr/KadelExp.h"
@@ -124,14 +123,9 @@ void CKadelCoreMN::RemoveStrList(CStringList& list) {
 
 int CKadelCoreMN::ResetStrList(CString& path, CStringList& list) {
   RemoveStrList(list);
-  std::ifstream in(path.str(), std::ios::binary);
-  if (!in) return 0;
-  int lines = 0;
-  for (std::string line; std::getline(in, line); ++lines) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    list.AddTail(CString(line.c_str()));
-  }
-  return lines > 0 ? 1 : 0;
+  // The file as the settings name it, read the way every text file of the engine is.
+  CKadelUtil::LoadStrFile(path, list);
+  return list.IsEmpty() ? 0 : 1;
 }
 
 void CKadelCoreMN::GetPortName(CStringList* names, DWORD** ids, int* count) {

@@ -115,6 +115,40 @@ TEST_F(CoreHost, CoresShareTheRegisteredEditorManagerAndNeverOutliveIt) {
   EXPECT_EQ(b->GetVoiceState(), 0);
 }
 
+// The sort conditions the settings name are read as the file names them: with backslashes, and
+// in the system's code page.
+TEST_F(CoreHost, SortConditionLinesAreReadFromTheFileTheSettingsName) {
+  char dir[] = "/tmp/kadelcoremnXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/sort.txt";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fputs("first\r\nsecond\n", f);
+  std::fclose(f);
+  const std::string empty = std::string(dir) + "/empty.txt";
+  std::fclose(std::fopen(empty.c_str(), "wb"));
+  CKadelCoreMN mn(&settings, host, host, host, host);
+  std::string named = path;
+  std::replace(named.begin(), named.end(), '/', '\\');
+  struct Case {
+    std::string path;
+    int result;
+    std::vector<std::string> lines;
+  } cases[] = {{path, 1, {"first", "second"}}, {named, 1, {"first", "second"}}, {empty, 0, {}},
+               {std::string(dir) + "/missing.txt", 0, {}}};
+  for (const Case& k : cases) {
+    CString name(k.path.c_str());
+    CStringList lines;
+    lines.AddTail(CString("stale"));
+    EXPECT_EQ(mn.ResetStrList(name, lines), k.result) << k.path;
+    std::vector<std::string> got;
+    for (POSITION p = lines.GetHeadPosition(); p;) got.emplace_back(static_cast<const char*>(lines.GetNext(p)));
+    EXPECT_EQ(got, k.lines) << k.path;
+  }
+  std::remove(path.c_str());
+  std::remove(empty.c_str());
+  rmdir(dir);
+}
+
 TEST_F(CoreHost, SeparationPreferencesByMode) {
   host->AddPort(7, u"A");
   host->AddPort(9, u"B");

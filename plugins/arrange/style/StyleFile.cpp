@@ -355,11 +355,13 @@ BOOL CStyleFile::ScanTrack() {
   int markers = 0;
   std::string name;
   auto measure = [this] { return static_cast<int64_t>((m_ticksPerQuarter * m_numerator * 4) >> m_denominator); };
-  auto close = [&]() {
+  // A section's length in whole measures; only the last one may not be empty (a section of no
+  // length between two others plays nothing).
+  auto close = [&](bool last) {
     if (m_sections.empty()) return true;
     const int64_t m = measure();
     const int64_t len = (sinceMarker + m - 1) / m * m;
-    if (len <= 0 || len > 0xFFFFFFFF) return false;
+    if (len < 0 || len > 0xFFFFFFFF || (last && len == 0)) return false;
     m_sections.back().length = static_cast<DWORD>(len);
     return true;
   };
@@ -382,8 +384,8 @@ BOOL CStyleFile::ScanTrack() {
           if (text != "SInt") return FALSE;
           m_setupStart = r.Pos();
         } else {
-          // Sections end where the next begins; a section of no length fails the file.
-          if (!close()) return FALSE;
+          // Sections end where the next begins.
+          if (!close(false)) return FALSE;
           m_sections.push_back({CString(text.c_str()), r.Pos(), 0});
         }
         sinceMarker = 0;
@@ -408,7 +410,7 @@ BOOL CStyleFile::ScanTrack() {
   }
   if (m_tempo[0] == 0 && m_tempo[1] == 0 && m_tempo[2] == 0) return FALSE;
   m_styleName = name.c_str();
-  return !m_sections.empty() && close();
+  return !m_sections.empty() && close(true);
 }
 
 BOOL CStyleFile::BuildChannelMap() {

@@ -2156,6 +2156,18 @@ TEST_F(Page, ScrollModesAndTheScrollLock) {
     view->SendMessage(WM_COMMAND, tool, 0);
     EXPECT_TRUE(view->IsCommandChecked(tool));
   }
+  // A play position beyond the canvas scrolls it there, but not under a drag the canvas runs.
+  view->SendMessage(WM_COMMAND, arrange::ID_PLAY_SCROLL_ON, 0);
+  CArrangeCanvas& canvas = view->Canvas();
+  canvas.SetScroll(0);
+  view->SendMessage(WM_ARRANGE_PLAY, 0, 0);
+  canvas.SetOwnDrag(TRUE);
+  view->SendMessage(WM_ARRANGE_PLAY, 1, static_cast<LPARAM>(At(60)));
+  EXPECT_EQ(canvas.GetScroll(), 0) << "during a drag";
+  canvas.SetOwnDrag(FALSE);
+  view->SendMessage(WM_ARRANGE_PLAY, 1, static_cast<LPARAM>(At(60)));
+  EXPECT_GT(canvas.GetScroll(), 0);
+  view->SendMessage(WM_ARRANGE_PLAY, 2, 0);
 }
 
 // ---------------------------------------------------------------- auto-arrangement
@@ -2295,6 +2307,17 @@ TEST_F(Run, TheStatusBarNamesTheBlockUnderTheMouseAndThePositionWithItsKey) {
     EXPECT_EQ(status->GetPaneText(0), CString(k.block)) << k.position << " y " << k.y;
     EXPECT_EQ(status->GetPaneText(2), CString(k.position)) << k.y;
   }
+  // A selection rectangle keeps the panes in step while it is drawn.
+  c.SetTool(0);
+  const int from = c.TimeToX(At(3, 2)) - c.GetScroll(), to = c.TimeToX(At(2)) - c.GetScroll();
+  c.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(from, 150));
+  ASSERT_EQ(status->GetPaneText(0), CString(""));
+  c.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to, 238));
+  c.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(to, 238));
+  c.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from, 170));
+  Settle();
+  EXPECT_EQ(status->GetPaneText(0), CString("Basic : 8 Beat : Main A"));
+  EXPECT_EQ(status->GetPaneText(2), CString("0002: 1: 000 : C major"));
 }
 
 // The keys the host hands the page, by the window that holds the focus: the Auto-Arrangement
@@ -3581,6 +3604,9 @@ TEST_F(Tools, TheStyleFolderGivesTabsForFoldersWithStylesStyFilesFirst) {
   int tab = -1, file = -1;
   EXPECT_TRUE(dlg.FindChoiceOf(folder + "/ROCK & ROLL/B.STX", &tab, &file));
   EXPECT_EQ(std::pair(tab, file), std::pair(0, 1));
+  tab = file = -1;
+  EXPECT_TRUE(dlg.FindChoiceOf("C:\\Zep\\Style\\Rock & Roll\\b.stx", &tab, &file));
+  EXPECT_EQ(std::pair(tab, file), std::pair(0, 1));
   EXPECT_FALSE(dlg.FindChoiceOf(folder + "/Gone/b.stx", &tab, &file));
   EXPECT_EQ(std::pair(tab, file), std::pair(0, 0));
 }
@@ -3827,6 +3853,9 @@ TEST_F(Tools, ADamagedLibraryGivesWhatItStillHoldsAndNothingElse) {
        "[Category]\nCategory1=Pop\n[ChordType]\nChordType1=X:99999999999999999999-1:-1-1:1-:0-1:4-1:1-99999999999:"
        "2-1:1-2:\n[Category1]\nStyleFile1=Pop:One:a.sty:\n",
        {"Pop"}, {{}}},
+      {"an empty reference between two",
+       "[Category]\nCategory1=Pop\n[ChordType]\nChordType1=X::1-1:\n[Category1]\nStyleFile1=Pop:One:a.sty:\n",
+       {"Pop"}, {{"Pop:One:a.sty:"}}},
       {"an overlong name and entry",
        "[Category]\nCategory1=" + std::string(200000, 'P') + "\n[ChordTypeDef1]\nStyleFile1=Pop:" + std::string(200000, 'x') + ":\n",
        {CString(std::string(999, 'P').c_str())}, {{}}},
@@ -4382,6 +4411,8 @@ TEST_F(Tools, TheBlockPageWritesMutesAndMovesTheBlockOnlyWhenItsTimesChanged) {
     EXPECT_EQ(UndoName(), k.resized ? "Resize Style Block" : undoBefore) << k.what;
   }
   EXPECT_EQ(CStyleTrkBlkPropPage::ShortFileName("/opt/zep/Style/Pop/ui.sty"), CString("Pop/ui.sty"));
+  EXPECT_EQ(CStyleTrkBlkPropPage::ShortFileName("C:\\Zep\\Style\\Pop\\ui.sty"), CString("Pop\\ui.sty"));
+  EXPECT_EQ(CStyleTrkBlkPropPage::ShortFileName("ui.sty"), CString("ui.sty"));
 }
 
 TEST_F(Page, TheMenuBarOpensTheChordAndBlockDialogsForWhatIsSelected) {

@@ -273,13 +273,22 @@ TEST(StyleFile, MeterTempoAndSectionsThatWouldDivideByZeroFail) {
   numerator.numerator = 0;
   StyleSpec tempo = TwoSections();
   tempo.tempo = 0;
-  StyleSpec empty = TwoSections();
-  empty.sections[0].length = 0;  // two markers at one time
-  empty.sections[0].notes.clear();
-  for (const StyleSpec* s : {&numerator, &tempo, &empty}) {
+  StyleSpec emptyLast = TwoSections();
+  emptyLast.sections[1].length = 0;  // the last marker at the track's end
+  emptyLast.sections[1].notes.clear();
+  for (const StyleSpec* s : {&numerator, &tempo, &emptyLast}) {
     CStyleFile f;
     EXPECT_FALSE(ReadBytes(f, WriteStyleFile(*s)));
   }
+  // Two markers at one time leave a section of no length between them; the file still reads.
+  StyleSpec emptyFirst = TwoSections();
+  emptyFirst.sections[0].length = 0;
+  emptyFirst.sections[0].notes.clear();
+  CStyleFile f;
+  ASSERT_TRUE(ReadBytes(f, WriteStyleFile(emptyFirst)));
+  ASSERT_EQ(f.GetSectionCount(), 2);
+  EXPECT_EQ(f.GetSectionLength(0), 0u);
+  EXPECT_EQ(f.GetSectionLength(1), 3840u);
 }
 
 // Cut anywhere, a file fails cleanly, except where its track ends and its tables would begin.

@@ -303,6 +303,7 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource, public arrange
   void AddFeedbackRect(const CRect& r);
   const std::vector<CRect>& Feedback() const { return m_feedback; }
   void SetOwnDrag(BOOL own) { m_ownDrag = own; }
+  BOOL IsOwnDrag() const { return m_ownDrag; }
   // How a drag started on the canvas runs (the system's drag and drop unless set).
   void SetDragStarter(std::function<void(COleDataSource*)> start) { m_startDrag = std::move(start); }
   void Copy();

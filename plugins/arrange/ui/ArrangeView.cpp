@@ -446,7 +446,8 @@ LRESULT CArrangeView::OnPlayMessage(WPARAM wParam, LPARAM lParam) {
 }
 
 void CArrangeView::FollowPosition(int64_t t) {
-  if (!m_canvas.GetSafeHwnd()) return;
+  // A drag the canvas runs keeps the canvas where the drag began.
+  if (!m_canvas.GetSafeHwnd() || m_canvas.GetDragMode() != 0 || m_canvas.IsOwnDrag()) return;
   int64_t start = 0, end = 0;
   m_canvas.GetVisibleTimeRange(&start, &end);
   if (start <= t && t <= end) {

@@ -1,8 +1,12 @@
 #include "plugins/arrange/ui/BlockPropPage.h"
 
+#include <string>
+
+#include "plugins/arrange/chord/ChordNames.h"
 #include "plugins/arrange/doc/ArrangeDoc.h"
 #include "plugins/arrange/doc/Editor.h"
 #include "plugins/arrange/doc/StyleBlk.h"
+#include "plugins/arrange/ui/StyleSetupDlg.h"
 #include "plugins/arrange/ui/UiText.h"
 
 namespace {
@@ -16,11 +20,13 @@ BEGIN_MESSAGE_MAP(CStyleTrkBlkPropPage, CPropertyPage)
 END_MESSAGE_MAP()
 
 CString CStyleTrkBlkPropPage::ShortFileName(const CString& path) {
-  const int last = path.ReverseFind('/');
-  if (last <= 0) return path;
-  const int before = path.Left(last).ReverseFind('/');
-  if (before < 0) return path;
-  return path.Mid(before + 1);
+  // Either separator: a song stored on another system names its style with backslashes.
+  const std::string whole = static_cast<const char*>(path);
+  const size_t last = whole.find_last_of("\\/");
+  if (last == std::string::npos || last == 0) return path;
+  const size_t before = whole.find_last_of("\\/", last - 1);
+  if (before == std::string::npos) return path;
+  return whole.substr(before + 1).c_str();
 }
 
 BOOL CStyleTrkBlkPropPage::OnInitDialog() {
@@ -31,15 +37,10 @@ BOOL CStyleTrkBlkPropPage::OnInitDialog() {
   SetDlgItemText(IDC_STYLE, m_block->GetStyleName());
   SetDlgItemText(IDC_SECTION, m_block->GetSectionName());
   CString text;
-  text.Format("%02d/%02d", m_block->GetNumerator(), 1 << (m_block->GetDenominator() & 7));
-  SetDlgItemText(IDC_METER, text);
+  SetDlgItemText(IDC_METER, chord::FormatMeterText(m_block->GetNumerator(), m_block->GetDenominator()));
   text.Format("%d", m_block->GetMeasClock() ? static_cast<int>(m_block->GetSectionClock() / m_block->GetMeasClock()) : 0);
   SetDlgItemText(IDC_MEASURES, text);
-  const BYTE* t = m_block->m_tempo;
-  const DWORD micro = t ? (static_cast<DWORD>(t[0]) << 16) | (static_cast<DWORD>(t[1]) << 8) | t[2] : 0;
-  text.Empty();
-  if (micro) text.Format("%03d", static_cast<int>(60000000 / micro));
-  SetDlgItemText(IDC_TEMPO, text);
+  SetDlgItemText(IDC_TEMPO, arrange::TempoText(m_block->m_tempo));
   for (int i = 0; i < kRows; ++i)
     CheckDlgButton(IDC_MUTE_FIRST + static_cast<UINT>(i), m_block->GetMute(kFirstPart + i) ? BST_CHECKED : BST_UNCHECKED);
   m_times.Attach(m_editor->GetDocument(), m_editor, this, IDC_START, IDC_END, m_block->GetTimeTop(), m_block->GetTimeEnd());

@@ -596,6 +596,8 @@ BOOL CArrangeCanvas::DragLoop(int mode) {
       const int x = static_cast<short>(LOWORD(msg.lParam)), y = static_cast<short>(HIWORD(msg.lParam));
       CRect bounds;
       GetClientRect(&bounds);
+      // The rectangle names what lies under the mouse on every move; the stretch once it has moved.
+      if (mode == 1) UpdateDragStatus(CPoint(x, y));
       if (m_scrollTimer) {
         if (x <= bounds.left || x >= bounds.right) continue;
         KillTimer(m_scrollTimer);

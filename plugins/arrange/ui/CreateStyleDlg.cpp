@@ -1,10 +1,12 @@
 #include "plugins/arrange/ui/CreateStyleDlg.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/TabCtrl.h"
 #include "platform/win32/File.h"
+#include "plugins/arrange/chord/ChordNames.h"
 #include "plugins/arrange/doc/ArrangeDoc.h"
 #include "plugins/arrange/doc/ArrangePaths.h"
 #include "plugins/arrange/doc/Editor.h"
@@ -12,6 +14,7 @@
 #include "plugins/arrange/ui/ArrangeCanvas.h"
 #include "plugins/arrange/ui/ArrangeTimeEdit.h"
 #include "plugins/arrange/ui/RunPlacement.h"
+#include "plugins/arrange/ui/StyleSetupDlg.h"
 #include "plugins/arrange/ui/UiText.h"
 
 namespace {
@@ -136,12 +139,13 @@ int CCreateStyleDlg::ListSections(std::vector<CString>& out) {
 BOOL CCreateStyleDlg::FindChoiceOf(const CString& path, int* tab, int* file) const {
   *tab = 0;
   *file = 0;
-  CString folder = path;
-  const int slash = folder.ReverseFind('/');
-  if (slash < 0) return FALSE;
-  const CString name = folder.Mid(slash + 1);
-  folder = folder.Left(slash);
-  const CString category = folder.Mid(folder.ReverseFind('/') + 1);
+  // A song stored on another system names its style with backslashes.
+  const std::string whole = static_cast<const char*>(path);
+  const size_t slash = whole.find_last_of("\\/");
+  if (slash == std::string::npos) return FALSE;
+  const CString name = whole.substr(slash + 1).c_str();
+  const size_t before = slash ? whole.find_last_of("\\/", slash - 1) : std::string::npos;
+  const CString category = whole.substr(before == std::string::npos ? 0 : before + 1, slash - (before == std::string::npos ? 0 : before + 1)).c_str();
   const std::vector<CString> tabs = CategoryFolders(m_folder);
   for (size_t t = 0; t < tabs.size(); ++t) {
     if (tabs[t].CompareNoCase(category) != 0) continue;
@@ -212,10 +216,8 @@ void CCreateStyleDlg::ShowFile() {
     if (sections)
       for (int i = 0; i < m_reader->GetSectionCount(); ++i) sections->AddString(SectionText(*m_reader, i, tpq));
     name = m_reader->GetStyleName();
-    meter.Format("%02d/%02d", m_reader->GetNumerator(), 1 << (m_reader->GetDenominator() & 7));
-    const BYTE* t = m_reader->GetTempo();
-    const DWORD micro = (static_cast<DWORD>(t[0]) << 16) | (static_cast<DWORD>(t[1]) << 8) | t[2];
-    if (micro) tempo.Format("%03d", static_cast<int>(60000000 / micro));
+    meter = chord::FormatMeterText(m_reader->GetNumerator(), m_reader->GetDenominator());
+    tempo = arrange::TempoText(m_reader->GetTempo());
     if (m_mode == 1 && sections && sections->GetCount() > 0) sections->SetCurSel(0);
   }
   SetDlgItemText(IDC_NAME, name);

@@ -38,7 +38,6 @@ CStyleBlk* CRunPlacement::AddSectionBlock(const CStyleFile& style, int section, 
 }
 
 void CRunPlacement::ClearRange(int64_t t0, int64_t t1) {
-  // A block over the whole range is cut in the middle so that both halves leave it.
   // A block over the whole range is cut in two and both halves leave it: its part after the
   // range becomes a block of its own at once, the block itself ends where the range starts.
   for (CStyleBlk* b : Blocks()) {

@@ -136,9 +136,11 @@ arrange::StyleLibrary arrange::ReadStyleLibrary(const CString& iniPath, int k,
   CString key;
   key.Format("ChordType%d", k);
   const CString references = ReadValue(iniPath, "ChordType", key);
-  for (int f = 1;; ++f) {
+  // Every field a ":" closes is a reference, an empty one too (which names nothing).
+  const int fields = static_cast<int>(std::count(static_cast<const char*>(references),
+                                                 static_cast<const char*>(references) + references.GetLength(), ':'));
+  for (int f = 1; f < fields; ++f) {
     const CString field = EntryField(references, f);
-    if (field.IsEmpty()) break;
     const int dash = field.Find('-');
     if (dash <= 0) continue;
     const int c = std::atoi(field.Left(dash));
