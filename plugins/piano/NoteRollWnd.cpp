@@ -17,6 +17,7 @@
 #include "platform/afx/ui/Resource.h"
 #include "plugins/piano/PianoIds.h"
 #include "plugins/piano/PianoPropPage.h"
+#include "plugins/piano/PianoView.h"
 
 using namespace zep::piano;
 
@@ -30,6 +31,8 @@ constexpr COLORREF kSelectedColour = RGB(0, 255, 213), kTaggedColour = RGB(0, 12
                    kRowColour = RGB(192, 192, 192), kOutlineColour = RGB(160, 160, 164),
                    kMeasureColour = RGB(0, 0, 255);
 constexpr UINT_PTR kRetryTimer = 81;
+// The change code of an edit that only selects or deselects.
+constexpr DWORD kSelectionOnlyEdit = 0x18000;
 // Above this many notes in a repaint, the block's selection is read in one walk.
 constexpr size_t kSelectionWalkNotes = 64;
 constexpr UINT kRetryMs = 50;
@@ -152,6 +155,8 @@ int PaletteNoteTicks(const NotePaletteState& state, int ticksPerQuarter, bool wi
 
 BEGIN_MESSAGE_MAP(CNoteRollWnd, CEditorPane)
   ON_MESSAGE(WM_PIANO_DRAIN, &CNoteRollWnd::OnDrain)
+  ON_MESSAGE(WM_PIANO_FOLLOW_SELECTION, &CNoteRollWnd::OnFollowSelection)
+  ON_WM_LBUTTONDOWN()
   ON_WM_TIMER()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONDBLCLK()
@@ -459,6 +464,54 @@ void CNoteRollWnd::OnTimer(UINT_PTR id) {
   OnDrain(0, 0);
 }
 
+void CNoteRollWnd::OnSelectionChanged(const tagMPNOTIFY& record) {
+  if (record.first.track && (record.first.track != m_track || record.first.block != m_block)) return;
+  if (!GetSafeHwnd()) return;
+  // Every change is drawn, a selection of several notes too.
+  Invalidate(FALSE);
+  if (!m_selectionFollows || m_followPosted) return;
+  m_followPosted = PostMessage(WM_PIANO_FOLLOW_SELECTION) != FALSE;
+}
+
+LRESULT CNoteRollWnd::OnFollowSelection(WPARAM, LPARAM) {
+  m_followPosted = false;
+  const PianoBlockList* list = CurrentList();
+  if (!m_pDoc || !list) return 0;
+  int time = -1, pitch = -1;
+  size_t count = 0;
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return 0;
+    CPtrList selected;
+    m_pDoc->CollectSelEvents(list->track, list->block, &selected);
+    count = static_cast<size_t>(selected.GetCount());
+    tagMPEVENT e{};
+    if (count == 1 && m_pDoc->GetEventEx(list->track, list->block, static_cast<POSITION>(selected.GetHead()), &e, MPFILTER_ALLKINDS)) {
+      time = list->start + static_cast<int>(e.time);
+      if (AcceptsEvent(e)) pitch = PitchOf(e);
+    }
+    CEventTransform::ClearEventRecord(e);
+  }
+  if (count == 0) {
+    Invalidate(FALSE);
+    return 0;
+  }
+  if (time < 0) return 0;
+  auto* view = dynamic_cast<CPianoView*>(GetParent());
+  if (view) view->ScrollToTime(time);
+  MoveCaretTime(time, m_caretPitch);
+  PlaceCaret();
+  if (view && pitch >= 0) view->ScrollToPitch(pitch);
+  return 0;
+}
+
+void CNoteRollWnd::OnLButtonDown(UINT flags, CPoint point) {
+  MoveCaretTime(SnapToGrid(XToTime(point.x + m_originX)), PitchFromY(point.y + m_originY));
+  PlaceCaret();
+  CEditorPane::OnLButtonDown(flags, point);
+  StopAuditionTimer();
+}
+
 void CNoteRollWnd::PaneSelectBlock(POSITION track, POSITION block) {
   m_track = track;
   m_block = block;
@@ -536,6 +589,15 @@ int CNoteRollWnd::PaneOnNotify(const tagMPNOTIFY* record) {
   // comes after every message the program handles: read again on it, and the read's own
   // repaint and post would bring the next tick, for as long as the roll is open.
   if (record->kind == MPNOTIFY_UNDO || record->kind == MPNOTIFY_IDLE) return 1;
+  // Events selected or deselected, in a block or one by one: the notes stay as they are. An
+  // event's own selection edit is one too; taken as a change of the note it would drop the note
+  // from the lists while the pane's own selection walk reads them.
+  const bool selects = record->kind == MPNOTIFY_SELECT && ((record->level == MPLEVEL_BLOCK && (record->value & 1)) ||
+                                                          (record->level == MPLEVEL_EVENT && !(record->value & 1)));
+  if (selects || (record->kind == MPNOTIFY_EDIT && record->level == MPLEVEL_EVENT && record->code == kSelectionOnlyEdit)) {
+    OnSelectionChanged(*record);
+    return 1;
+  }
   if (record->kind == MPNOTIFY_EDIT && record->level == MPLEVEL_EVENT) OnEventEdit(*record);
   else m_reloadQueued = true;
   QueueDrain();
@@ -1033,6 +1095,7 @@ void CNoteRollWnd::SelectNotesAtCaret() {
   for (const PianoNote& n : list->notes)
     if (n.start == m_caretTime && n.pitch == m_caretPitch) at.push_back(n.event);
   {
+    const FollowPause pause(this);
     CDocEdit edit(m_pDoc, "");
     if (!edit.IsOpen()) return;
     m_pDoc->ClearEventSelection();
@@ -1137,13 +1200,17 @@ CRollHit* CNoteRollWnd::HitTest(UINT flags, int x, int y) {
     if (n.start > t) break;
     if (t < n.start + n.length && n.pitch == p && m_pDoc->IsEventSelected(list->track, list->block, n.event)) chosen = &n;
   }
-  if (chosen) return make(*chosen, press && (flags & MK_CONTROL) ? DWORD{CPianoHit::kCtrlOnSelected} : DWORD{0});
+  auto pressed = [&](CPianoHit* hit) { return SoundPressed(hit, read); };
+  if (chosen) {
+    CPianoHit* hit = make(*chosen, press && (flags & MK_CONTROL) ? DWORD{CPianoHit::kCtrlOnSelected} : DWORD{0});
+    return press ? pressed(hit) : hit;
+  }
   for (auto it = list->notes.rbegin(); it != list->notes.rend(); ++it) {
     const PianoNote& n = *it;
     if (n.start > t || t >= n.start + n.length || n.pitch != p) continue;
     if (!press) return make(n, 0);
     if (!SelectPressed(*list, n, flags, read)) return nullptr;
-    return make(n, CPianoHit::kSelectedByPress);
+    return pressed(make(n, CPianoHit::kSelectedByPress));
   }
   return nullptr;
 }
@@ -1157,6 +1224,13 @@ CPianoHit* CNoteRollWnd::NewHit(const PianoBlockList& list, const PianoNote& n, 
   hit->length = n.length;
   hit->x = x;
   hit->y = y;
+  return hit;
+}
+
+CPianoHit* CNoteRollWnd::SoundPressed(CPianoHit* hit, CDocAccess& read) {
+  read.End();
+  StopAudition();
+  PlayEvent(hit->id.event);
   return hit;
 }
 
@@ -1178,6 +1252,7 @@ void CNoteRollWnd::OnRangeSelected() {
   const CRect band = GetRangeRect();
   const int b = SnapToGrid(XToTime(band.left + m_originX)), c = SnapToGrid(XToTime(band.right + m_originX));
   const int high = PitchFromY(band.top + m_originY), low = PitchFromY(band.bottom + m_originY);
+  const FollowPause pause(this);
   CDocEdit edit(m_pDoc, "");
   if (!edit.IsOpen()) return;
   m_pDoc->ClearEventSelection();

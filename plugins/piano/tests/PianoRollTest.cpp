@@ -212,6 +212,17 @@ class PianoRoll : public PianoHosted {
       out.push_back({d.time, static_cast<int>(d.kind), d.bytes[0], d.value, d.size});
     return out;
   }
+  std::vector<fwtest::SongNote> SelectedNotes(size_t track) {
+    std::vector<fwtest::SongNote> out;
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[track], m_blocks[track]);
+    SongEventData d;
+    while (p) {
+      const POSITION here = p;
+      if (!m_doc->GetNextEvent(m_tracks[track], m_blocks[track], &p, &d, FALSE)) break;
+      if (d.kind == MPEVENT_NOTE && m_doc->IsEventSelected(here)) out.push_back({d.time, d.bytes[0]});
+    }
+    return out;
+  }
   void SelectNotes(size_t track, const std::vector<fwtest::SongNote>& which) {
     POSITION p = m_doc->GetFirstEventPosition(m_tracks[track], m_blocks[track]);
     SongEventData d;
@@ -806,6 +817,8 @@ TEST_F(PianoRoll, DroppedNotesLandUnderThePointerAsTheSelectionAlone) {
     SCOPED_TRACE(c.what);
     SelectNotes(0, {{960, 62}});
     Deliver();
+    // The view follows the one selected note before the wheel takes it elsewhere.
+    Settle();
     // Scrolled row by row with the wheel until the row is in view; the pointer a little into
     // the time.
     const int row = (127 - c.pitch) * Facts(frame).rowHeight;
@@ -2345,6 +2358,21 @@ class PianoAudition : public PianoCursor {
     m_out.Release();
     PianoCursor::TearDown();
   }
+  // The notes as another window selects them, through the song's selection calls.
+  void SelectElsewhere(const std::vector<fwtest::SongNote>& which) {
+    ASSERT_EQ(m_doc->Select(3, 0, MPEVENT_NOTE, nullptr), S_OK);
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+    SongEventData d;
+    while (p) {
+      const POSITION here = p;
+      if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+      const MPOBJECTID id{m_tracks[0], m_blocks[0], here};
+      if (std::find(which.begin(), which.end(), fwtest::SongNote{d.time, d.bytes[0]}) != which.end())
+        ASSERT_EQ(m_doc->Select(3, 0, 0x80000000u | MPEVENT_NOTE, &id), S_OK);
+    }
+    Deliver();
+    Settle();
+  }
   fwtest::LoopbackOut m_out;
 };
 
@@ -3074,6 +3102,70 @@ TEST_F(PianoAudition, ThePencilsNoteSoundsWhileItsEndIsDragged) {
     if (c.length) want.emplace_back(1920, c.length);
     EXPECT_EQ(drawn, want);
   }
+}
+
+// A press puts the cursor at the snapped time and the row under the pointer, and a note it hits
+// sounds until the button comes up. A selection of one note made elsewhere brings the cursor to
+// its time and its row into view; the pane's own band leaves the cursor at the band's press.
+TEST_F(PianoAudition, APressPutsTheCursorThereAndASelectionOfOneNoteBringsIt) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND pane = PianoWnds(frame).notePane;
+  Caret(frame, 0, 60);
+  auto cursor = [&] {
+    const PianoFacts f = Facts(frame);
+    return std::pair{f.caretTime, f.caretPitch};
+  };
+  Click(pane, At(frame, 2900, 70));
+  Settle();
+  EXPECT_EQ(cursor(), (std::pair{2880, 70})) << "empty ground: the snapped time and the row";
+  EXPECT_TRUE(m_out.Heard(0).empty()) << "nothing hit, nothing sounds";
+
+  Click(pane, At(frame, 1920 + 100, 64));
+  Settle();
+  EXPECT_EQ(cursor(), (std::pair{1920, 64})) << "on a note";
+  EXPECT_EQ(SelectedNotes(0), (std::vector<fwtest::SongNote>{{1920, 64}}));
+  const Heard heard = m_out.Heard(2);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0], (std::vector<BYTE>{0x92, 64, 100}));
+  EXPECT_EQ(heard[1][1], 64) << "its end when the button came up";
+
+  const struct {
+    const char* what;
+    std::vector<fwtest::SongNote> selected;
+    std::pair<int, int> cursor;
+  } elsewhere[] = {
+      {"one note: its time, the pitch kept", {{2880, 66}}, {2880, 64}},
+      {"two notes: the cursor stays", {{0, 60}, {960, 62}}, {2880, 64}},
+      {"none: the cursor stays", {}, {2880, 64}},
+  };
+  for (const auto& c : elsewhere) {
+    SCOPED_TRACE(c.what);
+    SelectElsewhere(c.selected);
+    Settle();
+    EXPECT_EQ(cursor(), c.cursor);
+  }
+
+  // Scrolled down far from the notes: a note selected elsewhere brings its row back.
+  for (int i = 0; i < 40; ++i) ::SendMessage(PianoWnds(frame).view, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), 0);
+  Settle();
+  const int row = (127 - 62) * Facts(frame).rowHeight;
+  ASSERT_LT(row, Facts(frame).originY) << "scrolled past the row";
+  SelectElsewhere({{960, 62}});
+  RECT client{};
+  ::GetClientRect(pane, &client);
+  const PianoFacts f = Facts(frame);
+  EXPECT_GE(row - f.originY, 0);
+  EXPECT_LE(row - f.originY + f.rowHeight, client.bottom) << "the row in view";
+  EXPECT_EQ(cursor().first, 960);
+
+  // A band from 300 on pitch 63 to 1700 on 61 selects 62 alone; the cursor stays at its press.
+  SelectElsewhere({});
+  Caret(frame, 0, 62);
+  DragThrough(pane, At(frame, 300, 63), {At(frame, 1000, 62), At(frame, 1700, 61)}, WM_LBUTTONUP);
+  Settle();
+  EXPECT_EQ(SelectedNotes(0), (std::vector<fwtest::SongNote>{{960, 62}}));
+  EXPECT_EQ(cursor(), (std::pair{0, 63}));
 }
 
 }  // namespace
