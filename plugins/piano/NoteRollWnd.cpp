@@ -1740,8 +1740,10 @@ DROPEFFECT CNoteRollWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x,
     const bool note = e.kind == MPEVENT_NOTE;
     const int velocity = note ? e.bytes[1] : e.data[2];
     if (first) {
-      // The first note sounds at the pitch it would take, again only when that changes.
+      // The first note sounds at the pitch it would take, again only when that changes; the
+      // note the press sounds goes on while the drag keeps its pitch.
       const int sound = place.keepPitches ? place.reference : place.target;
+      if (m_dragSounding < 0 && !m_audition.empty() && m_audition.back().bytes[0] == sound) m_dragSounding = sound;
       if (sound != m_dragSounding) {
         StopAudition();
         PlayNote(sound, velocity, note ? e.bytes[2] : 64);
@@ -1878,8 +1880,11 @@ int CNoteRollWnd::PanePaste(COleDataObject* data) {
   // At the step cursor, the data's first event as far from it as it lay from where it was taken.
   int offset = 0;
   in.ReadHeader(storage, &offset, nullptr);
+  const int at = std::max(list ? list->start : 0, m_caretTime + offset);
   CDocEdit edit(m_pDoc, "Paste");
   if (!edit.IsOpen()) return 0;
+  // The conductor track's part of the data goes to the conductor track at the same time.
+  CCondTrackTransform(m_pDoc).PasteFromStorage(storage, at);
   m_pDoc->ClearEventSelection();
-  return in.PasteFromStorage(storage, std::max(list ? list->start : 0, m_caretTime + offset));
+  return in.PasteFromStorage(storage, at);
 }

@@ -920,6 +920,56 @@ TEST_F(PianoRoll, PasteGoesToTheCursorAsTheSelectionAlone) {
   EXPECT_EQ(selected, (std::vector<fwtest::SongNote>{{7680, 62}, {8640, 64}}));
 }
 
+// Data holding conductor-track events beside the notes: a paste puts both at the cursor in its
+// one step, the conductor's on the conductor track.
+TEST_F(PianoRoll, APasteTakesTheConductorTracksPartToTheConductorTrack) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  IStorage* root = CreateMemoryStorage();
+  ASSERT_NE(root, nullptr);
+  CEventTransform notes(nullptr);
+  CCondTrackTransform marks(nullptr);
+  tagMPEVENT note{};
+  note.kind = MPEVENT_NOTE;
+  note.duration = 240;
+  note.bytes[0] = 70;
+  note.bytes[1] = 90;
+  BYTE text[] = {0x06, 'V'};
+  tagMPEVENT mark{};
+  mark.kind = MPEVENT_META;
+  mark.length = sizeof text;
+  mark.data = text;
+  for (auto [transform, record] : {std::pair{&notes, note}, std::pair<CEventTransform*, tagMPEVENT>{&marks, mark}}) {
+    transform->SetDragEvent(record);  // an owned copy of the record and its data
+    transform->m_events.AddTail(new tagMPEVENT(transform->m_dragEvent));
+    transform->m_dragEvent = tagMPEVENT{};
+    ASSERT_TRUE(transform->WriteToStorage(root, 0));
+  }
+  CClipFormat format;
+  COleDataSource* source = format.CreateDataSource(root);
+  ASSERT_NE(source, nullptr);
+  source->SetClipboard();
+  m_edit(frame, kPianoCaret, 7680 | 60 << 24);
+  const int undo = m_doc->GetUndoIndex();
+  Command(frame, ID_EDIT_PASTE);
+  Deliver();
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(SelectedNotes(0), (std::vector<fwtest::SongNote>{{7680, 70}}));
+  const POSITION conductor = m_doc->GetConductorTrack();
+  std::vector<std::pair<int, std::string>> marked;
+  for (POSITION b = m_doc->GetFirstBlockPosition(conductor); b;) {
+    const POSITION block = b;
+    BlockData bd;
+    if (!m_doc->GetNextBlockData(conductor, &b, &bd)) break;
+    POSITION p = m_doc->GetFirstEventPosition(conductor, block);
+    SongEventData d;
+    while (p)
+      if (m_doc->GetNextEvent(conductor, block, &p, &d, FALSE) && d.kind == MPEVENT_META && d.size == sizeof text)
+        marked.emplace_back(d.time, std::string(reinterpret_cast<const char*>(d.data), d.size));
+  }
+  EXPECT_EQ(marked, (std::vector<std::pair<int, std::string>>{{7680, "\x06V"}}));
+}
+
 TEST_F(PianoRoll, GlueAndJoinEndAtTheLatestEnd) {
   // Beside the second track's note 48 at 0 (480 long): a short one inside it and a later one.
   ASSERT_TRUE(m_doc->BeginUndo("setup"));
@@ -3102,6 +3152,35 @@ TEST_F(PianoAudition, ThePencilsNoteSoundsWhileItsEndIsDragged) {
     if (c.length) want.emplace_back(1920, c.length);
     EXPECT_EQ(drawn, want);
   }
+}
+
+// A note pressed in its middle sounds; dragged, it goes on sounding while it stays in its row and
+// sounds again in each row it is dragged to.
+TEST_F(PianoAudition, ADraggedNoteSoundsAgainOnlyInANewRow) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND pane = PianoWnds(frame).notePane;
+  static POINT rows[2];
+  // 60 from 0 to 480, its middle third in view and away from the edges that scroll.
+  rows[0] = At(frame, 240, 60);
+  rows[1] = At(frame, 240, 59);
+  static HWND over = nullptr;
+  over = pane;
+  AfxHandleDragDrop(
+      [](void*, IDataObject* data, DWORD) -> DWORD {
+        DeliverDrag(over, kDragEnter, data, rows[0], 0);
+        DeliverDrag(over, kDragOver, data, rows[0], 0);
+        DeliverDrag(over, kDragOver, data, rows[1], 0);
+        DeliverDrag(over, kDragLeave, data, rows[1], 0);
+        return DROPEFFECT_NONE;
+      },
+      nullptr);
+  DragThrough(pane, rows[0], {{rows[0].x, rows[0].y + 8}}, WM_LBUTTONUP);
+  AfxHandleDragDrop(nullptr, nullptr);
+  std::vector<std::pair<int, int>> heard;  // (note, velocity), 0 for a note-off
+  for (const std::vector<BYTE>& m : m_out.Heard(4))
+    if (m.size() == 3) heard.emplace_back(m[1], (m[0] & 0xF0) == 0x90 ? m[2] : 0);
+  EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{60, 100}, {60, 0}, {59, 100}, {59, 0}}));
 }
 
 // A press puts the cursor at the snapped time and the row under the pointer, and a note it hits
