@@ -1119,29 +1119,36 @@ BOOL CNoteRollWnd::InsertPreviousNotes(const tagMPEVENT& record) {
   for (const PianoNote& n : list->notes)
     if (n.start == chord) notes.push_back(n);
   const POSITION track = list->track, block = list->block;
-  CString name;
-  name.LoadString(IDS_INSERT_EVENT);
-  CDocEdit edit(m_pDoc, name);
-  if (!edit.IsOpen()) return FALSE;
-  BOOL inserted = FALSE;
-  for (const PianoNote& n : notes) {
-    tagMPEVENT e{};
-    if (!m_pDoc->GetEventEx(track, block, n.event, &e, MPFILTER_ALLKINDS)) break;
-    e.time = record.time;
-    e.flags = (e.flags & ~4u) | (record.flags & 4u);
-    if (e.kind == MPEVENT_NOTE) {
-      e.duration = record.duration;
-      e.bytes[1] = record.bytes[1];
-    } else {
-      for (int i = 0; i < 4; ++i) e.data[4 + i] = static_cast<BYTE>(record.duration >> (8 * i));
-      e.data[2] = record.bytes[1];
+  StopAuditionTimer();
+  std::vector<POSITION> copies;
+  {
+    CString name;
+    name.LoadString(IDS_INSERT_EVENT);
+    CDocEdit edit(m_pDoc, name);
+    if (!edit.IsOpen()) return FALSE;
+    for (const PianoNote& n : notes) {
+      tagMPEVENT e{};
+      if (!m_pDoc->GetEventEx(track, block, n.event, &e, MPFILTER_ALLKINDS)) break;
+      e.time = record.time;
+      e.flags = (e.flags & ~4u) | (record.flags & 4u);
+      if (e.kind == MPEVENT_NOTE) {
+        e.duration = record.duration;
+        e.bytes[1] = record.bytes[1];
+      } else {
+        for (int i = 0; i < 4; ++i) e.data[4 + i] = static_cast<BYTE>(record.duration >> (8 * i));
+        e.data[2] = record.bytes[1];
+      }
+      POSITION copy = nullptr;
+      const BOOL ok = m_pDoc->InsertEvent(track, block, &e, &copy, TRUE);
+      CEventTransform::ClearEventRecord(e);
+      if (!ok) break;
+      copies.push_back(copy);
     }
-    const BOOL ok = m_pDoc->InsertEvent(track, block, &e, nullptr, TRUE);
-    CEventTransform::ClearEventRecord(e);
-    if (!ok) break;
-    inserted = TRUE;
   }
-  return inserted;
+  // The chord sounds for half a second.
+  for (POSITION copy : copies) PlayEvent(copy);
+  StartAuditionTimer();
+  return !copies.empty();
 }
 
 // ---------------------------------------------------------------- status
@@ -1386,6 +1393,10 @@ BOOL CNoteRollWnd::IsBlockEditable(BOOL tell) {
   return TRUE;
 }
 
+void CNoteRollWnd::DeleteSelection() {
+  if (IsBlockEditable(TRUE)) CEditorPane::DeleteSelection();
+}
+
 void CNoteRollWnd::Repeat() {
   if (!m_pDoc || !IsBlockEditable(TRUE)) return;
   CString title;
@@ -1420,10 +1431,24 @@ BOOL CNoteRollWnd::InsertNote(const tagMPEVENT& note, LPCSTR undoName) {
   return inserted;
 }
 
-tagMPEVENT CNoteRollWnd::PaletteNote(int time, int pitch) const {
+int CNoteRollWnd::NoteChannel() {
+  DWORD channel = static_cast<DWORD>(-1);
+  if (m_pDoc && m_track) {
+    CDocAccess read(m_pDoc);
+    _MPTRACKINFO t{};
+    if (read.IsOpen() && m_pDoc->GetTrack(m_track, &t, 0)) {
+      if (t.name) CoTaskMemFree(t.name);
+      channel = t.channel;
+    }
+  }
+  return PlayChannel(channel);
+}
+
+tagMPEVENT CNoteRollWnd::PaletteNote(int time, int pitch) {
   tagMPEVENT e{};
   e.kind = MPEVENT_NOTE;
   e.format = MPTIME_TICKS;
+  e.channel = static_cast<DWORD>(NoteChannel());
   e.time = time;
   e.duration = static_cast<DWORD>(PaletteNoteTicks(m_palette, m_ticksPerQuarter, true));
   e.bytes[0] = static_cast<BYTE>(std::clamp(pitch, 0, 127));
@@ -1476,9 +1501,12 @@ BOOL CNoteRollWnd::PencilDrag(int x, int y) {
   m_pencil.length = 0;
   Invalidate(FALSE);
   if (!released) return FALSE;
+  // The new note is the selection; its sound ended with the release.
+  e.flags |= 4;
   CString name;
   name.LoadString(IDS_INSERT_EVENT);
-  return InsertNote(e, name);
+  CDocEdit edit(m_pDoc, name);
+  return edit.IsOpen() && m_pDoc->InsertEvent(m_track, m_block, &e, nullptr, TRUE);
 }
 
 BOOL CNoteRollWnd::ResizeSelection(int delta) {
@@ -1629,6 +1657,9 @@ int CNoteRollWnd::Glue() {
 void CNoteRollWnd::BrushPhase(int phase) {
   if (phase == 1) {
     m_brush.clear();
+    // The stroke's notes become the selection alone.
+    CDocEdit edit(m_pDoc, "");
+    if (edit.IsOpen()) m_pDoc->ClearEventSelection();
     return;
   }
   std::map<int, int> stroke;
@@ -1642,6 +1673,8 @@ void CNoteRollWnd::BrushPhase(int phase) {
   CString name;
   name.LoadString(IDS_INSERT_EVENT);
   bool before = false;
+  tagMPEVENT e = PaletteNote(0, 0);
+  e.flags |= 4;
   {
     CDocEdit edit(m_pDoc, name);
     if (edit.IsOpen())
@@ -1651,7 +1684,8 @@ void CNoteRollWnd::BrushPhase(int phase) {
           before = true;
           continue;
         }
-        const tagMPEVENT e = PaletteNote(time, pitch);
+        e.time = time;
+        e.bytes[0] = static_cast<BYTE>(pitch);
         if (!m_pDoc->InsertEvent(m_track, m_block, &e, nullptr, TRUE)) break;
       }
   }
@@ -1660,8 +1694,7 @@ void CNoteRollWnd::BrushPhase(int phase) {
 }
 
 void CNoteRollWnd::BrushPaint(int x, int y) {
-  const int length = PaletteNoteTicks(m_palette, m_ticksPerQuarter, false);
-  const int t = SnapToGrid(XToTime(x + m_originX)) / std::max(1, length) * std::max(1, length);
+  const int t = SnapToGrid(XToTime(x + m_originX));
   if (m_brush.count(t)) return;
   // One stroke paints one pitch, its first note's; each new note sounds until the next.
   const int pitch = m_brush.empty() ? PitchFromY(y + m_originY) : m_brush.begin()->second;

@@ -142,8 +142,13 @@ class CNoteRollWnd : public CEditorPane {
   // The pencil's press at (x, y): the palette's note sounds while the pointer drags its end
   // (snapped to the grid); the release inserts it, a right button or a lost capture drops it.
   BOOL PencilDrag(int x, int y);
-  // A note of the palette's length and velocity at a song time.
-  tagMPEVENT PaletteNote(int time, int pitch) const;
+  // A note of the palette's length and velocity at a song time, on the note channel.
+  tagMPEVENT PaletteNote(int time, int pitch);
+  // The channel a note put in here takes: the current track's, or the channel box's when the
+  // track has none.
+  int NoteChannel();
+  // The selection deleted, unless the current block cannot be written (said why).
+  void DeleteSelection() override;
   BOOL InsertNote(const tagMPEVENT& note, LPCSTR undoName);
   void Divide(int x, int y);
   int Glue();

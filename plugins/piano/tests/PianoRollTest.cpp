@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <deque>
 #include <thread>
+#include <tuple>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -203,13 +204,14 @@ class PianoRoll : public PianoHosted {
   struct Event {
     int time, kind, pitch, length;
     DWORD size;
+    DWORD channel = 0;
   };
   std::vector<Event> Events(size_t track) {
     std::vector<Event> out;
     POSITION p = m_doc->GetFirstEventPosition(m_tracks[track], m_blocks[track]);
     SongEventData d;
     while (p && m_doc->GetNextEvent(m_tracks[track], m_blocks[track], &p, &d, FALSE))
-      out.push_back({d.time, static_cast<int>(d.kind), d.bytes[0], d.value, d.size});
+      out.push_back({d.time, static_cast<int>(d.kind), d.bytes[0], d.value, d.size, d.channel});
     return out;
   }
   std::vector<fwtest::SongNote> SelectedNotes(size_t track) {
@@ -716,6 +718,11 @@ TEST_F(PianoRoll, EditsOfALinkBlockAreRefusedAndSaidSo) {
   const int undo = m_doc->GetUndoIndex();
   Click(PianoWnds(frame).notePane, At(frame, kBlockEnd + 960, 70));
   Command(frame, 57642);
+  // The eraser on a note the link block shows is refused and says so.
+  Command(frame, ID_TOOL_ERASER);
+  const size_t told = g_boxes.size();
+  Click(PianoWnds(frame).notePane, At(frame, kBlockEnd + 960 + 100, 62));
+  EXPECT_EQ(g_boxes.size(), told + 1);
   m_edit(frame, kPianoResize, 100);
   m_edit(frame, kPianoGlue, 0);
   AfxSetMessageBoxHook(nullptr);
@@ -2513,14 +2520,26 @@ TEST_F(PianoAudition, ANoteEnteredOrReachedByTheCursorSoundsForHalfASecond) {
   EXPECT_EQ(heard[1], (std::vector<BYTE>{0x92, 62, 100}));
   ASSERT_EQ(heard.size(), 3u) << "ended by the timer";
   EXPECT_EQ(heard[2][1], 62);
-  m_out.Forget();
-  // A palette note entered at the cursor sounds with the palette's velocity.
-  Caret(frame, 3840, 70);
-  Command(frame, ID_INSERT_NOTE);
-  heard = m_out.Heard(2);
-  ASSERT_EQ(heard.size(), 2u);
-  EXPECT_EQ(heard[0], (std::vector<BYTE>{0x92, 70, 88}));
-  EXPECT_EQ(heard[1][1], 70);
+  // Notes put in at the cursor sound with the palette's velocity.
+  const struct {
+    const char* what;
+    int time;
+    UINT command;
+    BYTE pitch;
+  } entered[] = {
+      {"a palette note", 3840, ID_INSERT_NOTE, 70},
+      {"the chord before the cursor (62 at 960) again", 1000, ID_INSERT_SAME, 62},
+  };
+  for (const auto& c : entered) {
+    SCOPED_TRACE(c.what);
+    m_out.Forget();
+    Caret(frame, c.time, 70);
+    Command(frame, c.command);
+    heard = m_out.Heard(2);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], (std::vector<BYTE>{0x92, c.pitch, 88}));
+    EXPECT_EQ(heard[1][1], c.pitch);
+  }
 }
 
 }  // namespace
@@ -3080,6 +3099,10 @@ TEST_F(PianoAudition, TheBrushSoundsEachNoteItPaintsAtTheStrokesPitch) {
   ASSERT_NE(frame, nullptr);
   const HWND pane = PianoWnds(frame).notePane;
   Command(frame, ID_TOOL_BRUSH);
+  // Half notes on the quarter grid: a note at each grid point the stroke crosses.
+  Command(frame, ID_PALETTE_WHOLE + 1);
+  SelectNotes(0, {{0, 60}});
+  Deliver();
   const int undo = m_doc->GetUndoIndex();
   DragThrough(pane, At(frame, 1920, 70), {At(frame, 2880, 72), At(frame, 3840, 68)}, WM_LBUTTONUP);
   std::vector<std::pair<int, int>> heard;  // (note, velocity), 0 for a note-off
@@ -3092,6 +3115,7 @@ TEST_F(PianoAudition, TheBrushSoundsEachNoteItPaintsAtTheStrokesPitch) {
   for (const Event& e : Events(0))
     if (e.pitch >= 68) painted.emplace_back(e.time, e.pitch);
   EXPECT_EQ(painted, (std::vector<std::pair<int, int>>{{1920, 70}, {2880, 70}, {3840, 70}}));
+  EXPECT_EQ(SelectedNotes(0), (std::vector<fwtest::SongNote>{{1920, 70}, {2880, 70}, {3840, 70}})) << "the stroke alone";
 }
 
 }  // namespace
@@ -3132,24 +3156,25 @@ TEST_F(PianoAudition, ThePencilsNoteSoundsWhileItsEndIsDragged) {
     EXPECT_EQ(during[0][0] & 0xF0, 0x90);
     EXPECT_EQ(during[0][1], c.pitch);
     EXPECT_EQ(during[0][2], 88);
+    // Stopped at the release, and not sounded again by the note put in.
     std::vector<std::pair<int, int>> heard;  // (note, velocity), 0 for a note-off
-    const std::vector<std::vector<BYTE>> all = m_out.Heard(c.length ? 4 : 2);
+    const std::vector<std::vector<BYTE>> all = m_out.Heard(3);
     for (size_t i = 1; i < all.size(); ++i)
       if (all[i].size() == 3) heard.emplace_back(all[i][1], (all[i][0] & 0xF0) == 0x90 ? all[i][2] : 0);
+    EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{c.pitch, 0}}));
     if (c.length) {
-      // Stopped at the release, then the note put in is heard for half a second.
-      EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{70, 0}, {70, 88}, {70, 0}}));
       EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
       EXPECT_EQ(UndoName(), "Insert Event");
+      EXPECT_EQ(SelectedNotes(0), (std::vector<fwtest::SongNote>{{1920, c.pitch}})) << "the new note alone";
     } else {
-      EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{72, 0}}));
       EXPECT_EQ(m_doc->GetUndoIndex(), undo);
     }
-    std::vector<std::pair<int, int>> drawn;
+    // Put in on the track's channel.
+    std::vector<std::tuple<int, int, DWORD>> drawn;
     for (const Event& e : Events(0))
-      if (e.pitch == c.pitch) drawn.emplace_back(e.time, e.length);
-    std::vector<std::pair<int, int>> want;
-    if (c.length) want.emplace_back(1920, c.length);
+      if (e.pitch == c.pitch) drawn.emplace_back(e.time, e.length, e.channel);
+    std::vector<std::tuple<int, int, DWORD>> want;
+    if (c.length) want.emplace_back(1920, c.length, 2);
     EXPECT_EQ(drawn, want);
   }
 }
