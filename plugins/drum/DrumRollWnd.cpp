@@ -215,7 +215,10 @@ CRollHit* CDrumRollWnd::HitTest(UINT flags, int x, int y) {
     if (GetItemRect(n).left > x + widest) break;
     if (InCircle(GetItemRect(n), x, y) && m_pDoc->IsEventSelected(list->track, list->block, n.event)) chosen = &n;
   }
-  if (chosen) return make(*chosen, press && (flags & MK_CONTROL) ? DWORD{CPianoHit::kCtrlOnSelected} : DWORD{0});
+  if (chosen) {
+    CPianoHit* hit = make(*chosen, press && (flags & MK_CONTROL) ? DWORD{CPianoHit::kCtrlOnSelected} : DWORD{0});
+    return press ? SoundPressed(hit, read) : hit;
+  }
   for (auto it = list->notes.rbegin(); it != list->notes.rend(); ++it) {
     const PianoNote& n = *it;
     const CRect r = GetItemRect(n);
@@ -224,7 +227,7 @@ CRollHit* CDrumRollWnd::HitTest(UINT flags, int x, int y) {
     if (!InCircle(r, x, y)) continue;
     if (!press) return make(n, 0);
     if (!SelectPressed(*list, n, flags, read)) return nullptr;
-    return make(n, CPianoHit::kSelectedByPress);
+    return SoundPressed(make(n, CPianoHit::kSelectedByPress), read);
   }
   return nullptr;
 }

@@ -17,6 +17,7 @@
 #include "platform/afx/ui/Resource.h"
 #include "plugins/piano/PianoIds.h"
 #include "plugins/piano/PianoPropPage.h"
+#include "plugins/piano/PianoView.h"
 
 using namespace zep::piano;
 
@@ -30,6 +31,8 @@ constexpr COLORREF kSelectedColour = RGB(0, 255, 213), kTaggedColour = RGB(0, 12
                    kRowColour = RGB(192, 192, 192), kOutlineColour = RGB(160, 160, 164),
                    kMeasureColour = RGB(0, 0, 255);
 constexpr UINT_PTR kRetryTimer = 81;
+// The change code of an edit that only selects or deselects.
+constexpr DWORD kSelectionOnlyEdit = 0x18000;
 // Above this many notes in a repaint, the block's selection is read in one walk.
 constexpr size_t kSelectionWalkNotes = 64;
 constexpr UINT kRetryMs = 50;
@@ -152,6 +155,8 @@ int PaletteNoteTicks(const NotePaletteState& state, int ticksPerQuarter, bool wi
 
 BEGIN_MESSAGE_MAP(CNoteRollWnd, CEditorPane)
   ON_MESSAGE(WM_PIANO_DRAIN, &CNoteRollWnd::OnDrain)
+  ON_MESSAGE(WM_PIANO_FOLLOW_SELECTION, &CNoteRollWnd::OnFollowSelection)
+  ON_WM_LBUTTONDOWN()
   ON_WM_TIMER()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONDBLCLK()
@@ -459,6 +464,54 @@ void CNoteRollWnd::OnTimer(UINT_PTR id) {
   OnDrain(0, 0);
 }
 
+void CNoteRollWnd::OnSelectionChanged(const tagMPNOTIFY& record) {
+  if (record.first.track && (record.first.track != m_track || record.first.block != m_block)) return;
+  if (!GetSafeHwnd()) return;
+  // Every change is drawn, a selection of several notes too.
+  Invalidate(FALSE);
+  if (!m_selectionFollows || m_followPosted) return;
+  m_followPosted = PostMessage(WM_PIANO_FOLLOW_SELECTION) != FALSE;
+}
+
+LRESULT CNoteRollWnd::OnFollowSelection(WPARAM, LPARAM) {
+  m_followPosted = false;
+  const PianoBlockList* list = CurrentList();
+  if (!m_pDoc || !list) return 0;
+  int time = -1, pitch = -1;
+  size_t count = 0;
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return 0;
+    CPtrList selected;
+    m_pDoc->CollectSelEvents(list->track, list->block, &selected);
+    count = static_cast<size_t>(selected.GetCount());
+    tagMPEVENT e{};
+    if (count == 1 && m_pDoc->GetEventEx(list->track, list->block, static_cast<POSITION>(selected.GetHead()), &e, MPFILTER_ALLKINDS)) {
+      time = list->start + static_cast<int>(e.time);
+      if (AcceptsEvent(e)) pitch = PitchOf(e);
+    }
+    CEventTransform::ClearEventRecord(e);
+  }
+  if (count == 0) {
+    Invalidate(FALSE);
+    return 0;
+  }
+  if (time < 0) return 0;
+  auto* view = dynamic_cast<CPianoView*>(GetParent());
+  if (view) view->ScrollToTime(time);
+  MoveCaretTime(time, m_caretPitch);
+  PlaceCaret();
+  if (view && pitch >= 0) view->ScrollToPitch(pitch);
+  return 0;
+}
+
+void CNoteRollWnd::OnLButtonDown(UINT flags, CPoint point) {
+  MoveCaretTime(SnapToGrid(XToTime(point.x + m_originX)), PitchFromY(point.y + m_originY));
+  PlaceCaret();
+  CEditorPane::OnLButtonDown(flags, point);
+  StopAuditionTimer();
+}
+
 void CNoteRollWnd::PaneSelectBlock(POSITION track, POSITION block) {
   m_track = track;
   m_block = block;
@@ -536,6 +589,15 @@ int CNoteRollWnd::PaneOnNotify(const tagMPNOTIFY* record) {
   // comes after every message the program handles: read again on it, and the read's own
   // repaint and post would bring the next tick, for as long as the roll is open.
   if (record->kind == MPNOTIFY_UNDO || record->kind == MPNOTIFY_IDLE) return 1;
+  // Events selected or deselected, in a block or one by one: the notes stay as they are. An
+  // event's own selection edit is one too; taken as a change of the note it would drop the note
+  // from the lists while the pane's own selection walk reads them.
+  const bool selects = record->kind == MPNOTIFY_SELECT && ((record->level == MPLEVEL_BLOCK && (record->value & 1)) ||
+                                                          (record->level == MPLEVEL_EVENT && !(record->value & 1)));
+  if (selects || (record->kind == MPNOTIFY_EDIT && record->level == MPLEVEL_EVENT && record->code == kSelectionOnlyEdit)) {
+    OnSelectionChanged(*record);
+    return 1;
+  }
   if (record->kind == MPNOTIFY_EDIT && record->level == MPLEVEL_EVENT) OnEventEdit(*record);
   else m_reloadQueued = true;
   QueueDrain();
@@ -1033,6 +1095,7 @@ void CNoteRollWnd::SelectNotesAtCaret() {
   for (const PianoNote& n : list->notes)
     if (n.start == m_caretTime && n.pitch == m_caretPitch) at.push_back(n.event);
   {
+    const FollowPause pause(this);
     CDocEdit edit(m_pDoc, "");
     if (!edit.IsOpen()) return;
     m_pDoc->ClearEventSelection();
@@ -1056,29 +1119,36 @@ BOOL CNoteRollWnd::InsertPreviousNotes(const tagMPEVENT& record) {
   for (const PianoNote& n : list->notes)
     if (n.start == chord) notes.push_back(n);
   const POSITION track = list->track, block = list->block;
-  CString name;
-  name.LoadString(IDS_INSERT_EVENT);
-  CDocEdit edit(m_pDoc, name);
-  if (!edit.IsOpen()) return FALSE;
-  BOOL inserted = FALSE;
-  for (const PianoNote& n : notes) {
-    tagMPEVENT e{};
-    if (!m_pDoc->GetEventEx(track, block, n.event, &e, MPFILTER_ALLKINDS)) break;
-    e.time = record.time;
-    e.flags = (e.flags & ~4u) | (record.flags & 4u);
-    if (e.kind == MPEVENT_NOTE) {
-      e.duration = record.duration;
-      e.bytes[1] = record.bytes[1];
-    } else {
-      for (int i = 0; i < 4; ++i) e.data[4 + i] = static_cast<BYTE>(record.duration >> (8 * i));
-      e.data[2] = record.bytes[1];
+  StopAuditionTimer();
+  std::vector<POSITION> copies;
+  {
+    CString name;
+    name.LoadString(IDS_INSERT_EVENT);
+    CDocEdit edit(m_pDoc, name);
+    if (!edit.IsOpen()) return FALSE;
+    for (const PianoNote& n : notes) {
+      tagMPEVENT e{};
+      if (!m_pDoc->GetEventEx(track, block, n.event, &e, MPFILTER_ALLKINDS)) break;
+      e.time = record.time;
+      e.flags = (e.flags & ~4u) | (record.flags & 4u);
+      if (e.kind == MPEVENT_NOTE) {
+        e.duration = record.duration;
+        e.bytes[1] = record.bytes[1];
+      } else {
+        for (int i = 0; i < 4; ++i) e.data[4 + i] = static_cast<BYTE>(record.duration >> (8 * i));
+        e.data[2] = record.bytes[1];
+      }
+      POSITION copy = nullptr;
+      const BOOL ok = m_pDoc->InsertEvent(track, block, &e, &copy, TRUE);
+      CEventTransform::ClearEventRecord(e);
+      if (!ok) break;
+      copies.push_back(copy);
     }
-    const BOOL ok = m_pDoc->InsertEvent(track, block, &e, nullptr, TRUE);
-    CEventTransform::ClearEventRecord(e);
-    if (!ok) break;
-    inserted = TRUE;
   }
-  return inserted;
+  // The chord sounds for half a second.
+  for (POSITION copy : copies) PlayEvent(copy);
+  StartAuditionTimer();
+  return !copies.empty();
 }
 
 // ---------------------------------------------------------------- status
@@ -1137,13 +1207,17 @@ CRollHit* CNoteRollWnd::HitTest(UINT flags, int x, int y) {
     if (n.start > t) break;
     if (t < n.start + n.length && n.pitch == p && m_pDoc->IsEventSelected(list->track, list->block, n.event)) chosen = &n;
   }
-  if (chosen) return make(*chosen, press && (flags & MK_CONTROL) ? DWORD{CPianoHit::kCtrlOnSelected} : DWORD{0});
+  auto pressed = [&](CPianoHit* hit) { return SoundPressed(hit, read); };
+  if (chosen) {
+    CPianoHit* hit = make(*chosen, press && (flags & MK_CONTROL) ? DWORD{CPianoHit::kCtrlOnSelected} : DWORD{0});
+    return press ? pressed(hit) : hit;
+  }
   for (auto it = list->notes.rbegin(); it != list->notes.rend(); ++it) {
     const PianoNote& n = *it;
     if (n.start > t || t >= n.start + n.length || n.pitch != p) continue;
     if (!press) return make(n, 0);
     if (!SelectPressed(*list, n, flags, read)) return nullptr;
-    return make(n, CPianoHit::kSelectedByPress);
+    return pressed(make(n, CPianoHit::kSelectedByPress));
   }
   return nullptr;
 }
@@ -1157,6 +1231,13 @@ CPianoHit* CNoteRollWnd::NewHit(const PianoBlockList& list, const PianoNote& n, 
   hit->length = n.length;
   hit->x = x;
   hit->y = y;
+  return hit;
+}
+
+CPianoHit* CNoteRollWnd::SoundPressed(CPianoHit* hit, CDocAccess& read) {
+  read.End();
+  StopAudition();
+  PlayEvent(hit->id.event);
   return hit;
 }
 
@@ -1178,6 +1259,7 @@ void CNoteRollWnd::OnRangeSelected() {
   const CRect band = GetRangeRect();
   const int b = SnapToGrid(XToTime(band.left + m_originX)), c = SnapToGrid(XToTime(band.right + m_originX));
   const int high = PitchFromY(band.top + m_originY), low = PitchFromY(band.bottom + m_originY);
+  const FollowPause pause(this);
   CDocEdit edit(m_pDoc, "");
   if (!edit.IsOpen()) return;
   m_pDoc->ClearEventSelection();
@@ -1311,6 +1393,10 @@ BOOL CNoteRollWnd::IsBlockEditable(BOOL tell) {
   return TRUE;
 }
 
+void CNoteRollWnd::DeleteSelection() {
+  if (IsBlockEditable(TRUE)) CEditorPane::DeleteSelection();
+}
+
 void CNoteRollWnd::Repeat() {
   if (!m_pDoc || !IsBlockEditable(TRUE)) return;
   CString title;
@@ -1345,10 +1431,24 @@ BOOL CNoteRollWnd::InsertNote(const tagMPEVENT& note, LPCSTR undoName) {
   return inserted;
 }
 
-tagMPEVENT CNoteRollWnd::PaletteNote(int time, int pitch) const {
+int CNoteRollWnd::NoteChannel() {
+  DWORD channel = static_cast<DWORD>(-1);
+  if (m_pDoc && m_track) {
+    CDocAccess read(m_pDoc);
+    _MPTRACKINFO t{};
+    if (read.IsOpen() && m_pDoc->GetTrack(m_track, &t, 0)) {
+      if (t.name) CoTaskMemFree(t.name);
+      channel = t.channel;
+    }
+  }
+  return PlayChannel(channel);
+}
+
+tagMPEVENT CNoteRollWnd::PaletteNote(int time, int pitch) {
   tagMPEVENT e{};
   e.kind = MPEVENT_NOTE;
   e.format = MPTIME_TICKS;
+  e.channel = static_cast<DWORD>(NoteChannel());
   e.time = time;
   e.duration = static_cast<DWORD>(PaletteNoteTicks(m_palette, m_ticksPerQuarter, true));
   e.bytes[0] = static_cast<BYTE>(std::clamp(pitch, 0, 127));
@@ -1401,9 +1501,12 @@ BOOL CNoteRollWnd::PencilDrag(int x, int y) {
   m_pencil.length = 0;
   Invalidate(FALSE);
   if (!released) return FALSE;
+  // The new note is the selection; its sound ended with the release.
+  e.flags |= 4;
   CString name;
   name.LoadString(IDS_INSERT_EVENT);
-  return InsertNote(e, name);
+  CDocEdit edit(m_pDoc, name);
+  return edit.IsOpen() && m_pDoc->InsertEvent(m_track, m_block, &e, nullptr, TRUE);
 }
 
 BOOL CNoteRollWnd::ResizeSelection(int delta) {
@@ -1554,6 +1657,9 @@ int CNoteRollWnd::Glue() {
 void CNoteRollWnd::BrushPhase(int phase) {
   if (phase == 1) {
     m_brush.clear();
+    // The stroke's notes become the selection alone.
+    CDocEdit edit(m_pDoc, "");
+    if (edit.IsOpen()) m_pDoc->ClearEventSelection();
     return;
   }
   std::map<int, int> stroke;
@@ -1567,6 +1673,8 @@ void CNoteRollWnd::BrushPhase(int phase) {
   CString name;
   name.LoadString(IDS_INSERT_EVENT);
   bool before = false;
+  tagMPEVENT e = PaletteNote(0, 0);
+  e.flags |= 4;
   {
     CDocEdit edit(m_pDoc, name);
     if (edit.IsOpen())
@@ -1576,7 +1684,8 @@ void CNoteRollWnd::BrushPhase(int phase) {
           before = true;
           continue;
         }
-        const tagMPEVENT e = PaletteNote(time, pitch);
+        e.time = time;
+        e.bytes[0] = static_cast<BYTE>(pitch);
         if (!m_pDoc->InsertEvent(m_track, m_block, &e, nullptr, TRUE)) break;
       }
   }
@@ -1585,8 +1694,7 @@ void CNoteRollWnd::BrushPhase(int phase) {
 }
 
 void CNoteRollWnd::BrushPaint(int x, int y) {
-  const int length = PaletteNoteTicks(m_palette, m_ticksPerQuarter, false);
-  const int t = SnapToGrid(XToTime(x + m_originX)) / std::max(1, length) * std::max(1, length);
+  const int t = SnapToGrid(XToTime(x + m_originX));
   if (m_brush.count(t)) return;
   // One stroke paints one pitch, its first note's; each new note sounds until the next.
   const int pitch = m_brush.empty() ? PitchFromY(y + m_originY) : m_brush.begin()->second;
@@ -1665,8 +1773,10 @@ DROPEFFECT CNoteRollWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x,
     const bool note = e.kind == MPEVENT_NOTE;
     const int velocity = note ? e.bytes[1] : e.data[2];
     if (first) {
-      // The first note sounds at the pitch it would take, again only when that changes.
+      // The first note sounds at the pitch it would take, again only when that changes; the
+      // note the press sounds goes on while the drag keeps its pitch.
       const int sound = place.keepPitches ? place.reference : place.target;
+      if (m_dragSounding < 0 && !m_audition.empty() && m_audition.back().bytes[0] == sound) m_dragSounding = sound;
       if (sound != m_dragSounding) {
         StopAudition();
         PlayNote(sound, velocity, note ? e.bytes[2] : 64);
@@ -1803,8 +1913,11 @@ int CNoteRollWnd::PanePaste(COleDataObject* data) {
   // At the step cursor, the data's first event as far from it as it lay from where it was taken.
   int offset = 0;
   in.ReadHeader(storage, &offset, nullptr);
+  const int at = std::max(list ? list->start : 0, m_caretTime + offset);
   CDocEdit edit(m_pDoc, "Paste");
   if (!edit.IsOpen()) return 0;
+  // The conductor track's part of the data goes to the conductor track at the same time.
+  CCondTrackTransform(m_pDoc).PasteFromStorage(storage, at);
   m_pDoc->ClearEventSelection();
-  return in.PasteFromStorage(storage, std::max(list ? list->start : 0, m_caretTime + offset));
+  return in.PasteFromStorage(storage, at);
 }

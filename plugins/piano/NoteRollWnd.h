@@ -15,6 +15,8 @@
 #include "interfaces/NotePalette.h"
 
 inline constexpr UINT WM_PIANO_DRAIN = WM_USER + 80;
+// Posted once when the song's selection changes while the cursor follows it.
+inline constexpr UINT WM_PIANO_FOLLOW_SELECTION = WM_USER + 1;
 
 // A shown note: a note event, or a note with trailing exclusive data (tagged) whose length is
 // in its data bytes 4-7 and its pitch in data byte 1.
@@ -140,8 +142,13 @@ class CNoteRollWnd : public CEditorPane {
   // The pencil's press at (x, y): the palette's note sounds while the pointer drags its end
   // (snapped to the grid); the release inserts it, a right button or a lost capture drops it.
   BOOL PencilDrag(int x, int y);
-  // A note of the palette's length and velocity at a song time.
-  tagMPEVENT PaletteNote(int time, int pitch) const;
+  // A note of the palette's length and velocity at a song time, on the note channel.
+  tagMPEVENT PaletteNote(int time, int pitch);
+  // The channel a note put in here takes: the current track's, or the channel box's when the
+  // track has none.
+  int NoteChannel();
+  // The selection deleted, unless the current block cannot be written (said why).
+  void DeleteSelection() override;
   BOOL InsertNote(const tagMPEVENT& note, LPCSTR undoName);
   void Divide(int x, int y);
   int Glue();
@@ -183,6 +190,12 @@ class CNoteRollWnd : public CEditorPane {
   // The chord before the record's time again at that time, with the record's length and
   // velocity, in one "Insert Event" step; FALSE when nothing was inserted.
   BOOL InsertPreviousNotes(const tagMPEVENT& record);
+  // A selection change of the edited block (or of the whole song): a repaint; while the cursor
+  // follows the selection, the follow is posted once.
+  void OnSelectionChanged(const tagMPNOTIFY& record);
+  // Whether a selection change moves the cursor: off while the pane selects from a range or at
+  // the cursor, where the cursor is already where the user put it.
+  bool m_selectionFollows = true;
   // A time inside the current block (not before its start); 2005 said otherwise.
   BOOL IsInBlockArea(int time, BOOL tell);
   // The time zoom keeps the first visible selected note of the edited block (else the caret,
@@ -234,6 +247,12 @@ class CNoteRollWnd : public CEditorPane {
   int m_ticksPerQuarter = 480;
 
  protected:
+  // A selection the pane makes itself leaves the cursor where it is.
+  struct FollowPause {
+    explicit FollowPause(CNoteRollWnd* pane) : pane(pane) { pane->m_selectionFollows = false; }
+    ~FollowPause() { pane->m_selectionFollows = true; }
+    CNoteRollWnd* pane;
+  };
   // The current block's events before `to` as the selection alone, in one edit with an empty
   // name: a note or tagged note when takesNote(absolute start, event) says so, any other event
   // from `from` on.
@@ -243,6 +262,8 @@ class CNoteRollWnd : public CEditorPane {
   // A press on the note under the pointer selects it, alone or (Ctrl) beside the selection,
   // in an edit with an empty name after the read bracket ends; FALSE when no edit opens.
   BOOL SelectPressed(const PianoBlockList& list, const PianoNote& n, UINT flags, CDocAccess& read);
+  // A press's hit: the sounding notes end and the hit note sounds, after the read bracket.
+  CPianoHit* SoundPressed(CPianoHit* hit, CDocAccess& read);
   // The brush stroke being painted: time to pitch.
   const std::map<int, int>& BrushStroke() const { return m_brush; }
   // Keeps the tools at those positions, in that order, and deletes the others.
@@ -299,6 +320,12 @@ class CNoteRollWnd : public CEditorPane {
   void ShowPositionStatus(int time, int pitch);
   CString NoteName(int pitch) const;
   afx_msg LRESULT OnDrain(WPARAM, LPARAM);
+  // With exactly one event of the edited block selected, the view scrolls to it and the cursor
+  // goes to its time (a note's row brought into view); with none the pane is repainted.
+  afx_msg LRESULT OnFollowSelection(WPARAM, LPARAM);
+  // A press puts the cursor at the snapped time and the row under the pointer before the tool
+  // runs; the tool's sound ends with it.
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
@@ -311,6 +338,7 @@ class CNoteRollWnd : public CEditorPane {
   std::vector<std::pair<POSITION, POSITION>> m_shown;
   bool m_shownSet = false;
   bool m_drainQueued = false;
+  bool m_followPosted = false;
   // Changes waiting for the update message: a read of every shown block, or events to read.
   bool m_reloadQueued = false;
   std::vector<std::array<POSITION, 3>> m_queuedEvents;

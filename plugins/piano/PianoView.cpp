@@ -342,6 +342,7 @@ void CPianoView::InsertAtCursor(UINT command) {
   e.bytes[0] = static_cast<BYTE>(notes->m_caretPitch);
   e.bytes[1] = static_cast<BYTE>(std::clamp<int>(palette.velocity, 1, 127));
   e.bytes[2] = 64;
+  e.channel = static_cast<DWORD>(notes->NoteChannel());
   if (command == ID_INSERT_NOTE_HERE || command == ID_INSERT_SAME) e.flags |= 4;
   CString name;
   name.LoadString(IDS_INSERT_EVENT);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <deque>
 #include <thread>
+#include <tuple>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -203,13 +204,25 @@ class PianoRoll : public PianoHosted {
   struct Event {
     int time, kind, pitch, length;
     DWORD size;
+    DWORD channel = 0;
   };
   std::vector<Event> Events(size_t track) {
     std::vector<Event> out;
     POSITION p = m_doc->GetFirstEventPosition(m_tracks[track], m_blocks[track]);
     SongEventData d;
     while (p && m_doc->GetNextEvent(m_tracks[track], m_blocks[track], &p, &d, FALSE))
-      out.push_back({d.time, static_cast<int>(d.kind), d.bytes[0], d.value, d.size});
+      out.push_back({d.time, static_cast<int>(d.kind), d.bytes[0], d.value, d.size, d.channel});
+    return out;
+  }
+  std::vector<fwtest::SongNote> SelectedNotes(size_t track) {
+    std::vector<fwtest::SongNote> out;
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[track], m_blocks[track]);
+    SongEventData d;
+    while (p) {
+      const POSITION here = p;
+      if (!m_doc->GetNextEvent(m_tracks[track], m_blocks[track], &p, &d, FALSE)) break;
+      if (d.kind == MPEVENT_NOTE && m_doc->IsEventSelected(here)) out.push_back({d.time, d.bytes[0]});
+    }
     return out;
   }
   void SelectNotes(size_t track, const std::vector<fwtest::SongNote>& which) {
@@ -705,6 +718,11 @@ TEST_F(PianoRoll, EditsOfALinkBlockAreRefusedAndSaidSo) {
   const int undo = m_doc->GetUndoIndex();
   Click(PianoWnds(frame).notePane, At(frame, kBlockEnd + 960, 70));
   Command(frame, 57642);
+  // The eraser on a note the link block shows is refused and says so.
+  Command(frame, ID_TOOL_ERASER);
+  const size_t told = g_boxes.size();
+  Click(PianoWnds(frame).notePane, At(frame, kBlockEnd + 960 + 100, 62));
+  EXPECT_EQ(g_boxes.size(), told + 1);
   m_edit(frame, kPianoResize, 100);
   m_edit(frame, kPianoGlue, 0);
   AfxSetMessageBoxHook(nullptr);
@@ -806,6 +824,8 @@ TEST_F(PianoRoll, DroppedNotesLandUnderThePointerAsTheSelectionAlone) {
     SCOPED_TRACE(c.what);
     SelectNotes(0, {{960, 62}});
     Deliver();
+    // The view follows the one selected note before the wheel takes it elsewhere.
+    Settle();
     // Scrolled row by row with the wheel until the row is in view; the pointer a little into
     // the time.
     const int row = (127 - c.pitch) * Facts(frame).rowHeight;
@@ -905,6 +925,56 @@ TEST_F(PianoRoll, PasteGoesToTheCursorAsTheSelectionAlone) {
     if (m_doc->IsEventSelected(here)) selected.push_back({d.time, d.bytes[0]});
   }
   EXPECT_EQ(selected, (std::vector<fwtest::SongNote>{{7680, 62}, {8640, 64}}));
+}
+
+// Data holding conductor-track events beside the notes: a paste puts both at the cursor in its
+// one step, the conductor's on the conductor track.
+TEST_F(PianoRoll, APasteTakesTheConductorTracksPartToTheConductorTrack) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  IStorage* root = CreateMemoryStorage();
+  ASSERT_NE(root, nullptr);
+  CEventTransform notes(nullptr);
+  CCondTrackTransform marks(nullptr);
+  tagMPEVENT note{};
+  note.kind = MPEVENT_NOTE;
+  note.duration = 240;
+  note.bytes[0] = 70;
+  note.bytes[1] = 90;
+  BYTE text[] = {0x06, 'V'};
+  tagMPEVENT mark{};
+  mark.kind = MPEVENT_META;
+  mark.length = sizeof text;
+  mark.data = text;
+  for (auto [transform, record] : {std::pair{&notes, note}, std::pair<CEventTransform*, tagMPEVENT>{&marks, mark}}) {
+    transform->SetDragEvent(record);  // an owned copy of the record and its data
+    transform->m_events.AddTail(new tagMPEVENT(transform->m_dragEvent));
+    transform->m_dragEvent = tagMPEVENT{};
+    ASSERT_TRUE(transform->WriteToStorage(root, 0));
+  }
+  CClipFormat format;
+  COleDataSource* source = format.CreateDataSource(root);
+  ASSERT_NE(source, nullptr);
+  source->SetClipboard();
+  m_edit(frame, kPianoCaret, 7680 | 60 << 24);
+  const int undo = m_doc->GetUndoIndex();
+  Command(frame, ID_EDIT_PASTE);
+  Deliver();
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(SelectedNotes(0), (std::vector<fwtest::SongNote>{{7680, 70}}));
+  const POSITION conductor = m_doc->GetConductorTrack();
+  std::vector<std::pair<int, std::string>> marked;
+  for (POSITION b = m_doc->GetFirstBlockPosition(conductor); b;) {
+    const POSITION block = b;
+    BlockData bd;
+    if (!m_doc->GetNextBlockData(conductor, &b, &bd)) break;
+    POSITION p = m_doc->GetFirstEventPosition(conductor, block);
+    SongEventData d;
+    while (p)
+      if (m_doc->GetNextEvent(conductor, block, &p, &d, FALSE) && d.kind == MPEVENT_META && d.size == sizeof text)
+        marked.emplace_back(d.time, std::string(reinterpret_cast<const char*>(d.data), d.size));
+  }
+  EXPECT_EQ(marked, (std::vector<std::pair<int, std::string>>{{7680, "\x06V"}}));
 }
 
 TEST_F(PianoRoll, GlueAndJoinEndAtTheLatestEnd) {
@@ -2345,6 +2415,21 @@ class PianoAudition : public PianoCursor {
     m_out.Release();
     PianoCursor::TearDown();
   }
+  // The notes as another window selects them, through the song's selection calls.
+  void SelectElsewhere(const std::vector<fwtest::SongNote>& which) {
+    ASSERT_EQ(m_doc->Select(3, 0, MPEVENT_NOTE, nullptr), S_OK);
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+    SongEventData d;
+    while (p) {
+      const POSITION here = p;
+      if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+      const MPOBJECTID id{m_tracks[0], m_blocks[0], here};
+      if (std::find(which.begin(), which.end(), fwtest::SongNote{d.time, d.bytes[0]}) != which.end())
+        ASSERT_EQ(m_doc->Select(3, 0, 0x80000000u | MPEVENT_NOTE, &id), S_OK);
+    }
+    Deliver();
+    Settle();
+  }
   fwtest::LoopbackOut m_out;
 };
 
@@ -2435,14 +2520,26 @@ TEST_F(PianoAudition, ANoteEnteredOrReachedByTheCursorSoundsForHalfASecond) {
   EXPECT_EQ(heard[1], (std::vector<BYTE>{0x92, 62, 100}));
   ASSERT_EQ(heard.size(), 3u) << "ended by the timer";
   EXPECT_EQ(heard[2][1], 62);
-  m_out.Forget();
-  // A palette note entered at the cursor sounds with the palette's velocity.
-  Caret(frame, 3840, 70);
-  Command(frame, ID_INSERT_NOTE);
-  heard = m_out.Heard(2);
-  ASSERT_EQ(heard.size(), 2u);
-  EXPECT_EQ(heard[0], (std::vector<BYTE>{0x92, 70, 88}));
-  EXPECT_EQ(heard[1][1], 70);
+  // Notes put in at the cursor sound with the palette's velocity.
+  const struct {
+    const char* what;
+    int time;
+    UINT command;
+    BYTE pitch;
+  } entered[] = {
+      {"a palette note", 3840, ID_INSERT_NOTE, 70},
+      {"the chord before the cursor (62 at 960) again", 1000, ID_INSERT_SAME, 62},
+  };
+  for (const auto& c : entered) {
+    SCOPED_TRACE(c.what);
+    m_out.Forget();
+    Caret(frame, c.time, 70);
+    Command(frame, c.command);
+    heard = m_out.Heard(2);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], (std::vector<BYTE>{0x92, c.pitch, 88}));
+    EXPECT_EQ(heard[1][1], c.pitch);
+  }
 }
 
 }  // namespace
@@ -3002,6 +3099,10 @@ TEST_F(PianoAudition, TheBrushSoundsEachNoteItPaintsAtTheStrokesPitch) {
   ASSERT_NE(frame, nullptr);
   const HWND pane = PianoWnds(frame).notePane;
   Command(frame, ID_TOOL_BRUSH);
+  // Half notes on the quarter grid: a note at each grid point the stroke crosses.
+  Command(frame, ID_PALETTE_WHOLE + 1);
+  SelectNotes(0, {{0, 60}});
+  Deliver();
   const int undo = m_doc->GetUndoIndex();
   DragThrough(pane, At(frame, 1920, 70), {At(frame, 2880, 72), At(frame, 3840, 68)}, WM_LBUTTONUP);
   std::vector<std::pair<int, int>> heard;  // (note, velocity), 0 for a note-off
@@ -3014,6 +3115,7 @@ TEST_F(PianoAudition, TheBrushSoundsEachNoteItPaintsAtTheStrokesPitch) {
   for (const Event& e : Events(0))
     if (e.pitch >= 68) painted.emplace_back(e.time, e.pitch);
   EXPECT_EQ(painted, (std::vector<std::pair<int, int>>{{1920, 70}, {2880, 70}, {3840, 70}}));
+  EXPECT_EQ(SelectedNotes(0), (std::vector<fwtest::SongNote>{{1920, 70}, {2880, 70}, {3840, 70}})) << "the stroke alone";
 }
 
 }  // namespace
@@ -3054,26 +3156,120 @@ TEST_F(PianoAudition, ThePencilsNoteSoundsWhileItsEndIsDragged) {
     EXPECT_EQ(during[0][0] & 0xF0, 0x90);
     EXPECT_EQ(during[0][1], c.pitch);
     EXPECT_EQ(during[0][2], 88);
+    // Stopped at the release, and not sounded again by the note put in.
     std::vector<std::pair<int, int>> heard;  // (note, velocity), 0 for a note-off
-    const std::vector<std::vector<BYTE>> all = m_out.Heard(c.length ? 4 : 2);
+    const std::vector<std::vector<BYTE>> all = m_out.Heard(3);
     for (size_t i = 1; i < all.size(); ++i)
       if (all[i].size() == 3) heard.emplace_back(all[i][1], (all[i][0] & 0xF0) == 0x90 ? all[i][2] : 0);
+    EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{c.pitch, 0}}));
     if (c.length) {
-      // Stopped at the release, then the note put in is heard for half a second.
-      EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{70, 0}, {70, 88}, {70, 0}}));
       EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
       EXPECT_EQ(UndoName(), "Insert Event");
+      EXPECT_EQ(SelectedNotes(0), (std::vector<fwtest::SongNote>{{1920, c.pitch}})) << "the new note alone";
     } else {
-      EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{72, 0}}));
       EXPECT_EQ(m_doc->GetUndoIndex(), undo);
     }
-    std::vector<std::pair<int, int>> drawn;
+    // Put in on the track's channel.
+    std::vector<std::tuple<int, int, DWORD>> drawn;
     for (const Event& e : Events(0))
-      if (e.pitch == c.pitch) drawn.emplace_back(e.time, e.length);
-    std::vector<std::pair<int, int>> want;
-    if (c.length) want.emplace_back(1920, c.length);
+      if (e.pitch == c.pitch) drawn.emplace_back(e.time, e.length, e.channel);
+    std::vector<std::tuple<int, int, DWORD>> want;
+    if (c.length) want.emplace_back(1920, c.length, 2);
     EXPECT_EQ(drawn, want);
   }
+}
+
+// A note pressed in its middle sounds; dragged, it goes on sounding while it stays in its row and
+// sounds again in each row it is dragged to.
+TEST_F(PianoAudition, ADraggedNoteSoundsAgainOnlyInANewRow) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND pane = PianoWnds(frame).notePane;
+  static POINT rows[2];
+  // 60 from 0 to 480, its middle third in view and away from the edges that scroll.
+  rows[0] = At(frame, 240, 60);
+  rows[1] = At(frame, 240, 59);
+  static HWND over = nullptr;
+  over = pane;
+  AfxHandleDragDrop(
+      [](void*, IDataObject* data, DWORD) -> DWORD {
+        DeliverDrag(over, kDragEnter, data, rows[0], 0);
+        DeliverDrag(over, kDragOver, data, rows[0], 0);
+        DeliverDrag(over, kDragOver, data, rows[1], 0);
+        DeliverDrag(over, kDragLeave, data, rows[1], 0);
+        return DROPEFFECT_NONE;
+      },
+      nullptr);
+  DragThrough(pane, rows[0], {{rows[0].x, rows[0].y + 8}}, WM_LBUTTONUP);
+  AfxHandleDragDrop(nullptr, nullptr);
+  std::vector<std::pair<int, int>> heard;  // (note, velocity), 0 for a note-off
+  for (const std::vector<BYTE>& m : m_out.Heard(4))
+    if (m.size() == 3) heard.emplace_back(m[1], (m[0] & 0xF0) == 0x90 ? m[2] : 0);
+  EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{60, 100}, {60, 0}, {59, 100}, {59, 0}}));
+}
+
+// A press puts the cursor at the snapped time and the row under the pointer, and a note it hits
+// sounds until the button comes up. A selection of one note made elsewhere brings the cursor to
+// its time and its row into view; the pane's own band leaves the cursor at the band's press.
+TEST_F(PianoAudition, APressPutsTheCursorThereAndASelectionOfOneNoteBringsIt) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND pane = PianoWnds(frame).notePane;
+  Caret(frame, 0, 60);
+  auto cursor = [&] {
+    const PianoFacts f = Facts(frame);
+    return std::pair{f.caretTime, f.caretPitch};
+  };
+  Click(pane, At(frame, 2900, 70));
+  Settle();
+  EXPECT_EQ(cursor(), (std::pair{2880, 70})) << "empty ground: the snapped time and the row";
+  EXPECT_TRUE(m_out.Heard(0).empty()) << "nothing hit, nothing sounds";
+
+  Click(pane, At(frame, 1920 + 100, 64));
+  Settle();
+  EXPECT_EQ(cursor(), (std::pair{1920, 64})) << "on a note";
+  EXPECT_EQ(SelectedNotes(0), (std::vector<fwtest::SongNote>{{1920, 64}}));
+  const Heard heard = m_out.Heard(2);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0], (std::vector<BYTE>{0x92, 64, 100}));
+  EXPECT_EQ(heard[1][1], 64) << "its end when the button came up";
+
+  const struct {
+    const char* what;
+    std::vector<fwtest::SongNote> selected;
+    std::pair<int, int> cursor;
+  } elsewhere[] = {
+      {"one note: its time, the pitch kept", {{2880, 66}}, {2880, 64}},
+      {"two notes: the cursor stays", {{0, 60}, {960, 62}}, {2880, 64}},
+      {"none: the cursor stays", {}, {2880, 64}},
+  };
+  for (const auto& c : elsewhere) {
+    SCOPED_TRACE(c.what);
+    SelectElsewhere(c.selected);
+    Settle();
+    EXPECT_EQ(cursor(), c.cursor);
+  }
+
+  // Scrolled down far from the notes: a note selected elsewhere brings its row back.
+  for (int i = 0; i < 40; ++i) ::SendMessage(PianoWnds(frame).view, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), 0);
+  Settle();
+  const int row = (127 - 62) * Facts(frame).rowHeight;
+  ASSERT_LT(row, Facts(frame).originY) << "scrolled past the row";
+  SelectElsewhere({{960, 62}});
+  RECT client{};
+  ::GetClientRect(pane, &client);
+  const PianoFacts f = Facts(frame);
+  EXPECT_GE(row - f.originY, 0);
+  EXPECT_LE(row - f.originY + f.rowHeight, client.bottom) << "the row in view";
+  EXPECT_EQ(cursor().first, 960);
+
+  // A band from 300 on pitch 63 to 1700 on 61 selects 62 alone; the cursor stays at its press.
+  SelectElsewhere({});
+  Caret(frame, 0, 62);
+  DragThrough(pane, At(frame, 300, 63), {At(frame, 1000, 62), At(frame, 1700, 61)}, WM_LBUTTONUP);
+  Settle();
+  EXPECT_EQ(SelectedNotes(0), (std::vector<fwtest::SongNote>{{960, 62}}));
+  EXPECT_EQ(cursor(), (std::pair{0, 63}));
 }
 
 }  // namespace

@@ -313,10 +313,13 @@ def main():
         key(piano, "ctrl+y")
         window_shot(piano, os.path.join(shots, "piano_redone.png"))
 
-        # Step entry from the palette (a quarter at velocity 88): the cursor, on pitch 60 and
-        # brought to 2880 by the right click, goes an octave up (Page Up); Insert enters a note
-        # and moves on, twice; Up takes pitch 73 for a third; Return enters a fourth where the
-        # cursor stays.
+        # Step entry from the palette (a quarter at velocity 88): the cursor, put by the arrow's
+        # click on the empty row of pitch 60 at 2880 (each click above put it where it pressed,
+        # and the moved note's selection brought it to 960), goes an octave up (Page Up); Insert
+        # enters a note and moves on, twice; Up takes pitch 73 for a third; Return enters a
+        # fourth where the cursor stays.
+        key(piano, "a")
+        click(*at(origin, 2880, 60))
         key(piano, "Prior", "Insert", "Insert", "Up", "Insert", "Return")
         window_shot(piano, os.path.join(shots, "piano_step_entry.png"))
 
