@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the mixer's control pictures (24-bit BMP): the MUTE and SOLO faces (34 x 11, the label
 in the picture), each off, on and held down, the faders' tracks (14 x 121) and thumbs (14 x 31),
-the knobs' film strips (31 pictures of 34 x 35), the meter (8 x 97) and the set menu button."""
+the knobs' film strips (31 pictures of 34 x 35), the meter (8 x 97), the set menu button, and the
+pictures behind a strip (54 x 426, normal and selected) and behind the master section (90 x 442)."""
 import os
 import sys
 
@@ -131,3 +132,14 @@ def menu_button(pressed):
 
 bmp('set_menu.bmp', SW, SW, menu_button(False))
 bmp('set_menu_down.bmp', SW, SW, menu_button(True))
+
+# Behind a strip (54 x 426): its panel right of a one-pixel gap to the strip before; the selected
+# strip's panel lighter.
+GAP = (44, 46, 54)
+for name, back in (('strip.bmp', PANEL), ('strip_selected.bmp', SELECTED)):
+    bmp(name, 54, 426, lambda x, y, back=back: GAP if x == 0 else back)
+
+# Behind the master section (90 x 442): its panel, with a dark title box for the set's name
+# around (10, 13)-(68, 24).
+TITLE = (24, 24, 28)
+bmp('master.bmp', 90, 442, lambda x, y: TITLE if 8 <= x < 70 and 11 <= y < 26 else PANEL)

@@ -1229,6 +1229,70 @@ TEST_F(MixerWindow, TheMasterTakingTheKeysLeavesNoStripSelected) {
   EXPECT_EQ(::GetFocus(), ::GetDlgItem(m_channels, mixcontrols::kCtrl1 + 2));
 }
 
+// Each strip lies on its picture (the selected strip on its own), the master section on its
+// picture, and around them both panes show their grey-blue.
+TEST_F(MixerWindow, StripsAndMasterLieOnTheirPicturesInTheGreyBlueOfThePanes) {
+  using namespace mixlayout;
+  m_frames.MovePluginWindow(Song().Instances().GetAt(m_open)->m_info.window, RECT{20, 20, 1240, 720});
+  Settle();
+  HWND channels = nullptr, master = nullptr;
+  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(m_module, kPartBlendPanesSymbol));
+  ASSERT_TRUE(panes && panes(Song().Instances().GetAt(m_open)->m_info.window, &channels, &master));
+  auto* strips = dynamic_cast<CPartBlendChView*>(CWnd::FromHandlePermanent(channels));
+  ASSERT_NE(strips, nullptr);
+  strips->SelectStrip(4, TRUE, TRUE);
+  Settle();
+  // The module's own pictures, as its resources hold them.
+  const HINSTANCE module = AfxModuleOfAddress(reinterpret_cast<const void*>(panes));
+  const HINSTANCE was = AfxGetResourceHandle();
+  auto pictureAt = [&](UINT id, int x, int y) {
+    AfxSetResourceHandle(module);
+    CBitmap picture;
+    const BOOL loaded = picture.LoadBitmap(id);
+    AfxSetResourceHandle(was);
+    EXPECT_TRUE(loaded) << id;
+    CDC memory;
+    memory.CreateCompatibleDC(nullptr);
+    CBitmap* old = memory.SelectObject(&picture);
+    const COLORREF c = memory.GetPixel(x, y);
+    memory.SelectObject(old);
+    return static_cast<uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
+  };
+  constexpr uint32_t kGreyBlue = 0x696982;
+  const CWindowImage left = AfxGrabWindow(channels), right = AfxGrabWindow(master);
+  ASSERT_FALSE(left.IsNull());
+  ASSERT_FALSE(right.IsNull());
+  auto at = [](const CWindowImage& image, int x, int y) {
+    return image.Pixel(static_cast<int>(x * image.scale), static_cast<int>(y * image.scale)) & 0xFFFFFFu;
+  };
+  CRect shown, shownMaster;
+  ::GetClientRect(channels, &shown);
+  ::GetClientRect(master, &shownMaster);
+  ASSERT_GT(shown.Width(), kChannelCanvasWidth + 4) << "the window shows all strips and room beside them";
+  ASSERT_GT(shown.Height(), kStripPanelHeight + 4);
+  ASSERT_GT(shownMaster.Height(), 442 + 4);
+  const struct {
+    const char* what;
+    const CWindowImage* image;
+    int x, y;
+    UINT picture;  // 0: the panes' grey-blue
+    int px, py;
+  } kPoints[] = {
+      {"strip 3's panel", &left, 3 * kStripWidth + 3, kStripPanelRow, kStripBitmap, 3, kStripPanelRow},
+      {"strip 3's gap to strip 2", &left, 3 * kStripWidth, kStripPanelRow, kStripBitmap, 0, kStripPanelRow},
+      {"the selected strip's panel", &left, 4 * kStripWidth + 3, kStripPanelRow, kSelectedStripBitmap, 3,
+       kStripPanelRow},
+      {"below the strips", &left, 3 * kStripWidth + 3, kStripPanelHeight + 2, 0, 0, 0},
+      {"right of the strips", &left, kChannelCanvasWidth + 2, kStripPanelRow, 0, 0, 0},
+      {"the master's panel", &right, 5, 100, kMasterBitmap, 5, 100},
+      {"the master's title box", &right, 9, 12, kMasterBitmap, 9, 12},
+      {"below the master", &right, 5, 442 + 2, 0, 0, 0},
+  };
+  for (const auto& p : kPoints)
+    EXPECT_EQ(at(*p.image, p.x, p.y), p.picture ? pictureAt(p.picture, p.px, p.py) : kGreyBlue) << p.what;
+  EXPECT_NE(pictureAt(kStripBitmap, 3, kStripPanelRow), pictureAt(kSelectedStripBitmap, 3, kStripPanelRow));
+}
+
 // The master section names the set's entries on one line each, centred on the entry: a name
 // longer than the entry ends in an ellipsis inside it, none runs onto a second line.
 TEST_F(MixerWindow, TheMastersEntryNamesAreOneCentredLineCutWithAnEllipsis) {

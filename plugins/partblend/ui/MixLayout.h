@@ -11,6 +11,10 @@ inline constexpr int kStripWidth = 54, kMasterWidth = 90, kCanvasHeight = 441;
 inline constexpr int kChannelCanvasWidth = 16 * kStripWidth + 1;
 // A strip's drawn panel, and a row of it that no control covers (left of the knobs).
 inline constexpr int kStripPanelHeight = 426, kStripPanelRow = 100;
+// The pictures behind a strip (54 x 426), the selected strip (likewise) and the master section
+// (90 x 442), and what lies around them in a pane.
+inline constexpr UINT kStripBitmap = 8023, kSelectedStripBitmap = 8022, kMasterBitmap = 8024;
+inline constexpr COLORREF kPaneBack = RGB(105, 105, 130);
 // The strip's number, above its controls and again below them.
 inline constexpr RECT kNumberRects[2] = {{0, 1, kStripWidth, 13}, {0, 411, kStripWidth, 423}};
 
