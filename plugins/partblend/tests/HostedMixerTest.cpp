@@ -1048,7 +1048,9 @@ TEST_F(MixerWindow, ThePointerOverTheSetsNameOrAnEntryShowsItInATipAndOnTheStatu
     CoTaskMemFree(k.name);
   }
   ASSERT_FALSE(name.empty());
-  const RECT entry1 = MasterEntryRect(1), entry4 = MasterEntryRect(4);
+  const RECT entry1 = MasterEntryRect(1), entry4 = MasterEntryRect(4), tip4 = MasterTipRect(4);
+  // The tips' rows lie 34 pixels apart from the first entry's; the fifth entry's is drawn three
+  // pixels lower, so its last pixel rows show no tip (the status line keeps the last name).
   const struct {
     POINT at;
     std::string tip, status;
@@ -1056,7 +1058,8 @@ TEST_F(MixerWindow, ThePointerOverTheSetsNameOrAnEntryShowsItInATipAndOnTheStatu
       {{(kSetNameRect.left + kSetNameRect.right) / 2, (kSetNameRect.top + kSetNameRect.bottom) / 2}, name, name},
       {{(entry1.left + entry1.right) / 2, entry1.top}, second, second},
       {{(entry1.left + entry1.right) / 2, entry1.bottom + 4}, "", second},
-      {{entry4.right - 1, entry4.bottom - 1}, fifth, fifth},
+      {{tip4.right - 1, tip4.bottom - 1}, fifth, fifth},
+      {{(entry4.left + entry4.right) / 2, entry4.bottom - 1}, "", fifth},
   };
   for (const auto& move : kMoves) {
     master->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(move.at.x, move.at.y));

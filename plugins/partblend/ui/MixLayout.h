@@ -58,6 +58,12 @@ inline RECT MasterEntryRect(int k) {
       {19, 36, 86, 46}, {20, 70, 87, 80}, {19, 105, 86, 115}, {19, 140, 86, 150}, {19, 175, 86, 185}};
   return kEntries[k < 0 ? 0 : k > 4 ? 4 : k];
 }
+// Where the pointer shows entry k's name in a tip: rows 34 pixels apart, which drift above the
+// drawn entries further down (the last pixel rows of the lower entries show no tip).
+inline RECT MasterTipRect(int k) {
+  const int row = k < 0 ? 0 : k > 4 ? 4 : k;
+  return RECT{19, 36 + 34 * row, 86, 46 + 34 * row};
+}
 // The master section's set menu button, right of the set's name.
 inline constexpr RECT kSetMenuRect = {70, 4, 86, 20};
 // The set's name in the master section's header.

@@ -202,7 +202,7 @@ void CPartBlendMstrView::OnMouseMove(UINT flags, CPoint point) {
     bool found = under(kSetNameRect);
     if (found) text = m_setName;
     for (int k = 0; k < 5 && !found; ++k)
-      if (under(MasterEntryRect(k))) {
+      if (under(MasterTipRect(k))) {
         found = true;
         text = m_knobNames[k];
       }
