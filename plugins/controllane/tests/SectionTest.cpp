@@ -65,6 +65,12 @@ TEST_F(SectionTest, InterfaceAnswersAtTheirEdges) {
   auto* colours = static_cast<int*>(CoTaskMemAlloc(127 * sizeof(int)));
   EXPECT_EQ(section->SetNoteColors(colours, 127), E_INVALIDARG);
   EXPECT_EQ(section->SetNoteColors(nullptr, 128), E_INVALIDARG);
+  // The count travels as a byte: 384 reads as 128, 383 as 127.
+  colours = static_cast<int*>(CoTaskMemAlloc(128 * sizeof(int)));
+  EXPECT_EQ(section->SetNoteColors(colours, 383), E_INVALIDARG);
+  colours = static_cast<int*>(CoTaskMemAlloc(128 * sizeof(int)));
+  for (int n = 0; n < 128; ++n) colours[n] = RGB(n, 0, 0);
+  EXPECT_EQ(section->SetNoteColors(colours, 384), S_OK);
   EXPECT_EQ(section->SetPenStyle(0, 3), S_OK);
   EXPECT_EQ(view->m_penInterval, 1);
   EXPECT_EQ(view->m_penShape, 3);
