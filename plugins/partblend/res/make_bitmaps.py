@@ -2,7 +2,8 @@
 """Writes the mixer's control pictures (24-bit BMP): the MUTE and SOLO faces (34 x 11, the label
 in the picture), each off, on and held down, the faders' tracks (14 x 121) and thumbs (14 x 31),
 the knobs' film strips (31 pictures of 34 x 35), the meter (8 x 97), the set menu button, and the
-pictures behind a strip (54 x 426, normal and selected) and behind the master section (90 x 442)."""
+pictures behind a strip (54 x 426, normal and selected) and behind the master section (90 x 442),
+and the port selector's box (281 x 23) with its arrow held down and let go (24 x 23)."""
 import os
 import sys
 
@@ -143,3 +144,22 @@ for name, back in (('strip.bmp', PANEL), ('strip_selected.bmp', SELECTED)):
 # around (10, 13)-(68, 24).
 TITLE = (24, 24, 28)
 bmp('master.bmp', 90, 442, lambda x, y: TITLE if 8 <= x < 70 and 11 <= y < 26 else PANEL)
+
+# The port selector: a dark box for the port's name, its arrow button at the right (24 x 23,
+# from x 257), and the button alone held down and let go.
+AW, AH, AX = 24, 23, 257
+arrow_up, arrow_down = face(AW, PANEL, False, AH), face(AW, PANEL, True, AH)
+
+
+def arrow(edge, pressed):
+    def pixel(x, y):
+        row = y - 9 - (1 if pressed else 0)
+        if 0 <= row <= 3 and abs(x - 11.5 - (1 if pressed else 0)) <= 4 - row:
+            return (225, 225, 230)
+        return edge(x, y)
+    return pixel
+
+
+bmp('port_box.bmp', 281, AH, lambda x, y: arrow(arrow_up, False)(x - AX, y) if x >= AX else TITLE)
+bmp('port_arrow_down.bmp', AW, AH, arrow(arrow_down, True))
+bmp('port_arrow_up.bmp', AW, AH, arrow(arrow_up, False))

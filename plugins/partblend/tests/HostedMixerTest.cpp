@@ -1296,6 +1296,42 @@ TEST_F(MixerWindow, StripsAndMasterLieOnTheirPicturesInTheGreyBlueOfThePanes) {
   EXPECT_NE(pictureAt(kStripBitmap, 3, kStripPanelRow), pictureAt(kSelectedStripBitmap, 3, kStripPanelRow));
 }
 
+// The port selector lies on its box picture with its arrow, and its tip names the current port
+// while the pointer is over the name.
+TEST_F(MixerWindow, ThePortSelectorShowsItsBoxAndNamesThePortInItsTip) {
+  auto* mixerPage = dynamic_cast<CPartBlendPropPage*>(CWnd::FromHandlePermanent(m_page));
+  ASSERT_NE(mixerPage, nullptr);
+  CPortSelector& ports = mixerPage->m_ports;
+  ASSERT_FALSE(ports.Names().empty());
+  ports.Invalidate(FALSE);
+  ports.UpdateWindow();
+  Settle();
+  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(m_module, kPartBlendPanesSymbol));
+  const HINSTANCE module = AfxModuleOfAddress(reinterpret_cast<const void*>(panes));
+  const HINSTANCE was = AfxGetResourceHandle();
+  AfxSetResourceHandle(module);
+  CBitmap box;
+  const BOOL loaded = box.LoadBitmap(5217);
+  AfxSetResourceHandle(was);
+  ASSERT_TRUE(loaded);
+  CDC memory;
+  memory.CreateCompatibleDC(nullptr);
+  CBitmap* old = memory.SelectObject(&box);
+  const CWindowImage shown = AfxGrabWindow(ports.GetSafeHwnd());
+  ASSERT_FALSE(shown.IsNull());
+  // Above the name's line, on the arrow's face and its edge.
+  for (const POINT at : {POINT{100, 2}, POINT{266, 2}, POINT{257, 12}, POINT{268, 11}}) {
+    const COLORREF c = memory.GetPixel(at.x, at.y);
+    EXPECT_EQ(shown.Pixel(static_cast<int>(at.x * shown.scale), static_cast<int>(at.y * shown.scale)) & 0xFFFFFFu,
+              static_cast<uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)))
+        << at.x << "," << at.y;
+  }
+  memory.SelectObject(old);
+  ports.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(20, 11));
+  EXPECT_EQ(std::string(ports.m_tips.GetShownText()), std::string(ports.Names()[ports.CurrentIndex()]));
+  EXPECT_FALSE(ports.m_pressed);
+}
+
 // The master section names the set's entries on one line each, centred on the entry: a name
 // longer than the entry ends in an ellipsis inside it, none runs onto a second line.
 TEST_F(MixerWindow, TheMastersEntryNamesAreOneCentredLineCutWithAnEllipsis) {
