@@ -1296,6 +1296,42 @@ TEST_F(MixerWindow, StripsAndMasterLieOnTheirPicturesInTheGreyBlueOfThePanes) {
   EXPECT_NE(pictureAt(kStripBitmap, 3, kStripPanelRow), pictureAt(kSelectedStripBitmap, 3, kStripPanelRow));
 }
 
+// The tool bar on its own row: Setting, Automation Read and Write, Get, Insert and Transmit
+// Parameters, each button's tip the second line of its command's text, the port selector on it
+// right of the buttons; a click on Automation Read switches the document's flag and the button's
+// pressed look at once.
+TEST_F(MixerWindow, TheToolBarCarriesTheCommandsAndThePortSelector) {
+  auto* mixerPage = dynamic_cast<CPartBlendPropPage*>(CWnd::FromHandlePermanent(m_page));
+  ASSERT_NE(mixerPage, nullptr);
+  CToolBar& bar = mixerPage->m_toolBar;
+  ASSERT_NE(bar.GetSafeHwnd(), nullptr);
+  const std::vector<UINT> kButtons = {32822, 0, 32826, 32827, 0, 32824, 32821, 32825};
+  std::vector<UINT> buttons;
+  for (int i = 0; i < bar.GetCount(); ++i) buttons.push_back(bar.GetItemID(i));
+  EXPECT_EQ(buttons, kButtons);
+  EXPECT_EQ(std::string(bar.GetToolTipText(bar.CommandToIndex(32826))), "Automation Read");
+  EXPECT_EQ(std::string(bar.GetToolTipText(bar.CommandToIndex(32821))), "Insertt parameters");
+  EXPECT_EQ(::GetParent(mixerPage->m_ports.GetSafeHwnd()), bar.GetSafeHwnd());
+  CRect ports;
+  mixerPage->m_ports.GetWindowRect(&ports);
+  bar.ScreenToClient(&ports);
+  EXPECT_EQ(ports, CRect(180, 1, 461, 24));
+  CRect last;
+  bar.GetItemRect(bar.GetCount() - 1, &last);
+  EXPECT_LE(last.right, ports.left) << "the selector lies right of the buttons";
+  const int read = bar.CommandToIndex(32826);
+  for (int round = 0; round < 2; ++round) {
+    int before = 0;
+    m_mixer->GetAutomation(0, &before);
+    bar.ClickButton(read);
+    Settle();
+    int after = 0;
+    m_mixer->GetAutomation(0, &after);
+    EXPECT_EQ(after, before ? 0 : 1) << round;
+    EXPECT_EQ((bar.GetButtonStyle(read) & TBBS_CHECKED) != 0, after != 0) << round;
+  }
+}
+
 // The port selector lies on its box picture with its arrow, and its tip names the current port
 // while the pointer is over the name.
 TEST_F(MixerWindow, ThePortSelectorShowsItsBoxAndNamesThePortInItsTip) {
