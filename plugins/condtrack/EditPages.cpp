@@ -421,7 +421,7 @@ STDMETHODIMP CChordView::OnStatusChange(DWORD flags) {
 
 STDMETHODIMP CChordView::GetLocaleID(LCID* locale) {
   if (!locale) return E_POINTER;
-  *locale = 0x0409;
+  *locale = ::GetThreadLocale();
   return S_OK;
 }
 

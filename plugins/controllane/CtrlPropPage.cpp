@@ -136,7 +136,8 @@ STDMETHODIMP CCtrlPropPage::SectionPart::SetChannel(int channel) {
 
 STDMETHODIMP CCtrlPropPage::SectionPart::SetNoteColors(int* colours, int count) {
   SECTION_STATE;
-  if (!colours || count != 128) {
+  // The count is a byte on the wire: only its low eight bits are read.
+  if (!colours || static_cast<BYTE>(count) != 128) {
     CoTaskMemFree(colours);
     return E_INVALIDARG;
   }

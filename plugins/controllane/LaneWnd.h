@@ -378,4 +378,9 @@ class CVeloLane : public CLaneWnd {
   CRect GetLengthRect(const CLaneItem& item);
   static int NoteLength(const tagMPEVENT* record);
   static void SetNoteLength(tagMPEVENT* record, int length);
+
+ protected:
+  // Over a bar's end, with the arrow or the pen, the pointer is the sizing arrow.
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
 };

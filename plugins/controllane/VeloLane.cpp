@@ -60,6 +60,10 @@ int ScrollLengthDrag(CRollWnd* pane, BYTE edges) {
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CVeloLane, CLaneWnd)
+  ON_WM_MOUSEMOVE()
+END_MESSAGE_MAP()
+
 CVeloLane::CVeloLane(CCtrlDoc* doc) : CLaneWnd(doc) {
   m_min = 1;
   m_max = 127;
@@ -341,4 +345,20 @@ CRect CVeloLane::GetSelectRect(const CLaneItem& item) {
 BOOL CVeloLane::PassesFilter(const CLaneItem& item) {
   const int filter = NoteFilter();
   return filter < 0 || item.bytes[0] == filter;
+}
+
+void CVeloLane::OnMouseMove(UINT flags, CPoint point) {
+  if (m_view && (m_view->m_tool == 0 || m_view->m_tool == 1)) {
+    const CPoint p(point.x + m_originX, point.y + m_originY);
+    bool onTop = false;
+    for (const CLaneItem& item : m_items)
+      if (PassesFilter(item) && GetPointRect(item.time, item.value).PtInRect(p)) onTop = true;
+    if (!onTop)
+      for (const CLaneItem& item : m_items)
+        if (PassesFilter(item) && GetLengthRect(item).PtInRect(p)) {
+          ::SetCursor(::LoadCursor(nullptr, IDC_SIZEWE));
+          return;
+        }
+  }
+  CLaneWnd::OnMouseMove(flags, point);
 }

@@ -300,6 +300,7 @@ BOOL CEntryDlg::OnInitDialog() {
   m_cancelledByFocusLoss = FALSE;
   m_ready = TRUE;
   SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
   m_edit.SetFocus();
   m_edit.SetCapture();
   return FALSE;

@@ -341,6 +341,23 @@ TEST_F(EditPageTest, TheZWComponentsChordRecordsAndKinds) {
   db->Release();
 }
 
+TEST_F(EditPageTest, TheChordPagesSiteSpeaksTheInterfacesLanguage) {
+  ASSERT_NE(OpenPage(4), nullptr);
+  auto* pageSite = dynamic_cast<IPropertyPageSite*>(CWnd::FromHandle(::GetParent(Item(12000))));
+  ASSERT_NE(pageSite, nullptr);
+  const LANGID was = AfxGetUILanguage();
+  for (const LANGID language : {LANGID{1041}, LANGID{1033}}) {
+    AfxSetUILanguage(language);
+    LCID locale = 0;
+    EXPECT_EQ(pageSite->GetLocaleID(&locale), S_OK);
+    EXPECT_EQ(locale, static_cast<LCID>(language));
+  }
+  AfxSetUILanguage(was);
+  IUnknown* container = nullptr;
+  EXPECT_EQ(pageSite->GetPageContainer(&container), E_FAIL);
+  EXPECT_EQ(pageSite->TranslateAccelerator(nullptr), E_NOTIMPL);
+}
+
 TEST_F(EditPageTest, ThreeAppliesTwoBeatsApartWriteThreeChords) {
   song->Locate(Ticks(3));
   ASSERT_NE(OpenPage(4), nullptr);

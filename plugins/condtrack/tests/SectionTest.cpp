@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/tests/support/FakeHost.h"
+#include "plugins/condtrack/CondTrackDoc.h"
 #include "plugins/condtrack/tests/SectionFixture.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
@@ -94,6 +95,35 @@ TEST_F(SectionTest, AHostWithoutASectionSiteCannotConnectAndKeepsNoSink) {
   pages->Release();
   client->Release();
   host->Release();
+}
+
+TEST_F(SectionTest, TheDatabaseIsMadeOnceAndAskedForAgainWhileNoneCouldBeMade) {
+  IUnknown* object = nullptr;
+  ASSERT_EQ(CoCreateInstance(kDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)), S_OK);
+  CCondTrackDoc* doc = DocumentOf(object, nullptr);
+  ASSERT_NE(doc, nullptr);
+  // No component listed under the key: nothing is made, and nothing is kept.
+  ASSERT_EQ(CallModule("DllUnregisterServer", "ZWDatabase.so"), S_OK);
+  IZWDatabase* none = reinterpret_cast<IZWDatabase*>(1);
+  EXPECT_FALSE(doc->GetDatabase(&none));
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(doc->m_database, nullptr);
+  // Listed again, the next call makes it; a second call hands out the same one with one more
+  // reference.
+  ASSERT_EQ(CallModule("DllRegisterServer", "ZWDatabase.so"), S_OK);
+  IZWDatabase* first = nullptr;
+  IZWDatabase* second = nullptr;
+  ASSERT_TRUE(doc->GetDatabase(&first));
+  ASSERT_NE(first, nullptr);
+  const ULONG before = first->AddRef() - 1;
+  first->Release();
+  ASSERT_TRUE(doc->GetDatabase(&second));
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(second->AddRef() - 1, before + 1);
+  second->Release();
+  second->Release();
+  first->Release();
+  object->Release();
 }
 
 TEST_F(SectionTest, TheFirstStartShowsLoopTempoAndTimeSignatureAboveTheRuler) {

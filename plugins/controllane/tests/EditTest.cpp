@@ -183,6 +183,44 @@ TEST_F(SectionTest, AVelocityBarsTopBeatsTheLengthHandleOfTheBarBeforeIt) {
   }
 }
 
+// The pointer tells before a press what it would grab: over a bar's end with the arrow or the
+// pen the sizing arrow, over a bar's top (the later bar's in a legato line) or elsewhere not.
+TEST_F(SectionTest, ThePointerOverABarsEndIsTheSizingArrowForTheArrowAndThePen) {
+  struct Row {
+    const char* what;
+    int tool;
+    int time, value;  // over the handle of this time and value
+    int filter;       // the note filter, -1 off
+    bool sizing;
+  } rows[] = {
+      {"arrow over the first bar's end", 0, 480, 100, -1, true},
+      {"pen over the first bar's end", 1, 480, 100, -1, true},
+      {"eraser over the first bar's end", 2, 480, 100, -1, false},
+      {"arrow over the second bar's top on the first bar's end", 0, 480, 50, -1, false},
+      {"arrow over the last bar's end", 0, 960, 50, -1, true},
+      {"arrow over the first bar's end, its note filtered out", 0, 480, 100, 61, false},
+  };
+  const HCURSOR sizing = ::LoadCursor(nullptr, IDC_SIZEWE);
+  for (const Row& row : rows) {
+    block->events.clear();
+    const int velocities[] = {100, 50};
+    for (int i = 0; i < 2; ++i) Add(480 * i, MPEVENT_NOTE, 60 + i, velocities[i]).duration = 480;
+    auto* lane = dynamic_cast<CVeloLane*>(Show(kKindVelocity));
+    ASSERT_NE(lane, nullptr);
+    view->m_slots[0]->m_header->m_subValue = row.filter;
+    view->m_tool = static_cast<BYTE>(row.tool);
+    lane->SelectTool(row.tool);
+    CRect handle = lane->GetPointRect(row.time, row.value);
+    handle.OffsetRect(-lane->m_originX, -lane->m_originY);
+    const CPoint at = handle.CenterPoint();
+    ::SetCursor(nullptr);
+    lane->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(::GetCursor() == sizing, row.sizing) << row.what;
+  }
+  view->m_slots[0]->m_header->m_subValue = -1;
+  view->m_tool = 0;
+}
+
 TEST_F(SectionTest, APressSelectsThePointAndCtrlAddsOrTakesItAway) {
   struct Row {
     const char* what;

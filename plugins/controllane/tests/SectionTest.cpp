@@ -65,6 +65,12 @@ TEST_F(SectionTest, InterfaceAnswersAtTheirEdges) {
   auto* colours = static_cast<int*>(CoTaskMemAlloc(127 * sizeof(int)));
   EXPECT_EQ(section->SetNoteColors(colours, 127), E_INVALIDARG);
   EXPECT_EQ(section->SetNoteColors(nullptr, 128), E_INVALIDARG);
+  // The count travels as a byte: 384 reads as 128, 383 as 127.
+  colours = static_cast<int*>(CoTaskMemAlloc(128 * sizeof(int)));
+  EXPECT_EQ(section->SetNoteColors(colours, 383), E_INVALIDARG);
+  colours = static_cast<int*>(CoTaskMemAlloc(128 * sizeof(int)));
+  for (int n = 0; n < 128; ++n) colours[n] = RGB(n, 0, 0);
+  EXPECT_EQ(section->SetNoteColors(colours, 384), S_OK);
   EXPECT_EQ(section->SetPenStyle(0, 3), S_OK);
   EXPECT_EQ(view->m_penInterval, 1);
   EXPECT_EQ(view->m_penShape, 3);
@@ -424,6 +430,45 @@ TEST_F(SectionTest, TheStepGraphAndItsSelectedPointsInPixels) {
   // The selected point is filled even with "Edit Point" off; the other is not.
   EXPECT_EQ(dc.GetPixel(200 + 3, y127 + 3), RGB(0, 255, 213));
   EXPECT_NE(dc.GetPixel(100 + 3, y0 - 3), RGB(0, 255, 213));
+}
+
+// No event: only the background and the grid, no graph line at all; one event: a line from its
+// x to the right edge at its value, nothing left of it.
+TEST_F(SectionTest, AnEmptyLaneDrawsNoGraphAndOneEventRunsToTheRightEdge) {
+  for (const bool oneEvent : {false, true}) {
+    block->events.clear();
+    if (oneEvent) Add(800, MPEVENT_CONTROL, 7, 64);
+    CLaneWnd* lane = Show(8);
+    ASSERT_EQ(lane->GetItemCount(), oneEvent ? 1 : 0);
+    view->m_editPoint = 0;
+    Canvas canvas(lane);
+    CDC& dc = canvas.dc;
+    const CRect client = canvas.client;
+    lane->Draw(&dc, client);
+    std::vector<CPoint> graph;
+    for (int y = client.top; y < client.bottom; ++y)
+      for (int x = client.left; x < client.right; ++x)
+        if (dc.GetPixel(x, y) == RGB(255, 106, 0)) graph.emplace_back(x, y);
+    if (!oneEvent) {
+      EXPECT_TRUE(graph.empty()) << graph.size() << " pixels of graph, the first at " << graph[0].x << "," << graph[0].y;
+      continue;
+    }
+    // It rises at its x from the lane's initial value, then runs on at its own.
+    const int y64 = lane->ValueToYInRect(64), y0 = lane->ValueToYInRect(0);
+    int rise = 0, run = 0;
+    for (const CPoint& p : graph) {
+      EXPECT_GE(p.x, 100) << p.y;
+      if (p.x == 100) {
+        ++rise;
+        EXPECT_TRUE(p.y >= y64 && p.y <= y0) << p.y;
+      } else {
+        ++run;
+        EXPECT_EQ(p.y, y64) << p.x;
+      }
+    }
+    EXPECT_GE(rise, y0 - y64);
+    EXPECT_EQ(run, client.right - 101);
+  }
 }
 
 // With "Edit Point" on, a point is filled in its block's colour, white for a block that has none;

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Writes the mixer's control pictures (24-bit BMP): the MUTE and SOLO faces (34 x 11, the label
 in the picture), each off, on and held down, the faders' tracks (14 x 121) and thumbs (14 x 31),
-the knobs' film strips (31 pictures of 34 x 35), the meter (8 x 97) and the set menu button."""
+the knobs' film strips (31 pictures of 34 x 35), the meter (8 x 97), the set menu button, and the
+pictures behind a strip (54 x 426, normal and selected) and behind the master section (90 x 442),
+the port selector's box (281 x 23) with its arrow held down and let go (24 x 23), and the tool bar's
+six images (16 x 15 each)."""
 import os
 import sys
 
@@ -131,3 +134,53 @@ def menu_button(pressed):
 
 bmp('set_menu.bmp', SW, SW, menu_button(False))
 bmp('set_menu_down.bmp', SW, SW, menu_button(True))
+
+# Behind a strip (54 x 426): its panel right of a one-pixel gap to the strip before; the selected
+# strip's panel lighter.
+GAP = (44, 46, 54)
+for name, back in (('strip.bmp', PANEL), ('strip_selected.bmp', SELECTED)):
+    bmp(name, 54, 426, lambda x, y, back=back: GAP if x == 0 else back)
+
+# Behind the master section (90 x 442): its panel, with a dark title box for the set's name
+# around (10, 13)-(68, 24).
+TITLE = (24, 24, 28)
+bmp('master.bmp', 90, 442, lambda x, y: TITLE if 8 <= x < 70 and 11 <= y < 26 else PANEL)
+
+# The port selector: a dark box for the port's name, its arrow button at the right (24 x 23,
+# from x 257), and the button alone held down and let go.
+AW, AH, AX = 24, 23, 257
+arrow_up, arrow_down = face(AW, PANEL, False, AH), face(AW, PANEL, True, AH)
+
+
+def arrow(edge, pressed):
+    def pixel(x, y):
+        row = y - 9 - (1 if pressed else 0)
+        if 0 <= row <= 3 and abs(x - 11.5 - (1 if pressed else 0)) <= 4 - row:
+            return (225, 225, 230)
+        return edge(x, y)
+    return pixel
+
+
+bmp('port_box.bmp', 281, AH, lambda x, y: arrow(arrow_up, False)(x - AX, y) if x >= AX else TITLE)
+bmp('port_arrow_down.bmp', AW, AH, arrow(arrow_down, True))
+bmp('port_arrow_up.bmp', AW, AH, arrow(arrow_up, False))
+
+# The tool bar's images, 16 x 15 each on the button face's grey, drawn as shapes: Setting (two
+# sliders), Automation Read (an arrow into a box), Automation Write (a pen over a line), Get (an
+# arrow down to a line), Insert (a plus) and Transmit Parameters (an arrow to the right).
+FACE, INK = (192, 192, 192), (0, 0, 0)
+
+
+def arrow_right(x, y, tip=12, mid=7):
+    return (x < tip - 4 and abs(y - mid) <= 1) or (tip - 4 <= x <= tip and abs(y - mid) <= tip - x)
+
+
+SHAPES = [
+    lambda x, y: y in (5, 11) or (6 <= x <= 7 and 3 <= y <= 7) or (10 <= x <= 11 and 9 <= y <= 13),
+    lambda x, y: ((x in (2, 11) and 1 <= y <= 10) or (y in (1, 10) and 2 <= x <= 11)) or arrow_right(x, y, 9, 5),
+    lambda x, y: y == 12 or (3 <= x <= 12 and 0 <= (x + y) - 12 <= 2 and y <= 10),
+    lambda x, y: y == 13 or arrow_right(y, x, 11, 7),
+    lambda x, y: (6 <= x <= 8 and 2 <= y <= 12) or (2 <= x <= 12 and 6 <= y <= 8),
+    lambda x, y: arrow_right(x, y, 12, 7),
+]
+bmp('toolbar.bmp', 16 * len(SHAPES), 15, lambda x, y: INK if SHAPES[x // 16](x % 16, y) else FACE)

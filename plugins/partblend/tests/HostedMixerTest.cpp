@@ -1048,7 +1048,9 @@ TEST_F(MixerWindow, ThePointerOverTheSetsNameOrAnEntryShowsItInATipAndOnTheStatu
     CoTaskMemFree(k.name);
   }
   ASSERT_FALSE(name.empty());
-  const RECT entry1 = MasterEntryRect(1), entry4 = MasterEntryRect(4);
+  const RECT entry1 = MasterEntryRect(1), entry4 = MasterEntryRect(4), tip4 = MasterTipRect(4);
+  // The tips' rows lie 34 pixels apart from the first entry's; the fifth entry's is drawn three
+  // pixels lower, so its last pixel rows show no tip (the status line keeps the last name).
   const struct {
     POINT at;
     std::string tip, status;
@@ -1056,7 +1058,8 @@ TEST_F(MixerWindow, ThePointerOverTheSetsNameOrAnEntryShowsItInATipAndOnTheStatu
       {{(kSetNameRect.left + kSetNameRect.right) / 2, (kSetNameRect.top + kSetNameRect.bottom) / 2}, name, name},
       {{(entry1.left + entry1.right) / 2, entry1.top}, second, second},
       {{(entry1.left + entry1.right) / 2, entry1.bottom + 4}, "", second},
-      {{entry4.right - 1, entry4.bottom - 1}, fifth, fifth},
+      {{tip4.right - 1, tip4.bottom - 1}, fifth, fifth},
+      {{(entry4.left + entry4.right) / 2, entry4.bottom - 1}, "", fifth},
   };
   for (const auto& move : kMoves) {
     master->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(move.at.x, move.at.y));
@@ -1227,6 +1230,142 @@ TEST_F(MixerWindow, TheMasterTakingTheKeysLeavesNoStripSelected) {
   }
   EXPECT_EQ(channels->CurrentControl(), mixcontrols::kCtrl1 + 2);
   EXPECT_EQ(::GetFocus(), ::GetDlgItem(m_channels, mixcontrols::kCtrl1 + 2));
+}
+
+// Each strip lies on its picture (the selected strip on its own), the master section on its
+// picture, and around them both panes show their grey-blue.
+TEST_F(MixerWindow, StripsAndMasterLieOnTheirPicturesInTheGreyBlueOfThePanes) {
+  using namespace mixlayout;
+  m_frames.MovePluginWindow(Song().Instances().GetAt(m_open)->m_info.window, RECT{20, 20, 1240, 720});
+  Settle();
+  HWND channels = nullptr, master = nullptr;
+  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(m_module, kPartBlendPanesSymbol));
+  ASSERT_TRUE(panes && panes(Song().Instances().GetAt(m_open)->m_info.window, &channels, &master));
+  auto* strips = dynamic_cast<CPartBlendChView*>(CWnd::FromHandlePermanent(channels));
+  ASSERT_NE(strips, nullptr);
+  strips->SelectStrip(4, TRUE, TRUE);
+  Settle();
+  // The module's own pictures, as its resources hold them.
+  const HINSTANCE module = AfxModuleOfAddress(reinterpret_cast<const void*>(panes));
+  const HINSTANCE was = AfxGetResourceHandle();
+  auto pictureAt = [&](UINT id, int x, int y) {
+    AfxSetResourceHandle(module);
+    CBitmap picture;
+    const BOOL loaded = picture.LoadBitmap(id);
+    AfxSetResourceHandle(was);
+    EXPECT_TRUE(loaded) << id;
+    CDC memory;
+    memory.CreateCompatibleDC(nullptr);
+    CBitmap* old = memory.SelectObject(&picture);
+    const COLORREF c = memory.GetPixel(x, y);
+    memory.SelectObject(old);
+    return static_cast<uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
+  };
+  constexpr uint32_t kGreyBlue = 0x696982;
+  const CWindowImage left = AfxGrabWindow(channels), right = AfxGrabWindow(master);
+  ASSERT_FALSE(left.IsNull());
+  ASSERT_FALSE(right.IsNull());
+  auto at = [](const CWindowImage& image, int x, int y) {
+    return image.Pixel(static_cast<int>(x * image.scale), static_cast<int>(y * image.scale)) & 0xFFFFFFu;
+  };
+  CRect shown, shownMaster;
+  ::GetClientRect(channels, &shown);
+  ::GetClientRect(master, &shownMaster);
+  ASSERT_GT(shown.Width(), kChannelCanvasWidth + 4) << "the window shows all strips and room beside them";
+  ASSERT_GT(shown.Height(), kStripPanelHeight + 4);
+  ASSERT_GT(shownMaster.Height(), 442 + 4);
+  const struct {
+    const char* what;
+    const CWindowImage* image;
+    int x, y;
+    UINT picture;  // 0: the panes' grey-blue
+    int px, py;
+  } kPoints[] = {
+      {"strip 3's panel", &left, 3 * kStripWidth + 3, kStripPanelRow, kStripBitmap, 3, kStripPanelRow},
+      {"strip 3's gap to strip 2", &left, 3 * kStripWidth, kStripPanelRow, kStripBitmap, 0, kStripPanelRow},
+      {"the selected strip's panel", &left, 4 * kStripWidth + 3, kStripPanelRow, kSelectedStripBitmap, 3,
+       kStripPanelRow},
+      {"below the strips", &left, 3 * kStripWidth + 3, kStripPanelHeight + 2, 0, 0, 0},
+      {"right of the strips", &left, kChannelCanvasWidth + 2, kStripPanelRow, 0, 0, 0},
+      {"the master's panel", &right, 5, 100, kMasterBitmap, 5, 100},
+      {"the master's title box", &right, 9, 12, kMasterBitmap, 9, 12},
+      {"below the master", &right, 5, 442 + 2, 0, 0, 0},
+  };
+  for (const auto& p : kPoints)
+    EXPECT_EQ(at(*p.image, p.x, p.y), p.picture ? pictureAt(p.picture, p.px, p.py) : kGreyBlue) << p.what;
+  EXPECT_NE(pictureAt(kStripBitmap, 3, kStripPanelRow), pictureAt(kSelectedStripBitmap, 3, kStripPanelRow));
+}
+
+// The tool bar on its own row: Setting, Automation Read and Write, Get, Insert and Transmit
+// Parameters, each button's tip the second line of its command's text, the port selector on it
+// right of the buttons; a click on Automation Read switches the document's flag and the button's
+// pressed look at once.
+TEST_F(MixerWindow, TheToolBarCarriesTheCommandsAndThePortSelector) {
+  auto* mixerPage = dynamic_cast<CPartBlendPropPage*>(CWnd::FromHandlePermanent(m_page));
+  ASSERT_NE(mixerPage, nullptr);
+  CToolBar& bar = mixerPage->m_toolBar;
+  ASSERT_NE(bar.GetSafeHwnd(), nullptr);
+  const std::vector<UINT> kButtons = {32822, 0, 32826, 32827, 0, 32824, 32821, 32825};
+  std::vector<UINT> buttons;
+  for (int i = 0; i < bar.GetCount(); ++i) buttons.push_back(bar.GetItemID(i));
+  EXPECT_EQ(buttons, kButtons);
+  EXPECT_EQ(std::string(bar.GetToolTipText(bar.CommandToIndex(32826))), "Automation Read");
+  EXPECT_EQ(std::string(bar.GetToolTipText(bar.CommandToIndex(32821))), "Insertt parameters");
+  EXPECT_EQ(::GetParent(mixerPage->m_ports.GetSafeHwnd()), bar.GetSafeHwnd());
+  CRect ports;
+  mixerPage->m_ports.GetWindowRect(&ports);
+  bar.ScreenToClient(&ports);
+  EXPECT_EQ(ports, CRect(180, 1, 461, 24));
+  CRect last;
+  bar.GetItemRect(bar.GetCount() - 1, &last);
+  EXPECT_LE(last.right, ports.left) << "the selector lies right of the buttons";
+  const int read = bar.CommandToIndex(32826);
+  for (int round = 0; round < 2; ++round) {
+    int before = 0;
+    m_mixer->GetAutomation(0, &before);
+    bar.ClickButton(read);
+    Settle();
+    int after = 0;
+    m_mixer->GetAutomation(0, &after);
+    EXPECT_EQ(after, before ? 0 : 1) << round;
+    EXPECT_EQ((bar.GetButtonStyle(read) & TBBS_CHECKED) != 0, after != 0) << round;
+  }
+}
+
+// The port selector lies on its box picture with its arrow, and its tip names the current port
+// while the pointer is over the name.
+TEST_F(MixerWindow, ThePortSelectorShowsItsBoxAndNamesThePortInItsTip) {
+  auto* mixerPage = dynamic_cast<CPartBlendPropPage*>(CWnd::FromHandlePermanent(m_page));
+  ASSERT_NE(mixerPage, nullptr);
+  CPortSelector& ports = mixerPage->m_ports;
+  ASSERT_FALSE(ports.Names().empty());
+  ports.Invalidate(FALSE);
+  ports.UpdateWindow();
+  Settle();
+  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(m_module, kPartBlendPanesSymbol));
+  const HINSTANCE module = AfxModuleOfAddress(reinterpret_cast<const void*>(panes));
+  const HINSTANCE was = AfxGetResourceHandle();
+  AfxSetResourceHandle(module);
+  CBitmap box;
+  const BOOL loaded = box.LoadBitmap(5217);
+  AfxSetResourceHandle(was);
+  ASSERT_TRUE(loaded);
+  CDC memory;
+  memory.CreateCompatibleDC(nullptr);
+  CBitmap* old = memory.SelectObject(&box);
+  const CWindowImage shown = AfxGrabWindow(ports.GetSafeHwnd());
+  ASSERT_FALSE(shown.IsNull());
+  // Above the name's line, on the arrow's face and its edge.
+  for (const POINT at : {POINT{100, 2}, POINT{266, 2}, POINT{257, 12}, POINT{268, 11}}) {
+    const COLORREF c = memory.GetPixel(at.x, at.y);
+    EXPECT_EQ(shown.Pixel(static_cast<int>(at.x * shown.scale), static_cast<int>(at.y * shown.scale)) & 0xFFFFFFu,
+              static_cast<uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)))
+        << at.x << "," << at.y;
+  }
+  memory.SelectObject(old);
+  ports.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(20, 11));
+  EXPECT_EQ(std::string(ports.m_tips.GetShownText()), std::string(ports.Names()[ports.CurrentIndex()]));
+  EXPECT_FALSE(ports.m_pressed);
 }
 
 // The master section names the set's entries on one line each, centred on the entry: a name

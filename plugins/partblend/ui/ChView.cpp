@@ -20,8 +20,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr COLORREF kBack = RGB(44, 46, 54), kPanel = RGB(60, 63, 74), kSelectedPanel = RGB(80, 84, 100),
-                   kNumber = RGB(203, 203, 203), kSelectedNumber = RGB(0, 0, 0);
+constexpr COLORREF kNumber = RGB(203, 203, 203), kSelectedNumber = RGB(0, 0, 0);
 constexpr int kKnobPictures = 31;
 constexpr UINT_PTR kMeterTimer = 1;
 
@@ -52,6 +51,8 @@ BOOL CPartBlendChView::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* doc
   if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_HSCROLL, rect, parent, id)) return FALSE;
   if (m_document) m_document->SetViewWindow(0, m_hWnd);
   CreateTextFont();
+  m_stripPicture.LoadBitmap(kStripBitmap);
+  m_selectedStripPicture.LoadBitmap(kSelectedStripBitmap);
   int operation = 0;
   if (m_document) m_document->GetKnobOperation(&operation);
   for (int c = 0; c < 16; ++c) {
@@ -394,7 +395,8 @@ void CPartBlendChView::EditVoice(int channel) {
 
 void CPartBlendChView::DrawStrip(CDC& dc, int channel, int left) {
   const bool selected = channel == m_selected;
-  dc.FillSolidRect(left + 1, 0, kStripWidth - 1, kStripPanelHeight, selected ? kSelectedPanel : kPanel);
+  partblend::DrawPicture(dc, left, 0, CSize(kStripWidth, kStripPanelHeight),
+                         selected ? m_selectedStripPicture : m_stripPicture);
   // The strip's number above and below its controls; its controls draw themselves (the meter
   // shows the level kept here).
   CString text;
@@ -411,7 +413,7 @@ void CPartBlendChView::DrawStrip(CDC& dc, int channel, int left) {
 void CPartBlendChView::DrawContent(CDC& dc) {
   CRect client;
   GetClientRect(&client);
-  dc.FillSolidRect(&client, kBack);
+  dc.FillSolidRect(&client, kPaneBack);
   dc.SetBkMode(TRANSPARENT);
   dc.OffsetViewportOrg(0, -m_vscroll.position);
   CFont* old = dc.SelectObject(&m_font);

@@ -10,23 +10,21 @@ namespace {
 
 constexpr COLORREF kCurrentFrame = RGB(0, 255, 0);
 
-// A picture's size (0 x 0 when it is not loaded).
-CSize SizeOf(const CBitmap& bitmap) {
+}  // namespace
+
+CSize partblend::PictureSize(const CBitmap& bitmap) {
   BITMAP info{};
   if (!bitmap.GetSafeHandle() || !bitmap.GetBitmap(&info)) return CSize(0, 0);
   return CSize(info.bmWidth, info.bmHeight);
 }
 
-// Copies `size` of a picture from (sx, sy) to (x, y), unscaled.
-void Blit(CDC& dc, int x, int y, CSize size, CBitmap& picture, int sx = 0, int sy = 0) {
+void partblend::DrawPicture(CDC& dc, int x, int y, CSize size, CBitmap& picture, int sx, int sy) {
   CDC memory;
   if (!picture.GetSafeHandle() || !memory.CreateCompatibleDC(&dc)) return;
   CBitmap* old = memory.SelectObject(&picture);
   dc.BitBlt(x, y, size.cx, size.cy, &memory, sx, sy, SRCCOPY);
   memory.SelectObject(old);
 }
-
-}  // namespace
 
 // ---- The base ----
 
@@ -208,7 +206,7 @@ CBitmap* CBtnCtl::Picture(UINT id) {
 
 void CBtnCtl::Draw(CDC& dc, const CRect& target) {
   const UINT shown = Shown();
-  if (CBitmap* picture = Picture(shown)) Blit(dc, target.left, target.top, target.Size(), *picture);
+  if (CBitmap* picture = Picture(shown)) partblend::DrawPicture(dc, target.left, target.top, target.Size(), *picture);
   if (m_focusFrame && (m_pressed || IsCurrent())) {
     CBrush green(kCurrentFrame);
     CRect frame = target;
@@ -272,7 +270,7 @@ void CRndCtl::Draw(CDC& dc, const CRect& target) {
   CBitmap& strip = current ? m_strips[1] : m_selected ? m_strips[m_enabled ? 3 : 4] : m_strips[m_enabled ? 0 : 2];
   CRect client;
   GetClientRect(&client);
-  Blit(dc, target.left, target.top, client.Size(), strip, 0, client.Height() * Frame());
+  partblend::DrawPicture(dc, target.left, target.top, client.Size(), strip, 0, client.Height() * Frame());
 }
 
 // ---- The program display ----
@@ -366,12 +364,12 @@ void CMeterWnd::DrawLevel(CDC& dc, int level) {
   CRect client;
   GetClientRect(&client);
   if (level <= 0) {
-    Blit(dc, 0, 0, client.Size(), m_unlit);
+    partblend::DrawPicture(dc, 0, 0, client.Size(), m_unlit);
     return;
   }
   const int h = std::clamp((m_top - level) * m_pixels, 0, client.Height());
-  Blit(dc, 0, 0, CSize(client.Width(), h), m_unlit);
-  Blit(dc, 0, h, CSize(client.Width(), client.Height() - h), m_lit, 0, h);
+  partblend::DrawPicture(dc, 0, 0, CSize(client.Width(), h), m_unlit);
+  partblend::DrawPicture(dc, 0, h, CSize(client.Width(), client.Height() - h), m_lit, 0, h);
 }
 
 void CMeterWnd::Draw(CDC& dc) {
@@ -402,7 +400,7 @@ BOOL CSldCtl::Create(int left, int top, int right, int bottom, CWnd* parent, UIN
   m_selectedBackground.LoadBitmap(selected);
   m_thumb.LoadBitmap(thumb);
   m_focusThumb.LoadBitmap(focusThumb);
-  const CSize back = SizeOf(m_background), knob = SizeOf(m_thumb);
+  const CSize back = partblend::PictureSize(m_background), knob = partblend::PictureSize(m_thumb);
   m_width = back.cx;
   m_height = back.cy;
   m_thumbHeight = knob.cy;
@@ -469,9 +467,9 @@ void CSldCtl::Draw(CDC& dc, const CRect& target) {
   CBitmap canvas;
   if (!work.CreateCompatibleDC(&dc) || !canvas.CreateCompatibleBitmap(&dc, m_width, m_height)) return;
   CBitmap* old = work.SelectObject(&canvas);
-  Blit(work, 0, 0, CSize(m_width, m_height), m_selected ? m_selectedBackground : m_background);
+  partblend::DrawPicture(work, 0, 0, CSize(m_width, m_height), m_selected ? m_selectedBackground : m_background);
   CBitmap& thumb = GetFocus() == this || IsCurrent() ? m_focusThumb : m_thumb;
-  Blit(work, 0, ThumbPosition(), CSize(m_width, m_thumbHeight), thumb);
+  partblend::DrawPicture(work, 0, ThumbPosition(), CSize(m_width, m_thumbHeight), thumb);
   dc.BitBlt(target.left, target.top, m_width, m_height, &work, 0, 0, SRCCOPY);
   work.SelectObject(old);
 }

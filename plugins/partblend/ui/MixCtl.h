@@ -12,6 +12,10 @@
 namespace partblend {
 // Sent to a control's notify window: the identifier of its current control (0 for none).
 inline constexpr UINT kMsgCurrentControl = 0x480;
+// A picture's size (0 x 0 when it is not loaded).
+CSize PictureSize(const CBitmap& bitmap);
+// Copies `size` of a picture from (sx, sy) to (x, y), unscaled.
+void DrawPicture(CDC& dc, int x, int y, CSize size, CBitmap& picture, int sx = 0, int sy = 0);
 }  // namespace partblend
 
 class CBaseCtl : public CWnd {

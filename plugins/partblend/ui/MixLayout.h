@@ -11,6 +11,10 @@ inline constexpr int kStripWidth = 54, kMasterWidth = 90, kCanvasHeight = 441;
 inline constexpr int kChannelCanvasWidth = 16 * kStripWidth + 1;
 // A strip's drawn panel, and a row of it that no control covers (left of the knobs).
 inline constexpr int kStripPanelHeight = 426, kStripPanelRow = 100;
+// The pictures behind a strip (54 x 426), the selected strip (likewise) and the master section
+// (90 x 442), and what lies around them in a pane.
+inline constexpr UINT kStripBitmap = 8023, kSelectedStripBitmap = 8022, kMasterBitmap = 8024;
+inline constexpr COLORREF kPaneBack = RGB(105, 105, 130);
 // The strip's number, above its controls and again below them.
 inline constexpr RECT kNumberRects[2] = {{0, 1, kStripWidth, 13}, {0, 411, kStripWidth, 423}};
 
@@ -53,6 +57,12 @@ inline RECT MasterEntryRect(int k) {
   static constexpr RECT kEntries[5] = {
       {19, 36, 86, 46}, {20, 70, 87, 80}, {19, 105, 86, 115}, {19, 140, 86, 150}, {19, 175, 86, 185}};
   return kEntries[k < 0 ? 0 : k > 4 ? 4 : k];
+}
+// Where the pointer shows entry k's name in a tip: rows 34 pixels apart, which drift above the
+// drawn entries further down (the last pixel rows of the lower entries show no tip).
+inline RECT MasterTipRect(int k) {
+  const int row = k < 0 ? 0 : k > 4 ? 4 : k;
+  return RECT{19, 36 + 34 * row, 86, 46 + 34 * row};
 }
 // The master section's set menu button, right of the set's name.
 inline constexpr RECT kSetMenuRect = {70, 4, 86, 20};

@@ -74,6 +74,8 @@ class CPartBlendChView : public CRollView {
   CRndCtl m_knobs[mixlayout::kKnobs][16];
   CMeterWnd m_meterWnds[16];
   CPCWnd m_programs[16];
+  // The strip's picture, and the selected strip's.
+  CBitmap m_stripPicture, m_selectedStripPicture;
 };
 
 // The master pane: MUTE, SOLO and the master fader, and the current assignable set
@@ -122,6 +124,8 @@ class CPartBlendMstrView : public CRollView {
   void DeleteSets();
 
   MIXSETREC m_set{};
+  // The section's picture: the title for the set's name, the entries, the fader's place.
+  CBitmap m_picture;
   // Where the tip's tool lies now, in the pane, and its text.
   CRect m_tipRect;
   CString m_tipText;

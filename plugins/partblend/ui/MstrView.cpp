@@ -22,8 +22,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr COLORREF kBack = RGB(44, 46, 54), kPanel = RGB(60, 63, 74),
-                   kNameShadow = RGB(89, 83, 117), kEntryName = RGB(61, 255, 206);
+constexpr COLORREF kNameShadow = RGB(89, 83, 117), kEntryName = RGB(61, 255, 206);
 constexpr UINT kFirstSetCommand = 5500;
 constexpr UINT_PTR kTipTool = 5220;
 constexpr UINT kTipDelayMs = 100;
@@ -45,6 +44,7 @@ BOOL CPartBlendMstrView::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* d
   if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, parent, id)) return FALSE;
   if (m_document) m_document->SetViewWindow(1, m_hWnd);
   CreateTextFont();
+  m_picture.LoadBitmap(kMasterBitmap);
   const CRect mute = MasterRect(kMasterMuteId), solo = MasterRect(kMasterSoloId),
               fader = MasterRect(kMasterFaderId), menu = MasterRect(kSetMenuId);
   if (!m_allMute.Create(mute.left, mute.top, mute.right, mute.bottom, this, kMasterMuteId, CBtnCtl::kToggle, 8010,
@@ -202,7 +202,7 @@ void CPartBlendMstrView::OnMouseMove(UINT flags, CPoint point) {
     bool found = under(kSetNameRect);
     if (found) text = m_setName;
     for (int k = 0; k < 5 && !found; ++k)
-      if (under(MasterEntryRect(k))) {
+      if (under(MasterTipRect(k))) {
         found = true;
         text = m_knobNames[k];
       }
@@ -305,12 +305,8 @@ void CPartBlendMstrView::DeleteSets() {
 }
 
 void CPartBlendMstrView::DrawMaster(CDC& dc) {
-  CRect client;
-  GetClientRect(&client);
-  dc.FillSolidRect(0, 0, client.Width(), kCanvasHeight, kPanel);
-  CRect r(kSetNameRect);
-  r.InflateRect(2, 2);
-  dc.FillSolidRect(&r, RGB(24, 24, 28));
+  partblend::DrawPicture(dc, 0, 0, partblend::PictureSize(m_picture), m_picture);
+  CRect r;
   // The set's name, shadowed, left of its menu button; the set's five names, each on one line
   // centred on its entry and cut with an ellipsis at the entry's ends (its line, taller than the
   // entry, is not cut at the top or bottom).
@@ -332,7 +328,7 @@ void CPartBlendMstrView::DrawMaster(CDC& dc) {
 void CPartBlendMstrView::DrawContent(CDC& dc) {
   CRect client;
   GetClientRect(&client);
-  dc.FillSolidRect(&client, kBack);
+  dc.FillSolidRect(&client, kPaneBack);
   dc.SetBkMode(TRANSPARENT);
   dc.OffsetViewportOrg(0, -m_vscroll.position);
   CFont* old = dc.SelectObject(&m_font);

@@ -146,9 +146,11 @@ int CPartBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
   if (!m_reBar.Create(this) || !m_menuBar.Create(this, kMenuBarTemplate, kMenu) ||
       !m_reBar.AddBar(&m_menuBar, nullptr, nullptr, RBBS_GRIPPERALWAYS | RBBS_FIXEDSIZE))
     return -1;
-  // The port selector on a row of its own.
-  if (!m_ports.Create(this, CRect(0, 0, 281, 23), kPortSelector, m_document) ||
-      !m_reBar.AddBar(&m_ports, nullptr, nullptr, RBBS_BREAK | RBBS_FIXEDSIZE))
+  // The tool bar on a row of its own, the port selector on it right of its buttons.
+  if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY,
+                          CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR) ||
+      !m_toolBar.LoadToolBar(kToolBar) || !m_ports.Create(&m_toolBar, CRect(180, 1, 461, 24), kPortSelector, m_document) ||
+      !m_reBar.AddBar(&m_toolBar, nullptr, nullptr, RBBS_BREAK | RBBS_FIXEDSIZE))
     return -1;
   static const UINT panes[] = {ID_SEPARATOR};
   if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(panes, 1)) return -1;
@@ -242,6 +244,8 @@ void CPartBlendPropPage::OnAutomation(UINT id) {
   int on = 0;
   m_document->GetAutomation(which, &on);
   m_document->SetAutomation(which, on ? 0 : 1);
+  // The button's pressed look follows at once.
+  m_toolBar.OnUpdateCmdUI(this, TRUE);
 }
 
 // The manual: HTML pages beside the module, opened by the desktop's browser.

@@ -9,6 +9,7 @@
 #include "platform/afx/ui/Bars.h"
 #include "platform/afx/ui/SplitterWnd.h"
 #include "platform/afx/ui/StatusBar.h"
+#include "platform/afx/ui/ToolBar.h"
 #include "plugins/partblend/doc/IPartBlendDoc.h"
 #include "plugins/partblend/ui/MixPane.h"
 #include "plugins/partblend/ui/PortSelector.h"
@@ -47,6 +48,9 @@ class CPartBlendPropPage : public CPlugSysPropPage {
 
   IPartBlendDoc* Document() const { return m_document; }
   CMixPaneHost m_panes;
+  // Setting, Automation Read and Write, Get, Insert and Transmit Parameters, with the port
+  // selector right of its buttons.
+  CToolBar m_toolBar;
   CPortSelector m_ports;
   // The module's pages with windows; the one shown in (or as) a host window.
   static CPartBlendPropPage* InWindow(HWND host);

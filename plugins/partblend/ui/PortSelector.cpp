@@ -5,15 +5,22 @@
 #include "platform/win32/CodePage.h"
 #include "plugins/partblend/controls/ParamNameList.h"
 #include "plugins/partblend/doc/PartBlendIds.h"
+#include "plugins/partblend/ui/MixCtl.h"
 
 BEGIN_MESSAGE_MAP(CPortSelector, CWnd)
   ON_WM_PAINT()
   ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
+  ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 namespace {
 constexpr UINT kFirstPortCommand = 5500;
 constexpr int kTextWidth = 256;
+constexpr UINT kBoxBitmap = 5217, kArrowDownBitmap = 5218, kArrowUpBitmap = 5219;
+constexpr int kArrowLeft = 257;
+constexpr UINT_PTR kTipTool = 5221;
+constexpr RECT kNameRect = {2, 5, 258, 18};
 
 // The byte offsets where the text's characters begin.
 std::vector<int> CharacterStarts(const CString& text) {
@@ -53,6 +60,13 @@ BOOL CPortSelector::Create(CWnd* parent, const RECT& rect, UINT id, IPartBlendDo
     m_font.CreateFont(MulDiv(height, -dc.GetDeviceCaps(LOGPIXELSY), 72), 0, 0, 0, weight, FALSE, FALSE, FALSE,
                       charset, 0, 0, 0, FF_MODERN, face);
   }
+  m_box.LoadBitmap(kBoxBitmap);
+  m_arrowDown.LoadBitmap(kArrowDownBitmap);
+  m_arrowUp.LoadBitmap(kArrowUpBitmap);
+  if (m_tips.Create(this) && m_tips.AddTool(this, "", &kNameRect, kTipTool)) {
+    m_tips.SetDelayTime(100);
+    m_tips.Activate(TRUE);
+  }
   if (m_document) m_document->RefillPortSelector(m_hWnd);
   return TRUE;
 }
@@ -85,23 +99,45 @@ void CPortSelector::Step(int delta) {
 }
 
 void CPortSelector::OnPaint() {
-  CPaintDC dc(this);
+  CPaintDC paint(this);
   CRect client;
   GetClientRect(&client);
-  dc.FillSolidRect(&client, RGB(24, 24, 28));
-  CRect arrow(client.right - 24, client.top, client.right, client.bottom);
-  dc.FillSolidRect(&arrow, RGB(60, 63, 74));
+  CDC dc;
+  CBitmap canvas;
+  if (!dc.CreateCompatibleDC(&paint) || !canvas.CreateCompatibleBitmap(&paint, client.Width(), client.Height())) return;
+  CBitmap* oldCanvas = dc.SelectObject(&canvas);
+  partblend::DrawPicture(dc, 0, 0, partblend::PictureSize(m_box), m_box);
+  if (m_pressed) partblend::DrawPicture(dc, kArrowLeft, 0, partblend::PictureSize(m_arrowDown), m_arrowDown);
   dc.SetBkMode(TRANSPARENT);
-  dc.SetTextColor(RGB(230, 230, 230));
-  dc.DrawText("v", &arrow, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   dc.SetTextColor(RGB(255, 128, 64));
   CFont* old = m_font.GetSafeHandle() ? dc.SelectObject(&m_font) : nullptr;
-  CRect text(2, 5, 2 + kTextWidth, 18);
+  CRect text(kNameRect);
   dc.DrawText(FitText(dc, m_currentName, kTextWidth), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   if (old) dc.SelectObject(old);
+  paint.BitBlt(0, 0, client.Width(), client.Height(), &dc, 0, 0, SRCCOPY);
+  dc.SelectObject(oldCanvas);
 }
 
+void CPortSelector::DrawArrow(CBitmap& picture) {
+  CClientDC dc(this);
+  partblend::DrawPicture(dc, kArrowLeft, 0, partblend::PictureSize(picture), picture);
+}
+
+void CPortSelector::OnMouseMove(UINT flags, CPoint point) {
+  if (m_tipText != m_currentName) {
+    m_tips.DelTool(this, kTipTool);
+    m_tips.AddTool(this, m_currentName, &kNameRect, kTipTool);
+    m_tipText = m_currentName;
+  }
+  MSG relayed{m_hWnd, WM_MOUSEMOVE, flags, MAKELPARAM(point.x, point.y), 0, point};
+  m_tips.RelayEvent(&relayed);
+}
+
+BOOL CPortSelector::OnSetCursor(CWnd*, UINT, UINT) { return TRUE; }
+
 void CPortSelector::OnLButtonUp(UINT, CPoint) {
+  m_pressed = TRUE;
+  DrawArrow(m_arrowDown);
   CMenu menu;
   menu.CreatePopupMenu();
   for (size_t i = 0; i < m_names.size(); ++i)
@@ -112,5 +148,10 @@ void CPortSelector::OnLButtonUp(UINT, CPoint) {
   const UINT chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, r.left, r.bottom, this);
   if (chosen >= kFirstPortCommand && chosen < kFirstPortCommand + m_names.size())
     Choose(static_cast<int>(chosen - kFirstPortCommand));
-  Invalidate(TRUE);
+  m_pressed = FALSE;
+  if (GetSafeHwnd()) {
+    DrawArrow(m_arrowUp);
+    Invalidate(TRUE);
+  }
+  Default();
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/afx/ui/Bars.h"
 #include "platform/afx/ui/GdiObject.h"
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/partblend/doc/IPartBlendDoc.h"
@@ -22,14 +23,25 @@ class CPortSelector : public CWnd, public IPortListTarget {
   void Step(int delta);
   int CurrentIndex() const { return m_current; }
   const std::vector<CString>& Names() const { return m_names; }
+  // The port's name in a tip while the pointer is over it.
+  CToolTipCtrl m_tips;
+  // Set while the port menu is open: the arrow is drawn pressed.
+  BOOL m_pressed = FALSE;
 
  protected:
   afx_msg void OnPaint();
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
   DECLARE_MESSAGE_MAP()
 
  private:
   void Choose(int index);
+  // The arrow's picture at its place, straight into the window.
+  void DrawArrow(CBitmap& picture);
+  // The box (281 x 23), its arrow held down and let go (24 x 23 each).
+  CBitmap m_box, m_arrowDown, m_arrowUp;
+  CString m_tipText;
   IPartBlendDoc* m_document = nullptr;
   CFont m_font;
   std::vector<CString> m_names;

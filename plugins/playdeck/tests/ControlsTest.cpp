@@ -3,10 +3,12 @@
 // what the position, tempo and transpose fields show and take.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/afx/ui/Cursors.h"
 #include "platform/afx/ui/Frame.h"
 #include "plugins/playdeck/BarButton.h"
 #include "plugins/playdeck/Displays.h"
@@ -202,6 +204,79 @@ TEST_F(Controls, InPlaceEntriesApplyOnEnterAndAreDiscardedOtherwise) {
   d.FieldEdit().SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
   d.SendMessage(WM_COMMAND, MAKEWPARAM(kFieldEditId, EN_KILLFOCUS), reinterpret_cast<LPARAM>(d.FieldEdit().m_hWnd));
   EXPECT_EQ(d.GetValue(), 7);
+}
+
+// A plug-in frame that, once the entry dialog it owns runs, plays the user's part in it.
+class EntryOwner : public CFrameWnd {
+ public:
+  std::function<void(HWND dialog, HWND edit)> body;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_USER + 7) return CFrameWnd::WindowProc(message, wParam, lParam);
+    // The dialog's edit holds the mouse while the entry runs.
+    CWnd* capture = CWnd::GetCapture();
+    HWND edit = capture ? capture->m_hWnd : nullptr;
+    if (body) body(edit ? ::GetParent(edit) : nullptr, edit);
+    return 0;
+  }
+};
+
+// Over a plug-in frame the entry runs in a dialog on the field: Enter takes the text; Escape, a
+// press outside the edit and the focus going elsewhere leave the value as it was.
+TEST_F(Controls, TheEntryDialogOverAPlugInFrameTakesTheTextOnlyOnEnter) {
+  auto* owner = new EntryOwner;  // deleted with its window
+  ASSERT_TRUE(owner->Create(nullptr, "plug-in frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 200, 100)));
+  auto* elsewhere = new CFrameWnd;
+  ASSERT_TRUE(elsewhere->Create(nullptr, "elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 120, 200, 220)));
+  parent->entryOwner = owner->m_hWnd;
+  CNumDisplay d;
+  MakeTranspose(d);
+  d.SetNumValue(4, FALSE);
+  enum End { kEnter, kEscape, kPressOutside, kFocusAway };
+  const struct {
+    End end;
+    int value;
+  } rows[] = {{kEnter, 9}, {kEscape, 4}, {kPressOutside, 4}, {kFocusAway, 4}};
+  for (const auto& row : rows) {
+    d.SetNumValue(4, FALSE);
+    parent->heard.clear();
+    bool ran = false;
+    owner->body = [&](HWND dialog, HWND edit) {
+      ran = true;
+      if (!dialog) {
+        ADD_FAILURE() << "no entry dialog holds the mouse";
+        return;
+      }
+      EXPECT_EQ(::GetDlgCtrlID(edit), zep::playdeck::IDC_ENTRY_EDIT);
+      // On the field, showing its value all selected, with the arrow pointer.
+      CRect field, shown;
+      d.GetWindowRect(&field);
+      ::GetWindowRect(dialog, &shown);
+      EXPECT_EQ(shown, field) << row.end;
+      char text[16] = {};
+      ::GetWindowText(edit, text, sizeof text);
+      EXPECT_STREQ(text, "4");
+      const DWORD sel = static_cast<DWORD>(::SendMessage(edit, EM_GETSEL, 0, 0));
+      EXPECT_EQ(LOWORD(sel), 0);
+      EXPECT_EQ(HIWORD(sel), 1);
+      EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_ARROW)) << row.end;
+      ::SetWindowText(edit, "9");
+      switch (row.end) {
+        case kEnter: ::SendMessage(dialog, WM_COMMAND, IDOK, 0); break;
+        case kEscape: ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); break;
+        case kPressOutside: ::SendMessage(edit, WM_LBUTTONDOWN, MK_LBUTTON, At(-5, -5)); break;
+        case kFocusAway: ::SetFocus(elsewhere->m_hWnd); break;
+      }
+    };
+    ::SetCursor(nullptr);
+    owner->PostMessage(WM_USER + 7);
+    EXPECT_TRUE(d.BeginEdit());
+    EXPECT_TRUE(ran) << row.end;
+    EXPECT_FALSE(d.IsEditing()) << "no edit in place as well";
+    EXPECT_EQ(d.GetValue(), row.value) << row.end;
+    EXPECT_EQ(ChangesOf(2064), row.value == 9 ? 1u : 0u) << row.end;
+  }
+  elsewhere->DestroyWindow();
+  owner->DestroyWindow();
 }
 
 TEST_F(Controls, ADisabledEntryOwnerGetsNoEntry) {
