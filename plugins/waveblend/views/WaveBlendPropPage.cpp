@@ -320,15 +320,13 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
     return -1;
   static const UINT panes[] = {ID_SEPARATOR};
   if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(panes, 1)) return -1;
-  // The saved keys, else the defaults; the views translate with them. A key file that is there
-  // but does not open is left as it is.
+  // The saved keys, else the defaults; the views translate with them. The groups read before a
+  // damaged one stay. A key file that is there but does not read whole is left as it is.
+  m_keys.m_groups.RemoveAll();
   const bool loaded = LoadKeyTableFile(m_keys, KeyFilePath()) != FALSE;
   std::error_code absent;
   m_writeKeys = loaded || !std::filesystem::exists(std::string(KeyFilePath()), absent);
-  if (!loaded || m_keys.m_groups.IsEmpty()) {
-    m_keys.m_groups.RemoveAll();
-    SetDefaultKeys(nullptr);
-  }
+  if (m_keys.m_groups.IsEmpty()) SetDefaultKeys(nullptr);
   m_keys.BuildAcceleratorTable();
   m_state.keys = [this] { return m_keys.m_hAccel; };
   // The effect editors the mixer draws take them too.

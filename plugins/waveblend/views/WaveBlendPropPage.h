@@ -94,6 +94,8 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   void OnAuxBusClosed();
   // The page shown in (or as) a host window.
   static CWaveBlendPropPage* InWindow(HWND host);
+  // The key a command of the mixer's table is given; empty when it has none.
+  CString KeyText(UINT command) const { return m_keys.GetKeyText(command); }
 
  protected:
   // The page's commands do nothing while a strip's name is being typed or the page is disabled.
