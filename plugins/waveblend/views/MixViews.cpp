@@ -914,6 +914,7 @@ void CWaveBlendChView::OnInitialUpdate() {
   m_ready = TRUE;
   // The page's selection as it stands.
   PostMessage(WM_MIX_SELCHANGE, 1, 0);
+  if (m_state && m_state->surfaceWantsAuxBus && m_state->surfaceWantsAuxBus()) PostMessage(WM_COMMAND, kCmdAuxBus, 0);
 }
 
 void CWaveBlendChView::Rebuild(BOOL resetScroll) {

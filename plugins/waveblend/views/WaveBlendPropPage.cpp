@@ -289,6 +289,8 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
     };
     m_state.requestMixdown = [doc](int on) { doc->RequestMixDown(on); };
     m_state.mixdownRunning = [doc] { return doc->MixDownRunning(); };
+    // Layer 3 of the surface is its BUS/AUX layer.
+    m_state.surfaceWantsAuxBus = [this, doc] { return doc->GetSurfaceState() == 3 && !(m_auxBus && m_auxBus->GetSafeHwnd()); };
   }
   // The views pass on the commands they do not take; Tab goes between the channels and the
   // master column; the unit the keyboard cursor reaches is selected.
