@@ -255,6 +255,11 @@ void CWaveBlendDoc::SetPeakHold(bool on) {
   ApplyMeteringOptions();
 }
 
+void CWaveBlendDoc::SetDisplayMode(int mode) {
+  m_sendMode = mode;
+  PostRefresh(kCh | kEff | kMaster | kSynth, -1);
+}
+
 void CWaveBlendDoc::SurfaceOnEngine() {
   if (m_k4d) m_k4d->RefreshAll();
 }

@@ -1961,21 +1961,10 @@ std::string FileBytes(const std::string& path) {
 
 // The main page shown over the song's mixer in a window of the test's, `shown` run with that
 // window, and the page closed again.
-void ShowMainPage(IMPMixerClient* mixer, const std::function<void(HWND)>& shown = {}) {
-  constexpr GUID kPageClass = {0xA3F93C81, 0xEB9D, 0x11D4, {0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5}};
-  IPropertyPage* page = nullptr;
-  ASSERT_EQ(CoCreateInstance(kPageClass, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&page)), S_OK);
-  IUnknown* object = mixer;
-  ASSERT_EQ(page->SetObjects(1, &object), S_OK);
-  CWnd host;
-  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Audio Mixer", WS_OVERLAPPEDWINDOW, CRect(0, 0, 520, 640), nullptr, 0));
-  const RECT r{0, 0, 500, 600};
-  EXPECT_EQ(page->Activate(host.m_hWnd, &r, FALSE), S_OK);
-  if (shown) shown(host.m_hWnd);
-  page->Deactivate();
-  page->SetObjects(0, nullptr);
-  page->Release();
-  host.DestroyWindow();
+void ShowMainPage(IMPMixerClient* mixer, void* module, const std::function<void(HWND)>& shown = {}) {
+  ShownPage page;
+  ASSERT_TRUE(page.Show(mixer, module));
+  if (shown) shown(page.host.m_hWnd);
 }
 
 }  // namespace
@@ -1995,13 +1984,13 @@ TEST_F(HostedMixer, AKeyFileThatDoesNotOpenIsNeverWrittenOver) {
     std::fclose(f);
   };
   std::remove(path.c_str());
-  ShowMainPage(mixer);
+  ShowMainPage(mixer, m_hosted.Module());
   const std::string written = FileBytes(path);
   ASSERT_EQ(written.substr(0, 4), "\xD0\xCF\x11\xE0") << "a missing key file is written";
   for (const std::string& damaged : {std::string("not a key file"), written.substr(0, written.size() / 2)}) {
     SCOPED_TRACE(damaged.size());
     put(damaged);
-    ShowMainPage(mixer);
+    ShowMainPage(mixer, m_hosted.Module());
     EXPECT_EQ(FileBytes(path), damaged);
   }
 }
@@ -2014,7 +2003,7 @@ TEST_F(HostedMixer, AKeyFileDamagedAtItsSecondGroupKeepsItsFirst) {
   ASSERT_NE(mixer, nullptr);
   const std::string path = KeyFilePath();
   std::remove(path.c_str());
-  ShowMainPage(mixer);  // the default keys written, one stream per group: Edit, View, ...
+  ShowMainPage(mixer, m_hosted.Module());  // the default keys written, one stream per group: Edit, View, ...
   {
     IStorage* root = nullptr;
     ASSERT_EQ(StgOpenStorage(zep::Utf8ToUtf16(path).c_str(), nullptr, 0x12, nullptr, 0, &root), S_OK);
@@ -2035,7 +2024,7 @@ TEST_F(HostedMixer, AKeyFileDamagedAtItsSecondGroupKeepsItsFirst) {
   const std::string damaged = FileBytes(path);
   auto keyText = reinterpret_cast<BOOL (*)(HWND, UINT, char*, int)>(dlsym(m_hosted.Module(), "ZepWaveBlendKeyText"));
   ASSERT_NE(keyText, nullptr);
-  ShowMainPage(mixer, [&](HWND host) {
+  ShowMainPage(mixer, m_hosted.Module(), [&](HWND host) {
     const struct {
       UINT command;
       const char* key;
@@ -2047,6 +2036,32 @@ TEST_F(HostedMixer, AKeyFileDamagedAtItsSecondGroupKeepsItsFirst) {
     }
   });
   EXPECT_EQ(FileBytes(path), damaged) << "a file that did not read whole is left as it is";
+}
+
+// The send section's mode is the song's while it is open: a page closed in the routing mode
+// opens again in it, its routing buttons shown and its sends hidden.
+TEST_F(HostedMixer, ThePageOpensAgainInTheSendModeItClosedIn) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  auto valueOf = reinterpret_cast<BOOL (*)(HWND, const int*, int*)>(dlsym(m_hosted.Module(), "ZepWaveBlendItemValue"));
+  ASSERT_NE(valueOf, nullptr);
+  constexpr int kRoutingBus1[4] = {16, 0, 0, 17}, kSendOn1[4] = {16, 0, 0, 6};
+  const auto shows = [&](HWND view, const int* key) {
+    int value = 0;
+    return valueOf(view, key, &value) != FALSE;
+  };
+  {
+    ShownPage shown;
+    ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+    EXPECT_TRUE(shows(shown.channels, kSendOn1)) << "a new song's page shows the EFF sends";
+    ::SendMessage(shown.page, WM_COMMAND, 27242, 0);  // View > Routing
+    EXPECT_TRUE(shows(shown.channels, kRoutingBus1));
+  }
+  ShownPage again;
+  ASSERT_TRUE(again.Show(mixer, m_hosted.Module()));
+  EXPECT_TRUE(shows(again.channels, kRoutingBus1));
+  EXPECT_FALSE(shows(again.channels, kSendOn1));
 }
 
 // A user's first song copies the libraries shipped beside the module into the mixer's data folder;

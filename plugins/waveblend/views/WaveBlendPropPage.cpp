@@ -274,6 +274,7 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
   if (m_document) {
     m_state.peakHold = m_document->PeakHold();
     m_state.sendShown = m_document->SendShown();
+    m_state.sendMode = m_document->SendMode();
     m_state.plugs = &m_document->Plugs();
     CWaveBlendDoc* doc = m_document;
     m_state.canEdit = [doc](const MixerUnitAddress& a, int slot) { return doc->CanEditInsert(a, slot); };
@@ -580,6 +581,7 @@ void CWaveBlendPropPage::OnSendSection() {
 
 void CWaveBlendPropPage::OnSendMode(UINT id) {
   m_state.sendMode = static_cast<int>(id - kCmdSendEff);
+  if (m_document) m_document->SetDisplayMode(m_state.sendMode);
   m_channels.RefreshAll();
   m_master.RefreshSendMode();
 }
