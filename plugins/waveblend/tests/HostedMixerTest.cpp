@@ -2038,8 +2038,9 @@ TEST_F(HostedMixer, AKeyFileDamagedAtItsSecondGroupKeepsItsFirst) {
   EXPECT_EQ(FileBytes(path), damaged) << "a file that did not read whole is left as it is";
 }
 
-// The send section's mode is the song's while it is open: a page closed in the routing mode
-// opens again in it, its routing buttons shown and its sends hidden.
+// The send section's mode is the song's while it is open: a page closed in the routing mode,
+// chosen in the View menu or with the master column's button, opens again in it, its routing
+// buttons shown and its sends hidden.
 TEST_F(HostedMixer, ThePageOpensAgainInTheSendModeItClosedIn) {
   CBrevanoDoc doc;
   IMPMixerClient* mixer = Link(doc);
@@ -2051,17 +2052,22 @@ TEST_F(HostedMixer, ThePageOpensAgainInTheSendModeItClosedIn) {
     int value = 0;
     return valueOf(view, key, &value) != FALSE;
   };
-  {
-    ShownPage shown;
-    ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
-    EXPECT_TRUE(shows(shown.channels, kSendOn1)) << "a new song's page shows the EFF sends";
-    ::SendMessage(shown.page, WM_COMMAND, 27242, 0);  // View > Routing
-    EXPECT_TRUE(shows(shown.channels, kRoutingBus1));
+  for (const bool fromMenu : {true, false}) {
+    SCOPED_TRACE(fromMenu ? "View > Routing" : "the master's Routing button");
+    {
+      ShownPage shown;
+      ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+      ::SendMessage(shown.page, WM_COMMAND, 27240, 0);  // View > EFF Send
+      EXPECT_TRUE(shows(shown.channels, kSendOn1));
+      if (fromMenu) ::SendMessage(shown.page, WM_COMMAND, 27242, 0);
+      else Click(shown.master, CPoint(74, 90));
+      EXPECT_TRUE(shows(shown.channels, kRoutingBus1));
+    }
+    ShownPage again;
+    ASSERT_TRUE(again.Show(mixer, m_hosted.Module()));
+    EXPECT_TRUE(shows(again.channels, kRoutingBus1));
+    EXPECT_FALSE(shows(again.channels, kSendOn1));
   }
-  ShownPage again;
-  ASSERT_TRUE(again.Show(mixer, m_hosted.Module()));
-  EXPECT_TRUE(shows(again.channels, kRoutingBus1));
-  EXPECT_FALSE(shows(again.channels, kSendOn1));
 }
 
 // A user's first song copies the libraries shipped beside the module into the mixer's data folder;

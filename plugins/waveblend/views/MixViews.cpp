@@ -1626,6 +1626,7 @@ void CWaveBlendMstrView::OnItemClick(CMixItem* item) {
   } else if (p >= kPrmSendModeEff && p < kPrmSendModeEff + 3) {
     // The three buttons act as one choice: the one pressed stays on.
     if (m_state) m_state->sendMode = p - kPrmSendModeEff;
+    if (m_state && m_state->sendModeChosen) m_state->sendModeChosen(m_state->sendMode);
     RefreshSendMode();
     if (auto* channels = dynamic_cast<CWaveBlendChView*>(m_channelView)) channels->RefreshAll();
   } else if (p == kPrmAutomation) {

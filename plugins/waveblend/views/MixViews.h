@@ -112,6 +112,9 @@ struct MixViewState {
   // Whether the control surface shows its BUS/AUX layer while the page has no AUX/BUS window,
   // which the channel view then opens as it is first shown (none: no surface).
   std::function<bool()> surfaceWantsAuxBus;
+  // The send section's mode chosen in the master column, which the document keeps (none: the
+  // views' state alone).
+  std::function<void(int mode)> sendModeChosen;
 };
 
 // A strip of the channel view with its controls.

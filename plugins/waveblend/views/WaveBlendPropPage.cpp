@@ -290,6 +290,7 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
     };
     m_state.requestMixdown = [doc](int on) { doc->RequestMixDown(on); };
     m_state.mixdownRunning = [doc] { return doc->MixDownRunning(); };
+    m_state.sendModeChosen = [doc](int mode) { doc->SetDisplayMode(mode); };
     // Layer 3 of the surface is its BUS/AUX layer.
     m_state.surfaceWantsAuxBus = [this, doc] { return doc->GetSurfaceState() == 3 && !(m_auxBus && m_auxBus->GetSafeHwnd()); };
   }
