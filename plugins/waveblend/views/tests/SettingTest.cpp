@@ -8,6 +8,7 @@
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Button.h"
+#include "platform/afx/ui/SpinButtonCtrl.h"
 #include "platform/afx/ui/Static.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Wnd.h"
@@ -23,6 +24,8 @@ struct DialogRun {
   std::string channels;  // typed into the channel field (empty: left as shown)
   std::vector<std::string> messages;
   BOOL pairAsk = FALSE, channelsEnabled = TRUE;
+  // Arrows of the up-down controls pressed before OK: the control and the direction.
+  std::vector<std::pair<UINT, int>> presses;
   HWND modal = nullptr;
 };
 DialogRun* g_run = nullptr;
@@ -44,6 +47,8 @@ void TypeAndOk(void*, HWND modal, BOOL begin) {
   g_run->pairAsk = dialog->IsDlgButtonChecked(CMixerSettingDlg::kPairAsk) == BST_CHECKED;
   g_run->channelsEnabled = dialog->GetDlgItem(CMixerSettingDlg::kChannels)->IsWindowEnabled();
   if (!g_run->channels.empty()) dialog->SetDlgItemText(CMixerSettingDlg::kChannels, g_run->channels.c_str());
+  for (const auto& [spin, direction] : g_run->presses)
+    static_cast<CSpinButtonCtrl*>(dialog->GetDlgItem(spin))->Step(direction);
   ::PostMessage(modal, WM_COMMAND, IDOK, 0);
 }
 
@@ -103,6 +108,26 @@ TEST(MixerSetting, APairModeOutsideTheChoicesShowsAskAndADisabledFieldIsStillExc
   EXPECT_EQ(dialog.windowSize, 0);
   EXPECT_EQ(dialog.eventInterval, 40);
   EXPECT_TRUE(run.messages.empty());
+}
+
+// The channel count's arrows step by two, through the even counts the field takes; the event
+// interval's and the return time's by one.
+TEST(MixerSetting, TheChannelArrowsStepByTwoAndTheOthersByOne) {
+  CMixerSettingDlg dialog;
+  dialog.channels = 8;
+  dialog.eventInterval = 1;
+  dialog.returnTime = 0;
+  dialog.knobOperation = 0;
+  dialog.windowSize = 1;
+  DialogRun run;
+  run.presses = {{CMixerSettingDlg::kChannelsSpin, 1}, {CMixerSettingDlg::kChannelsSpin, 1},
+                 {CMixerSettingDlg::kChannelsSpin, -1}, {CMixerSettingDlg::kIntervalSpin, 1},
+                 {CMixerSettingDlg::kReturnSpin, 1}};
+  ASSERT_EQ(RunDialog(dialog, run), IDOK);
+  EXPECT_TRUE(run.messages.empty());
+  EXPECT_EQ(dialog.channels, 10);
+  EXPECT_EQ(dialog.eventInterval, 2);
+  EXPECT_EQ(dialog.returnTime, 1);
 }
 
 TEST(MixerSetting, OkMakesACountEvenAndKeepsItWithinTheLimits) {
