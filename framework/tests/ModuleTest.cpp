@@ -79,6 +79,18 @@ TEST_F(EditorModule, RegistersThreeTreesAndUnregistersThemOnce) {
   EXPECT_NE(Zepregsvr("-u"), 0);
 }
 
+// A second registration writes the same keys again; with the plug-in key gone, unregistering
+// fails at once and leaves both class keys.
+TEST_F(EditorModule, UnregisteringWithoutItsPluginKeyFailsAndKeepsTheClassKeys) {
+  ASSERT_EQ(Zepregsvr(""), 0);
+  ASSERT_EQ(Zepregsvr(""), 0);
+  EXPECT_EQ(Read(HKEY_CLASSES_ROOT, "CLSID\\" + doc + "\\InprocServer32"), EditorPath());
+  ASSERT_EQ(zep::com::DeleteKeyTree(HKEY_LOCAL_MACHINE, (std::string(zep::com::kPluginsKey) + "\\" + doc).c_str()), ERROR_SUCCESS);
+  EXPECT_NE(Zepregsvr("-u"), 0);
+  EXPECT_EQ(Read(HKEY_CLASSES_ROOT, "CLSID\\" + doc), "Test Editor");
+  EXPECT_EQ(Read(HKEY_CLASSES_ROOT, "CLSID\\" + page), "Test Editor Property Page");
+}
+
 TEST_F(EditorModule, ItsDocumentIsCreatedThroughComAndHoldsTheModule) {
   ASSERT_EQ(Zepregsvr(""), 0);
   void* module = dlopen(EditorPath().c_str(), RTLD_NOW);

@@ -35,6 +35,15 @@ ZEP_EXPORT BOOL ZepWaveBlendViews(HWND host, HWND* channels, HWND* master) {
   return TRUE;
 }
 
+// The key the shown mixer's table gives a command ("" when none).
+ZEP_EXPORT BOOL ZepWaveBlendKeyText(HWND host, UINT command, char* out, int size) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  auto* page = zep::mixview::CWaveBlendPropPage::InWindow(host);
+  if (!page || !out || size <= 0) return FALSE;
+  std::snprintf(out, static_cast<size_t>(size), "%s", static_cast<LPCTSTR>(page->KeyText(command)));
+  return TRUE;
+}
+
 namespace {
 
 // The document behind the mixer object the song holds (null: none).

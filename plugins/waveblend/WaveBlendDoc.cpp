@@ -255,6 +255,11 @@ void CWaveBlendDoc::SetPeakHold(bool on) {
   ApplyMeteringOptions();
 }
 
+void CWaveBlendDoc::SetDisplayMode(int mode) {
+  m_sendMode = mode;
+  PostRefresh(kCh | kEff | kMaster | kSynth, -1);
+}
+
 void CWaveBlendDoc::SurfaceOnEngine() {
   if (m_k4d) m_k4d->RefreshAll();
 }
@@ -650,6 +655,8 @@ int CWaveBlendDoc::GetOutputLatency() {
 }
 
 void CWaveBlendDoc::ShowError(UINT stringId, const std::string& name) {
+  // The module's text, whichever module's window the call comes through.
+  AFX_MANAGE_STATE(m_pModuleState);
   CString text;
   if (!text.LoadString(stringId)) return;
   if (!name.empty()) text = text + " (" + CString(name.c_str()) + ")";
@@ -989,11 +996,17 @@ HRESULT CWaveBlendDoc::ResolveInsert(const InsertEffectSpec& spec, MixInsertRequ
 namespace {
 
 // A slot's DMO effect when it has property pages of its own (null otherwise).
-IMixInsert* DmoWithPages(CMixer* mixer, const MixerUnitAddress& a, int slot) {
+// The DMO effect of a slot (a pair's right side: its left's).
+CInsertEffect* DmoAt(CMixer* mixer, const MixerUnitAddress& a, int slot) {
   CMixerStrip* strip = mixer ? mixer->FindStrip(a) : nullptr;
   if (strip && strip->IsPaired() && strip->IsRightHand() && strip->Partner()) strip = strip->Partner();
   CInsertEffect* fx = strip ? strip->GetInsert(slot) : nullptr;
-  if (!fx || fx->Kind() != PLUGSCAN_DMO || !fx->Engine()) return nullptr;
+  return fx && fx->Kind() == PLUGSCAN_DMO && fx->Engine() ? fx : nullptr;
+}
+
+IMixInsert* DmoWithPages(CMixer* mixer, const MixerUnitAddress& a, int slot) {
+  CInsertEffect* fx = DmoAt(mixer, a, slot);
+  if (!fx) return nullptr;
   ISpecifyPropertyPages* pages = nullptr;
   if (FAILED(fx->Engine()->GetEffect(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages))) || !pages)
     return nullptr;
@@ -1011,7 +1024,8 @@ void CWaveBlendDoc::SetInsertBySpec(const MixerUnitAddress& a, int slot, const z
 
 bool CWaveBlendDoc::CanEditInsert(const MixerUnitAddress& a, int slot) const {
   const zep::mixvst::CVstClient* client = EditorClientAt(a, slot);
-  return (client && client->Plugin()) || (slot >= 0 && DmoWithPages(m_mixer.get(), a, slot));
+  // A DMO effect without pages of its own says so when its editor is asked for.
+  return (client && client->Plugin()) || (slot >= 0 && DmoAt(m_mixer.get(), a, slot));
 }
 
 void CWaveBlendDoc::OpenInsertEditor(const MixerUnitAddress& a, int slot, bool generic) {
@@ -1029,6 +1043,12 @@ void CWaveBlendDoc::OpenInsertEditor(const MixerUnitAddress& a, int slot, bool g
 void CWaveBlendDoc::OpenInsertEditorNow(const MixerUnitAddress& a, int slot, bool generic) {
   if (IMixInsert* dmo = slot >= 0 ? DmoWithPages(m_mixer.get(), a, slot) : nullptr) {
     OpenDmoEditor(a, slot, dmo);
+    return;
+  }
+  if (CInsertEffect* dmo = slot >= 0 ? DmoAt(m_mixer.get(), a, slot) : nullptr) {
+    InsertEffectSpec spec{};
+    dmo->GetSpec(&spec);
+    ShowError(zep::mixvst::kStrNoPage, GetPlugName(spec));
     return;
   }
   zep::mixvst::CVstClient* client = EditorClientAt(a, slot);

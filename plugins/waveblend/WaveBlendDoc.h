@@ -164,6 +164,10 @@ class CWaveBlendDoc : public CPersistDoc,
   // Whether the send section shows, kept with the song.
   BOOL SendShown() const { return m_docParams.sendShown ? TRUE : FALSE; }
   void SetSendShown(BOOL shown) { m_docParams.sendShown = shown ? 1 : 0; }
+  // What the send section shows (0 EFF sends, 1 AUX sends, 2 routing), kept while the song is
+  // open but not with it; a change refreshes the CH, EFF, MASTER and SYNTH strips.
+  int SendMode() const { return m_sendMode; }
+  void SetDisplayMode(int mode);
   // A strip's change reaches the main page as a refresh message.
   void OnStripChange(const zep::mixer::MixerUnitAddress& address, uint32_t code, int index, int value,
                      int extra) override;
@@ -415,6 +419,7 @@ class CWaveBlendDoc : public CPersistDoc,
   PagesPart m_pages{this};
   PageLinkPart m_pageLink{this};
   bool m_peakHold = false;
+  int m_sendMode = 0;
   bool m_engineAttached = false;
   bool m_mixDownRunning = false;
   zep::mixer::DocParams m_docParams;

@@ -13,6 +13,7 @@ namespace zep::ui {
 
 struct SpinData {
   int lower = 100, upper = 0, pos = 0;  // the system's default range runs backwards
+  int step = 1;
   HWND buddy = nullptr;
 };
 
@@ -138,13 +139,24 @@ int CSpinButtonCtrl::GetPos() const {
   }
   return d->pos;
 }
+BOOL CSpinButtonCtrl::SetAccel(int n, const UDACCEL* accel) {
+  SpinData* d = Spin(m_hWnd);
+  if (!d || n <= 0 || !accel) return FALSE;
+  d->step = 1;
+  for (int i = 0; i < n; ++i)
+    if (accel[i].nSec == 0 && accel[i].nInc > 0) {
+      d->step = static_cast<int>(accel[i].nInc);
+      break;
+    }
+  return TRUE;
+}
 void CSpinButtonCtrl::Step(int delta) {
   SpinData* d = Spin(m_hWnd);
   WndRecord* r = Find(m_hWnd);
   if (!d || !r) return;
   int cur = GetPos();
   // The up arrow moves toward the upper end of the range, whichever way it runs.
-  int dir = d->upper >= d->lower ? delta : -delta;
+  int dir = (d->upper >= d->lower ? delta : -delta) * d->step;
   NMUPDOWN nm{{m_hWnd, static_cast<UINT_PTR>(r->id), UDN_DELTAPOS}, cur, dir};
   if (r->parent && ::SendMessage(r->parent, WM_NOTIFY, static_cast<WPARAM>(r->id), reinterpret_cast<LPARAM>(&nm))) return;
   int lo = std::min(d->lower, d->upper), hi = std::max(d->lower, d->upper);

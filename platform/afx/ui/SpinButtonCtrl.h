@@ -7,6 +7,12 @@ inline constexpr DWORD UDS_WRAP = 0x1, UDS_SETBUDDYINT = 0x2, UDS_ALIGNRIGHT = 0
     UDS_ALIGNLEFT = 0x8, UDS_AUTOBUDDY = 0x10, UDS_ARROWKEYS = 0x20, UDS_HORZ = 0x40,
     UDS_NOTHOUSANDS = 0x80;
 
+// A step of an up-down control: after nSec seconds of holding an arrow, the position moves by nInc.
+struct UDACCEL {
+  UINT nSec;
+  UINT nInc;
+};
+
 // An up-down control; with UDS_SETBUDDYINT its position shows in the buddy edit.
 class CSpinButtonCtrl : public CWnd {
  public:
@@ -23,6 +29,9 @@ class CSpinButtonCtrl : public CWnd {
   int SetPos(int nPos);
   int GetPos() const;
   int SetPos32(int nPos) { return SetPos(nPos); }
+  // The steps a press moves the position by; an arrow steps by the increment of the entry that
+  // starts at 0 seconds (1 when none does). FALSE without entries.
+  BOOL SetAccel(int nAccel, const UDACCEL* pAccel);
   int GetPos32(BOOL* = nullptr) const { return GetPos(); }
   // One step up (nDelta > 0) or down as a click: UDN_DELTAPOS, then WM_VSCROLL to the parent.
   void Step(int nDelta);

@@ -2,7 +2,7 @@
 """Writes the mixer page's tool bar (24-bit BMP, 16 x 15 a button), in the bar's order: Setting,
 Automation Read and Write, Get and Insert Parameters, Peak Hold, AUX/BUS, Send Section display and
 Soft Synth Rack. Only Setting, AUX/BUS and Send Section display draw in blue: the mixer's Xvfb runs
-find those three buttons by that colour. Also the effect editors' window icons."""
+find those three buttons by that colour. Also the effect editors' window icons and the About box's icon."""
 import struct
 
 
@@ -90,6 +90,20 @@ def editor_icon(accent, instrument):
     return pixel
 
 
+def mixer_icon(x, y):
+    """The mixer's own: three fader strips on a dark panel, their knobs at three heights."""
+    if not (2 <= x <= 29 and 2 <= y <= 29):
+        return None
+    if x in (2, 29) or y in (2, 29):
+        return BLACK
+    for column, knob in ((8, 10), (16, 18), (24, 13)):
+        if column - 3 <= x <= column + 3 and knob - 2 <= y <= knob + 2:
+            return (200, 200, 210)
+        if column - 1 <= x <= column and 5 <= y <= 26:
+            return (30, 30, 40)
+    return (78, 80, 96)
+
+
 def toolbar(x, y):
     g = glyphs[x // 16](x % 16, y)
     return g if g else GREY
@@ -103,3 +117,5 @@ if __name__ == "__main__":
     ico(os.path.join(here, "dmo_editor.ico"), 32, editor_icon((61, 255, 206), False))
     ico(os.path.join(here, "vst_editor.ico"), 32, editor_icon((255, 128, 64), False))
     ico(os.path.join(here, "vst_instrument.ico"), 32, editor_icon((255, 128, 64), True))
+    # The About box's.
+    ico(os.path.join(here, "mixer.ico"), 32, mixer_icon)

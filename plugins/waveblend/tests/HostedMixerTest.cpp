@@ -43,6 +43,7 @@
 #include "platform/afx/ui/Wnd.h"
 #include "platform/com/Com.h"
 #include "platform/com/Persist.h"
+#include "platform/win32/CodePage.h"
 #include "platform/com/PropertyPage.h"
 #include "platform/com/Register.h"
 #include "platform/com/storage/Storage.h"
@@ -1942,6 +1943,32 @@ TEST_F(HostedMixer, APairTheSongAsksForAsksTheUserWhileTheSettingSaysSo) {
   EXPECT_EQ(r.words[3], 1u);
 }
 
+namespace {
+
+// The mixer's key file in the test's home.
+std::string KeyFilePath() {
+  return std::string(std::getenv("HOME")) + "/.local/share/VELTRA/Merlune Common/WaveBlender/WaveBlendKey2.stg";
+}
+
+std::string FileBytes(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::string out;
+  if (!f) return std::string("(missing)");
+  for (int c; (c = std::fgetc(f)) != EOF;) out.push_back(static_cast<char>(c));
+  std::fclose(f);
+  return out;
+}
+
+// The main page shown over the song's mixer in a window of the test's, `shown` run with that
+// window, and the page closed again.
+void ShowMainPage(IMPMixerClient* mixer, void* module, const std::function<void(HWND)>& shown = {}) {
+  ShownPage page;
+  ASSERT_TRUE(page.Show(mixer, module));
+  if (shown) shown(page.host.m_hWnd);
+}
+
+}  // namespace
+
 // The main page reads the mixer's shortcut keys and writes them back when it goes: a missing key
 // file is written, one that is there but does not open (not a compound file, cut short) is left
 // exactly as it was.
@@ -1949,45 +1976,97 @@ TEST_F(HostedMixer, AKeyFileThatDoesNotOpenIsNeverWrittenOver) {
   CBrevanoDoc doc;
   IMPMixerClient* mixer = Link(doc);
   ASSERT_NE(mixer, nullptr);
-  const std::string path = std::string(std::getenv("HOME")) + "/.local/share/VELTRA/Merlune Common/WaveBlender/WaveBlendKey2.stg";
-  const auto bytes = [&] {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    std::string out;
-    if (!f) return std::string("(missing)");
-    for (int c; (c = std::fgetc(f)) != EOF;) out.push_back(static_cast<char>(c));
-    std::fclose(f);
-    return out;
-  };
+  const std::string path = KeyFilePath();
   const auto put = [&](const std::string& content) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(content.data(), 1, content.size(), f);
     std::fclose(f);
   };
-  const auto openAndClosePage = [&] {
-    constexpr GUID kPageClass = {0xA3F93C81, 0xEB9D, 0x11D4, {0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5}};
-    IPropertyPage* page = nullptr;
-    ASSERT_EQ(CoCreateInstance(kPageClass, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&page)), S_OK);
-    IUnknown* object = mixer;
-    ASSERT_EQ(page->SetObjects(1, &object), S_OK);
-    CWnd host;
-    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Audio Mixer", WS_OVERLAPPEDWINDOW, CRect(0, 0, 520, 640), nullptr, 0));
-    const RECT r{0, 0, 500, 600};
-    EXPECT_EQ(page->Activate(host.m_hWnd, &r, FALSE), S_OK);
-    page->Deactivate();
-    page->SetObjects(0, nullptr);
-    page->Release();
-    host.DestroyWindow();
-  };
   std::remove(path.c_str());
-  openAndClosePage();
-  const std::string written = bytes();
+  ShowMainPage(mixer, m_hosted.Module());
+  const std::string written = FileBytes(path);
   ASSERT_EQ(written.substr(0, 4), "\xD0\xCF\x11\xE0") << "a missing key file is written";
   for (const std::string& damaged : {std::string("not a key file"), written.substr(0, written.size() / 2)}) {
     SCOPED_TRACE(damaged.size());
     put(damaged);
-    openAndClosePage();
-    EXPECT_EQ(bytes(), damaged);
+    ShowMainPage(mixer, m_hosted.Module());
+    EXPECT_EQ(FileBytes(path), damaged);
+  }
+}
+
+// A key file whose second group's stream is damaged gives the page the first group's keys and no
+// others: the reading ends at the damaged group and the defaults are not put back.
+TEST_F(HostedMixer, AKeyFileDamagedAtItsSecondGroupKeepsItsFirst) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  const std::string path = KeyFilePath();
+  std::remove(path.c_str());
+  ShowMainPage(mixer, m_hosted.Module());  // the default keys written, one stream per group: Edit, View, ...
+  {
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgOpenStorage(zep::Utf8ToUtf16(path).c_str(), nullptr, 0x12, nullptr, 0, &root), S_OK);
+    IStorage* accel = nullptr;
+    ASSERT_EQ(root->OpenStorage(u"Accel", nullptr, 0x12, nullptr, 0, &accel), S_OK);
+    IStream* view = nullptr;
+    ASSERT_EQ(accel->OpenStream(u"1", nullptr, 0x12, 0, &view), S_OK);
+    ULARGE_INTEGER none{};
+    ASSERT_EQ(view->SetSize(none), S_OK);
+    ULONG wrote = 0;
+    ASSERT_EQ(view->Write("\x30no", 3, &wrote), S_OK);
+    view->Release();
+    accel->Commit(0);
+    accel->Release();
+    root->Commit(0);
+    root->Release();
+  }
+  const std::string damaged = FileBytes(path);
+  auto keyText = reinterpret_cast<BOOL (*)(HWND, UINT, char*, int)>(dlsym(m_hosted.Module(), "ZepWaveBlendKeyText"));
+  ASSERT_NE(keyText, nullptr);
+  ShowMainPage(mixer, m_hosted.Module(), [&](HWND host) {
+    const struct {
+      UINT command;
+      const char* key;
+    } rows[] = {{27238, "Ctrl+C"}, {27239, "Ctrl+V"}, {27222, ""}, {27224, ""}, {27210, ""}};
+    for (const auto& row : rows) {
+      char text[64] = "?";
+      ASSERT_TRUE(keyText(host, row.command, text, sizeof text));
+      EXPECT_EQ(std::string(text), row.key) << row.command;
+    }
+  });
+  EXPECT_EQ(FileBytes(path), damaged) << "a file that did not read whole is left as it is";
+}
+
+// The send section's mode is the song's while it is open: a page closed in the routing mode,
+// chosen in the View menu or with the master column's button, opens again in it, its routing
+// buttons shown and its sends hidden.
+TEST_F(HostedMixer, ThePageOpensAgainInTheSendModeItClosedIn) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  auto valueOf = reinterpret_cast<BOOL (*)(HWND, const int*, int*)>(dlsym(m_hosted.Module(), "ZepWaveBlendItemValue"));
+  ASSERT_NE(valueOf, nullptr);
+  constexpr int kRoutingBus1[4] = {16, 0, 0, 17}, kSendOn1[4] = {16, 0, 0, 6};
+  const auto shows = [&](HWND view, const int* key) {
+    int value = 0;
+    return valueOf(view, key, &value) != FALSE;
+  };
+  for (const bool fromMenu : {true, false}) {
+    SCOPED_TRACE(fromMenu ? "View > Routing" : "the master's Routing button");
+    {
+      ShownPage shown;
+      ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+      ::SendMessage(shown.page, WM_COMMAND, 27240, 0);  // View > EFF Send
+      EXPECT_TRUE(shows(shown.channels, kSendOn1));
+      if (fromMenu) ::SendMessage(shown.page, WM_COMMAND, 27242, 0);
+      else Click(shown.master, CPoint(74, 90));
+      EXPECT_TRUE(shows(shown.channels, kRoutingBus1));
+    }
+    ShownPage again;
+    ASSERT_TRUE(again.Show(mixer, m_hosted.Module()));
+    EXPECT_TRUE(shows(again.channels, kRoutingBus1));
+    EXPECT_FALSE(shows(again.channels, kSendOn1));
   }
 }
 
@@ -1999,14 +2078,7 @@ TEST_F(HostedMixer, TheShippedLibrariesSeedTheDataFolderWhereTheyAreMissing) {
   const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
   setenv("HOME", dir, 1);
   const std::string data = std::string(dir) + "/.local/share/VELTRA/Merlune Common/WaveBlender/";
-  const auto bytes = [](const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    std::string out;
-    if (!f) return std::string("(missing)");
-    for (int c; (c = std::fgetc(f)) != EOF;) out.push_back(static_cast<char>(c));
-    std::fclose(f);
-    return out;
-  };
+  const auto bytes = FileBytes;
   const std::string effects = bytes(BinDir() + "/wvblfx.stg"), remote = bytes(BinDir() + "/wvblrc.stg");
   ASSERT_NE(effects, "(missing)");
   ASSERT_NE(remote, "(missing)");

@@ -2,10 +2,12 @@
 // an insert slot, Get Parameters, and Insert Parameters opened and cancelled change no event of
 // the song, so none of them leaves a step in the history the main frame's Edit menu offers; an
 // effect put into a slot or taken out leaves the song modified, and a saved song keeps it.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "interfaces/PlugScan.h"
 #include "main/host/PluginManager.h"
@@ -16,6 +18,8 @@
 #include "platform/afx/ui/MessageLoop.h"
 #include "plugins/waveblend/tests/HostedModule.h"
 #include "plugins/waveblend/tests/HostedPage.h"
+#include "platform/dmo/DmoRegistry.h"
+#include "main/host/dmo/tests/FixtureDmos.h"
 
 namespace {
 
@@ -26,7 +30,7 @@ using namespace waveblendtest;
 // of a first insert slot, and the first command of the program's own effects in a slot's menu.
 constexpr UINT kFindItem = WM_USER + 75, kItemMenu = WM_USER + 77;
 constexpr int kMaster = 1, kCh = 16, kVolume = 38, kInsert = 2;
-constexpr UINT kOwnEffectFirst = 19000, kEditEffect = 25000, kRemoveEffect = 25001;
+constexpr UINT kOwnEffectFirst = 19000, kDmoEffectFirst = 17000, kEditEffect = 25000, kRemoveEffect = 25001;
 
 // Every dialog the page opens is cancelled at once, and counted.
 int g_dialogs = 0;
@@ -208,6 +212,20 @@ TEST_F(MixerHistory, AnInsertChosenOrRemovedLeavesTheSongModifiedAndIsSavedWithI
 }
 
 
+// Commands chosen, one after the other, from the menu of the MASTER's first insert slot.
+void ChooseFromMastersFirstInsert(HWND master, std::initializer_list<UINT> commands) {
+  const int key[4] = {kMaster, 0, 0, kInsert};
+  void* item = nullptr;
+  ::SendMessage(master, kFindItem, reinterpret_cast<WPARAM>(key), reinterpret_cast<LPARAM>(&item));
+  ASSERT_NE(item, nullptr);
+  for (const UINT command : commands) {
+    CMenu::SetAutoChoice(command);
+    ::SendMessage(master, kItemMenu, 0, reinterpret_cast<LPARAM>(item));
+    CMenu::SetAutoChoice(0);
+    Settle();
+  }
+}
+
 // A DMO effect's editor opened from its slot's menu names the effect's program on its bar: "Init"
 // for an effect just put into the slot.
 TEST_F(MixerHistory, ANewEffectsEditorShowsItsProgramInit) {
@@ -219,16 +237,7 @@ TEST_F(MixerHistory, ANewEffectsEditorShowsItsProgramInit) {
   ShownPage shown;
   ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
   Settle();
-  const int key[4] = {kMaster, 0, 0, kInsert};
-  void* item = nullptr;
-  ::SendMessage(shown.master, kFindItem, reinterpret_cast<WPARAM>(key), reinterpret_cast<LPARAM>(&item));
-  ASSERT_NE(item, nullptr);
-  for (const UINT command : {kOwnEffectFirst, kEditEffect}) {
-    CMenu::SetAutoChoice(command);
-    ::SendMessage(shown.master, kItemMenu, 0, reinterpret_cast<LPARAM>(item));
-    CMenu::SetAutoChoice(0);
-    Settle();
-  }
+  ChooseFromMastersFirstInsert(shown.master, {kOwnEffectFirst, kEditEffect});
   struct Found {
     decltype(programOf) read;
     std::string program;
@@ -249,6 +258,49 @@ TEST_F(MixerHistory, ANewEffectsEditorShowsItsProgramInit) {
   Settle();
   ASSERT_EQ(found.editors, 1) << "the slot's editor opened";
   EXPECT_EQ(found.program, "Init");
+}
+
+// A DMO effect without property pages of its own offers Edit... in its slot's menu, which says
+// that the effect has no page, with the effect's name, and opens no editor.
+std::vector<std::string> g_boxes;
+int KeepBox(const char* text, const char*, UINT) {
+  g_boxes.push_back(text ? text : "");
+  return IDOK;
+}
+
+TEST_F(MixerHistory, EditingAnEffectWithoutPagesSaysItHasNone) {
+  void* fixtures = dlopen((BinDir() + "/dmofixtures/zep_dmo_fixtures.so").c_str(), RTLD_NOW);
+  ASSERT_NE(fixtures, nullptr) << dlerror();
+  auto reg = reinterpret_cast<HRESULT (*)()>(dlsym(fixtures, "DllRegisterServer"));
+  ASSERT_TRUE(reg && reg() == S_OK);
+  const std::u16string name = u"Float gain";
+  ASSERT_EQ(DMORegister(reinterpret_cast<LPCWSTR>(name.c_str()), zep::dmofixture::CLSID_FloatGainDmo,
+                        DMOCATEGORY_AUDIO_EFFECT, 0, 0, nullptr, 0, nullptr),
+            S_OK);
+  m_scan->Scan();
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = LinkSongMixer(doc);
+  ASSERT_NE(mixer, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  Settle();
+  g_boxes.clear();
+  AfxSetMessageBoxHook(KeepBox);
+  ChooseFromMastersFirstInsert(shown.master, {kDmoEffectFirst, kEditEffect});
+  AfxSetMessageBoxHook(nullptr);
+  EXPECT_EQ(g_boxes, std::vector<std::string>{"Unable to find a page (Float gain)"});
+  EXPECT_EQ(g_dialogs, 0) << "no editor";
+  int visible = 0;
+  ::EnumWindows(
+      [](HWND w, LPARAM out) -> BOOL {
+        char title[128] = {};
+        ::GetWindowText(w, title, sizeof title);
+        if (::IsWindowVisible(w) && std::string(title).find("Float gain") != std::string::npos) ++*reinterpret_cast<int*>(out);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&visible));
+  EXPECT_EQ(visible, 0) << "no editor window";
+  dlclose(fixtures);
 }
 
 }  // namespace

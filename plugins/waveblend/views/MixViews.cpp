@@ -914,6 +914,7 @@ void CWaveBlendChView::OnInitialUpdate() {
   m_ready = TRUE;
   // The page's selection as it stands.
   PostMessage(WM_MIX_SELCHANGE, 1, 0);
+  if (m_state && m_state->surfaceWantsAuxBus && m_state->surfaceWantsAuxBus()) PostMessage(WM_COMMAND, kCmdAuxBus, 0);
 }
 
 void CWaveBlendChView::Rebuild(BOOL resetScroll) {
@@ -1625,6 +1626,7 @@ void CWaveBlendMstrView::OnItemClick(CMixItem* item) {
   } else if (p >= kPrmSendModeEff && p < kPrmSendModeEff + 3) {
     // The three buttons act as one choice: the one pressed stays on.
     if (m_state) m_state->sendMode = p - kPrmSendModeEff;
+    if (m_state && m_state->sendModeChosen) m_state->sendModeChosen(m_state->sendMode);
     RefreshSendMode();
     if (auto* channels = dynamic_cast<CWaveBlendChView*>(m_channelView)) channels->RefreshAll();
   } else if (p == kPrmAutomation) {

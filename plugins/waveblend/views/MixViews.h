@@ -27,7 +27,7 @@ inline constexpr UINT kChGroupId = 10260, kMasterGroupId = 10262;
 // passes on to the page.
 inline constexpr UINT kMixerKeys = 27046;
 inline constexpr UINT kCmdRight = 27210, kCmdLeft = 27211, kCmdUp = 27212, kCmdDown = 27213, kCmdTab = 27219,
-                      kCmdLast = 27242;
+                      kCmdAuxBus = 27224, kCmdLast = 27242;
 // Parameter ids of the strip controls (the fourth value of every control's key).
 enum StripParam : int {
   kPrmPair = 0, kPrmInput = 1, kPrmInsert = 2, kPrmSendOn = 6, kPrmSendPre = 10, kPrmMute = 14, kPrmSolo = 15,
@@ -109,6 +109,12 @@ struct MixViewState {
   // (none: the MASTER's Mixdown button stays off).
   std::function<void(int on)> requestMixdown;
   std::function<bool()> mixdownRunning;
+  // Whether the control surface shows its BUS/AUX layer while the page has no AUX/BUS window,
+  // which the channel view then opens as it is first shown (none: no surface).
+  std::function<bool()> surfaceWantsAuxBus;
+  // The send section's mode chosen in the master column, which the document keeps (none: the
+  // views' state alone).
+  std::function<void(int mode)> sendModeChosen;
 };
 
 // A strip of the channel view with its controls.

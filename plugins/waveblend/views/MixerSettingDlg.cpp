@@ -92,15 +92,18 @@ void CMixerSettingDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CMixerSettingDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  const auto spin = [this](UINT id, int low, int high, int pos) {
+  // The channels step by two, the even counts the field takes.
+  const auto spin = [this](UINT id, int low, int high, int pos, UINT step) {
     if (auto* s = static_cast<CSpinButtonCtrl*>(GetDlgItem(id))) {
       s->SetRange32(low, high);
+      const UDACCEL accel{0, step};
+      s->SetAccel(1, &accel);
       s->SetPos(pos);
     }
   };
-  spin(kIntervalSpin, 0, eventIntervalMaximum, eventInterval);
-  spin(kChannelsSpin, 2, channelMaximum, channels);
-  spin(kReturnSpin, 0, returnTimeMaximum, returnTime);
+  spin(kIntervalSpin, 0, eventIntervalMaximum, eventInterval, 1);
+  spin(kChannelsSpin, 2, channelMaximum, channels, 2);
+  spin(kReturnSpin, 0, returnTimeMaximum, returnTime, 1);
   const UINT pair = pairMode == 0 ? kPairReset : pairMode == 1 ? kPairLeft : pairMode == 2 ? kPairRight : kPairAsk;
   CheckRadioButton(kPairAsk, kPairReset, pair);
   for (UINT id : {kChannels, kChannelsSpin})

@@ -274,6 +274,7 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
   if (m_document) {
     m_state.peakHold = m_document->PeakHold();
     m_state.sendShown = m_document->SendShown();
+    m_state.sendMode = m_document->SendMode();
     m_state.plugs = &m_document->Plugs();
     CWaveBlendDoc* doc = m_document;
     m_state.canEdit = [doc](const MixerUnitAddress& a, int slot) { return doc->CanEditInsert(a, slot); };
@@ -289,6 +290,9 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
     };
     m_state.requestMixdown = [doc](int on) { doc->RequestMixDown(on); };
     m_state.mixdownRunning = [doc] { return doc->MixDownRunning(); };
+    m_state.sendModeChosen = [doc](int mode) { doc->SetDisplayMode(mode); };
+    // Layer 3 of the surface is its BUS/AUX layer.
+    m_state.surfaceWantsAuxBus = [this, doc] { return doc->GetSurfaceState() == 3 && !(m_auxBus && m_auxBus->GetSafeHwnd()); };
   }
   // The views pass on the commands they do not take; Tab goes between the channels and the
   // master column; the unit the keyboard cursor reaches is selected.
@@ -320,15 +324,13 @@ int CWaveBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
     return -1;
   static const UINT panes[] = {ID_SEPARATOR};
   if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(panes, 1)) return -1;
-  // The saved keys, else the defaults; the views translate with them. A key file that is there
-  // but does not open is left as it is.
+  // The saved keys, else the defaults; the views translate with them. The groups read before a
+  // damaged one stay. A key file that is there but does not read whole is left as it is.
+  m_keys.m_groups.RemoveAll();
   const bool loaded = LoadKeyTableFile(m_keys, KeyFilePath()) != FALSE;
   std::error_code absent;
   m_writeKeys = loaded || !std::filesystem::exists(std::string(KeyFilePath()), absent);
-  if (!loaded || m_keys.m_groups.IsEmpty()) {
-    m_keys.m_groups.RemoveAll();
-    SetDefaultKeys(nullptr);
-  }
+  if (m_keys.m_groups.IsEmpty()) SetDefaultKeys(nullptr);
   m_keys.BuildAcceleratorTable();
   m_state.keys = [this] { return m_keys.m_hAccel; };
   // The effect editors the mixer draws take them too.
@@ -580,6 +582,7 @@ void CWaveBlendPropPage::OnSendSection() {
 
 void CWaveBlendPropPage::OnSendMode(UINT id) {
   m_state.sendMode = static_cast<int>(id - kCmdSendEff);
+  if (m_document) m_document->SetDisplayMode(m_state.sendMode);
   m_channels.RefreshAll();
   m_master.RefreshSendMode();
 }

@@ -29,7 +29,7 @@ inline constexpr UINT WM_MIX_REFRESH = WM_USER + 1, WM_MIX_REFRESHSYNTH = WM_USE
 inline constexpr UINT WM_MIX_SHOWUNITACTIVATE = WM_USER + 11, WM_MIX_SHOWAUXBUS = WM_USER + 12;
 // The unit the document keeps as the selection selected again (as WM_MIX_SELCHANGE to the page).
 inline constexpr UINT WM_MIX_RESELECT = WM_USER + 4, WM_MIX_RESELECT2 = WM_USER + 5;
-inline constexpr UINT kCmdAuxBus = 27224, kCmdSendSection = 27222, kCmdPeakHold = 27228, kCmdMuteOff = 27232, kCmdSoloOff = 27233,
+inline constexpr UINT kCmdSendSection = 27222, kCmdPeakHold = 27228, kCmdMuteOff = 27232, kCmdSoloOff = 27233,
                       kCmdAbout = 27236, kCmdCopy = 27238, kCmdPaste = 27239, kCmdSendEff = 27240,
                       kCmdSendRouting = 27242, kCmdSetting = 27225, kCmdModeUp = 27220, kCmdModeDown = 27221,
                       kCmdManual = 27234, kCmdIndex = 27235, kCmdShortcutKey = 27226, kCmdRemoteControl = 27227,
@@ -94,6 +94,8 @@ class CWaveBlendPropPage : public CPlugSysPropPage {
   void OnAuxBusClosed();
   // The page shown in (or as) a host window.
   static CWaveBlendPropPage* InWindow(HWND host);
+  // The key a command of the mixer's table is given; empty when it has none.
+  CString KeyText(UINT command) const { return m_keys.GetKeyText(command); }
 
  protected:
   // The page's commands do nothing while a strip's name is being typed or the page is disabled.

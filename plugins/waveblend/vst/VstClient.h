@@ -38,7 +38,7 @@ inline constexpr UINT WM_VSTC_NAMECHANGED = zep::mixer::kNoticeNameChanged;
 inline constexpr UINT WM_VSTC_PRESETLOADED = zep::mixer::kNoticePresetLoaded;
 
 // Message string ids.
-inline constexpr UINT kStrFailedToCreate = 32834, kStrCannotFindPlugins = 32950, kStrFormatNotSupported = 32954,
+inline constexpr UINT kStrNoPage = 32833, kStrFailedToCreate = 32834, kStrCannotFindPlugins = 32950, kStrFormatNotSupported = 32954,
                       kStrFailedToOpenFile = 32955, kStrFailedToWriteFile = 32956, kStrFailedToCreateFile = 32957,
                       kStrUnknownError = 32967;
 

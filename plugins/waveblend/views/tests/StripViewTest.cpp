@@ -789,3 +789,20 @@ TEST(StripArt, EveryButtonsCaptionFitsInsideItsPicture) {
 }
 
 }  // namespace
+
+// A channel view first shown while the control surface is on its BUS/AUX layer, with no AUX/BUS
+// window yet, opens that window through the page's AUX/BUS command; otherwise it asks nothing.
+TEST_F(StripView, OnTheSurfacesBusAuxLayerTheFirstShowOpensTheAuxBusWindow) {
+  for (const bool wanted : {true, false}) {
+    SCOPED_TRACE(wanted);
+    MixViewState shown;
+    std::vector<UINT> commands;
+    shown.pageCommand = [&](UINT id) { commands.push_back(id); };
+    shown.surfaceWantsAuxBus = [&] { return wanted; };
+    CWaveBlendChView other;
+    ASSERT_TRUE(other.CreateView(&frame, 3, mixer.get(), &shown, &art));
+    AfxPumpPending();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 27224u), wanted ? 1 : 0);
+    other.DestroyWindow();
+  }
+}
