@@ -152,3 +152,58 @@ TEST(ChorusFamily, SymphonicSmoothingFollowsTheRate) {
   auto silent = Process(b, std::vector<float>(2 * 4096, 0.0f));
   for (float v : silent) ASSERT_EQ(v, 0.0f);
 }
+
+// The input mode is the last value a block load sets, after the delay offset, the EQ and the
+// mix it decides: a mode other than the type's default must still reach the lines. A left-only
+// impulse reaches the right output through the shared line in mono mode and never in stereo.
+TEST(ChorusFamily, AnInputModeSetAfterTheOtherValuesDecidesTheLines) {
+  struct Case {
+    int type, mode;
+    bool rightHearsLeft;
+  };
+  for (const Case& c : {Case{2, 1, false}, Case{20, 0, true}, Case{5, 1, false}, Case{21, 0, true}}) {
+    ChorusFamilyBlock b;
+    ASSERT_EQ(b.Reset(), 0);
+    // Depth 0, no feedback, delay offset 10 (44 samples), fully wet.
+    Load(b, {c.type, 6, 0, 64, 10, 0, 28, 64, 46, 64, 127, 46, 64, 10, 0, c.mode, 0});
+    std::vector<float> in(2 * 400, 0.0f);
+    in[0] = 1.0f;
+    const auto out = Process(b, in);
+    double left = 0, right = 0;
+    for (size_t n = 0; n < out.size(); n += 2) {
+      left += std::fabs(out[n]);
+      right += std::fabs(out[n + 1]);
+    }
+    EXPECT_GT(left, 0.1) << c.type;
+    if (c.rightHearsLeft)
+      EXPECT_GT(right, 0.1) << c.type;
+    else
+      EXPECT_EQ(right, 0.0) << c.type;
+  }
+}
+
+// Only the celeste types read the second taps, 64 samples behind the first: CHORUS4 sets their
+// mix gains as the celeste types do but still runs with one tap per side.
+TEST(ChorusFamily, OnlyTheCelesteTypesSoundTheSecondTaps) {
+  struct Case {
+    int type;
+    bool secondTap;
+  };
+  for (const Case& c : {Case{2, false}, Case{4, false}, Case{20, false}, Case{5, true}, Case{7, true}, Case{21, true}}) {
+    ChorusFamilyBlock b;
+    ASSERT_EQ(b.Reset(), 0);
+    // Depth 0, no feedback, delay offset 10 (44 samples), stereo, fully wet.
+    Load(b, {c.type, 6, 0, 64, 10, 0, 28, 64, 46, 64, 127, 46, 64, 10, 0, 1, 0});
+    std::vector<float> in(2 * 300, 0.0f);
+    in[0] = in[1] = 1.0f;
+    const auto out = Process(b, in);
+    const int s = b.SamplesFromTenthsMs(10);
+    for (int ch : {0, 1}) {
+      EXPECT_GT(std::fabs(out[2 * (s + 1) + ch]), 0.5f) << c.type;
+      if (c.secondTap)
+        EXPECT_GT(std::fabs(out[2 * (s + 65) + ch]), 0.5f) << c.type << " " << ch;
+      else
+        EXPECT_NEAR(out[2 * (s + 65) + ch], 0.0f, 1e-6f) << c.type << " " << ch;  // only the EQ's tail
+    }
+  }
+}

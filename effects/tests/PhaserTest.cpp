@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "effects/core/DryWet.h"
 #include "effects/core/FpMode.h"
 #include "effects/dsp/phaser/PhaserBlock.h"
 
@@ -82,4 +83,52 @@ TEST(Phaser, AllPassChainKeepsLevelAndTheMixNotches) {
     hi = std::max(hi, r);
   }
   EXPECT_GT(hi / lo, 5.0f);
+}
+
+// With the sweep pinned at x = 8 every all-pass stage is a one-frame delay, so an impulse
+// counts the stages: PHASER1's left chain feeds its right chain, the right output takes the
+// right chain's tap (at least six stages in all) and the left output one stage fewer. Each tap
+// is read from the previous frame, two frames more.
+TEST(Phaser, CascadeStagesDelayAnImpulseByTheirCount) {
+  struct Case {
+    int stage, rightDelay;
+  };
+  for (const Case& c : {Case{3, 8}, Case{5, 8}, Case{6, 8}, Case{7, 9}, Case{8, 10}, Case{9, 11}, Case{10, 12}}) {
+    PhaserBlock b;
+    ASSERT_EQ(b.Reset(), 0);
+    // LFO still, offset 127, no feedback (64), fully wet.
+    Load(b, {1, 0, 64, 127, 64, 0, 28, 64, 46, 64, 127, c.stage, 1, 64, 0, 0, 0});
+    std::vector<float> in(2 * 32, 0.0f), out(2 * 32);
+    in[0] = in[1] = 1.0f;
+    {
+      zep::fx::FpModeScope mode;
+      b.Run(in.data(), out.data(), 32, 2);
+    }
+    for (int n = 0; n < 32; ++n) {
+      EXPECT_NEAR(out[2 * n + 1], n == c.rightDelay ? 1.0f : 0.0f, 1e-4f) << c.stage << " right " << n;
+      EXPECT_NEAR(out[2 * n], n == c.rightDelay - 1 ? 1.0f : 0.0f, 1e-4f) << c.stage << " left " << n;
+    }
+  }
+}
+
+// The output gate silences the phaser's dry signal only: with it closed the chains still sound.
+TEST(Phaser, TheClosedGateSilencesTheDrySignalOnly) {
+  for (int dryWet : {1, 64, 127}) {
+    PhaserBlock b;
+    ASSERT_EQ(b.Reset(), 0);
+    // Sweep pinned at x = 8 (one-frame stages), no feedback.
+    Load(b, {1, 0, 64, 127, 64, 0, 28, 64, 46, 64, dryWet, 6, 1, 64, 0, 0, 0});
+    b.MuteOutput(true);
+    std::vector<float> in(2 * 32, 0.0f), out(2 * 32);
+    in[0] = in[1] = 1.0f;
+    {
+      zep::fx::FpModeScope mode;
+      b.Run(in.data(), out.data(), 32, 2);
+    }
+    EXPECT_NEAR(out[0], 0.0f, 1e-6f) << dryWet;  // no dry
+    EXPECT_NEAR(out[1], 0.0f, 1e-6f) << dryWet;
+    const float wet = zep::fx::ChorusWet(dryWet) / 512.0f;  // 0 at 1
+    EXPECT_NEAR(out[2 * 7], wet, 1e-4f) << dryWet;  // after the left output's stages
+    EXPECT_NEAR(out[2 * 8 + 1], wet, 1e-4f) << dryWet;
+  }
 }

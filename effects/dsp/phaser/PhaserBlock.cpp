@@ -149,7 +149,8 @@ void PhaserBlock::Run(const float* in, float* out, int frames, int channels) {
   const float c132 = C(132), c133 = C(133), c159 = C(159);
   const float c134 = C(134), c135 = C(135), c160 = C(160), c161 = C(161);
   const float t123 = C(123), t124 = C(124), t125 = C(125), t126 = C(126), t127 = C(127), t128 = C(128);
-  const float w163 = g * C(163), w164 = g * C(164), w165 = g * C(165), w167 = g * C(167);
+  // The output gate scales the dry signal only; the chains' taps reach the output as they are.
+  const float w163 = C(163), w164 = C(164), w165 = C(165), w167 = C(167);
   const float dryL = g * C(162), dryR = g * C(166);
   ShelvingEq left(*this, {110, 109, 111, 113, 112, 114}, eq_), right(*this, {116, 115, 117, 119, 118, 120}, eq_ + 3);
   float sl[6], sr[6];
