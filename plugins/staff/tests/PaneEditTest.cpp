@@ -39,6 +39,17 @@ class PaneEdit : public ConnectedStaffTest {
   int StepY(int step) const { return m_layout->StaffTop(0) - 15 * m_layout->LineSpace() + 5 * (step + 1); }
   // The notes of the block: time and key.
   std::vector<std::pair<int, int>> Notes() { return BlockNotes(m_staff, m_midi, m_block, 4 * m_q); }
+  // An event's change told to the pane as the song tells it; a moved event's new handle second.
+  static void TellEventChange(CStaffEditWnd& pane, DWORD code, POSITION track, POSITION block, POSITION event,
+                              POSITION moved = nullptr) {
+    tagMPNOTIFY r{};
+    r.kind = MPNOTIFY_EDIT;
+    r.level = 3;
+    r.code = code;
+    r.first = {track, block, event};
+    if (moved) r.second = {track, block, moved};
+    pane.PaneOnNotify(&r);
+  }
   std::unique_ptr<CStaffLayout> m_layout;
   POSITION m_block = nullptr;
 };
@@ -292,13 +303,7 @@ TEST_F(PaneEdit, AnEventChangeKeepsTheStaffsSelectionInStep) {
     else m_staff->UnmarkEvent(m_midi, m_block, event);
   };
   const auto told = [&](DWORD code, POSITION event, POSITION moved = nullptr) {
-    tagMPNOTIFY r{};
-    r.kind = MPNOTIFY_EDIT;
-    r.level = 3;
-    r.code = code;
-    r.first = {m_midi, m_block, event};
-    if (moved) r.second = {m_midi, m_block, moved};
-    pane.PaneOnNotify(&r);
+    TellEventChange(pane, code, m_midi, m_block, event, moved);
   };
   const auto holds = [&](POSITION event) {
     const StaffSelection& s = pane.m_layout.m_selection;
@@ -345,15 +350,60 @@ TEST_F(PaneEdit, AnEventChangeKeepsTheStaffsSelectionInStep) {
   };
   ASSERT_EQ(madeFrom(sign), 1);
   pane.m_needTables = FALSE;
-  tagMPNOTIFY gone{};
-  gone.kind = MPNOTIFY_EDIT;
-  gone.level = 3;
-  gone.code = 0x40000;
-  gone.first = {m_conductor, m_conductorBlock, sign};
-  pane.PaneOnNotify(&gone);
+  TellEventChange(pane, 0x40000, m_conductor, m_conductorBlock, sign);
   EXPECT_EQ(madeFrom(sign), 0) << "the deleted event's mark";
   EXPECT_TRUE(pane.m_needTables);
   pane.DestroyWindow();
+}
+
+// A note selected in the song takes the caret to the step its head is shown on: on a transposing
+// staff the step of the played pitch, the caret then on the head itself.
+TEST_F(PaneEdit, ANoteSelectedInTheSongTakesTheCaretToItsShownHead) {
+  const struct Case {
+    const char* what;
+    int transpose;
+    DWORD on;
+    int rows;  // from the untransposed step, down
+  } cases[] = {
+      {"untransposed", 0, 1, 0},
+      {"up a tone: D, a step up", 2, 1, -1},
+      {"down a minor third: A, two steps down", -3, 1, 2},
+      {"the transposition switched off", 2, 0, 0},
+  };
+  AddNotesTo(m_midi, m_block, {{2 * m_q, 60, m_q}});
+  POSITION note = nullptr;
+  {
+    CDocAccess read(m_staff);
+    for (const TrackNote& n : NotesOf(m_staff, m_midi)) note = n.event;
+  }
+  ASSERT_NE(note, nullptr);
+  int plain = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetTransposition(m_midi, c.transpose, c.on);
+    CStaffEditWnd pane(m_staff);
+    ASSERT_TRUE(pane.CreateEx(0, nullptr, "staff pane", WS_POPUP, 0, 0, 800, 400, nullptr, nullptr));
+    pane.BuildTrackList();
+    {
+      CDocAccess read(m_staff);
+      pane.m_layout.RebuildTables();
+    }
+    {
+      CDocEdit edit(m_staff, "");
+      POSITION event = note;
+      m_staff->MarkEvent(m_midi, m_block, &event);
+    }
+    TellEventChange(pane, 0x8000, m_midi, m_block, note);
+    pane.WorkPending();
+    const int row = pane.GetCursor().row;
+    if (plain < 0) plain = row;
+    EXPECT_EQ(row - plain, c.rows);
+    {
+      CDocEdit edit(m_staff, "");
+      m_staff->UnmarkEvent(m_midi, m_block, note);
+    }
+    pane.DestroyWindow();
+  }
 }
 
 // Fifty notices told before the message loop runs cost one posted message and one pass, which
