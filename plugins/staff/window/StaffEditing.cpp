@@ -1090,10 +1090,16 @@ void CStaffLayout::SelectNotes(int mode, int time) {
   for (const ScoreNoteAt& n : ScoreNotesOf(track))
     if (TakenByMode(mode, n.time, time)) SelectScoreNote(n.note);
   // The track's marks of the score data that have a glyph, by their time the same way.
+  ForEachGlyphScoreMark(track, [&](const MarkItem& item, int at) {
+    if (TakenByMode(mode, at, time)) SelectMark(item, true);
+  });
+}
+
+void CStaffLayout::ForEachGlyphScoreMark(POSITION track, const std::function<void(const MarkItem&, int)>& visit) {
   ForEachScoreMarkOf(m_doc, track, nullptr, 0, [&](POSITION block, const SCOREMARKRECORD& r, int64_t at) {
     UINT text = 0;
     const int code = MarkCodeOfKind(r.kind, &text);
-    if (code && PlainBlock(m_doc, track, block) && TakenByMode(mode, static_cast<int>(at), time)) {
+    if (code && PlainBlock(m_doc, track, block)) {
       MarkItem item;
       item.track = track;
       item.block = block;
@@ -1101,7 +1107,7 @@ void CStaffLayout::SelectNotes(int mode, int time) {
       item.index = 0;
       item.markClass = 5;
       item.kind = code;
-      SelectMark(item, true);
+      visit(item, static_cast<int>(at));
     }
     return true;
   });
@@ -1122,6 +1128,13 @@ void CStaffLayout::InvertSelection() {
     if (IsScoreNoteSelected(n.note)) DeselectScoreNote(n.note);
     else SelectScoreNote(n.note);
   }
+  // The staff's marks of the score data change over too; no other mark stays selected.
+  std::vector<MarkItem> unselected;
+  ForEachGlyphScoreMark(track, [&](const MarkItem& item, int) {
+    if (!IsMarkSelected(item)) unselected.push_back(item);
+  });
+  DeselectMarks();
+  for (const MarkItem& item : unselected) SelectMark(item, true);
 }
 
 void CStaffLayout::SyncSelection() {

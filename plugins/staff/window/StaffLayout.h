@@ -611,6 +611,9 @@ class CStaffLayout {
     }
   };
   static MarkItem MarkItemOf(POSITION track, const CMark& mark);
+  // Each of the track's marks of the score data that has a glyph, in a plain block, as the item
+  // it is selected by, with its song time.
+  void ForEachGlyphScoreMark(POSITION track, const std::function<void(const MarkItem&, int)>& visit);
   // A mark of a score note's own item (its accidental, ornament, staccato, accent, guitar or
   // round sign; the class is the way it is placed), selected but never dragged.
   static MarkItem HeadMarkItemOf(POSITION track, const CSymMark& mark);
