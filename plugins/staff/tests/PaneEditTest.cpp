@@ -50,6 +50,30 @@ class PaneEdit : public ConnectedStaffTest {
     if (moved) r.second = {track, block, moved};
     pane.PaneOnNotify(&r);
   }
+  // Tagged data events of the block that keep a note's key in data byte 1 and its length (the
+  // note's gate) in the four bytes from data byte 4, lowest first; block times.
+  void AddTaggedNotes(const std::vector<Note>& add) {
+    ASSERT_TRUE(m_doc->BeginUndo("notes"));
+    for (const Note& n : add) {
+      BYTE data[9] = {0,
+                      static_cast<BYTE>(n.key),
+                      100,
+                      0,
+                      static_cast<BYTE>(n.gate),
+                      static_cast<BYTE>(n.gate >> 8),
+                      static_cast<BYTE>(n.gate >> 16),
+                      static_cast<BYTE>(n.gate >> 24),
+                      0x5A};
+      SongEventData d;
+      InitSongEventData(&d);
+      d.kind = EVK_SEQDATA;
+      d.time = n.time;
+      d.size = sizeof data;
+      d.data = data;
+      ASSERT_NE(m_doc->InsertEvent(m_midi, m_block, &d, FALSE, 0), nullptr);
+    }
+    m_doc->EndUndo(TRUE);
+  }
   std::unique_ptr<CStaffLayout> m_layout;
   POSITION m_block = nullptr;
 };
@@ -144,26 +168,9 @@ TEST_F(PaneEdit, ConnectJoinsTheSelectedNotesOfEachPitchIntoTheirFirst) {
     return out;
   };
   auto addTagged = [&](const std::vector<Note3>& add) {
-    ASSERT_TRUE(m_doc->BeginUndo("notes"));
-    for (const Note3& n : add) {
-      BYTE data[9] = {0,
-                      static_cast<BYTE>(n.key),
-                      100,
-                      0,
-                      static_cast<BYTE>(n.length),
-                      static_cast<BYTE>(n.length >> 8),
-                      static_cast<BYTE>(n.length >> 16),
-                      static_cast<BYTE>(n.length >> 24),
-                      0x5A};
-      SongEventData d;
-      InitSongEventData(&d);
-      d.kind = EVK_SEQDATA;
-      d.time = n.time;
-      d.size = sizeof data;
-      d.data = data;
-      ASSERT_NE(m_doc->InsertEvent(m_midi, m_block, &d, FALSE, 0), nullptr);
-    }
-    m_doc->EndUndo(TRUE);
+    std::vector<Note> notes;
+    for (const Note3& n : add) notes.push_back({n.time, n.key, n.length});
+    AddTaggedNotes(notes);
   };
   for (const bool tagged : {false, true})
     for (const Case& c : cases) {
@@ -476,6 +483,39 @@ TEST_F(PaneEdit, FiftyNoticesToldBeforeTheLoopRunsMakeOnePass) {
 
 namespace zep::staff::test {
 namespace {
+
+// Select All, Before, Following and Invert take the staff's tagged data events as they take its
+// note events: both are notes on the staff.
+TEST_F(PaneEdit, TheSelectionCommandsTakeTaggedDataNotesToo) {
+  const int q = m_q;
+  AddNotesTo(m_midi, m_block, {{0, 64, q}});
+  AddTaggedNotes({{q, 67, q}});
+  const auto selected = [&] {
+    std::vector<int> keys;
+    for (const TrackNote& n : NotesOf(m_staff, m_midi, true))
+      if (n.selected) keys.push_back(n.key);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> command;
+    std::vector<int> keys;
+  } steps[] = {
+      {"All", [&] { m_layout->SelectNotes(0, 0); }, {64, 67}},
+      {"Before the second", [&] { m_layout->SelectNotes(1, 5 * q); }, {64}},
+      {"Invert", [&] { m_layout->InvertSelection(); }, {67}},
+      {"Following the first", [&] { m_layout->SelectNotes(2, 5 * q); }, {67}},
+      {"Following the start", [&] { m_layout->SelectNotes(2, 4 * q); }, {64, 67}},
+  };
+  CDocAccess read(m_staff);
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.command();
+    EXPECT_EQ(selected(), s.keys);
+  }
+  EXPECT_TRUE(m_layout->CanSelect(2, 5 * q)) << "the tagged note follows";
+}
 
 TEST_F(PaneEdit, SelectedNotesMoveByStepsInTheKeyAndByTimeAsOneEdit) {
   const int q = m_q;

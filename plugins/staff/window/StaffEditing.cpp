@@ -1066,7 +1066,7 @@ bool TakenByMode(int mode, int noteTime, int time) {
 BOOL CStaffLayout::CanSelect(int mode, int time) const {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return FALSE;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
-  for (const TrackNote& n : NotesOf(m_doc, track))
+  for (const TrackNote& n : NotesOf(m_doc, track, true))
     if (TakenByMode(mode, n.time, time)) return TRUE;
   for (const ScoreNoteAt& n : ScoreNotesOf(track))
     if (TakenByMode(mode, n.time, time)) return TRUE;
@@ -1076,7 +1076,7 @@ BOOL CStaffLayout::CanSelect(int mode, int time) const {
 void CStaffLayout::SelectNotes(int mode, int time) {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
-  const std::vector<TrackNote> notes = NotesOf(m_doc, track);
+  const std::vector<TrackNote> notes = NotesOf(m_doc, track, true);
   CDocEdit edit(m_doc, "");
   if (!edit.IsOpen()) return;
   m_doc->ClearEventSelection();
@@ -1116,7 +1116,7 @@ void CStaffLayout::ForEachGlyphScoreMark(POSITION track, const std::function<voi
 void CStaffLayout::InvertSelection() {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
-  const std::vector<TrackNote> notes = NotesOf(m_doc, track);
+  const std::vector<TrackNote> notes = NotesOf(m_doc, track, true);
   CDocEdit edit(m_doc, "");
   if (!edit.IsOpen()) return;
   for (const TrackNote& n : notes) {
