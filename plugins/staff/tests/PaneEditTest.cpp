@@ -11,6 +11,7 @@
 #include "interfaces/MPGuids.h"
 #include "interfaces/ScoreData.h"
 #include "platform/afx/ui/MessageLoop.h"
+#include "plugins/staff/plugin/StaffIds.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
 #include "plugins/staff/window/TrackNotes.h"
@@ -515,6 +516,47 @@ TEST_F(PaneEdit, TheSelectionCommandsTakeTaggedDataNotesToo) {
     EXPECT_EQ(selected(), s.keys);
   }
   EXPECT_TRUE(m_layout->CanSelect(2, 5 * q)) << "the tagged note follows";
+}
+
+// Note Overlap selects the notes that overlap another of their key, a note that starts where
+// another ends included, and nothing else: the selection before goes.
+TEST_F(PaneEdit, NoteOverlapSelectsTheNotesOverlappingAnotherOfTheirKey) {
+  const int q = m_q;
+  CStaffEditWnd pane(m_staff);
+  ASSERT_TRUE(pane.CreateEx(0, nullptr, "staff pane", WS_POPUP, 0, 0, 800, 400, nullptr, nullptr));
+  pane.BuildTrackList();
+  int checked = -1;
+  EXPECT_FALSE(pane.IsEditCommandEnabled(ID_NOTE_OVERLAP, &checked)) << "no note to take";
+  AddNotesTo(m_midi, m_block,
+             {{0, 60, q}, {q / 2, 60, q},       // overlapping
+              {2 * q, 62, q}, {3 * q, 62, q},   // the second starts where the first ends
+              {4 * q, 64, q}, {4 * q, 65, q},   // at one time, keys apart
+              {6 * q, 67, q}});                 // alone
+  AddTaggedNotes({{4 * q + q / 2, 64, q}});     // a tagged note over the 64
+  {
+    CDocEdit edit(m_staff, "");
+    std::vector<TrackNote> all;
+    {
+      CDocAccess read(m_staff);
+      all = NotesOf(m_staff, m_midi, true);
+    }
+    POSITION alone = all.back().event;
+    for (const TrackNote& n : all)
+      if (n.key == 67) alone = n.event;
+    m_staff->MarkEvent(m_midi, m_block, &alone);
+  }
+  EXPECT_TRUE(pane.IsEditCommandEnabled(ID_NOTE_OVERLAP, &checked));
+  EXPECT_TRUE(pane.RunEditCommand(ID_NOTE_OVERLAP));
+  std::vector<std::pair<int, int>> selected;
+  {
+    CDocAccess read(m_staff);
+    for (const TrackNote& n : NotesOf(m_staff, m_midi, true))
+      if (n.selected) selected.emplace_back(n.time - 4 * q, n.key);
+  }
+  std::sort(selected.begin(), selected.end());
+  const std::vector<std::pair<int, int>> want = {{0, 60}, {q / 2, 60}, {2 * q, 62}, {3 * q, 62}, {4 * q, 64}, {4 * q + q / 2, 64}};
+  EXPECT_EQ(selected, want);
+  pane.DestroyWindow();
 }
 
 TEST_F(PaneEdit, SelectedNotesMoveByStepsInTheKeyAndByTimeAsOneEdit) {

@@ -1137,6 +1137,55 @@ void CStaffLayout::InvertSelection() {
   for (const MarkItem& item : unselected) SelectMark(item, true);
 }
 
+void CStaffLayout::SelectOverlappingNotes() {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  const std::vector<TrackNote> notes = NotesOf(m_doc, track, true);
+  struct Sounding {
+    int time, length, key;
+  };
+  std::vector<ScoreNoteRef> items;
+  std::vector<Sounding> itemSpans;
+  for (const ScoreNoteAt& n : ScoreNotesOf(track)) {
+    SCOREITEMRECORD item{};
+    if (!m_doc->GetScoreItem(n.note.art, n.note.index, &item)) continue;
+    items.push_back(n.note);
+    itemSpans.push_back({n.time, static_cast<int>(item.length), SoundingPitch(item)});
+  }
+  // Two notes of one key overlap when either starts within the other, its ends counted: a note
+  // that starts where another ends overlaps it.
+  const auto overlap = [](const Sounding& a, const Sounding& b) {
+    if (a.key != b.key) return false;
+    const int64_t aEnd = int64_t{a.time} + a.length, bEnd = int64_t{b.time} + b.length;
+    return (b.time >= a.time && b.time <= aEnd) || (bEnd >= a.time && bEnd <= aEnd) || (a.time >= b.time && a.time <= bEnd);
+  };
+  std::vector<bool> noteTaken(notes.size()), itemTaken(items.size());
+  for (size_t i = 0; i < notes.size(); ++i) {
+    const Sounding e{notes[i].time, notes[i].length, notes[i].key};
+    for (size_t j = 0; j < notes.size(); ++j)
+      if (j != i && overlap(e, {notes[j].time, notes[j].length, notes[j].key})) noteTaken[j] = true;
+    for (size_t k = 0; k < items.size(); ++k)
+      if (overlap(e, itemSpans[k])) itemTaken[k] = true;
+  }
+  // A staff of score notes alone: each is compared with the others.
+  if (notes.empty())
+    for (size_t a = 0; a < items.size(); ++a)
+      for (size_t b = 0; b < items.size(); ++b)
+        if (a != b && overlap(itemSpans[a], itemSpans[b])) itemTaken[b] = true;
+  CDocEdit edit(m_doc, "");
+  if (!edit.IsOpen()) return;
+  m_doc->ClearEventSelection();
+  DeselectScoreNotes();
+  DeselectMarks();
+  for (size_t i = 0; i < notes.size(); ++i)
+    if (noteTaken[i]) {
+      POSITION event = notes[i].event;
+      m_doc->MarkEvent(track, notes[i].block, &event);
+    }
+  for (size_t k = 0; k < items.size(); ++k)
+    if (itemTaken[k]) SelectScoreNote(items[k]);
+}
+
 void CStaffLayout::SyncSelection() {
   m_selection.clear();
   ForEachSelectedBlock(m_doc, [&](POSITION track, POSITION block, const std::vector<POSITION>& events) {

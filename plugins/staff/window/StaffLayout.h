@@ -534,6 +534,8 @@ class CStaffLayout {
   void ProposedRepeatRange(int* from, int* to) const;
   BOOL CanSelect(int mode, int time) const;
   void SelectNotes(int mode, int time);
+  // The current staff's notes that overlap another of their key, and nothing else, selected.
+  void SelectOverlappingNotes();
   void InvertSelection();
   // In place of the selection, the current row's notes like its first selected note (rule 0 its
   // note number, 1 its pitch class, 2 its channel, 3 its start) and its shown score marks like
