@@ -1850,6 +1850,8 @@ bool CStaffLayout::HasDisplayableSelection(int* staves) const {
     if (row.setting->StaffKind() == kPercussionStaff) continue;
     bool selected = false;
     for (const MarkItem& m : m_markItems) selected = selected || m.track == row.track;
+    // The score data's own notes are selected notes of their staff as much as host notes are.
+    for (const ScoreNoteRef& n : m_scoreNotes) selected = selected || n.track == row.track;
     for (const TrackNote& n : NotesOf(m_doc, row.track))
       if (selected || n.selected) {
         selected = true;
