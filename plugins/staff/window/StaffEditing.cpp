@@ -1004,9 +1004,17 @@ std::vector<SelectedGrace> SelectedGraces(CStaffDoc* doc, const std::vector<CSta
     }
   return graces;
 }
+
+// A beam joins grace notes of one staff: some staff has two of them selected.
+bool TwoOnOneStaff(const std::vector<SelectedGrace>& graces) {
+  for (size_t i = 0; i < graces.size(); ++i)
+    for (size_t j = i + 1; j < graces.size(); ++j)
+      if (graces[i].track == graces[j].track) return true;
+  return false;
+}
 }  // namespace
 
-bool CStaffLayout::CanBeamGraceNotes() const { return SelectedGraces(m_doc, m_rows).size() > 1; }
+bool CStaffLayout::CanBeamGraceNotes() const { return TwoOnOneStaff(SelectedGraces(m_doc, m_rows)); }
 
 BOOL CStaffLayout::BeamGraceNotes() {
   std::vector<SelectedGrace> graces;
@@ -1015,7 +1023,7 @@ BOOL CStaffLayout::BeamGraceNotes() {
     if (!read.IsOpen()) return FALSE;
     graces = SelectedGraces(m_doc, m_rows);
   }
-  if (graces.size() < 2) return FALSE;
+  if (!TwoOnOneStaff(graces)) return FALSE;
   CString name;
   if (!name.LoadString(IDS_INSERT_EVENT)) name = "Insert Event";
   CDocEdit edit(m_doc, name);
