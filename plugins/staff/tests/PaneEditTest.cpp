@@ -559,6 +559,39 @@ TEST_F(PaneEdit, NoteOverlapSelectsTheNotesOverlappingAnotherOfTheirKey) {
   pane.DestroyWindow();
 }
 
+// Insert Same Note starts from an empty selection: a note selected before it is not afterwards.
+TEST_F(PaneEdit, InsertSameNoteLeavesTheSelectionBeforeItBehind) {
+  const int q = m_q;
+  AddNotesTo(m_midi, m_block, {{0, 60, q}, {2 * q, 64, q}});
+  CStaffEditWnd pane(m_staff);
+  ASSERT_TRUE(pane.CreateEx(0, nullptr, "staff pane", WS_POPUP, 0, 0, 800, 400, nullptr, nullptr));
+  pane.BuildTrackList();
+  pane.SetChosenBlock(m_block);
+  const auto selectedKeys = [&] {
+    std::vector<std::pair<int, int>> keys;
+    CDocAccess read(m_staff);
+    for (const TrackNote& n : NotesOf(m_staff, m_midi))
+      if (n.selected) keys.emplace_back(n.time - 4 * q, n.key);
+    return keys;
+  };
+  {
+    CDocEdit edit(m_staff, "");
+    std::vector<TrackNote> notes;
+    {
+      CDocAccess read(m_staff);
+      notes = NotesOf(m_staff, m_midi);
+    }
+    POSITION first = notes.front().event;
+    m_staff->MarkEvent(m_midi, m_block, &first);
+  }
+  ASSERT_EQ(selectedKeys(), (std::vector<std::pair<int, int>>{{0, 60}}));
+  pane.SetCursor({4 * q + 3 * q, 39, 1});
+  EXPECT_TRUE(pane.RunEditCommand(ID_INSERT_SAME));
+  EXPECT_EQ(Notes().size(), 3u) << "the 64 once more at the caret";
+  for (const auto& n : selectedKeys()) EXPECT_NE(n, (std::pair<int, int>{0, 60})) << "the note selected before";
+  pane.DestroyWindow();
+}
+
 TEST_F(PaneEdit, SelectedNotesMoveByStepsInTheKeyAndByTimeAsOneEdit) {
   const int q = m_q;
   // Block times: the block starts at measure 2.
