@@ -247,6 +247,41 @@ TEST_F(MarkSelection, InvertingTheSelectionChangesOverTheMarksToo) {
   EXPECT_EQ(sorted(SelectedCodes()), sorted({forte, crescendo, forte})) << "nothing selected: every mark";
 }
 
+// A band takes the staff's marks of its stretch whose drawing reaches into its height, a
+// crescendo by its span, and nothing of the marks selected before it.
+TEST_F(MarkSelection, ABandTakesTheMarksOfItsStretchAndHeight) {
+  AddFortesAroundACrescendo();
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  const CRect forte = MarkBox(kForteCode), cresc = MarkBox(kCrescendoCode);
+  ASSERT_FALSE(forte.IsRectEmpty());
+  ASSERT_FALSE(cresc.IsRectEmpty());
+  const int top = std::min(forte.top, cresc.top) - 2, bottom = std::max(forte.bottom, cresc.bottom) + 2;
+  const struct {
+    const char* what;
+    int from, to, top, bottom;
+    std::vector<int> codes;
+  } bands[] = {
+      {"measure 1", 0, m_bar, top, bottom, {kForteCode}},
+      {"measures 1 and 2", 0, 2 * m_bar, top, bottom, {kForteCode, kCrescendoCode}},
+      {"the crescendo's second half", m_bar + m_bar / 2, 2 * m_bar, top, bottom, {kCrescendoCode}},
+      {"measure 1 above the marks", 0, m_bar, top - 200, top - 150, {}},
+      {"up to the first forte's time", 0, 0, top, bottom, {}},
+  };
+  for (const auto& b : bands) {
+    SCOPED_TRACE(b.what);
+    {
+      CDocAccess read(m_staff);
+      m_pane->m_layout.SelectNotes(1, 4 * m_bar);  // every mark first: the band starts afresh
+      m_pane->m_layout.SelectRange(b.from, b.to, b.top, b.bottom);
+    }
+    std::vector<int> got = SelectedCodes(), want = b.codes;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+  }
+}
+
 TEST_F(MarkSelection, APressSelectsTheMarkAndCtrlAddsOrTakesOut) {
   AddMark(kForte, m_bar);
   AddMark(kCrescendo, 2 * m_bar, static_cast<DWORD>(m_bar));

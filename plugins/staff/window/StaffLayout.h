@@ -39,6 +39,9 @@ inline constexpr UINT IDS_INSERT_EVENT = 500, IDS_EVENT_CHANGE = 59438, IDS_EDIT
 // The module's cursor over the right end of a slanted line between two notes: a stretch there
 // also moves the end's pitch.
 inline constexpr UINT IDC_SLIDE_END = 1001;
+// The placements of the marks a staff selects as its own: a mark of the track's score data, a
+// mark joining notes of a score item.
+inline constexpr int kScoreMarkClass = 5, kJoiningMarkClass = 6;
 }  // namespace zep::staff
 
 // Pixels before the first beat and after each measure.
