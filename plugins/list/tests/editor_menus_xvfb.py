@@ -5,9 +5,9 @@ on a csvmidi-made song: View > List opens the event list, whose Edit > Job subme
 "(none)" (no MIDI plug-in job is installed), and whose Insert > Meta Event... item, under the
 mouse, puts its own prompt in the list's status bar; View > Drum opens the drum editor; View >
 Audio Mixer > Audio Mixer opens the audio mixer, whose View > AUX/BUS opens the AUX/BUS window as
-the active window; the main frame's Help > Index with no browser to take the page (the desktop's
-opener ends with its error) brings up a message that names the page. Screenshots of each step go
-to the folder given.
+the active window, its four BUS and four AUX strips whole inside the window manager's frame; the
+main frame's Help > Index with no browser to take the page (the desktop's opener ends with its
+error) brings up a message that names the page. Screenshots of each step go to the folder given.
 
 Arguments: scripts/run.sh, the build folder, the screenshot folder. A missing tool fails under
 CI=true, else skips (77).
@@ -23,6 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "main", "shell", "tests"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "waveblend", "tests"))
 import zepmain_xvfb as z  # noqa: E402
+from waveblend_jack_xvfb import aux_bus_kinds  # noqa: E402
 from zepmain_editing_xvfb import keys  # noqa: E402
 
 CSV = """0, 0, Header, 1, 3, 480
@@ -270,6 +271,9 @@ def main():
         if not z.wait_until(on_top, 10):
             failures.append(f"the AUX/BUS window is not the active window on top (active: {name_of(active())!r})")
         z.screenshot(os.path.join(shots, "aux_bus_on_top.png"))
+        # Inside the window manager's frame the window still holds every strip whole.
+        if not z.wait_until(lambda: aux_bus_kinds(aux) == (4, 4), 20):
+            failures.append(f"the framed AUX/BUS window shows (BUS, AUX) strips {aux_bus_kinds(aux)}, not four of each")
 
         # The main frame's Help > Index with no browser for the page: a message names it.
         known = z.visible()

@@ -152,6 +152,13 @@ class MarkSelection : public ConnectedStaffTest {
     return out;
   }
 
+  // A forte at the start, a crescendo a measure long from measure 2, a forte at measure 4.
+  void AddFortesAroundACrescendo() {
+    AddMark(kForte, 0);
+    AddMark(kCrescendo, m_bar, m_bar);
+    AddMark(kForte, 3 * m_bar);
+  }
+
   int m_bar = 1920;
   POSITION m_block = nullptr;
   std::unique_ptr<CStaffEditWnd> m_pane;
@@ -163,9 +170,7 @@ constexpr int kForteCode = 22, kCrescendoCode = 158, kTextCode = 162;
 // Select All, Following and Before take the current staff's marks of the score data by their
 // time as they take its notes, each selected as a mark of the score data and drawn so.
 TEST_F(MarkSelection, SelectingByPositionTakesTheMarksToo) {
-  AddMark(kForte, 0);
-  AddMark(kCrescendo, m_bar, m_bar);
-  AddMark(kForte, 3 * m_bar);
+  AddFortesAroundACrescendo();
   UINT text = 0;
   const int forte = MarkCodeOfKind(kForte, &text), crescendo = MarkCodeOfKind(kCrescendo, &text);
   ASSERT_NE(forte, 0);
@@ -203,6 +208,78 @@ TEST_F(MarkSelection, SelectingByPositionTakesTheMarksToo) {
   Canvas canvas(1200, 500);
   Paint(canvas);
   EXPECT_FALSE(canvas.ColourBox(kMarkSelected, MarkBox(forte)).IsRectEmpty()) << "the selected forte in its colour";
+}
+
+// Select Invert changes over the current staff's marks of the score data as it does its notes:
+// the marks not selected are, the selected ones leave.
+TEST_F(MarkSelection, InvertingTheSelectionChangesOverTheMarksToo) {
+  AddFortesAroundACrescendo();
+  const int forte = kForteCode, crescendo = kCrescendoCode;
+  const auto sorted = [](std::vector<int> codes) {
+    std::sort(codes.begin(), codes.end());
+    return codes;
+  };
+  {
+    CDocAccess read(m_staff);
+    m_pane->m_layout.SelectNotes(1, m_bar);  // the first forte
+  }
+  ASSERT_EQ(SelectedCodes(), std::vector<int>{forte});
+  const struct {
+    const char* what;
+    std::vector<int> codes;
+  } steps[] = {
+      {"the first forte selected: the other two", {forte, crescendo}},
+      {"again: the first forte alone", {forte}},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    {
+      CDocAccess read(m_staff);
+      m_pane->m_layout.InvertSelection();
+    }
+    EXPECT_EQ(sorted(SelectedCodes()), sorted(s.codes));
+  }
+  m_pane->m_layout.DeselectMarks();
+  {
+    CDocAccess read(m_staff);
+    m_pane->m_layout.InvertSelection();
+  }
+  EXPECT_EQ(sorted(SelectedCodes()), sorted({forte, crescendo, forte})) << "nothing selected: every mark";
+}
+
+// A band takes the staff's marks of its stretch whose drawing reaches into its height, a
+// crescendo by its span, and nothing of the marks selected before it.
+TEST_F(MarkSelection, ABandTakesTheMarksOfItsStretchAndHeight) {
+  AddFortesAroundACrescendo();
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  const CRect forte = MarkBox(kForteCode), cresc = MarkBox(kCrescendoCode);
+  ASSERT_FALSE(forte.IsRectEmpty());
+  ASSERT_FALSE(cresc.IsRectEmpty());
+  const int top = std::min(forte.top, cresc.top) - 2, bottom = std::max(forte.bottom, cresc.bottom) + 2;
+  const struct {
+    const char* what;
+    int from, to, top, bottom;
+    std::vector<int> codes;
+  } bands[] = {
+      {"measure 1", 0, m_bar, top, bottom, {kForteCode}},
+      {"measures 1 and 2", 0, 2 * m_bar, top, bottom, {kForteCode, kCrescendoCode}},
+      {"the crescendo's second half", m_bar + m_bar / 2, 2 * m_bar, top, bottom, {kCrescendoCode}},
+      {"measure 1 above the marks", 0, m_bar, top - 200, top - 150, {}},
+      {"up to the first forte's time", 0, 0, top, bottom, {}},
+  };
+  for (const auto& b : bands) {
+    SCOPED_TRACE(b.what);
+    {
+      CDocAccess read(m_staff);
+      m_pane->m_layout.SelectNotes(1, 4 * m_bar);  // every mark first: the band starts afresh
+      m_pane->m_layout.SelectRange(b.from, b.to, b.top, b.bottom);
+    }
+    std::vector<int> got = SelectedCodes(), want = b.codes;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+  }
 }
 
 TEST_F(MarkSelection, APressSelectsTheMarkAndCtrlAddsOrTakesOut) {

@@ -11,6 +11,7 @@
 #include "interfaces/MPGuids.h"
 #include "interfaces/ScoreData.h"
 #include "platform/afx/ui/MessageLoop.h"
+#include "plugins/staff/plugin/StaffIds.h"
 #include "plugins/staff/tests/StaffHostFixture.h"
 #include "plugins/staff/window/StaffEditWnd.h"
 #include "plugins/staff/window/TrackNotes.h"
@@ -39,6 +40,41 @@ class PaneEdit : public ConnectedStaffTest {
   int StepY(int step) const { return m_layout->StaffTop(0) - 15 * m_layout->LineSpace() + 5 * (step + 1); }
   // The notes of the block: time and key.
   std::vector<std::pair<int, int>> Notes() { return BlockNotes(m_staff, m_midi, m_block, 4 * m_q); }
+  // An event's change told to the pane as the song tells it; a moved event's new handle second.
+  static void TellEventChange(CStaffEditWnd& pane, DWORD code, POSITION track, POSITION block, POSITION event,
+                              POSITION moved = nullptr) {
+    tagMPNOTIFY r{};
+    r.kind = MPNOTIFY_EDIT;
+    r.level = 3;
+    r.code = code;
+    r.first = {track, block, event};
+    if (moved) r.second = {track, block, moved};
+    pane.PaneOnNotify(&r);
+  }
+  // Tagged data events of the block that keep a note's key in data byte 1 and its length (the
+  // note's gate) in the four bytes from data byte 4, lowest first; block times.
+  void AddTaggedNotes(const std::vector<Note>& add) {
+    ASSERT_TRUE(m_doc->BeginUndo("notes"));
+    for (const Note& n : add) {
+      BYTE data[9] = {0,
+                      static_cast<BYTE>(n.key),
+                      100,
+                      0,
+                      static_cast<BYTE>(n.gate),
+                      static_cast<BYTE>(n.gate >> 8),
+                      static_cast<BYTE>(n.gate >> 16),
+                      static_cast<BYTE>(n.gate >> 24),
+                      0x5A};
+      SongEventData d;
+      InitSongEventData(&d);
+      d.kind = EVK_SEQDATA;
+      d.time = n.time;
+      d.size = sizeof data;
+      d.data = data;
+      ASSERT_NE(m_doc->InsertEvent(m_midi, m_block, &d, FALSE, 0), nullptr);
+    }
+    m_doc->EndUndo(TRUE);
+  }
   std::unique_ptr<CStaffLayout> m_layout;
   POSITION m_block = nullptr;
 };
@@ -133,26 +169,9 @@ TEST_F(PaneEdit, ConnectJoinsTheSelectedNotesOfEachPitchIntoTheirFirst) {
     return out;
   };
   auto addTagged = [&](const std::vector<Note3>& add) {
-    ASSERT_TRUE(m_doc->BeginUndo("notes"));
-    for (const Note3& n : add) {
-      BYTE data[9] = {0,
-                      static_cast<BYTE>(n.key),
-                      100,
-                      0,
-                      static_cast<BYTE>(n.length),
-                      static_cast<BYTE>(n.length >> 8),
-                      static_cast<BYTE>(n.length >> 16),
-                      static_cast<BYTE>(n.length >> 24),
-                      0x5A};
-      SongEventData d;
-      InitSongEventData(&d);
-      d.kind = EVK_SEQDATA;
-      d.time = n.time;
-      d.size = sizeof data;
-      d.data = data;
-      ASSERT_NE(m_doc->InsertEvent(m_midi, m_block, &d, FALSE, 0), nullptr);
-    }
-    m_doc->EndUndo(TRUE);
+    std::vector<Note> notes;
+    for (const Note3& n : add) notes.push_back({n.time, n.key, n.length});
+    AddTaggedNotes(notes);
   };
   for (const bool tagged : {false, true})
     for (const Case& c : cases) {
@@ -292,13 +311,7 @@ TEST_F(PaneEdit, AnEventChangeKeepsTheStaffsSelectionInStep) {
     else m_staff->UnmarkEvent(m_midi, m_block, event);
   };
   const auto told = [&](DWORD code, POSITION event, POSITION moved = nullptr) {
-    tagMPNOTIFY r{};
-    r.kind = MPNOTIFY_EDIT;
-    r.level = 3;
-    r.code = code;
-    r.first = {m_midi, m_block, event};
-    if (moved) r.second = {m_midi, m_block, moved};
-    pane.PaneOnNotify(&r);
+    TellEventChange(pane, code, m_midi, m_block, event, moved);
   };
   const auto holds = [&](POSITION event) {
     const StaffSelection& s = pane.m_layout.m_selection;
@@ -345,15 +358,60 @@ TEST_F(PaneEdit, AnEventChangeKeepsTheStaffsSelectionInStep) {
   };
   ASSERT_EQ(madeFrom(sign), 1);
   pane.m_needTables = FALSE;
-  tagMPNOTIFY gone{};
-  gone.kind = MPNOTIFY_EDIT;
-  gone.level = 3;
-  gone.code = 0x40000;
-  gone.first = {m_conductor, m_conductorBlock, sign};
-  pane.PaneOnNotify(&gone);
+  TellEventChange(pane, 0x40000, m_conductor, m_conductorBlock, sign);
   EXPECT_EQ(madeFrom(sign), 0) << "the deleted event's mark";
   EXPECT_TRUE(pane.m_needTables);
   pane.DestroyWindow();
+}
+
+// A note selected in the song takes the caret to the step its head is shown on: on a transposing
+// staff the step of the played pitch, the caret then on the head itself.
+TEST_F(PaneEdit, ANoteSelectedInTheSongTakesTheCaretToItsShownHead) {
+  const struct Case {
+    const char* what;
+    int transpose;
+    DWORD on;
+    int rows;  // from the untransposed step, down
+  } cases[] = {
+      {"untransposed", 0, 1, 0},
+      {"up a tone: D, a step up", 2, 1, -1},
+      {"down a minor third: A, two steps down", -3, 1, 2},
+      {"the transposition switched off", 2, 0, 0},
+  };
+  AddNotesTo(m_midi, m_block, {{2 * m_q, 60, m_q}});
+  POSITION note = nullptr;
+  {
+    CDocAccess read(m_staff);
+    for (const TrackNote& n : NotesOf(m_staff, m_midi)) note = n.event;
+  }
+  ASSERT_NE(note, nullptr);
+  int plain = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetTransposition(m_midi, c.transpose, c.on);
+    CStaffEditWnd pane(m_staff);
+    ASSERT_TRUE(pane.CreateEx(0, nullptr, "staff pane", WS_POPUP, 0, 0, 800, 400, nullptr, nullptr));
+    pane.BuildTrackList();
+    {
+      CDocAccess read(m_staff);
+      pane.m_layout.RebuildTables();
+    }
+    {
+      CDocEdit edit(m_staff, "");
+      POSITION event = note;
+      m_staff->MarkEvent(m_midi, m_block, &event);
+    }
+    TellEventChange(pane, 0x8000, m_midi, m_block, note);
+    pane.WorkPending();
+    const int row = pane.GetCursor().row;
+    if (plain < 0) plain = row;
+    EXPECT_EQ(row - plain, c.rows);
+    {
+      CDocEdit edit(m_staff, "");
+      m_staff->UnmarkEvent(m_midi, m_block, note);
+    }
+    pane.DestroyWindow();
+  }
 }
 
 // Fifty notices told before the message loop runs cost one posted message and one pass, which
@@ -426,6 +484,113 @@ TEST_F(PaneEdit, FiftyNoticesToldBeforeTheLoopRunsMakeOnePass) {
 
 namespace zep::staff::test {
 namespace {
+
+// Select All, Before, Following and Invert take the staff's tagged data events as they take its
+// note events: both are notes on the staff.
+TEST_F(PaneEdit, TheSelectionCommandsTakeTaggedDataNotesToo) {
+  const int q = m_q;
+  AddNotesTo(m_midi, m_block, {{0, 64, q}});
+  AddTaggedNotes({{q, 67, q}});
+  const auto selected = [&] {
+    std::vector<int> keys;
+    for (const TrackNote& n : NotesOf(m_staff, m_midi, true))
+      if (n.selected) keys.push_back(n.key);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> command;
+    std::vector<int> keys;
+  } steps[] = {
+      {"All", [&] { m_layout->SelectNotes(0, 0); }, {64, 67}},
+      {"Before the second", [&] { m_layout->SelectNotes(1, 5 * q); }, {64}},
+      {"Invert", [&] { m_layout->InvertSelection(); }, {67}},
+      {"Following the first", [&] { m_layout->SelectNotes(2, 5 * q); }, {67}},
+      {"Following the start", [&] { m_layout->SelectNotes(2, 4 * q); }, {64, 67}},
+  };
+  CDocAccess read(m_staff);
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.command();
+    EXPECT_EQ(selected(), s.keys);
+  }
+  EXPECT_TRUE(m_layout->CanSelect(2, 5 * q)) << "the tagged note follows";
+}
+
+// Note Overlap selects the notes that overlap another of their key, a note that starts where
+// another ends included, and nothing else: the selection before goes.
+TEST_F(PaneEdit, NoteOverlapSelectsTheNotesOverlappingAnotherOfTheirKey) {
+  const int q = m_q;
+  CStaffEditWnd pane(m_staff);
+  ASSERT_TRUE(pane.CreateEx(0, nullptr, "staff pane", WS_POPUP, 0, 0, 800, 400, nullptr, nullptr));
+  pane.BuildTrackList();
+  int checked = -1;
+  EXPECT_FALSE(pane.IsEditCommandEnabled(ID_NOTE_OVERLAP, &checked)) << "no note to take";
+  AddNotesTo(m_midi, m_block,
+             {{0, 60, q}, {q / 2, 60, q},       // overlapping
+              {2 * q, 62, q}, {3 * q, 62, q},   // the second starts where the first ends
+              {4 * q, 64, q}, {4 * q, 65, q},   // at one time, keys apart
+              {6 * q, 67, q}});                 // alone
+  AddTaggedNotes({{4 * q + q / 2, 64, q}});     // a tagged note over the 64
+  {
+    CDocEdit edit(m_staff, "");
+    std::vector<TrackNote> all;
+    {
+      CDocAccess read(m_staff);
+      all = NotesOf(m_staff, m_midi, true);
+    }
+    POSITION alone = all.back().event;
+    for (const TrackNote& n : all)
+      if (n.key == 67) alone = n.event;
+    m_staff->MarkEvent(m_midi, m_block, &alone);
+  }
+  EXPECT_TRUE(pane.IsEditCommandEnabled(ID_NOTE_OVERLAP, &checked));
+  EXPECT_TRUE(pane.RunEditCommand(ID_NOTE_OVERLAP));
+  std::vector<std::pair<int, int>> selected;
+  {
+    CDocAccess read(m_staff);
+    for (const TrackNote& n : NotesOf(m_staff, m_midi, true))
+      if (n.selected) selected.emplace_back(n.time - 4 * q, n.key);
+  }
+  std::sort(selected.begin(), selected.end());
+  const std::vector<std::pair<int, int>> want = {{0, 60}, {q / 2, 60}, {2 * q, 62}, {3 * q, 62}, {4 * q, 64}, {4 * q + q / 2, 64}};
+  EXPECT_EQ(selected, want);
+  pane.DestroyWindow();
+}
+
+// Insert Same Note starts from an empty selection: a note selected before it is not afterwards.
+TEST_F(PaneEdit, InsertSameNoteLeavesTheSelectionBeforeItBehind) {
+  const int q = m_q;
+  AddNotesTo(m_midi, m_block, {{0, 60, q}, {2 * q, 64, q}});
+  CStaffEditWnd pane(m_staff);
+  ASSERT_TRUE(pane.CreateEx(0, nullptr, "staff pane", WS_POPUP, 0, 0, 800, 400, nullptr, nullptr));
+  pane.BuildTrackList();
+  pane.SetChosenBlock(m_block);
+  const auto selectedKeys = [&] {
+    std::vector<std::pair<int, int>> keys;
+    CDocAccess read(m_staff);
+    for (const TrackNote& n : NotesOf(m_staff, m_midi))
+      if (n.selected) keys.emplace_back(n.time - 4 * q, n.key);
+    return keys;
+  };
+  {
+    CDocEdit edit(m_staff, "");
+    std::vector<TrackNote> notes;
+    {
+      CDocAccess read(m_staff);
+      notes = NotesOf(m_staff, m_midi);
+    }
+    POSITION first = notes.front().event;
+    m_staff->MarkEvent(m_midi, m_block, &first);
+  }
+  ASSERT_EQ(selectedKeys(), (std::vector<std::pair<int, int>>{{0, 60}}));
+  pane.SetCursor({4 * q + 3 * q, 39, 1});
+  EXPECT_TRUE(pane.RunEditCommand(ID_INSERT_SAME));
+  EXPECT_EQ(Notes().size(), 3u) << "the 64 once more at the caret";
+  for (const auto& n : selectedKeys()) EXPECT_NE(n, (std::pair<int, int>{0, 60})) << "the note selected before";
+  pane.DestroyWindow();
+}
 
 TEST_F(PaneEdit, SelectedNotesMoveByStepsInTheKeyAndByTimeAsOneEdit) {
   const int q = m_q;

@@ -868,7 +868,7 @@ namespace zep::staff::test {
 namespace {
 
 // A score note whose host note is gone sounds nothing. A press of the arrow selects it (Ctrl takes
-// it out, a host note chosen instead leaves it), a score note that sounds is chosen as its host
+// it out, a host note chosen instead leaves it) and offers its stem and stave, a score note that sounds is chosen as its host
 // note and drawn selected too; the band, "All", "Following", "Before" and "Select Invert" take the
 // silent note with the others, a drag and a transpose move it, a copy carries it in the score
 // data's stream, and Delete takes it out of the score data in one undoable step.
@@ -942,6 +942,10 @@ TEST_F(PenCommands, TheScoreDatasOwnNotesAreSelectedMovedAndDeleted) {
   click(scorePoints[1], 0);
   EXPECT_EQ(Layout().m_scoreNotes, std::vector<CStaffLayout::ScoreNoteRef>{refs[1]});
   EXPECT_EQ(selectedTimes(), (std::vector<std::pair<int, bool>>{{bar + q / 3, false}}));
+  {
+    CDocAccess read(m_staff);
+    EXPECT_TRUE(Layout().HasDisplayableSelection(nullptr)) << "its stem and stave can be set";
+  }
   paint();
   EXPECT_GT(orangeAt(scorePoints[1]), 0) << "drawn selected";
   EXPECT_EQ(orangeAt(scorePoints[0]), 0);

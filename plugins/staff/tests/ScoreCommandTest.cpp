@@ -8,6 +8,7 @@
 
 #include "platform/afx/ui/App.h"
 #include "plugins/staff/tests/StaffPaneLayoutFixture.h"
+#include "plugins/staff/window/TrackNotes.h"
 
 namespace zep::staff::test {
 namespace {
@@ -125,6 +126,58 @@ TEST_F(ScoreCommands, ChangeToScoreAndExpandToMidiHandTheSelectedNotesOverAndBac
   EXPECT_EQ(m_layout->ConvertibleSelection(), 3);
   EXPECT_FALSE(m_layout->HasExpandableSelection());
   EXPECT_FALSE(m_layout->ExpandSelectionToMidi()) << "nothing left to expand";
+}
+
+// A beam joins grace notes of one staff: one selected on each of two staves is no beam, a second
+// one on the same staff makes one.
+TEST_F(ScoreCommands, GraceBeamTakesTheGraceNotesOfOneStaff) {
+  const int u = m_q / 480;
+  const POSITION other = AddBlock(m_midi2, 0, 8 * m_bar);
+  ASSERT_NE(other, nullptr);
+  STAFFINFORECORD info{};
+  ASSERT_TRUE(m_staff->GetStaffInfo(m_midi2, &info));
+  FreeStaffInfoNames(info);
+  m_layout->SetShownTracks({m_midi, m_midi2});
+  const auto addGrace = [&](POSITION track, POSITION block, int before, BYTE pitch) {
+    GRACEDATA grace{};
+    grace.graceKind = 3;
+    grace.time = m_q - before * u;
+    grace.length = static_cast<DWORD>(30 * u);
+    grace.pitch = pitch;
+    grace.velocity = 80;
+    ASSERT_TRUE(m_staff->BeginEdit(u"grace"));
+    EXPECT_TRUE(m_staff->AddScoreGrace(track, block, grace));
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+    AfxPumpPending();
+  };
+  const auto selectEverything = [&] {
+    CDocEdit edit(m_staff, "");
+    for (const auto& [track, block] : {std::pair{m_midi, m_block}, std::pair{m_midi2, other}}) {
+      std::vector<TrackNote> notes;
+      {
+        CDocAccess read(m_staff);
+        notes = NotesOf(m_staff, track);
+      }
+      for (const TrackNote& n : notes) {
+        POSITION event = n.event;
+        m_staff->MarkEvent(track, block, &event);
+      }
+    }
+  };
+  AddNotesTo(m_midi, m_block, {{m_q, 60, m_q}});
+  AddNotesTo(m_midi2, other, {{m_q, 48, m_q}});
+  addGrace(m_midi, m_block, 60, 62);
+  addGrace(m_midi2, other, 60, 50);
+  selectEverything();
+  {
+    CDocAccess read(m_staff);
+    EXPECT_FALSE(m_layout->CanBeamGraceNotes()) << "one on each staff";
+  }
+  EXPECT_FALSE(m_layout->BeamGraceNotes());
+  addGrace(m_midi, m_block, 90, 64);
+  selectEverything();
+  CDocAccess read(m_staff);
+  EXPECT_TRUE(m_layout->CanBeamGraceNotes()) << "two on the first staff";
 }
 
 TEST_F(ScoreCommands, GraceBeamJoinsTheSelectedGraceNotesUnderOneBeam) {

@@ -2422,6 +2422,10 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
     }
     case ID_APPEND_SELECTED: ConnectSelectedNotes(); return TRUE;
     case ID_SELECT_NOTES: SelectByMode(0, 0); return TRUE;
+    case ID_NOTE_OVERLAP:
+      m_layout.SelectOverlappingNotes();
+      InvalidatePane();
+      return TRUE;
     case ID_SAME_TYPE:
     case ID_SAME_EVENT:
     case ID_SAME_CHANNEL:
@@ -2477,6 +2481,10 @@ BOOL CStaffEditWnd::IsEditCommandEnabled(UINT id, int* checked) {
     case ID_SAME_LOCATION: {
       CDocAccess read(m_pDoc);
       return read.IsOpen() && m_layout.HasSameReference();
+    }
+    case ID_NOTE_OVERLAP: {
+      CDocAccess read(m_pDoc);
+      return read.IsOpen() && m_layout.CanSelect(0, 0);
     }
     case ID_NOTE_PROPERTIES: {
       PropertyNote note;

@@ -1004,9 +1004,17 @@ std::vector<SelectedGrace> SelectedGraces(CStaffDoc* doc, const std::vector<CSta
     }
   return graces;
 }
+
+// A beam joins grace notes of one staff: some staff has two of them selected.
+bool TwoOnOneStaff(const std::vector<SelectedGrace>& graces) {
+  for (size_t i = 0; i < graces.size(); ++i)
+    for (size_t j = i + 1; j < graces.size(); ++j)
+      if (graces[i].track == graces[j].track) return true;
+  return false;
+}
 }  // namespace
 
-bool CStaffLayout::CanBeamGraceNotes() const { return SelectedGraces(m_doc, m_rows).size() > 1; }
+bool CStaffLayout::CanBeamGraceNotes() const { return TwoOnOneStaff(SelectedGraces(m_doc, m_rows)); }
 
 BOOL CStaffLayout::BeamGraceNotes() {
   std::vector<SelectedGrace> graces;
@@ -1015,7 +1023,7 @@ BOOL CStaffLayout::BeamGraceNotes() {
     if (!read.IsOpen()) return FALSE;
     graces = SelectedGraces(m_doc, m_rows);
   }
-  if (graces.size() < 2) return FALSE;
+  if (!TwoOnOneStaff(graces)) return FALSE;
   CString name;
   if (!name.LoadString(IDS_INSERT_EVENT)) name = "Insert Event";
   CDocEdit edit(m_doc, name);
@@ -1066,7 +1074,7 @@ bool TakenByMode(int mode, int noteTime, int time) {
 BOOL CStaffLayout::CanSelect(int mode, int time) const {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return FALSE;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
-  for (const TrackNote& n : NotesOf(m_doc, track))
+  for (const TrackNote& n : NotesOf(m_doc, track, true))
     if (TakenByMode(mode, n.time, time)) return TRUE;
   for (const ScoreNoteAt& n : ScoreNotesOf(track))
     if (TakenByMode(mode, n.time, time)) return TRUE;
@@ -1076,7 +1084,7 @@ BOOL CStaffLayout::CanSelect(int mode, int time) const {
 void CStaffLayout::SelectNotes(int mode, int time) {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
-  const std::vector<TrackNote> notes = NotesOf(m_doc, track);
+  const std::vector<TrackNote> notes = NotesOf(m_doc, track, true);
   CDocEdit edit(m_doc, "");
   if (!edit.IsOpen()) return;
   m_doc->ClearEventSelection();
@@ -1090,10 +1098,16 @@ void CStaffLayout::SelectNotes(int mode, int time) {
   for (const ScoreNoteAt& n : ScoreNotesOf(track))
     if (TakenByMode(mode, n.time, time)) SelectScoreNote(n.note);
   // The track's marks of the score data that have a glyph, by their time the same way.
+  ForEachGlyphScoreMark(track, [&](const MarkItem& item, int at) {
+    if (TakenByMode(mode, at, time)) SelectMark(item, true);
+  });
+}
+
+void CStaffLayout::ForEachGlyphScoreMark(POSITION track, const std::function<void(const MarkItem&, int)>& visit) {
   ForEachScoreMarkOf(m_doc, track, nullptr, 0, [&](POSITION block, const SCOREMARKRECORD& r, int64_t at) {
     UINT text = 0;
     const int code = MarkCodeOfKind(r.kind, &text);
-    if (code && PlainBlock(m_doc, track, block) && TakenByMode(mode, static_cast<int>(at), time)) {
+    if (code && PlainBlock(m_doc, track, block)) {
       MarkItem item;
       item.track = track;
       item.block = block;
@@ -1101,7 +1115,7 @@ void CStaffLayout::SelectNotes(int mode, int time) {
       item.index = 0;
       item.markClass = 5;
       item.kind = code;
-      SelectMark(item, true);
+      visit(item, static_cast<int>(at));
     }
     return true;
   });
@@ -1110,7 +1124,7 @@ void CStaffLayout::SelectNotes(int mode, int time) {
 void CStaffLayout::InvertSelection() {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
-  const std::vector<TrackNote> notes = NotesOf(m_doc, track);
+  const std::vector<TrackNote> notes = NotesOf(m_doc, track, true);
   CDocEdit edit(m_doc, "");
   if (!edit.IsOpen()) return;
   for (const TrackNote& n : notes) {
@@ -1122,6 +1136,62 @@ void CStaffLayout::InvertSelection() {
     if (IsScoreNoteSelected(n.note)) DeselectScoreNote(n.note);
     else SelectScoreNote(n.note);
   }
+  // The staff's marks of the score data change over too; no other mark stays selected.
+  std::vector<MarkItem> unselected;
+  ForEachGlyphScoreMark(track, [&](const MarkItem& item, int) {
+    if (!IsMarkSelected(item)) unselected.push_back(item);
+  });
+  DeselectMarks();
+  for (const MarkItem& item : unselected) SelectMark(item, true);
+}
+
+void CStaffLayout::SelectOverlappingNotes() {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  const std::vector<TrackNote> notes = NotesOf(m_doc, track, true);
+  struct Sounding {
+    int time, length, key;
+  };
+  std::vector<ScoreNoteRef> items;
+  std::vector<Sounding> itemSpans;
+  for (const ScoreNoteAt& n : ScoreNotesOf(track)) {
+    SCOREITEMRECORD item{};
+    if (!m_doc->GetScoreItem(n.note.art, n.note.index, &item)) continue;
+    items.push_back(n.note);
+    itemSpans.push_back({n.time, static_cast<int>(item.length), SoundingPitch(item)});
+  }
+  // Two notes of one key overlap when either starts within the other, its ends counted: a note
+  // that starts where another ends overlaps it.
+  const auto overlap = [](const Sounding& a, const Sounding& b) {
+    if (a.key != b.key) return false;
+    const int64_t aEnd = int64_t{a.time} + a.length, bEnd = int64_t{b.time} + b.length;
+    return (b.time >= a.time && b.time <= aEnd) || (bEnd >= a.time && bEnd <= aEnd) || (a.time >= b.time && a.time <= bEnd);
+  };
+  std::vector<bool> noteTaken(notes.size()), itemTaken(items.size());
+  for (size_t i = 0; i < notes.size(); ++i) {
+    const Sounding e{notes[i].time, notes[i].length, notes[i].key};
+    for (size_t j = 0; j < notes.size(); ++j)
+      if (j != i && overlap(e, {notes[j].time, notes[j].length, notes[j].key})) noteTaken[j] = true;
+    for (size_t k = 0; k < items.size(); ++k)
+      if (overlap(e, itemSpans[k])) itemTaken[k] = true;
+  }
+  // A staff of score notes alone: each is compared with the others.
+  if (notes.empty())
+    for (size_t a = 0; a < items.size(); ++a)
+      for (size_t b = 0; b < items.size(); ++b)
+        if (a != b && overlap(itemSpans[a], itemSpans[b])) itemTaken[b] = true;
+  CDocEdit edit(m_doc, "");
+  if (!edit.IsOpen()) return;
+  m_doc->ClearEventSelection();
+  DeselectScoreNotes();
+  DeselectMarks();
+  for (size_t i = 0; i < notes.size(); ++i)
+    if (noteTaken[i]) {
+      POSITION event = notes[i].event;
+      m_doc->MarkEvent(track, notes[i].block, &event);
+    }
+  for (size_t k = 0; k < items.size(); ++k)
+    if (itemTaken[k]) SelectScoreNote(items[k]);
 }
 
 void CStaffLayout::SyncSelection() {
@@ -1788,6 +1858,8 @@ bool CStaffLayout::HasDisplayableSelection(int* staves) const {
     if (row.setting->StaffKind() == kPercussionStaff) continue;
     bool selected = false;
     for (const MarkItem& m : m_markItems) selected = selected || m.track == row.track;
+    // The score data's own notes are selected notes of their staff as much as host notes are.
+    for (const ScoreNoteRef& n : m_scoreNotes) selected = selected || n.track == row.track;
     for (const TrackNote& n : NotesOf(m_doc, row.track))
       if (selected || n.selected) {
         selected = true;

@@ -13,6 +13,7 @@
 #include "platform/com/Com.h"
 #include "plugins/staff/notation/SymbolEntries.h"
 #include "plugins/staff/plugin/StaffDoc.h"
+#include "plugins/staff/window/TrackNotes.h"
 
 namespace {
 int Round(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
@@ -219,6 +220,7 @@ StaffLineSpec CStaffLayout::LineSpec(const Row& row, int first, int last) const 
 int CStaffLayout::SelectRange(int from, int to, int top, int bottom) {
   std::vector<std::pair<POSITION, MPOBJECTID>> picked;
   std::vector<ScoreNoteRef> pickedScore;
+  std::vector<MarkItem> pickedMarks;
   if (from <= to) {
     CDocAccess read(m_doc);
     if (!read.IsOpen()) return 0;
@@ -243,6 +245,8 @@ int CStaffLayout::SelectRange(int from, int to, int top, int bottom) {
         if (!bar.built || bar.beatLength <= 0) continue;
         bar.built->Draw(&dc, &m_font, CalcTimeX(bar.start), areaTop, 1, bar.length / bar.beatLength, 1.0 / m_zoom,
                         nullptr, 0, 32757);
+        line.DrawMarks(&dc, &m_font, bar, CalcTimeX(bar.start), areaTop, 1.0 / m_zoom, nullptr,
+                       [this](int tick) { return CalcTimeX(tick); }, 0);
         // The first two lanes only; a symbol counts by its onset and its vertical extent.
         for (int v = 0; v < 2; ++v)
           for (CSymBase* sym : bar.built->m_staves[v]) {
@@ -263,6 +267,24 @@ int CStaffLayout::SelectRange(int from, int to, int top, int bottom) {
             }
           }
       }
+      // The staff's marks of the stretch that reach into the band's height; a mark joining notes
+      // (or spanning measures) by its span touching the stretch and its own hit test.
+      const CRect band(CalcTimeX(from), top, CalcTimeX(to), bottom);
+      for (POSITION p = line.m_marks.m_marks.GetHeadPosition(); p;) {
+        auto* m = static_cast<CMark*>(line.m_marks.m_marks.GetNext(p));
+        if (m->m_placement != zep::staff::kScoreMarkClass && m->m_placement != zep::staff::kJoiningMarkClass) continue;
+        const int at = m->m_anchorTime, end = at + m->m_length;
+        bool taken = false;
+        if (m->AsConnected() || m->m_length > 0) {
+          const bool touches = (at >= from && at < to) || (end >= from && end < to) || (at <= from && end >= to);
+          taken = touches && m->IntersectsRect(band, 0);
+        } else {
+          CRect box = m->m_rect;
+          box.NormalizeRect();
+          taken = at >= from && at < to && !box.IsRectEmpty() && box.bottom >= top && box.top <= bottom;
+        }
+        if (taken) pickedMarks.push_back(MarkItemOf(m_rows[i].track, *m));
+      }
     }
     dc.SelectObject(oldFont);
     dc.SelectObject(oldBitmap);
@@ -271,7 +293,13 @@ int CStaffLayout::SelectRange(int from, int to, int top, int bottom) {
   if (!edit.IsOpen()) return 0;
   m_doc->ClearEventSelection();
   DeselectScoreNotes();
+  DeselectMarks();
   int count = 0;
+  for (const MarkItem& m : pickedMarks)
+    if (zep::staff::PlainBlock(m_doc, m.track, m.block) && !IsMarkSelected(m)) {
+      SelectMark(m, true);
+      ++count;
+    }
   // The band's stretch of every shown track takes its other events (controllers, programs,
   // texts) with the notes.
   if (from <= to)

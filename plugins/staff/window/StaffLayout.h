@@ -39,6 +39,9 @@ inline constexpr UINT IDS_INSERT_EVENT = 500, IDS_EVENT_CHANGE = 59438, IDS_EDIT
 // The module's cursor over the right end of a slanted line between two notes: a stretch there
 // also moves the end's pitch.
 inline constexpr UINT IDC_SLIDE_END = 1001;
+// The placements of the marks a staff selects as its own: a mark of the track's score data, a
+// mark joining notes of a score item.
+inline constexpr int kScoreMarkClass = 5, kJoiningMarkClass = 6;
 }  // namespace zep::staff
 
 // Pixels before the first beat and after each measure.
@@ -534,6 +537,8 @@ class CStaffLayout {
   void ProposedRepeatRange(int* from, int* to) const;
   BOOL CanSelect(int mode, int time) const;
   void SelectNotes(int mode, int time);
+  // The current staff's notes that overlap another of their key, and nothing else, selected.
+  void SelectOverlappingNotes();
   void InvertSelection();
   // In place of the selection, the current row's notes like its first selected note (rule 0 its
   // note number, 1 its pitch class, 2 its channel, 3 its start) and its shown score marks like
@@ -611,6 +616,9 @@ class CStaffLayout {
     }
   };
   static MarkItem MarkItemOf(POSITION track, const CMark& mark);
+  // Each of the track's marks of the score data that has a glyph, in a plain block, as the item
+  // it is selected by, with its song time.
+  void ForEachGlyphScoreMark(POSITION track, const std::function<void(const MarkItem&, int)>& visit);
   // A mark of a score note's own item (its accidental, ornament, staccato, accent, guitar or
   // round sign; the class is the way it is placed), selected but never dragged.
   static MarkItem HeadMarkItemOf(POSITION track, const CSymMark& mark);

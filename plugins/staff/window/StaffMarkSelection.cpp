@@ -18,8 +18,6 @@
 using namespace zep::staff;
 
 namespace {
-constexpr int kScoreMarkClass = 5, kJoiningMarkClass = 6;
-
 // The marks a score note shows of its own item: 0 its accidental, 1 an ornament, 2 a staccato,
 // 3 an accent, 4 a guitar sign, 7 a round sign. They are only selected, never dragged.
 bool HeadMarkClass(int c) { return (c >= 0 && c <= 4) || c == 7; }

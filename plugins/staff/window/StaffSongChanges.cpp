@@ -492,7 +492,7 @@ void CStaffEditWnd::SyncEventSelection(POSITION track, POSITION block, POSITION 
 void CStaffEditWnd::MoveCaretToNote() {
   const CaretNote to = m_caretNote;
   m_caretNote = {};
-  if (to.time < 0 || to.row >= GetRowCount()) return;
+  if (to.time < 0 || to.row < 0 || to.row >= GetRowCount()) return;
   auto* view = dynamic_cast<CPianoView*>(GetSafeHwnd() ? GetParent() : nullptr);
   CursorRecord c = GetCursor();
   c.time = to.time;
@@ -502,7 +502,9 @@ void CStaffEditWnd::MoveCaretToNote() {
     if (read.IsOpen()) {
       MakeBlockCurrent(to.row, GetRowTrack(to.row), to.block);
       if (m_layout.m_segments.empty()) m_layout.RebuildTables();
-      c.row = m_layout.RawStepOfNote(to.note, to.time);
+      // On a transposing staff the head shows the played pitch.
+      const int shown = to.note + CStaffLayout::RowTransposition(m_layout.m_rows[static_cast<size_t>(to.row)]);
+      c.row = m_layout.RawStepOfNote(shown, to.time);
     }
   }
   SetCursor(c);
