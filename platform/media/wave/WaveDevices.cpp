@@ -198,16 +198,19 @@ MMRESULT Open(bool output, H* out, UINT id, const WAVEFORMATEX* f, DWORD_PTR cb,
   return MMSYSERR_NOERROR;
 }
 
+// A header's flags are shared with the device's thread, which completes it while the owner asks
+// whether it is still queued.
 MMRESULT Prepare(WAVEHDR* h, UINT size) {
   if (!h || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
-  h->dwFlags |= WHDR_PREPARED;
+  std::atomic_ref<DWORD>(h->dwFlags).fetch_or(WHDR_PREPARED, std::memory_order_acq_rel);
   return MMSYSERR_NOERROR;
 }
 
 MMRESULT Unprepare(WAVEHDR* h, UINT size) {
   if (!h || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
-  if (h->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
-  h->dwFlags &= ~WHDR_PREPARED;
+  std::atomic_ref<DWORD> flags(h->dwFlags);
+  if (flags.load(std::memory_order_acquire) & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+  flags.fetch_and(~DWORD{WHDR_PREPARED}, std::memory_order_acq_rel);
   return MMSYSERR_NOERROR;
 }
 

@@ -262,9 +262,9 @@ TEST_F(MixerHistory, ANewEffectsEditorShowsItsProgramInit) {
 
 // A DMO effect without property pages of its own offers Edit... in its slot's menu, which says
 // that the effect has no page, with the effect's name, and opens no editor.
-std::vector<std::string> g_boxes;
-int KeepBox(const char* text, const char*, UINT) {
-  g_boxes.push_back(text ? text : "");
+std::vector<std::string> g_pageBoxes;
+int KeepPageBox(const char* text, const char*, UINT) {
+  g_pageBoxes.push_back(text ? text : "");
   return IDOK;
 }
 
@@ -284,11 +284,11 @@ TEST_F(MixerHistory, EditingAnEffectWithoutPagesSaysItHasNone) {
   ShownPage shown;
   ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
   Settle();
-  g_boxes.clear();
-  AfxSetMessageBoxHook(KeepBox);
+  g_pageBoxes.clear();
+  AfxSetMessageBoxHook(KeepPageBox);
   ChooseFromMastersFirstInsert(shown.master, {kDmoEffectFirst, kEditEffect});
   AfxSetMessageBoxHook(nullptr);
-  EXPECT_EQ(g_boxes, std::vector<std::string>{"Unable to find a page (Float gain)"});
+  EXPECT_EQ(g_pageBoxes, std::vector<std::string>{"Unable to find a page (Float gain)"});
   EXPECT_EQ(g_dialogs, 0) << "no editor";
   int visible = 0;
   ::EnumWindows(
