@@ -656,6 +656,14 @@ void CBrevanoApp::AddTempWaveFiles(const std::set<std::string>& files) {
   if (!files.empty()) m_tempFileMaps.push_back(files);
 }
 
+void CBrevanoApp::KeepTempWaveFilesOf(const CBrevanoDoc* song) {
+  if (!song) return;
+  std::set<std::string> used;
+  song->CollectWaveFiles(&used);
+  for (auto& files : m_tempFileMaps)
+    for (const std::string& f : used) files.erase(f);
+}
+
 void CBrevanoApp::DeleteTempWaveFiles() {
   for (const auto& files : m_tempFileMaps)
     for (const std::string& f : files) std::remove(f.c_str());

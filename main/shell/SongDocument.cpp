@@ -122,6 +122,8 @@ BOOL CSongDocument::OnSaveDocument(LPCTSTR path) {
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
+  if (type == FILETYPE_SONG)
+    if (CBrevanoApp* app = GetBrevanoApp()) app->KeepTempWaveFilesOf(&m_song);
   // A MIDI file holds none of the mixer's state: its changes are still to be saved.
   if (type == FILETYPE_SONG || type == FILETYPE_SONG_WAVES) SetModifiedFlag(FALSE);
   else m_song.SetModifiedFlag(FALSE);

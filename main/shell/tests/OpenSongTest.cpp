@@ -405,6 +405,27 @@ TEST_F(OpenSongTest, EmbeddedWavesAreWrittenOutUsedByTheSongAndDeletedAtTheEnd) 
   App().DeleteTempWaveFiles();
   EXPECT_FALSE(std::filesystem::exists(written));
   EXPECT_TRUE(std::filesystem::exists(wave));
+
+  // Saved as a song file without waves, the song refers to the written file by its path: the
+  // end of the program leaves it. Saved with waves, the file holds its own copy.
+  const struct {
+    DWORD filter;
+    bool kept;
+  } saves[] = {{1, true}, {2, false}};
+  for (const auto& c : saves) {
+    SCOPED_TRACE(c.filter);
+    CSongDocument* opened = nullptr;
+    ASSERT_EQ(App().OpenSong(song.c_str(), &opened), 0);
+    std::set<std::string> now;
+    opened->Song().CollectWaveFiles(&now);
+    ASSERT_EQ(now.size(), 1u);
+    CFileDialog::SetAutoAnswer(Path("resaved").c_str(), c.filter);
+    App().m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    ASSERT_EQ(opened->GetPathName().str(), Path("resaved.amq"));
+    CloseAllSongs();
+    App().DeleteTempWaveFiles();
+    EXPECT_EQ(std::filesystem::exists(*now.begin()), c.kept);
+  }
   SetAudioRecordFolder("");
 }
 
