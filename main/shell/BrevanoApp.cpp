@@ -562,6 +562,7 @@ int CBrevanoApp::OpenSongFileSongs(const std::string& path, int kind, CSongDocum
     m_pendingPath.clear();
     m_pendingKind = 0;
     if (r != 0) return E_FAIL;
+    doc->RestoreLayout();
     *lastDoc = doc;
   }
   return 0;

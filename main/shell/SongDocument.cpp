@@ -112,8 +112,34 @@ int CSongDocument::SaveTypeFor(const std::string& path) const {
   return type;
 }
 
+CFrameWnd* CSongDocument::SongFrame() const {
+  for (POSITION v = GetFirstViewPosition(); v;)
+    if (auto* f = dynamic_cast<CMainFrame*>(GetNextView(v)->GetParentFrame())) return f;
+  return nullptr;
+}
+
+void CSongDocument::RestoreLayout() {
+  if (CFrameWnd* f = SongFrame()) {
+    WINDOWPLACEMENT wp;
+    std::memcpy(&wp, m_state.placement, sizeof wp);
+    // A song saved without a frame holds no rectangle: the frame stays where it opened.
+    const RECT& r = wp.rcNormalPosition;
+    if (r.right > r.left && r.bottom > r.top) f->SetWindowPlacement(&wp);
+  }
+  if (CPluginManager* m = m_song.GetMasterPluginManager()) m->RestoreWindows();
+  for (POSITION tp = m_song.Tracks().GetHeadPosition(); tp;) {
+    const POSITION track = tp;
+    SongList<CTrack>::GetNext(tp);
+    if (CPluginManager* m = m_song.GetTrackPluginManager(track)) m->RestoreWindows();
+  }
+}
+
 BOOL CSongDocument::OnSaveDocument(LPCTSTR path) {
   if (!path) return FALSE;
+  if (CFrameWnd* f = SongFrame()) {
+    WINDOWPLACEMENT wp;
+    if (f->GetWindowPlacement(&wp)) std::memcpy(m_state.placement, &wp, sizeof wp);
+  }
   const int type = SaveTypeFor(path);
   m_saveFilter = 0;
   if (!SaveAsType(m_song, path, type, m_state)) {
