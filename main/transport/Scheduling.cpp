@@ -634,7 +634,11 @@ float CBrevanoDoc::GetTrackLevel(POSITION track, int* kind) {
 
 void CBrevanoDoc::AdvanceSchedule(int64_t delta) {
   TransportBlock& tb = m_rt->tb;
-  if (m_rt->tempoChanged.exchange(0)) SendTempoRecord();
+  if (m_rt->tempoChanged.exchange(0)) {
+    // The audio blocks ahead sit at other song times under the new tempo.
+    PositionBlockCursors(tb.scheduleTick, TRACK_AUDIO);
+    SendTempoRecord();
+  }
   const bool recording = GetTransportFlags() & MPTRANSPORT_RECORD;
   const int sync = m_ts.sync.words[0];
   const bool stopsAllowed = sync == 0 && !recording && tb.songEndEnabled;
