@@ -176,6 +176,8 @@ BOOL CSongDocument::DoSave(LPCTSTR path, BOOL replace) {
   }
   if (!OnSaveDocument(name)) return FALSE;
   if (replace) SetPathName(name);
+  // The song frames list the open songs by name.
+  if (CBrevanoApp* app = GetBrevanoApp()) app->RebuildWindowMenus();
   return TRUE;
 }
 

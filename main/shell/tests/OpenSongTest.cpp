@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -340,6 +341,30 @@ TEST_F(OpenSongTest, SaveAsWritesTheChosenType) {
   ASSERT_EQ(App().OpenSong(Path("kept.amq").c_str(), &back), 0);
   EXPECT_EQ(back->Song().GetLoadedFileType(), FILETYPE_SONG);
   EXPECT_EQ(TrackNames(back->Song()), (std::vector<std::string>{"", "Piano", "Bass", "Drums"}));
+}
+
+// Saved under a new name, the song is listed by that name in the Window menu of every song's
+// frame.
+TEST_F(OpenSongTest, SavingUnderANewNameRenamesTheSongInEveryWindowMenu) {
+  CloseAllSongs();
+  CMainFrame* first = NewSong();
+  CMainFrame* second = NewSong();
+  ASSERT_EQ(App().GetSongCount(), 2);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  CFileDialog::SetAutoAnswer(Path("renamed").c_str(), 1);
+  first->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+  ASSERT_EQ(first->GetSongDocument()->GetPathName().str(), Path("renamed.amq"));
+  for (CMainFrame* f : {first, second}) {
+    std::vector<std::string> items;
+    CMenu* window = f->GetMenu()->GetSubMenu(6);
+    for (UINT id = 32820; id < 32829; ++id) {
+      CString text;
+      if (window->GetMenuString(id, text, MF_BYCOMMAND) > 0) items.push_back(text.str());
+    }
+    EXPECT_NE(std::find(items.begin(), items.end(), "&1 renamed.amq"), items.end()) << ::testing::PrintToString(items);
+  }
+  CloseAllSongs();
 }
 
 // A Tonaria song file is only read: File > Save asks for a name, and the file stays as it was.
