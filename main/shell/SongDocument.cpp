@@ -100,13 +100,15 @@ int CSongDocument::SaveTypeFor(const std::string& path) const {
     case 3: type = FILETYPE_SMF0; break;
     case 4: type = FILETYPE_SMF1; break;
     case 0:
-      if (loaded == FILETYPE_SONG_WAVES || loaded == FILETYPE_SMF0) type = loaded;
-      else if (loaded == FILETYPE_SMF1 || loaded == FILETYPE_ZW) type = FILETYPE_SMF1;
+      // Without a dialog the song is written as it was read or last saved; only the read-only
+      // kinds become song files.
+      if ((loaded >= FILETYPE_SMF0 && loaded <= FILETYPE_ZW) || loaded == FILETYPE_QV || loaded == FILETYPE_SONG_WAVES)
+        type = loaded;
       break;
     default: break;
   }
   // A name whose extension names the other kind of file is saved as that kind.
-  const bool midi = type == FILETYPE_SMF0 || type == FILETYPE_SMF1;
+  const bool midi = (type >= FILETYPE_SMF0 && type <= FILETYPE_ZW) || type == FILETYPE_QV;
   if (!midi && (endsWith(".mid") || endsWith(".smf"))) return FILETYPE_SMF1;
   if (midi && endsWith(".amq")) return FILETYPE_SONG;
   return type;

@@ -367,6 +367,32 @@ TEST_F(OpenSongTest, SavingUnderANewNameRenamesTheSongInEveryWindowMenu) {
   CloseAllSongs();
 }
 
+// File > Save writes the song in the type it was read or last saved as, the ZW and the seq player
+// layouts included.
+TEST_F(OpenSongTest, SaveWritesTheTypeTheSongCameIn) {
+  const std::string mid = Midi("kept.mid");
+  REQUIRE_MIDI(mid);
+  const struct {
+    int loaded;
+    int probed;  // a seq player file reads as format 1
+  } cases[] = {{FILETYPE_ZW, FILETYPE_ZW}, {FILETYPE_QV, FILETYPE_SMF1}, {FILETYPE_SMF0, FILETYPE_SMF0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loaded);
+    CloseAllSongs();
+    CSongDocument* doc = nullptr;
+    ASSERT_EQ(App().OpenSong(mid.c_str(), &doc), 0);
+    doc->Song().SetLoadedFileType(c.loaded);
+    std::filesystem::remove(mid);
+    App().m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+    EXPECT_EQ(doc->Song().GetLoadedFileType(), c.loaded);
+    CFileManager probe;
+    FileProbeRecord record{};
+    ASSERT_TRUE(probe.Probe(mid.c_str(), &record));
+    EXPECT_EQ(static_cast<int>(record.Word(1)), c.probed);
+  }
+  CloseAllSongs();
+}
+
 // A Tonaria song file is only read: File > Save asks for a name, and the file stays as it was.
 TEST_F(OpenSongTest, SavingATonariaSongAsksForANameAndLeavesItsFile) {
   tnqtest::File f;
