@@ -126,6 +126,8 @@ void CSongDocument::RestoreLayout() {
     std::memcpy(&wp, m_state.placement, sizeof wp);
     // A song saved without a frame holds no rectangle: the frame stays where it opened.
     const RECT& r = wp.rcNormalPosition;
+    // The song's only frame never opens hidden, whatever the file says.
+    if (wp.showCmd == SW_HIDE) wp.showCmd = SW_SHOWNORMAL;
     if (r.right > r.left && r.bottom > r.top) f->SetWindowPlacement(&wp);
   }
   if (CPluginManager* m = m_song.GetMasterPluginManager()) m->RestoreWindows();

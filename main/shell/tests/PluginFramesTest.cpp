@@ -264,6 +264,14 @@ TEST_F(PluginFramesTest, ASongFileReopensItsFrameAndPluginWindowsWhereTheyWereSa
   ASSERT_NE(back->PluginWindows()[0]->m_info.window, nullptr);
   ::GetWindowRect(back->PluginWindows()[0]->m_info.window, &r);
   EXPECT_EQ(r, savedWindow);
+  // A frame saved while hidden opens shown.
+  back->ShowWindow(SW_HIDE);
+  back->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+  CloseAllSongs();
+  ASSERT_EQ(App().OpenSong(Path("placed.amq").c_str(), &doc), 0);
+  AfxPumpPending();
+  ASSERT_NE(App().GetSongFrame(0), nullptr);
+  EXPECT_TRUE(App().GetSongFrame(0)->IsWindowVisible());
   CloseAllSongs();
 }
 
