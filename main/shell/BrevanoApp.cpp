@@ -562,6 +562,7 @@ int CBrevanoApp::OpenSongFileSongs(const std::string& path, int kind, CSongDocum
     m_pendingPath.clear();
     m_pendingKind = 0;
     if (r != 0) return E_FAIL;
+    doc->RestoreLayout();
     *lastDoc = doc;
   }
   return 0;
@@ -654,6 +655,14 @@ CDocument* CBrevanoApp::OpenDocumentFile(LPCTSTR path) {
 
 void CBrevanoApp::AddTempWaveFiles(const std::set<std::string>& files) {
   if (!files.empty()) m_tempFileMaps.push_back(files);
+}
+
+void CBrevanoApp::KeepTempWaveFilesOf(const CBrevanoDoc* song) {
+  if (!song) return;
+  std::set<std::string> used;
+  song->CollectWaveFiles(&used);
+  for (auto& files : m_tempFileMaps)
+    for (const std::string& f : used) files.erase(f);
 }
 
 void CBrevanoApp::DeleteTempWaveFiles() {

@@ -111,6 +111,11 @@ class CBrevanoApp : public CWinApp,
   // The extracted wave files of one opened song file, deleted at shut-down.
   void AddTempWaveFiles(const std::set<std::string>& files);
   void DeleteTempWaveFiles();
+  // Every song frame's Window menu lists the open songs by their titles, its own checked.
+  void RebuildWindowMenus();
+  // A song saved as a song file without waves refers to its waves by path: those extracted
+  // files are no longer deleted at shut-down.
+  void KeepTempWaveFilesOf(const CBrevanoDoc* song);
   // The wave files written while the program ran are the application's wave-file map; with any
   // in it and "Delete Unused Files" set, File > Delete Unused Audio Files runs (UnusedAudio.cpp).
   void CheckUnusedAudioFiles();
@@ -357,7 +362,6 @@ class CBrevanoApp : public CWinApp,
   BOOL IsSingleInstance();
   void StartListener();
   std::string TakeCommandLineFile() const;
-  void RebuildWindowMenus();
   int SetupMidiPorts(bool output, std::map<std::string, std::string>& ids, int keepDevices, int openDevices);
   AudioSetupStore AudioSetupProfile();
 

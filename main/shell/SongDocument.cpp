@@ -100,20 +100,50 @@ int CSongDocument::SaveTypeFor(const std::string& path) const {
     case 3: type = FILETYPE_SMF0; break;
     case 4: type = FILETYPE_SMF1; break;
     case 0:
-      if (loaded == FILETYPE_SONG_WAVES || loaded == FILETYPE_SMF0) type = loaded;
-      else if (loaded == FILETYPE_SMF1 || loaded == FILETYPE_ZW) type = FILETYPE_SMF1;
+      // Without a dialog the song is written as it was read or last saved; only the read-only
+      // kinds become song files.
+      if ((loaded >= FILETYPE_SMF0 && loaded <= FILETYPE_ZW) || loaded == FILETYPE_QV || loaded == FILETYPE_SONG_WAVES)
+        type = loaded;
       break;
     default: break;
   }
   // A name whose extension names the other kind of file is saved as that kind.
-  const bool midi = type == FILETYPE_SMF0 || type == FILETYPE_SMF1;
+  const bool midi = (type >= FILETYPE_SMF0 && type <= FILETYPE_ZW) || type == FILETYPE_QV;
   if (!midi && (endsWith(".mid") || endsWith(".smf"))) return FILETYPE_SMF1;
   if (midi && endsWith(".amq")) return FILETYPE_SONG;
   return type;
 }
 
+CFrameWnd* CSongDocument::SongFrame() const {
+  for (POSITION v = GetFirstViewPosition(); v;)
+    if (auto* f = dynamic_cast<CMainFrame*>(GetNextView(v)->GetParentFrame())) return f;
+  return nullptr;
+}
+
+void CSongDocument::RestoreLayout() {
+  if (CFrameWnd* f = SongFrame()) {
+    WINDOWPLACEMENT wp;
+    std::memcpy(&wp, m_state.placement, sizeof wp);
+    // A song saved without a frame holds no rectangle: the frame stays where it opened.
+    const RECT& r = wp.rcNormalPosition;
+    // The song's only frame never opens hidden, whatever the file says.
+    if (wp.showCmd == SW_HIDE) wp.showCmd = SW_SHOWNORMAL;
+    if (r.right > r.left && r.bottom > r.top) f->SetWindowPlacement(&wp);
+  }
+  if (CPluginManager* m = m_song.GetMasterPluginManager()) m->RestoreWindows();
+  for (POSITION tp = m_song.Tracks().GetHeadPosition(); tp;) {
+    const POSITION track = tp;
+    SongList<CTrack>::GetNext(tp);
+    if (CPluginManager* m = m_song.GetTrackPluginManager(track)) m->RestoreWindows();
+  }
+}
+
 BOOL CSongDocument::OnSaveDocument(LPCTSTR path) {
   if (!path) return FALSE;
+  if (CFrameWnd* f = SongFrame()) {
+    WINDOWPLACEMENT wp;
+    if (f->GetWindowPlacement(&wp)) std::memcpy(m_state.placement, &wp, sizeof wp);
+  }
   const int type = SaveTypeFor(path);
   m_saveFilter = 0;
   if (!SaveAsType(m_song, path, type, m_state)) {
@@ -122,6 +152,8 @@ BOOL CSongDocument::OnSaveDocument(LPCTSTR path) {
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
+  if (type == FILETYPE_SONG)
+    if (CBrevanoApp* app = GetBrevanoApp()) app->KeepTempWaveFilesOf(&m_song);
   // A MIDI file holds none of the mixer's state: its changes are still to be saved.
   if (type == FILETYPE_SONG || type == FILETYPE_SONG_WAVES) SetModifiedFlag(FALSE);
   else m_song.SetModifiedFlag(FALSE);
@@ -148,6 +180,8 @@ BOOL CSongDocument::DoSave(LPCTSTR path, BOOL replace) {
   }
   if (!OnSaveDocument(name)) return FALSE;
   if (replace) SetPathName(name);
+  // The song frames list the open songs by name.
+  if (CBrevanoApp* app = GetBrevanoApp()) app->RebuildWindowMenus();
   return TRUE;
 }
 

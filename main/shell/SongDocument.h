@@ -32,10 +32,13 @@ class CSongDocument : public CDocument, public ISongDocument {
   // Save without a path name, and Save As: the save dialog with the song formats.
   BOOL DoSave(LPCTSTR path, BOOL replace = TRUE) override;
   // The file type a path saves as: the type the save dialog's filter chose, or without a dialog
-  // the type the song was loaded or last saved as (a MIDI file of format 1 for any other MIDI
-  // kind); a name ending in .mid or .smf is a MIDI file (format 1 unless the filter chose 0) and
-  // one ending in .amq a song file, whatever the filter.
+  // the type the song was loaded or last saved as (a song file for a Tonaria file); a name ending
+  // in .mid or .smf is a MIDI file (format 1 unless a MIDI type was chosen) and one ending in
+  // .amq a song file, whatever the filter.
   int SaveTypeFor(const std::string& path) const;
+  // After a song file's song is read and its frame made: the frame takes the place it had when
+  // the song was saved, and the plug-in windows that were open then open again at theirs.
+  void RestoreLayout();
 
  protected:
   afx_msg void OnFileSave();
@@ -46,6 +49,8 @@ class CSongDocument : public CDocument, public ISongDocument {
  private:
   // `kind` as the file probe tells it; 0 probes the file here.
   BOOL LoadFile(const std::string& path, int kind = 0);
+  // The song's first main frame; null before it is made.
+  CFrameWnd* SongFrame() const;
   CBrevanoDoc m_song;
   SongFileState m_state;
   int m_saveFilter = 0;  // the save dialog's filter (string 3043), 0 without a dialog

@@ -150,20 +150,21 @@ class InputPass {
     }
     if (d[3] == 0x40 && n >= 8) {
       // Items are read only as far as the message holds them.
+      // Each record-ready item is one arming state, and the window applies one state a message.
       int i = 5;
-      bool queued = false;
       while (i + 1 < n && d[i] != 0xF7) {
         const BYTE id = d[i];
         const int count = d[i + 1];
         if (i + 2 + count > n) break;
         if (id == 0x4F) {
-          std::lock_guard<std::mutex> g(m_rt.armingLock);
-          m_rt.armingQueue.emplace_back(d + i + 2, d + i + 2 + count);
-          queued = true;
+          {
+            std::lock_guard<std::mutex> g(m_rt.armingLock);
+            m_rt.armingQueue.emplace_back(d + i + 2, d + i + 2 + count);
+          }
+          m_doc->PostToMainWindow(WM_DOC_DEFERRED, 6, 0);
         }
         i += 2 + count;
       }
-      if (queued) m_doc->PostToMainWindow(WM_DOC_DEFERRED, 6, 0);
       return true;
     }
     if (d[3] == 0x44 && n == 12 && d[4] == 6 && d[5] == 1 && d[11] == 0xF7) {

@@ -634,7 +634,11 @@ float CBrevanoDoc::GetTrackLevel(POSITION track, int* kind) {
 
 void CBrevanoDoc::AdvanceSchedule(int64_t delta) {
   TransportBlock& tb = m_rt->tb;
-  if (m_rt->tempoChanged.exchange(0)) SendTempoRecord();
+  if (m_rt->tempoChanged.exchange(0)) {
+    // The audio blocks ahead sit at other song times under the new tempo.
+    PositionBlockCursors(tb.scheduleTick, TRACK_AUDIO);
+    SendTempoRecord();
+  }
   const bool recording = GetTransportFlags() & MPTRANSPORT_RECORD;
   const int sync = m_ts.sync.words[0];
   const bool stopsAllowed = sync == 0 && !recording && tb.songEndEnabled;
@@ -762,6 +766,11 @@ void CBrevanoDoc::RunLeadIn() {
   MeterMapTickToMeasure(*meter, b, &pos, &entry);
   tb.leadIn = 1;
   tb.leadInPosition = b;
+  // The recorder hears nothing of the count-in's schedule; told its length at the end, it
+  // drops the input that came meanwhile.
+  AudioStreamClient* audio = m_rt->audio;
+  if (audio) audio->SetTransportBits(ACS_NO_RECORD_SPANS);
+  int64_t counted = 0;
   if (m_ts.recordPlayback.leadInPlayback && n < pos.measure) {
     MusicalPosition at;
     at.measure = pos.measure - n;
@@ -770,6 +779,7 @@ void CBrevanoDoc::RunLeadIn() {
     UpdateTempoAt(e);
     PositionBlockCursors(e, TRACK_MIDI | TRACK_AUDIO);
     ScheduleRange(e, b, TickToTime(e), TickToTime(b), RANGE_SONG, FALSE);
+    counted = TickToTime(b) - TickToTime(e);
   } else {
     MusicalPosition at;
     at.measure = pos.measure;
@@ -783,8 +793,12 @@ void CBrevanoDoc::RunLeadIn() {
       QueueTransportRecord(e, 0, REC_JUMP, 0, 0, TickToTime(e));
       SendTempoRecord();
       PositionBlockCursors(e, TRACK_MIDI | TRACK_AUDIO);
+      counted += TickToTime(e + length) - TickToTime(e);
     }
-    if (b != e) ScheduleRange(e, b, TickToTime(e), TickToTime(b), RANGE_SONG, TRUE);
+    if (b != e) {
+      ScheduleRange(e, b, TickToTime(e), TickToTime(b), RANGE_SONG, TRUE);
+      counted += TickToTime(b) - TickToTime(e);
+    }
   }
   tb.leadIn = 0;
   QueueTransportRecord(b, 0, REC_LEAD_IN_END);
@@ -792,4 +806,8 @@ void CBrevanoDoc::RunLeadIn() {
   tb.startTime = TickToTime(b);
   tb.scheduleTick = b;
   tb.scheduledTime = 0;
+  if (audio) {
+    audio->SetTransportBits(0);
+    audio->SetRecordSkip(counted);
+  }
 }

@@ -3,6 +3,7 @@
 // keep its schedule ahead of the play position.
 #include <algorithm>
 
+#include "main/host/CommandText.h"
 #include "main/song/PortMap.h"
 #include "main/song/RepeatCursor.h"
 #include "main/song/SongRecorder.h"
@@ -139,6 +140,8 @@ void CBrevanoDoc::StopPlayback(int engineStopMode) {
     m_rt->pendingOffs.clear();
     delete tb.repeat;
     tb.repeat = nullptr;
+    // Waves the song's command events opened stop with the song.
+    zep::host::CCommandText::Default().CloseAll();
     ClearScheduleLists();
     tb.songEndEnabled = 1;
     tb.songEndTick = tb.repeatStopTick = tb.loopRestartTick = 0;

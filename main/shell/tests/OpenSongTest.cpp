@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -342,6 +343,56 @@ TEST_F(OpenSongTest, SaveAsWritesTheChosenType) {
   EXPECT_EQ(TrackNames(back->Song()), (std::vector<std::string>{"", "Piano", "Bass", "Drums"}));
 }
 
+// Saved under a new name, the song is listed by that name in the Window menu of every song's
+// frame.
+TEST_F(OpenSongTest, SavingUnderANewNameRenamesTheSongInEveryWindowMenu) {
+  CloseAllSongs();
+  CMainFrame* first = NewSong();
+  CMainFrame* second = NewSong();
+  ASSERT_EQ(App().GetSongCount(), 2);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  CFileDialog::SetAutoAnswer(Path("renamed").c_str(), 1);
+  first->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+  ASSERT_EQ(first->GetSongDocument()->GetPathName().str(), Path("renamed.amq"));
+  for (CMainFrame* f : {first, second}) {
+    std::vector<std::string> items;
+    CMenu* window = f->GetMenu()->GetSubMenu(6);
+    for (UINT id = 32820; id < 32829; ++id) {
+      CString text;
+      if (window->GetMenuString(id, text, MF_BYCOMMAND) > 0) items.push_back(text.str());
+    }
+    EXPECT_NE(std::find(items.begin(), items.end(), "&1 renamed.amq"), items.end()) << ::testing::PrintToString(items);
+  }
+  CloseAllSongs();
+}
+
+// File > Save writes the song in the type it was read or last saved as, the ZW and the seq player
+// layouts included.
+TEST_F(OpenSongTest, SaveWritesTheTypeTheSongCameIn) {
+  const std::string mid = Midi("kept.mid");
+  REQUIRE_MIDI(mid);
+  const struct {
+    int loaded;
+    int probed;  // a seq player file reads as format 1
+  } cases[] = {{FILETYPE_ZW, FILETYPE_ZW}, {FILETYPE_QV, FILETYPE_SMF1}, {FILETYPE_SMF0, FILETYPE_SMF0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loaded);
+    CloseAllSongs();
+    CSongDocument* doc = nullptr;
+    ASSERT_EQ(App().OpenSong(mid.c_str(), &doc), 0);
+    doc->Song().SetLoadedFileType(c.loaded);
+    std::filesystem::remove(mid);
+    App().m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+    EXPECT_EQ(doc->Song().GetLoadedFileType(), c.loaded);
+    CFileManager probe;
+    FileProbeRecord record{};
+    ASSERT_TRUE(probe.Probe(mid.c_str(), &record));
+    EXPECT_EQ(static_cast<int>(record.Word(1)), c.probed);
+  }
+  CloseAllSongs();
+}
+
 // A Tonaria song file is only read: File > Save asks for a name, and the file stays as it was.
 TEST_F(OpenSongTest, SavingATonariaSongAsksForANameAndLeavesItsFile) {
   tnqtest::File f;
@@ -405,6 +456,27 @@ TEST_F(OpenSongTest, EmbeddedWavesAreWrittenOutUsedByTheSongAndDeletedAtTheEnd) 
   App().DeleteTempWaveFiles();
   EXPECT_FALSE(std::filesystem::exists(written));
   EXPECT_TRUE(std::filesystem::exists(wave));
+
+  // Saved as a song file without waves, the song refers to the written file by its path: the
+  // end of the program leaves it. Saved with waves, the file holds its own copy.
+  const struct {
+    DWORD filter;
+    bool kept;
+  } saves[] = {{1, true}, {2, false}};
+  for (const auto& c : saves) {
+    SCOPED_TRACE(c.filter);
+    CSongDocument* opened = nullptr;
+    ASSERT_EQ(App().OpenSong(song.c_str(), &opened), 0);
+    std::set<std::string> now;
+    opened->Song().CollectWaveFiles(&now);
+    ASSERT_EQ(now.size(), 1u);
+    CFileDialog::SetAutoAnswer(Path("resaved").c_str(), c.filter);
+    App().m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    ASSERT_EQ(opened->GetPathName().str(), Path("resaved.amq"));
+    CloseAllSongs();
+    App().DeleteTempWaveFiles();
+    EXPECT_EQ(std::filesystem::exists(*now.begin()), c.kept);
+  }
   SetAudioRecordFolder("");
 }
 

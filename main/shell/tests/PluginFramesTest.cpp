@@ -229,6 +229,52 @@ TEST_F(PluginFramesTest, AFrameWithoutAStoredPlaceOpensBelowTheMainFramesBarsIns
   EXPECT_EQ(restored, CRect(stored.rcNormalPosition));
 }
 
+// A song file keeps where its frame stood and which plug-in windows were open where: opened
+// again, the song's frame takes that place and the windows open at theirs.
+TEST_F(PluginFramesTest, ASongFileReopensItsFrameAndPluginWindowsWhereTheyWereSaved) {
+  CRect area;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0));
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  const CRect frameAt(area.left + 40, area.top + 30, area.left + 40 + 700, area.top + 30 + 500);
+  f->SetWindowPos(nullptr, frameAt.left, frameAt.top, frameAt.Width(), frameAt.Height(), SWP_NOZORDER);
+  f->SendMessage(WM_COMMAND, 500 + Base(), 0);
+  ASSERT_EQ(f->PluginWindows().size(), 1u);
+  const CRect windowAt(area.left + 333, area.top + 44, area.left + 333 + 420, area.top + 44 + 310);
+  CWnd* pluginFrame = CPluginFrame::FromWindow(f->PluginWindows()[0]->m_info.window);
+  ASSERT_NE(pluginFrame, nullptr);
+  pluginFrame->SetWindowPos(nullptr, windowAt.left, windowAt.top, windowAt.Width(), windowAt.Height(), SWP_NOZORDER);
+  AfxPumpPending();
+  CRect savedFrame, savedWindow;
+  f->GetWindowRect(&savedFrame);
+  pluginFrame->GetWindowRect(&savedWindow);
+  CFileDialog::SetAutoAnswer(Path("placed").c_str(), 1);
+  f->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+  CloseAllSongs();
+
+  CSongDocument* doc = nullptr;
+  ASSERT_EQ(App().OpenSong(Path("placed.amq").c_str(), &doc), 0);
+  AfxPumpPending();
+  CMainFrame* back = App().GetSongFrame(0);
+  ASSERT_NE(back, nullptr);
+  CRect r;
+  back->GetWindowRect(&r);
+  EXPECT_EQ(r, savedFrame);
+  ASSERT_EQ(back->PluginWindows().size(), 1u);
+  ASSERT_NE(back->PluginWindows()[0]->m_info.window, nullptr);
+  ::GetWindowRect(back->PluginWindows()[0]->m_info.window, &r);
+  EXPECT_EQ(r, savedWindow);
+  // A frame saved while hidden opens shown.
+  back->ShowWindow(SW_HIDE);
+  back->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+  CloseAllSongs();
+  ASSERT_EQ(App().OpenSong(Path("placed.amq").c_str(), &doc), 0);
+  AfxPumpPending();
+  ASSERT_NE(App().GetSongFrame(0), nullptr);
+  EXPECT_TRUE(App().GetSongFrame(0)->IsWindowVisible());
+  CloseAllSongs();
+}
+
 // The frame has no menu of its own: its client area is the page (and the tab strip with several
 // pages), and "Pin" is a button in its bottom right corner whose look follows the pin flag.
 TEST_F(PluginFramesTest, AFrameIsItsPagesSizeWithoutAMenuRowAndItsPinButtonFollowsTheFlag) {

@@ -8,7 +8,8 @@ As, the dialog on the MIDI file type, a name typed without an extension: the fil
 notes. The audio mixer's CH1 and CH2 made a pair and fxecho chosen for CH1's first insert; saved
 as a MIDI file again, File > Close asks to save (answered Cancel): the file holds nothing of the
 mixer's. File > Save As with "Song Files" chosen and a bare name: <name>.amq, a compound file. Started on it,
-Space: the recorder hears the notes again, and the mixer shows fxecho on CH1's first insert.
+Space: the recorder hears the notes again, and the mixer, open when the song was saved, opens
+again by itself and shows fxecho on CH1's first insert.
 Screenshots of each step go to the folder given.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
@@ -200,9 +201,12 @@ def main():
             return failures + ["no frame titled by the saved song file"]
         if heard != NOTES:
             failures.append(f"the song file played {heard}, not {NOTES}")
-        window, view = mixer(frame)
+        # The mixer was open when the song was saved: it opens again with the song, where it stood.
+        window = mix.open_mixer(frame, reopened=True)
+        view = mix.origin(window) if window else None
         if not view:
-            return failures + ["the reopened song's mixer showed no strips"]
+            return failures + ["the reopened song's mixer did not open again with its strips"]
+        z.focus(window)
         p.window_shot(window, os.path.join(shots, "savedfile_kept_mixer.png"))
         if not mix.seen(window, view, (1 + 4, 43, 1 + 11, 50), mix.CAPTION_ON):
             failures.append("the reopened song file's CH1 holds no insert effect")

@@ -61,6 +61,32 @@ TEST_F(AudioRecordTest, LeadInBlocksAreDropped) {
   EXPECT_EQ(Samples(dir + "/take.wav").size(), static_cast<size_t>(5 * kFrames));
 }
 
+// A recording started with a count-in of one bar from bar 3: the input heard while the bar
+// counts is not written, and the take begins at bar 3 with what came after the count-in.
+TEST_F(AudioRecordTest, TheCountInIsNeitherWrittenNorPartOfTheTake) {
+  for (const int playback : {0, 4}) {
+    SCOPED_TRACE(playback);
+    ArmedSong({0});
+    doc.MutableSettings().recordPlayback.leadInMeasures = 1;
+    doc.MutableSettings().recordPlayback.leadInPlayback = playback;
+    ASSERT_EQ(doc.StartRecording(), 1);
+    doc.Transport().tb.scheduleTick = Bar(3);
+    doc.RunLeadIn();
+    Schedule(doc.TickToTime(Bar(3)), doc.TickToTime(Bar(3)) + 2 * kSecond);
+    // The count-in's bar is 2 s, 96000 frames: its ceiling(96000 / 2048) = 47 blocks go.
+    marks = {47 * kFrames + 300};
+    Feed(60);
+    ASSERT_EQ(doc.StopRecording(), 1);
+    const auto takes = Takes();
+    ASSERT_EQ(takes.size(), 1u);
+    EXPECT_EQ(takes[0].startTick, Bar(3));
+    const auto samples = Samples(dir + "/take.wav");
+    ASSERT_EQ(samples.size(), static_cast<size_t>(13 * kFrames));
+    EXPECT_EQ(samples[300], 16384);
+    doc.SetEngine(nullptr);
+  }
+}
+
 TEST_F(AudioRecordTest, FloatFilesForBitDepthThree) {
   ArmedSong({0});
   doc.MutableSettings().recordBitDepthCode = 3;

@@ -156,6 +156,23 @@ TEST_F(AudioScheduleTest, MutedTrackStaysInStep) {
   for (size_t f = 5 * kFrames + 10; f < 8 * kFrames; f += 307) EXPECT_NEAR(FileFrameAt(out, f), static_cast<int>(f), 1) << f;
 }
 
+// The tempo changed while the song plays: the audio blocks ahead play from where the new tempo
+// places them, in step with the MIDI events of the same ticks.
+TEST_F(AudioScheduleTest, ATempoChangeWhilePlayingMovesTheAudioBlocksAhead) {
+  SongWithBlock(8 * 3840, 0, kSecond / 2);
+  client = AttachAudio();
+  ASSERT_NE(client, nullptr);
+  ASSERT_EQ(doc.StartPlaybackA(), 1);
+  ASSERT_EQ(doc.SetTempo(1000000), 1);  // 60 bpm from here on
+  doc.AdvanceSchedule(kSecond / 2);
+  CBlock* block = SongList<CBlock>::GetAt(SongList<CTrack>::GetAt(doc.Tracks().FindIndex(1))->Blocks().GetHeadPosition());
+  const int scheduled = doc.Transport().tb.scheduleTick;
+  // The file position of the next stretch is the song time from the block's start to it.
+  EXPECT_NEAR(block->m_cursor.filePosition, doc.TickToTime(scheduled) - doc.TickToTime(8 * 3840),
+              doc.TickToTime(1));
+  doc.StopPlayback(0);
+}
+
 TEST_F(AudioScheduleTest, AMutedBlockIsSilent) {
   SongWithBlock(0, 0, kSecond / 2);
   SongList<CBlock>::GetAt(SongList<CTrack>::GetAt(doc.Tracks().FindIndex(1))->Blocks().GetHeadPosition())

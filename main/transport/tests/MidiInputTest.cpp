@@ -154,6 +154,16 @@ TEST_F(MidiInput, TrackArmingWritesAreReadWithinTheMessage) {
   std::vector<DWORD> ready;
   for (int i = 1; i <= 3; ++i) ready.push_back(doc.Tracks().GetAt(doc.Tracks().FindIndex(i))->m_data.record);
   EXPECT_EQ(ready, (std::vector<DWORD>{1, 0, 1}));
+  // Each item of a write is a state of its own, told to the window once: the window applies one
+  // state a message, so the last item's state is the one that stands.
+  std::vector<BYTE> two = {0x7F, 0x7F, 0x06, 0x40, 0x06, 0x4F, 0x01, 0x20, 0x4F, 0x01, 0x40, 0xF7};
+  Poll(sysex(two.size()), two);
+  const std::vector<std::pair<WPARAM, LPARAM>> posts = Deferred();
+  EXPECT_EQ(posts, (std::vector<std::pair<WPARAM, LPARAM>>{{6, 0}, {6, 0}}));
+  for (size_t k = 0; k < posts.size(); ++k) doc.ApplyRemoteTrackArming();
+  ready.clear();
+  for (int i = 1; i <= 3; ++i) ready.push_back(doc.Tracks().GetAt(doc.Tracks().FindIndex(i))->m_data.record);
+  EXPECT_EQ(ready, (std::vector<DWORD>{0, 1, 0}));
   // An item whose count runs past the end of the message is not read.
   std::vector<BYTE> cut = {0x7F, 0x7F, 0x06, 0x40, 0x04, 0x4F, 0x7F, 0x20, 0x01, 0xF7};
   Poll(sysex(cut.size()), cut);

@@ -1,7 +1,9 @@
 // The transport thread's handlers against the logging engine: event order, refusals, the
 // synchronised starts and a start whose timer cannot be made.
 #include <atomic>
+#include <fstream>
 
+#include "main/host/CommandText.h"
 #include "main/transport/tests/TransportFixture.h"
 #include "platform/win32/Timer.h"
 
@@ -141,9 +143,22 @@ TEST_F(TransportTest, StopEndsTheRunAndMarksItsEnd) {
   SongOf({Conductor(), Track(0, {Block(0, Bar(9), {Note(0, 0, 60, 100, 3000)})})});
   Attach();
   ASSERT_EQ(doc.StartPlaybackA(), 1);
+  // A wave a command event of the song opened.
+  zep::host::CCommandText& commands = zep::host::CCommandText::Default();
+  const std::string wave = ::testing::TempDir() + "command.wav";
+  {
+    std::ofstream f(wave, std::ios::binary);
+    const BYTE header[44] = {'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,
+                             0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 4, 0, 0, 0};
+    f.write(reinterpret_cast<const char*>(header), sizeof header);
+    f.write("\0\0\0\0", 4);
+  }
+  ASSERT_EQ(commands.Send("open " + wave), zep::host::COMMAND_OK);
+  ASSERT_EQ(commands.OpenCount(), 1);
   const int scheduled = TB().scheduleTick;
   engine.Clear();
   doc.StopPlayback(0);
+  EXPECT_EQ(commands.OpenCount(), 0) << "the song's command waves stay open";
   EXPECT_EQ(Commands(engine.Calls()), std::vector<std::string>{"TransportCommand 0 0"});
   EXPECT_EQ(PositionsOf(0), std::vector<int>{scheduled});  // the stop marker at the schedule tick
   EXPECT_TRUE(doc.Transport().pendingOffs.empty());

@@ -48,9 +48,12 @@ def mixer_of(zepmain, env, song):
     if not frame:
         return program, None, "no frame titled by the file", None
     z.painted(frame)
-    window = mix.open_mixer(frame)
+    # A song file saved with the mixer open opens it again by itself.
+    reopened = song.endswith(".amq")
+    window = mix.open_mixer(frame, reopened)
     if not window:
-        return program, frame, "View > Audio Mixer > Audio Mixer opened no mixer window", None
+        return program, frame, ("the song file's mixer did not open again" if reopened else
+                                "View > Audio Mixer > Audio Mixer opened no mixer window"), None
     view = mix.origin(window)
     if not view:
         return program, frame, "the mixer window shows no strips", None

@@ -113,9 +113,23 @@ def drag_at(window, view, x, y, to_y):
     midimixer.drag(window, view[0] + x, view[1] + y, view[1] + to_y)
 
 
-def open_mixer(frame):
+def open_mixer(frame, reopened=False):
     """View > Audio Mixer > Audio Mixer, each step waited for: the page's window, moved to the
-    corner and sized once its strips are drawn; None when it did not come up."""
+    corner and sized once its strips are drawn; None when it did not come up. With `reopened` the
+    song is a song file saved with the mixer open, which opens the mixer again by itself: that
+    window, where it stood, once its strips are drawn."""
+    if reopened:
+        # The song's frame may have come up over it: each plug-in window given the focus (a window
+        # manager then raises it) or else raised above the frame, until one shows the strips.
+        def raised():
+            for w in z.xdotool("search", "--onlyvisible", "--name", " : "):
+                if w == frame:
+                    continue
+                z.focus(w, 5)
+                if origin(w) or (z.over(w, [frame], 5) and origin(w)):
+                    return w
+            return None
+        return z.wait_until(raised, 30)
     known = set(z.xdotool("search", "--onlyvisible", "--name", " : "))
     menus = z.open_menu(frame, "alt+v")
     if not menus:
@@ -533,10 +547,10 @@ def main():
             if not frame:
                 return failures + ["the saved song did not open"]
             z.painted(frame)
-            window = open_mixer(frame)
+            window = open_mixer(frame, reopened=True)
             view = origin(window) if window else None
             if not view:
-                return failures + ["the saved song's mixer shows no strips"]
+                return failures + ["the saved song's mixer did not open again with its strips"]
             failures += [f"{f}, after the song was opened again" for f in strips_shown(window, view, SECTION)]
             if not z.wait_until(lambda: synth_strips(window, view, SECTION) == 2, 60):
                 failures.append("the saved song's mixer lost amsynth's SYNTH strips")

@@ -194,10 +194,10 @@ def main():
         if not frame:
             return failures + ["the saved song did not open"]
         z.painted(frame)
-        window = mix.open_mixer(frame)
+        window = mix.open_mixer(frame, reopened=True)
         view = mix.origin(window) if window else None
         if not view or not z.over(window, [frame]):
-            return failures + ["the saved song's mixer shows no strips"]
+            return failures + ["the saved song's mixer did not open again with its strips"]
         eff = eff_strip(window, view)
         for slot, plug in sorted(chosen.items()):
             editor = open_editor(window, view, eff, slot) if eff is not None else None
