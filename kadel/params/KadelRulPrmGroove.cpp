@@ -120,9 +120,11 @@ void CKadelRulPrmGroove::Record(F f, int v, Old& old) {
   } else {
     sw(m_bCutGateAll);
     f.All(old.cutAllRate, old.cutAllMax, old.cutAllMin);
+    old.hasCutAllRates = true;
     if (v < 1252) return;
     sw(m_bCutSame);
     f.All(old.cutSameRate, m_nCutSameAux, droppedWord, m_nCutSameVelo, m_nCutSameTempo);
+    old.hasCutSameRate = true;
   }
   if (v < 1293) return;
   sw(m_bGroovingNote);
@@ -216,10 +218,13 @@ void CKadelRulPrmGroove::Upgrade(int step, const Old& old) {
       m_dGroovNote2Aux2 = old.flagB ? m_dGroovNote2Other : 1.0;
       break;
     case 2045:
-      m_dCutGateAllRate = old.cutAllRate * 0.01;
-      m_dCutGateAllMax = old.cutAllMax * 0.01;
-      m_dCutGateAllMin = old.cutAllMin * 0.01;
-      m_dCutSameRate = old.cutSameRate * 0.01;
+      // Percentages become rates; a record without the cut block keeps the rates the group held.
+      if (old.hasCutAllRates) {
+        m_dCutGateAllRate = old.cutAllRate * 0.01;
+        m_dCutGateAllMax = old.cutAllMax * 0.01;
+        m_dCutGateAllMin = old.cutAllMin * 0.01;
+      }
+      if (old.hasCutSameRate) m_dCutSameRate = old.cutSameRate * 0.01;
       m_dCutGate1Rate = 0.9;
       m_dCutBaseNote = 240.0;
       break;

@@ -88,7 +88,7 @@ class CKadelRulPrmGroove : public CKadelRulPrm {
   // unset, and the steps then keep what they would derive from it (units) or take 0 (flags,
   // beats).
   struct Old {
-    bool hasSwingUnit = false, hasGroovingUnit = false;
+    bool hasSwingUnit = false, hasGroovingUnit = false, hasCutAllRates = false, hasCutSameRate = false;
     int32_t swingUnit = 0;
     uint32_t groovingUnit = 0;
     uint16_t cutAllRate = 0, cutAllMax = 0, cutAllMin = 0, cutSameRate = 0;

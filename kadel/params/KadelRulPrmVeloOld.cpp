@@ -29,6 +29,9 @@ struct CKadelRulPrmVeloLayout {
 
 namespace {
 using Layout = CKadelRulPrmVeloLayout;
+
+// The span of one harmony amount: its distance from 0.
+double Span(int8_t amount) { return amount < 0 ? -static_cast<double>(amount) : static_cast<double>(amount); }
 }  // namespace
 
 void CKadelRulPrmVelo::ReadLayout(CArchive& ar, const CKadelRulPrmVeloLayout& l) {
@@ -402,9 +405,13 @@ void CKadelRulPrmVelo::ConvVer2019() {
   ConvVer2020();
 }
 
+// Layouts before 2.021 hold no harmony top and base depths: they stand at their amounts' spans,
+// so the 2.029 scaling keeps those amounts as the file has them.
 void CKadelRulPrmVelo::ConvVer2020() {
   UpdateDerivedValues();
   ResetDepths();
+  harmoTopDepth = Span(harmoTopAmount);
+  harmoBaseDepth = Span(harmoBaseAmount);
   ConvVer2021();
 }
 
@@ -423,9 +430,8 @@ void CKadelRulPrmVelo::ConvVer2022() {
 // The harmony top and base depths scaled their amounts: the span of one amount is its distance
 // from 0 (nothing else gives those spans a value).
 void CKadelRulPrmVelo::ConvVer2029() {
-  auto span = [](int8_t amount) { return amount < 0 ? -static_cast<double>(amount) : static_cast<double>(amount); };
-  harmoTopRange = span(harmoTopAmount);
-  harmoBaseRange = span(harmoBaseAmount);
+  harmoTopRange = Span(harmoTopAmount);
+  harmoBaseRange = Span(harmoBaseAmount);
   harmoTopAmount = static_cast<int8_t>(Scaled(harmoTopAmount, zep::kadel::prm::Ratio(harmoTopDepth, harmoTopRange)));
   harmoBaseAmount = static_cast<int8_t>(Scaled(harmoBaseAmount, zep::kadel::prm::Ratio(harmoBaseDepth, harmoBaseRange)));
   ConvVer2034();

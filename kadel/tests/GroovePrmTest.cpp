@@ -187,6 +187,23 @@ TEST(KadelGroovePrm, TheOldestLayoutsAndTheirUnits) {
   EXPECT_EQ(oldest.groove.m_dSwingUnit, 0.125);
   EXPECT_EQ(oldest.groove.m_bRandomTiming, 0);
   EXPECT_EQ(oldest.groove.m_bCutGate1, 0);
+  // Records without the cut-gate-all block (before 1.232) or the cut-same block (before 1.252)
+  // keep the rates the group held; a 1.232 record brings its own cut-gate-all percentages.
+  struct CutCase {
+    int reader;
+    size_t size;
+    double all, max, min, same;
+  } cutCases[] = {{1221, 62, 0.5, 0.9, 0.8, 0.7}, {1200, 46, 0.5, 0.9, 0.8, 0.7}, {1232, 96, 0.0, 0.0, 0.0, 0.7}};
+  for (const CutCase& c : cutCases) {
+    CKadelRulPrmSet held;
+    CKadelRulPrmGroove& h = held.groove;
+    h.m_dCutGateAllRate = 0.5, h.m_dCutGateAllMax = 0.9, h.m_dCutGateAllMin = 0.8, h.m_dCutSameRate = 0.7;
+    EXPECT_EQ(LoadedLeft(Bytes(c.size, 0), [&](CArchive& ar) { h.LoadLayout(ar, c.reader); }), 0) << c.reader;
+    EXPECT_EQ(h.m_dCutGateAllRate, c.all) << c.reader;
+    EXPECT_EQ(h.m_dCutGateAllMax, c.max) << c.reader;
+    EXPECT_EQ(h.m_dCutGateAllMin, c.min) << c.reader;
+    EXPECT_EQ(h.m_dCutSameRate, c.same) << c.reader;
+  }
 }
 
 TEST(KadelGroovePrm, TimingTextsPrintTheirValues) {

@@ -617,6 +617,15 @@ TEST(KadelRulPrm, VelocityConversionSteps) {
     EXPECT_EQ(v.harmoTopAmount, want) << int(amount);
     EXPECT_EQ(v.harmoBaseAmount, want) << int(amount);
   }
+  // Files before 2.021 hold no such depths: whatever the group held, their amounts come through.
+  for (double stale : {0.0, 4.0}) {
+    CKadelRulPrmVelo v;
+    v.harmoTopAmount = 16, v.harmoBaseAmount = -6;
+    v.harmoTopDepth = stale, v.harmoBaseDepth = stale;
+    v.ConvVer2020();
+    EXPECT_EQ(v.harmoTopAmount, 16) << stale;
+    EXPECT_EQ(v.harmoBaseAmount, -6) << stale;
+  }
   // 2.048: a filter divisor of 0 keeps the default rates instead of infinities.
   for (auto [divisor, hpf, bright, high] : {std::tuple{int16_t(4), int16_t(2), 0.25, 0.5}, {int16_t(0), int16_t(3), 0.25, 0.25},
                                             {int16_t(0), int16_t(0), 0.25, 0.25}}) {

@@ -518,7 +518,7 @@ LRESULT CProcDialog::OnNoteValueChanged(WPARAM wParam, LPARAM) {
   m_shown[id] = index;
   CKadelRulPrmSet& set = m_pDoc->Params();
   switch (id) {
-    case kBeatSelector: m_beatNote = NoteKindTicks(3, index); break;
+    case kBeatSelector: SetBeatNote(NoteKindTicks(3, index)); break;
     case 2095: set.groove.m_dGrooveNote = NoteKindTicks(3, index); break;
     case 2230:
     case 2231: {
@@ -531,7 +531,7 @@ LRESULT CProcDialog::OnNoteValueChanged(WPARAM wParam, LPARAM) {
       break;
     }
     case 2490:
-      set.stroke.m_GrpTimeRate = m_beatNote ? static_cast<double>(NoteKindTicks(1, index)) / m_beatNote : 0.0;
+      set.stroke.m_GrpTimeRate = GetBeatNote() ? static_cast<double>(NoteKindTicks(1, index)) / GetBeatNote() : 0.0;
       break;
     case 2540:
       set.stroke.m_PageMuteTimeUnit = NoteKindTicks(2, index);
@@ -590,7 +590,7 @@ void CProcDialog::RefreshValues() {
     sel->SetCurSel(index);
     m_shown[id] = index;
   };
-  select(kBeatSelector, 3, m_beatNote);
+  select(kBeatSelector, 3, GetBeatNote());
   auto setSwitch = [&](UINT id, int32_t on) {
     if (CKadelSwitch* sw = GetSwitch(id)) {
       sw->SetState(on);
@@ -628,7 +628,7 @@ void CProcDialog::RefreshValues() {
         break;
       case kPageStroke:
         setSwitch(2450, set.stroke.m_PageStrokeSw);
-        select(2490, 1, Cut32(set.stroke.m_GrpTimeRate * m_beatNote));
+        select(2490, 1, Cut32(set.stroke.m_GrpTimeRate * GetBeatNote()));
         break;
       case kPageStrokeMute:
         setSwitch(2500, set.stroke.m_PageMuteSw);

@@ -1,6 +1,9 @@
 #include "kadel/ui/ProcDialog.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "kadel/expr/KadelExp.h"
 #include "kadel/shell/KadelCoreMN.h"
@@ -499,7 +502,15 @@ void CProcDialog::ChooseType(int index) {
 
 void CProcDialog::OnBeatNoteChanged() {
   const int ticks = BeatNoteTicks(m_beatNoteCombo.GetCurSel());
-  if (ticks > 0) m_beatNote = ticks;
+  if (ticks > 0) SetBeatNote(ticks);
+}
+
+int CProcDialog::GetBeatNote() const {
+  return m_pDoc ? static_cast<int>(static_cast<uint32_t>(m_pDoc->Params().beat.gridTime)) : 480;
+}
+
+void CProcDialog::SetBeatNote(int ticks) {
+  if (m_pDoc) m_pDoc->Params().beat.gridTime = ticks;
 }
 
 void CProcDialog::BuildTabs() {
@@ -515,7 +526,7 @@ void CProcDialog::BuildTabs() {
 }
 
 void CProcDialog::RefreshAfterLoad() {
-  const int index = BeatNoteIndex(m_beatNote);
+  const int index = BeatNoteIndex(GetBeatNote());
   if (index >= 0) m_beatNoteCombo.SetCurSel(index);
   BuildTabs();
   if (m_pDoc) m_pDoc->SetPageIndex(0);
@@ -834,8 +845,8 @@ void CProcDialog::ApplyRangePlan(bool loadRules) {
 
 namespace {
 
-// Calls `visit` (track, block, its record, its start in work ticks) for every block of every
-// track but the conductor. A failed host call or conversion ends the walk with -1, as does a
+// Calls `visit` (track, its record, block, its record, its start in work ticks) for every block
+// of every track but the conductor. A failed host call or conversion ends the walk with -1, as does a
 // negative answer of `visit` with that answer; else 0.
 template <class F>
 int ForEachBlock(IMPEventList* list, F&& visit) {
@@ -854,7 +865,7 @@ int ForEachBlock(IMPEventList* list, F&& visit) {
         CKadelEditorUtil::FreeMemBlk(block);
         int64_t start = 0;
         if (!CKadelEditorUtil::TimeConvert(block.start, block.format, 0, &start, MPTIME_TICKS, 0)) return -1;
-        if (const int code = visit(ids.track, b.block, block, start); code < 0) return code;
+        if (const int code = visit(ids.track, track, b.block, block, start); code < 0) return code;
         if (!nextBlock) break;
         hr = list->GetNext(&b, MPLEVEL_BLOCK, &block, &nextBlock, MPFILTER_ALLTYPES);
       }
@@ -898,7 +909,8 @@ int CProcDialog::AnalyzeSelection(IMPEventList* list) {
   bool spanSet = false, severalTracks = false, emptyBlock = false;
   int blocks = 0, events = 0;
   POSITION blockTrack = nullptr, eventTrack = nullptr;
-  const int walked = ForEachBlock(list, [&](POSITION track, POSITION blockId, const _MPBLOCKINFO& block, int64_t) {
+  const int walked = ForEachBlock(list, [&](POSITION track, const _MPTRACKINFO&, POSITION blockId,
+                                            const _MPBLOCKINFO& block, int64_t) {
     const bool selected = (block.flags & 4) != 0;
     if (selected) {
       if (block.type & 4) return -4;
@@ -941,7 +953,20 @@ int CProcDialog::AnalyzeSelection(IMPEventList* list) {
 int CProcDialog::CollectPositions(IMPEventList* list, CKadelPosList* positions, int mode) {
   if (!list || !positions) return -1;
   CKadelEditorUtil::ClearPosList(positions);
-  const int walked = ForEachBlock(list, [&](POSITION track, POSITION blockId, const _MPBLOCKINFO& block, int64_t) {
+  // The port and channel of every selected event: on a track that plays every channel only the
+  // events of those pairs are taken.
+  std::vector<std::pair<DWORD, DWORD>> selectedPairs;
+  if (mode == 1 && m_pSelEvents)
+    for (POSITION p = m_pSelEvents->GetHeadPosition(); p;) {
+      CKadelPos* pos = m_pSelEvents->GetNext(p);
+      MPOBJECTID ids{pos->GetTrk(), pos->GetBlk(), pos->GetEvnt()};
+      tagMPEVENT rec{};
+      if (FAILED(list->Get(&ids, MPLEVEL_EVENT, &rec, MPFILTER_ALLKINDS))) continue;
+      selectedPairs.emplace_back(rec.port, rec.channel & 0x0F);
+      CKadelEditorUtil::FreeMemEvnt(rec);
+    }
+  const int walked = ForEachBlock(list, [&](POSITION track, const _MPTRACKINFO& trackInfo, POSITION blockId,
+                                            const _MPBLOCKINFO& block, int64_t) {
     if (mode == 0) {
       if (block.flags & 4) positions->AddTail(new CKadelPos(track, blockId, nullptr));
       return 0;
@@ -952,10 +977,19 @@ int CProcDialog::CollectPositions(IMPEventList* list, CKadelPosList* positions, 
         listed = m_pSelEvents->GetNext(p)->GetBlk() == blockId;
     if (!listed) return 0;
     bool failed = false;
+    const bool everyChannel = trackInfo.channel == 0xFFFFFFFF;
     ForEachEvent(list, track, blockId, block, false,
-                 [&](POSITION event, const tagMPEVENT&, bool timed, int64_t at, int64_t end) {
-                   if (!timed) failed = true;
-                   else if (at >= m_selStart && end <= m_selEnd) positions->AddTail(new CKadelPos(track, blockId, event));
+                 [&](POSITION event, const tagMPEVENT& rec, bool timed, int64_t at, int64_t end) {
+                   if (!timed) {
+                     failed = true;
+                     return;
+                   }
+                   if (at < m_selStart || end > m_selEnd) return;
+                   if (everyChannel && std::find(selectedPairs.begin(), selectedPairs.end(),
+                                                 std::pair<DWORD, DWORD>(rec.port, rec.channel & 0x0F)) ==
+                                           selectedPairs.end())
+                     return;
+                   positions->AddTail(new CKadelPos(track, blockId, event));
                  });
     return failed ? -1 : 0;
   });
@@ -1003,9 +1037,21 @@ int CProcDialog::GetTimeBase(DWORD* ticksPerQuarter) {
   return 1;
 }
 
+void CProcDialog::ResetPortNames() {
+  if (!m_pCore) return;
+  CStringList names;
+  DWORD* ids = nullptr;
+  int count = 0;
+  m_pCore->GetPortName(&names, &ids, &count);
+  CKadelEditorUtil::ResetPortName(&names, ids, count);
+  delete[] ids;
+}
+
 int CProcDialog::BuildWorkData(CKadelWrk** out) {
   *out = nullptr;
   CWaitCursor wait;
+  // The song's ports as they are now: the selection's voice settings name ports by address.
+  ResetPortNames();
   CKadelEditorMgr* editor = m_pProc ? m_pProc->PeekEditorMgr() : nullptr;
   CKadelPrefSetting* s = GetSetting();
   if (!m_pEventList || !m_pClientServices || !m_pProc || !editor || !s) return 1;

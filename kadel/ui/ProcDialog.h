@@ -121,6 +121,8 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   int AnalyzeSelection(IMPEventList* list);
   int CollectPositions(IMPEventList* list, CKadelPosList* positions, int mode);
   int BuildWorkData(CKadelWrk** out);
+  // The song's port names and identifiers handed to the engine's port lookups.
+  void ResetPortNames();
   int BuildExpressions(CKadelWrk* wrk);
   int SaveBackupWrk();
   int RestoreBackupWrk();
@@ -217,7 +219,9 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   CKadelPatternEdit* GetPatternEdit() const { return m_pPattern.get(); }
   // Whether a page control exists and is shown.
   bool IsControlShown(UINT id) const;
-  int GetBeatNote() const { return m_beatNote; }
+  // The beat note value in ticks at 480 to the quarter: the beat group's grid time.
+  int GetBeatNote() const;
+  void SetBeatNote(int ticks);
   int m_patternShown = 0;
   // The curve previews, from what the sliders show.
   void DrawGraph(CDC* dc, const CRect& rect, int type, int kind, int argA, int argB) override;
@@ -351,8 +355,6 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   std::map<const CKadelTimeInfo*, CString> m_rangePaths;
   // Asked by the parameter set before it converts an older file.
   CKadelConfirmWindow m_confirm;
-  // The beat note value in ticks at 480 to the quarter.
-  int m_beatNote = 480;
 
   // The pages' controls by id, made the first time a preset offers their page.
   void CreatePage(int page);

@@ -592,7 +592,7 @@ TEST_F(PageValues, APickInASelectorsDroppedListStoresItsMember) {
       {kPageGroove, 2095, 3, 1440, [&] { return set.groove.m_dGrooveNote; }},
       {kPageGroove, 2095, 3, 240, [&] { return set.groove.m_dGrooveNote; }},
       // The beat note's selector above the pages.
-      {kPageVibrato, 2045, 3, 960, [&] { return panel->GetBeatNote(); }},
+      {kPageVibrato, 2045, 3, 960, [&] { return set.beat.gridTime; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -647,7 +647,7 @@ TEST_F(PageValues, SelectorsSwitchesAndThePatternStore) {
   Pick(panel, 2095, NoteKindIndex(3, 1440));
   EXPECT_EQ(set.groove.m_dGrooveNote, 1440);
   Pick(panel, 2045, NoteKindIndex(3, 960));
-  EXPECT_EQ(panel->GetBeatNote(), 960);
+  EXPECT_EQ(set.beat.gridTime, 960);
   Pick(panel, 2490, NoteKindIndex(1, 240));
   EXPECT_DOUBLE_EQ(set.stroke.m_GrpTimeRate, 0.25);
   // 480 gives the pattern 16 cells, 320 gives 24; the cells come from the stroke group.

@@ -212,6 +212,27 @@ class PanelFixture : public ::testing::Test {
     return track;
   }
 
+  // Track 1 playing every channel, one block of four notes 900 ticks long on channels 0, 1, 0,
+  // 1, velocity 80; the block selected, or else the notes of channel 0.
+  void EveryChannelSong(bool selectBlock) {
+    host->NewSong();
+    POSITION track = host->AddTrack(1, 0, 0xFFFFFFFF, u"Both hands");
+    POSITION block = host->AddBlock(track, 0, 3840, selectBlock);
+    for (int i = 0; i < 4; ++i)
+      host->AddNote(track, block, 960 * i, static_cast<BYTE>(60 + 2 * i), 80, 900, static_cast<BYTE>(i % 2),
+                    !selectBlock && i % 2 == 0);
+  }
+
+  // A run of the check type over the song as it stands, wound down; null when the run said
+  // anything.
+  CProcDialog* RunCheckType() {
+    CProcDialog* panel = OpenPanel();
+    if (!panel || !Choose(panel, kCheck, 0, 0)) return nullptr;
+    panel->OnRun();
+    WindDown(panel);
+    return g_boxes.empty() ? panel : nullptr;
+  }
+
   // One run of the check type over the phrase song, wound down, with its one range selected;
   // null when the run said anything or left no range list.
   CProcDialog* RunPhrase() {

@@ -13,6 +13,7 @@
 
 #include "framework/ui/MenuBar.h"
 #include "kadel/params/KadelPreset.h"
+#include "kadel/shell/KadelPref.h"
 #include "kadel/shell/KadelProc.h"
 #include "kadel/shell/KadelTimeMgr.h"
 #include "kadel/tests/fake/FakeHost.h"
@@ -464,17 +465,9 @@ TEST_F(Panel, AfterAnEditTheRunAsksAndNoChangesNothing) {
 // A block of a track that plays on every channel is written back into itself: its notes are
 // replaced by the run's, each note once, on its own channel.
 TEST_F(Panel, ARunOverABlockOfAnEveryChannelTrackReplacesItsNotes) {
-  host->NewSong();
-  POSITION track = host->AddTrack(1, 0, 0xFFFFFFFF, u"Both hands");
-  POSITION block = host->AddBlock(track, 0, 3840, true);
-  for (int i = 0; i < 4; ++i)
-    host->AddNote(track, block, 960 * i, static_cast<BYTE>(60 + 2 * i), 80, 900, static_cast<BYTE>(i % 2), false);
-  CProcDialog* panel = OpenPanel();
-  ASSERT_NE(panel, nullptr);
-  ASSERT_TRUE(Choose(panel, kCheck, 0, 0));
-  panel->OnRun();
-  WindDown(panel);
-  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+  EveryChannelSong(true);
+  CProcDialog* panel = RunCheckType();
+  ASSERT_NE(panel, nullptr) << (g_boxes.empty() ? "" : g_boxes.front().text);
   EXPECT_EQ(Notes(*host, 1), (std::vector<std::string>{"0 60 84 450", "960 62 84 450", "1920 64 84 450", "2880 66 84 450"}));
   std::vector<int> channels;
   for (const auto& t : host->Tracks())
@@ -483,6 +476,44 @@ TEST_F(Panel, ARunOverABlockOfAnEveryChannelTrackReplacesItsNotes) {
         if (t->index == 1 && e->kind == MPEVENT_NOTE) channels.push_back(static_cast<int>(e->channel));
   EXPECT_EQ(channels, (std::vector<int>{0, 1, 0, 1}));
   EXPECT_EQ(host->UndoSteps(), 1);
+}
+
+// Selected notes of one channel of an every-channel track: the run takes the events of that
+// channel within the selection's time, and leaves the other channel's notes there alone.
+TEST_F(Panel, ASelectionOnAnEveryChannelTrackKeepsToTheSelectedChannel) {
+  EveryChannelSong(false);
+  CProcDialog* panel = RunCheckType();
+  ASSERT_NE(panel, nullptr) << (g_boxes.empty() ? "" : g_boxes.front().text);
+  std::vector<std::string> notes;
+  for (const auto& t : host->Tracks())
+    for (const auto& b : t->blocks)
+      for (const auto& e : b->events)
+        if (t->index == 1 && e->kind == MPEVENT_NOTE)
+          notes.push_back(std::to_string(b->start + e->time) + " ch" + std::to_string(e->channel) + " " +
+                          std::to_string(e->bytes[1]) + " " + std::to_string(e->duration));
+  std::sort(notes.begin(), notes.end());
+  EXPECT_EQ(notes, (std::vector<std::string>{"0 ch0 84 450", "1920 ch0 84 450", "2880 ch1 80 900", "960 ch1 80 900"}));
+}
+
+// A first run learns the song's ports before it reads the selection: the engine then finds a
+// port by its address on a device, as the voice settings of the selection name them.
+TEST_F(Panel, AFirstRunLearnsTheSongsPorts) {
+  PhraseSong();
+  host->AddPort(7, u"Synth A");
+  host->AddPort(9, u"Synth B");
+  host->AddPort(8, u"NO PORT");
+  CProcDialog* panel = RunCheckType();
+  ASSERT_NE(panel, nullptr) << (g_boxes.empty() ? "" : g_boxes.front().text);
+  ASSERT_NE(panel->GetProc(), nullptr);
+  CKadelPrefSep* sep = panel->GetProc()->PeekPref()->GetSep();
+  ASSERT_NE(sep, nullptr);
+  std::vector<std::string> names;
+  for (POSITION p = sep->GetPortListPtr()->GetHeadPosition(); p;) names.push_back(sep->GetPortListPtr()->GetNext(p).str());
+  EXPECT_EQ(names, (std::vector<std::string>{"Synth A", "Synth B", "---"}));
+  CKadelEditorUtil::SetPref(panel->GetProc()->PeekPref());
+  DWORD number = 0;
+  ASSERT_EQ(CKadelEditorUtil::GetPortNoFromPortAdrs(host, 1, 7, &number), 0);
+  EXPECT_EQ(number, 1u);
 }
 
 TEST_F(Panel, RefusedSelectionsSayWhyAndLeaveNoLockOrDialog) {
@@ -697,13 +728,18 @@ TEST_F(Panel, TheBeatNoteListShowsEachValueWithItsPicture) {
     EXPECT_EQ(item.iImage, i);
     EXPECT_EQ(item.iSelectedImage, i);
   }
-  // A choice in the list is the beat note; a load shows the beat note in the list.
+  // A choice in the list is the parameter set's beat note, the grid time the rules take; a
+  // load shows the loaded beat note in the list, and a value the list lacks leaves it alone.
   list.SetCurSel(10);
   panel->SendMessage(WM_COMMAND, MAKEWPARAM(kBeatNoteList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list.m_hWnd));
+  EXPECT_EQ(document->Params().beat.gridTime, 960);
   EXPECT_EQ(panel->GetBeatNote(), 960);
-  list.SetCurSel(0);
+  document->Params().beat.gridTime = 1440;
   panel->RefreshAfterLoad();
-  EXPECT_EQ(list.GetCurSel(), 10);
+  EXPECT_EQ(list.GetCurSel(), 11);
+  document->Params().beat.gridTime = 200;
+  panel->RefreshAfterLoad();
+  EXPECT_EQ(list.GetCurSel(), 11);
 }
 
 // Runs the pending messages until `done` holds; false when it does not within 30 s.
