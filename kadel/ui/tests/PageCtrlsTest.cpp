@@ -719,6 +719,14 @@ TEST_F(PageValues, SelectorsSwitchesAndThePatternStore) {
     EXPECT_EQ(*s.member, before ? 0 : 1) << s.id;
     EXPECT_EQ(set.groove.m_bGrooveOn, grooveOn) << s.id;
   }
+  // The template's hidden tempo check box sets the rit switch to its own state.
+  auto* check = static_cast<CButton*>(panel->GetDlgItem(5013));
+  ASSERT_NE(check, nullptr);
+  for (int state : {BST_CHECKED, BST_UNCHECKED}) {
+    check->SetCheck(state);
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(5013, BN_CLICKED), reinterpret_cast<LPARAM>(check->GetSafeHwnd()));
+    EXPECT_EQ(set.tempo.m_RitSw, state == BST_CHECKED ? 1 : 0) << state;
+  }
 }
 
 TEST_F(PageValues, PagesShowTheirControlsAndPresetsAddPages) {
