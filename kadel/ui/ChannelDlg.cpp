@@ -72,6 +72,7 @@ void CKadelLayerChDlg::SetSep(CKadelPrefSep* sep) {
   if (!ports || !GetSafeHwnd()) return;
   SetScrollRange(SB_VERT, 0, 0, FALSE);
   SetScrollPos(SB_VERT, 0);
+  EnableScrollBar(SB_VERT, ESB_DISABLE_BOTH);
   if (!m_info) m_info = std::make_unique<CKadelLayerInfo>(sep);
   for (int r = 0; r < kRows; ++r) {
     m_label[r].SetWindowText("No.");
@@ -133,6 +134,7 @@ void CKadelLayerChDlg::ShowAll(CKadelBlkList* blocks, CKadelPasnCommon* common) 
 
 void CKadelLayerChDlg::HideRows() {
   if (!GetSafeHwnd()) return;
+  EnableScrollBar(SB_VERT, ESB_DISABLE_BOTH);
   for (int r = 0; r < kRows; ++r) {
     CWnd* controls[] = {&m_label[r], &m_port[r], &m_channel[r], &m_spin[r], &m_msb[r], &m_lsb[r], &m_program[r]};
     for (CWnd* c : controls) c->ShowWindow(SW_HIDE);
@@ -147,6 +149,7 @@ void CKadelLayerChDlg::Refresh() {
   m_max = count > kRows ? count - kRows : 0;
   SetScrollRange(SB_VERT, 0, m_max, FALSE);
   SetScrollPos(SB_VERT, 0);
+  EnableScrollBar(SB_VERT, m_max > 0 ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
   for (int r = 0; r < std::min(count, kRows); ++r) FillRow(r, r);
 }
 

@@ -243,6 +243,7 @@ END_MESSAGE_MAP()
 BOOL CKadelLabel::Create(CWnd* parent, UINT id, const RECT& rect, COLORREF back, COLORREF text) {
   // A window of its own rather than the toolkit's label, which would paint in its own colours.
   m_textColor = text;
+  m_enabledTextColor = text;
   m_bkColor = back;
   return CWnd::CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, rect, parent, id);
 }
@@ -279,6 +280,25 @@ void CKadelLabel::OnPaint() {
 void CKadelLabel::SetText(const CString& text) {
   SetWindowText(text);
   Repaint();
+}
+
+CString CKadelLabel::GetText() const {
+  CString text;
+  if (GetSafeHwnd()) GetWindowText(text);
+  return text;
+}
+
+void CKadelLabel::Enable(BOOL enable) {
+  const bool enabled = !GetSafeHwnd() || IsWindowEnabled();
+  if (enable) {
+    m_textColor = m_enabledTextColor;
+  } else if (enabled) {
+    // Only a label still enabled keeps its colour: a second disable would keep the grey.
+    m_enabledTextColor = m_textColor;
+    m_textColor = ::GetSysColor(COLOR_BTNFACE);
+  }
+  Repaint();
+  if (GetSafeHwnd()) EnableWindow(enable);
 }
 
 }  // namespace zep::kadel::ui

@@ -85,6 +85,9 @@ class CKadelLabel : public CKadelColorLabel {
  public:
   BOOL Create(CWnd* parent, UINT id, const RECT& rect, COLORREF back, COLORREF text);
   void SetText(const CString& text);
+  CString GetText() const;
+  // Disabled, the text takes the button face's colour; enabled again, the colour it had.
+  void Enable(BOOL enable);
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
@@ -94,6 +97,7 @@ class CKadelLabel : public CKadelColorLabel {
 
  private:
   CFont m_font;
+  COLORREF m_enabledTextColor = RGB(255, 255, 255);
 };
 
 }  // namespace zep::kadel::ui

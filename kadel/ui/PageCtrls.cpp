@@ -191,6 +191,14 @@ void CKadelValueEdit::OnKillFocus(CWnd* next) {
 
 BOOL CKadelValueEdit::OnMouseWheel(UINT, short, CPoint) { return static_cast<BOOL>(Default()); }
 
+HBRUSH CKadelValueEdit::CtlColor(CDC* dc) {
+  if (dc) {
+    dc->SetTextColor(m_textColor);
+    dc->SetBkColor(m_backColor);
+  }
+  return static_cast<HBRUSH>(m_backBrush.GetSafeHandle());
+}
+
 // ---------------------------------------------------------------- the number box
 
 BEGIN_MESSAGE_MAP(CKadelValueBox, CWnd)
@@ -204,6 +212,7 @@ BEGIN_MESSAGE_MAP(CKadelValueBox, CWnd)
   ON_WM_MOUSEACTIVATE()
   ON_NOTIFY(NM_KILLFOCUS, CKadelValueBox::kEditId, &CKadelValueBox::OnEditDone)
   ON_NOTIFY(NM_RETURN, CKadelValueBox::kEditId, &CKadelValueBox::OnEditDone)
+  ON_MESSAGE(WM_CTLCOLOREDIT, &CKadelValueBox::OnCtlColorEdit)
 END_MESSAGE_MAP()
 
 CKadelValueBox::~CKadelValueBox() {
@@ -365,7 +374,7 @@ void CKadelValueBox::BeginEdit() {
   if (m_edit.GetSafeHwnd()) m_edit.DestroyWindow();
   CRect client;
   GetClientRect(&client);
-  if (!m_edit.Create(WS_CHILD | WS_VISIBLE, client, this, kEditId)) return;
+  if (!m_edit.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, client, this, kEditId)) return;
   m_edit.SetFocus();
   if (m_editFont) m_edit.SetFont(m_editFont, TRUE);
   m_edit.SetWindowText(FormatValue());
@@ -383,6 +392,12 @@ void CKadelValueBox::EndEdit() {
   m_edit.SetBox(this);
   if (lastKey != kKeyEscape) SetValue(TypedSteps(text, m_step, false));
   NoFlickerInvalidate(this, TRUE);
+}
+
+LRESULT CKadelValueBox::OnCtlColorEdit(WPARAM dc, LPARAM edit) {
+  // The edit asks as it is shown, before its object may know its window.
+  if (::GetDlgCtrlID(reinterpret_cast<HWND>(edit)) != static_cast<int>(kEditId)) return Default();
+  return reinterpret_cast<LRESULT>(m_edit.CtlColor(CDC::FromHandle(reinterpret_cast<HDC>(dc))));
 }
 
 void CKadelValueBox::OnEditDone(NMHDR*, LRESULT* result) {

@@ -53,6 +53,8 @@ class CKadelValueEdit : public CEdit {
   ~CKadelValueEdit() override { m_backBrush.DeleteObject(); }
   int LastKey() const { return m_lastKey; }
   void SetBox(CKadelValueBox* box) { m_box = box; }
+  // Its colours, orange on black, as its box answers the edit's question for them.
+  HBRUSH CtlColor(CDC* dc);
 
  protected:
   afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
@@ -102,6 +104,7 @@ class CKadelValueBox : public CWnd {
   afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hit, UINT message);
   afx_msg int OnMouseActivate(CWnd* top, UINT hit, UINT message);
   afx_msg void OnEditDone(NMHDR* header, LRESULT* result);
+  afx_msg LRESULT OnCtlColorEdit(WPARAM dc, LPARAM edit);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -127,6 +127,7 @@ BEGIN_MESSAGE_MAP(CProcDialog, CFormView)
   ON_COMMAND(kChoiceButton, &CProcDialog::OnInstMenu)
   ON_COMMAND(kChoiceButton + 1, &CProcDialog::OnGenreMenu)
   ON_COMMAND(kChoiceButton + 2, &CProcDialog::OnTypeMenu)
+  ON_COMMAND(kTempoSwitch, &CProcDialog::OnTempoCheck)
   ON_MESSAGE(WM_KADEL_VALUE_SHOWN, &CProcDialog::OnValueChanged)
   ON_MESSAGE(WM_KADEL_SWITCHED, &CProcDialog::OnSwitchChanged)
   ON_MESSAGE(WM_KADEL_NOTE_SHOWN, &CProcDialog::OnNoteValueChanged)
@@ -425,6 +426,12 @@ void CProcDialog::SyncChoiceButtons() {
 void CProcDialog::UpdateMenuLabel(int index) {
   if (index < 0 || index > 2 || !m_choiceLabel[index].GetSafeHwnd()) return;
   m_choiceLabel[index].SetText(m_lists[index]->GetCount() > 0 ? m_menuBtn[index].GetCurText() : CString());
+}
+
+// The template's own tempo check box, hidden under the drawn switch: its state is the rit switch.
+void CProcDialog::OnTempoCheck() {
+  auto* box = static_cast<CButton*>(GetDlgItem(kTempoSwitch));
+  if (box && m_pDoc) m_pDoc->Params().tempo.m_RitSw = box->GetCheck();
 }
 
 LRESULT CProcDialog::OnMenuPick(WPARAM wParam, LPARAM) {

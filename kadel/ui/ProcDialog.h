@@ -271,6 +271,7 @@ class CProcDialog : public CFormView, public CKadelProcView, public CKadelCurveD
   afx_msg void OnInstMenu() { UpdateMenuLabel(0); }
   afx_msg void OnGenreMenu() { UpdateMenuLabel(1); }
   afx_msg void OnTypeMenu() { UpdateMenuLabel(2); }
+  afx_msg void OnTempoCheck();
   DECLARE_MESSAGE_MAP()
 
  private:

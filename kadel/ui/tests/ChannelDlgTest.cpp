@@ -145,9 +145,11 @@ TEST_F(ChannelDialog, TenEntriesScrollAndShowTheSongsVoice) {
   ASSERT_TRUE(rows.Create(CKadelLayerChDlg::kTemplate, &top));
   rows.SetSep(&sep);
   ASSERT_EQ(rows.m_port[0].GetCount(), 2);
+  EXPECT_FALSE(ArrowsOn(rows));
   rows.ShowBlocks(&blocks);
   ASSERT_EQ(rows.GetLayerInfo()->GetCount(), 10);
   EXPECT_EQ(rows.GetScrollMax(), 1);
+  EXPECT_TRUE(ArrowsOn(rows));
   EXPECT_EQ(TextOf(rows.m_label[0]), "No.1");
   EXPECT_EQ(TextOf(rows.m_channel[8]), "9");
   // Only the second row's channel has a voice in the song: program 127 shows as 128.
@@ -179,6 +181,16 @@ TEST_F(ChannelDialog, TenEntriesScrollAndShowTheSongsVoice) {
   rows.m_port[2].SetCurSel(1);
   rows.ChoosePort(2);
   for (POSITION p = blocks.GetHeadPosition(); p;) EXPECT_EQ(blocks.GetNext(p)->GetOwner()->GetPort(), 1u);
+  // Nine entries fit the rows: nothing to scroll. No list at all hides the rows.
+  CKadelBlkList nine;
+  for (int i = 0; i < 9; ++i) nine.AddTail(blocks.GetAt(blocks.FindIndex(i)));
+  rows.ShowBlocks(&nine);
+  EXPECT_FALSE(ArrowsOn(rows));
+  rows.ShowBlocks(&blocks);
+  ASSERT_TRUE(ArrowsOn(rows));
+  rows.ShowBlocks(nullptr);
+  EXPECT_FALSE(ArrowsOn(rows));
+  EXPECT_FALSE(Shown(rows.m_label[0]));
   rows.DestroyWindow();
 }
 

@@ -112,4 +112,29 @@ TEST_F(MenuButtons, TheListOperationsKeepTheirBounds) {
   none.DestroyWindow();
 }
 
+TEST_F(MenuButtons, AChoiceLabelGreysWhileDisabledAndGetsItsColourBack) {
+  ASSERT_TRUE(top.GetSafeHwnd());
+  const COLORREF green = RGB(0, 255, 213), face = ::GetSysColor(COLOR_BTNFACE);
+  CKadelLabel label;
+  ASSERT_TRUE(label.Create(&top, 2015, CRect(19, 24, 156, 36), RGB(0, 0, 0), green));
+  label.SetText("Strings");
+  struct Step {
+    const char* what;
+    BOOL enable;
+    COLORREF text;
+  } steps[] = {
+      {"disabled", FALSE, face},
+      {"disabled again", FALSE, face},  // the grey is not taken for the label's own colour
+      {"enabled", TRUE, green},
+      {"enabled again", TRUE, green},
+  };
+  for (const Step& s : steps) {
+    label.Enable(s.enable);
+    EXPECT_EQ(label.GetTextColor(), s.text) << s.what;
+    EXPECT_EQ(label.IsWindowEnabled() != FALSE, s.enable != FALSE) << s.what;
+    EXPECT_EQ(label.GetText().str(), "Strings") << s.what;
+  }
+  label.DestroyWindow();
+}
+
 }  // namespace

@@ -281,6 +281,34 @@ TEST_F(PageControls, TheInPlaceEditTakesTypedNumbers) {
   EXPECT_EQ(whole.GetIntValue(), 12);
 }
 
+TEST_F(PageControls, TheInPlaceEditIsOrangeOnBlack) {
+  CProcDialog* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  CSliderGroup g;
+  ASSERT_TRUE(g.Create(panel, CRect(300, 400, 356, 416), 7008, 0, 0, nullptr, nullptr, 5060, 7, 0));
+  g.SetRange(0, 100, 1.0);
+  g.SetValue(88);
+  top.ShowWindow(SW_SHOWNA);
+  Pump();
+  CKadelValueBox& box = g.m_valueBox;
+  box.SendMessage(WM_LBUTTONDBLCLK, 0, At(2, 2));
+  ASSERT_TRUE(box.Edit().GetSafeHwnd());
+  box.Edit().SetSel(0, 0);  // the selected digits would show in the selection's colours
+  AfxProcessEvents(50);
+  const CWindowImage image = AfxGrabWindow(box.Edit().GetSafeHwnd());
+  ASSERT_FALSE(image.IsNull());
+  // Every pixel is the black ground or lies nearer orange than it: the digits, smoothed.
+  int black = 0, orange = 0;
+  for (uint32_t p : image.pixels) {
+    const int r = (p >> 16) & 0xFF, gr = (p >> 8) & 0xFF, b = p & 0xFF;
+    if ((p & 0xFFFFFF) == 0) ++black;
+    else if (r >= gr && gr >= b && b < 64 && r > 128) ++orange;
+  }
+  EXPECT_GT(black, static_cast<int>(image.pixels.size()) / 2);
+  EXPECT_GT(orange, 0);
+  box.EndEdit();
+}
+
 TEST_F(PageControls, ThePatternEditorSnapsItsHandlesAndTogglesCells) {
   CProcDialog* panel = Open();
   ASSERT_NE(panel, nullptr);
@@ -690,6 +718,14 @@ TEST_F(PageValues, SelectorsSwitchesAndThePatternStore) {
     Pump();
     EXPECT_EQ(*s.member, before ? 0 : 1) << s.id;
     EXPECT_EQ(set.groove.m_bGrooveOn, grooveOn) << s.id;
+  }
+  // The template's hidden tempo check box sets the rit switch to its own state.
+  auto* check = static_cast<CButton*>(panel->GetDlgItem(5013));
+  ASSERT_NE(check, nullptr);
+  for (int state : {BST_CHECKED, BST_UNCHECKED}) {
+    check->SetCheck(state);
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(5013, BN_CLICKED), reinterpret_cast<LPARAM>(check->GetSafeHwnd()));
+    EXPECT_EQ(set.tempo.m_RitSw, state == BST_CHECKED ? 1 : 0) << state;
   }
 }
 

@@ -85,6 +85,12 @@ inline std::string TextOf(CWnd& w) {
   return s.str();
 }
 inline bool Shown(CWnd& w) { return w.GetSafeHwnd() && (w.GetStyle() & WS_VISIBLE); }
+// Whether the window's own vertical scroll bar shows with its arrows on.
+inline bool ArrowsOn(const CWnd& w) {
+  SCROLLBARINFO info{sizeof(SCROLLBARINFO)};
+  return w.GetScrollBarInfo(OBJID_VSCROLL, &info) && info.rgstate[0] == 0 && info.rgstate[1] == 0 &&
+         info.rgstate[5] == 0;
+}
 
 class ClientSite : public zep::com::Implements<IMPClientSite> {
  public:

@@ -73,13 +73,6 @@ TEST(TimeRangeText, OverlapIsJudgedInListOrder) {
   }
 }
 
-// Whether the list's own scroll bar shows with its arrows on.
-bool ArrowsOn(const CWnd& list) {
-  SCROLLBARINFO info{sizeof(SCROLLBARINFO)};
-  return list.GetScrollBarInfo(OBJID_VSCROLL, &info) && info.rgstate[0] == 0 && info.rgstate[1] == 0 &&
-         info.rgstate[5] == 0;
-}
-
 class TimeRanges : public PanelFixture {
  protected:
   // The panel after one run of the accent rules over the phrase song.

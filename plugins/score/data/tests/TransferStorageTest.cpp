@@ -43,7 +43,10 @@ class Transfer : public ScoreCommandTest {
     m_file->Release();
     m_file = nullptr;
   }
-  HRESULT Copy(std::initializer_list<std::pair<LONG, LONG>> targets, POSITION plain = nullptr) {
+  // The selection written as the staff window copies it; a length or velocity other than -1
+  // goes through the form that overrides them.
+  HRESULT Copy(std::initializer_list<std::pair<LONG, LONG>> targets, POSITION plain = nullptr, LONG length = -1,
+               LONG velocity = -1) {
     return StaffCommand([&] {
       NOTEDATA n{};
       n.lineId = -1;
@@ -53,12 +56,15 @@ class Transfer : public ScoreCommandTest {
       if (plain) {
         EXPECT_EQ(m_data->AddEditTarget(m_midi, m_block, plain, -1, -1, n), S_OK);
       }
-      return m_data->WriteTransferStorage(m_file, 2000, "Sel", 0, 60);
+      if (length == -1 && velocity == -1) return m_data->WriteTransferStorage(m_file, 2000, "Sel", 0, 60);
+      return m_data->WriteTransferStorageEx(m_file, 2000, "Sel", 0, 60, length, velocity);
     });
   }
-  HRESULT Paste(LONG baseTime, LONG pitch) {
+  // The user's paste, or with `byUser` false the paste the host makes of its own.
+  HRESULT Paste(LONG baseTime, LONG pitch, bool byUser = true) {
     EXPECT_EQ(Song().EventList()->BeginEdit(1, u"Paste"), S_OK);
-    const HRESULT hr = m_data2->ReadTransferStorageUser(m_file, m_midi, m_block, baseTime, "Sel", pitch);
+    const HRESULT hr = byUser ? m_data2->ReadTransferStorageUser(m_file, m_midi, m_block, baseTime, "Sel", pitch)
+                              : m_data->ReadTransferStorage(m_file, m_midi, m_block, baseTime, "Sel", pitch);
     EXPECT_EQ(Song().EventList()->EndEdit(TRUE), S_OK);
     return hr;
   }
@@ -173,6 +179,71 @@ TEST_F(Transfer, AStorageWithoutGroupsPastesNothing) {
   ASSERT_NO_FATAL_FAILURE(DropStream(u"Score Event"));
   EXPECT_EQ(Paste(4000, -1), E_FAIL);
   EXPECT_EQ(EventsFrom(4000), std::vector<SongNote>{});
+}
+
+TEST_F(Transfer, OnlyTheUsersPasteMarksItsEventsAsTheUsers) {
+  m_score->m_nClientLevel = 2;
+  CArt* g = NoteGroup(m_score, m_midi, m_block, 2000, {{0, 60, 10}});
+  ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+  const POSITION plain = PlainNote(300, 72);
+  ASSERT_EQ(Copy({{g->m_art, 0}}, plain), S_OK);
+  Listen(m_score);
+  struct Row {
+    bool byUser;
+    LONG at;
+    DWORD state;
+    GUID heard;
+  };
+  const Row rows[] = {{true, 4000, 4, SCORENOTIFY_ATTACH}, {false, 5000, 0, SCORENOTIFY_ATTACH_HOST}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.byUser ? "the user's paste" : "the host's paste");
+    m_log->m_entries.clear();
+    ASSERT_EQ(Paste(row.at, -1, row.byUser), S_OK);
+    // The group's own events come back as they were copied, the plain note beside them.
+    const std::vector<SongNote> want = {{row.at, MPEVENT_NOTE, 60, 90, row.state, Newest()->m_art},
+                                        {row.at + 220, MPEVENT_NOTE, 72, 77, row.state, -1}};
+    std::vector<SongNote> got;
+    for (const auto& e : EventsFrom(row.at))
+      if (e.time < row.at + 1000) got.push_back(e);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(m_log->Kinds(), std::vector<GUID>{row.heard});
+  }
+  // After the host's paste the score's own writes are the user's again.
+  CArt* later = NoteGroup(m_score, m_midi, m_block, 7000, {{0, 62, 10}});
+  ASSERT_EQ(Write(m_score, m_midi, m_block, later), 1);
+  EXPECT_EQ(EventsFrom(7000), (std::vector<SongNote>{{7000, MPEVENT_NOTE, 62, 90, 4, later->m_art}}));
+}
+
+TEST_F(Transfer, ACopyCanGiveItsNotesOneLengthAndVelocity) {
+  struct Row {
+    LONG length, velocity;
+    DWORD notatedLength;
+    BYTE notatedVelocity;
+    BYTE plainVelocity;
+  };
+  // Both values reach the notated notes only together; a plain note takes each on its own.
+  const Row rows[] = {{240, 33, 240, 33, 33}, {240, -1, 10, 90, 90}, {-1, 33, 10, 90, 33}};
+  LONG at = 3000;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "length " << row.length << ", velocity " << row.velocity);
+    CArt* g = NoteGroup(m_score, m_midi, m_block, 2000, {{0, 60, 10}, {0, 67, 10}});
+    static_cast<CNote*>(g->GetItem(0))->m_accent = 1;  // the second has no notation: a plain note
+    ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+    ASSERT_EQ(Copy({{g->m_art, 0}, {g->m_art, 1}}, nullptr, row.length, row.velocity), S_OK);
+    ASSERT_EQ(Paste(at, -1), S_OK);
+    CArt* pasted = Newest();
+    ASSERT_EQ(pasted->m_objects.GetCount(), 1);
+    const auto* n = static_cast<CNote*>(pasted->GetItem(0));
+    EXPECT_EQ(n->m_length, row.notatedLength);
+    EXPECT_EQ(n->m_velocity, row.notatedVelocity);
+    std::vector<SongNote> got;
+    for (const auto& e : EventsFrom(at))
+      if (e.time < at + 1000) got.push_back(e);
+    std::sort(got.begin(), got.end(), [](const SongNote& a, const SongNote& b) { return a.key < b.key; });
+    EXPECT_EQ(got, (std::vector<SongNote>{{at, MPEVENT_NOTE, 60, row.notatedVelocity, 4, pasted->m_art},
+                                          {at, MPEVENT_NOTE, 67, row.plainVelocity, 4, -1}}));
+    at += 1500;
+  }
 }
 
 }  // namespace
