@@ -56,6 +56,9 @@
 namespace {
 
 using waveblendtest::BinDir;
+using waveblendtest::BoxHook;
+using waveblendtest::ModuleBoxes;
+using waveblendtest::RecordModuleBoxes;
 
 using waveblendtest::App;
 
@@ -496,22 +499,6 @@ TEST_F(HostedMixer, AChannelWithoutAnInputTakesTheSongsFirstOne) {
   }
 }
 
-namespace {
-std::vector<std::string> g_boxes;
-int RecordBox(const char* text, const char*, UINT) {
-  g_boxes.emplace_back(text ? text : "");
-  return 1;
-}
-// The window layer's message-box hook, found through the module that shows the boxes.
-using BoxHook = void (*)(int (*)(const char*, const char*, UINT));
-// The module's boxes recorded in g_boxes from here on; the hook, to set another (null: not found).
-BoxHook RecordModuleBoxes(void* module) {
-  auto hook = reinterpret_cast<BoxHook>(dlsym(module, "_Z20AfxSetMessageBoxHookPFiPKcS0_jE"));
-  g_boxes.clear();
-  if (hook) hook(&RecordBox);
-  return hook;
-}
-}  // namespace
 
 // The track window's stereo link of an odd channel pairs the strip before it: when that one is
 // locked against pairing the user is told, and nothing is paired.
@@ -525,7 +512,7 @@ TEST_F(HostedMixer, ALinkOfAChannelLockedAgainstPairingIsRefusedAndTold) {
   const DWORD join[2] = {1, 4};
   EXPECT_EQ(mixer->SetChannel(3, MIXER_SET_JOIN, join), S_OK);
   hook(&ReportBox);
-  EXPECT_EQ(g_boxes, std::vector<std::string>{"This operation is locked."});
+  EXPECT_EQ(ModuleBoxes(), std::vector<std::string>{"This operation is locked."});
   MixerChannelRecord r{};
   for (int c : {2, 3}) {
     ASSERT_EQ(mixer->GetChannel(c, &r), S_OK);
@@ -1556,7 +1543,7 @@ TEST_F(HostedMixer, ThePagesHelpHandsTheManualBesideTheModuleToTheDesktopsOpener
   ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
   EXPECT_EQ(shown.object->Help(nullptr), S_OK);
   hook(&ReportBox);
-  EXPECT_EQ(g_boxes, std::vector<std::string>{});
+  EXPECT_EQ(ModuleBoxes(), std::vector<std::string>{});
   const std::vector<std::string> told =
       opener.WaitFor(1, [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }, 300);
   ASSERT_FALSE(told.empty()) << "the opener was given nothing";
@@ -1577,7 +1564,7 @@ TEST_F(HostedMixer, SoftSynthRackSaysItsWindowPlugInIsNotInstalled) {
   ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
   const size_t instances = doc.GetMasterPluginManager()->Instances().GetCount();
   ::SendMessage(shown.page, WM_COMMAND, 27223, 0);
-  const std::vector<std::string> boxes = g_boxes;
+  const std::vector<std::string> boxes = ModuleBoxes();
   hook(&ReportBox);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("not installed"), std::string::npos) << boxes[0];
@@ -1878,13 +1865,13 @@ TEST_F(HostedMixer, CopyAndPasteTakeTheSelectionAndNoCommandActsWhileANameIsType
   page->SendMessage(WM_COMMAND, 27238, 0);
   ::SendMessage(shown.master, WM_COMMAND, 27219, 0);  // Tab: CH1 selected
   page->SendMessage(WM_COMMAND, 27239, 0);
-  EXPECT_EQ(g_boxes, std::vector<std::string>{"Cannot paste to a module of a different type."});
-  g_boxes.clear();
+  EXPECT_EQ(ModuleBoxes(), std::vector<std::string>{"Cannot paste to a module of a different type."});
+  ModuleBoxes().clear();
   page->SendMessage(WM_COMMAND, 27238, 0);
   channels->SendMessage(WM_COMMAND, 27210, 0);  // Right: CH2 selected
   refreshed(0, 0);
   page->SendMessage(WM_COMMAND, 27239, 0);
-  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_TRUE(ModuleBoxes().empty());
   EXPECT_TRUE(refreshed(16, 1)) << "CH2 refreshed";
 
   // CH2's name opened for typing (Down twice: automation, then the name; Enter opens it).

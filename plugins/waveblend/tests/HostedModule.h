@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginManager.h"
@@ -19,6 +20,28 @@ namespace waveblendtest {
 inline std::string BinDir() {
   const char* dir = std::getenv("ZEP_BIN_DIR");
   return dir ? dir : ".";
+}
+
+// The texts of the message boxes the module showed since RecordModuleBoxes.
+inline std::vector<std::string>& ModuleBoxes() {
+  static std::vector<std::string> boxes;
+  return boxes;
+}
+// The window layer's message-box hook, found through the module that shows the boxes: a module
+// can hold its own copy of the layer, whose hook the test program's would not set.
+using BoxHook = void (*)(int (*)(const char*, const char*, UINT));
+// The module's boxes recorded in ModuleBoxes from here on, each answered 1; the hook, to set
+// another (null: not found).
+inline BoxHook RecordModuleBoxes(void* module) {
+  auto hook = reinterpret_cast<BoxHook>(dlsym(module, "_Z20AfxSetMessageBoxHookPFiPKcS0_jE"));
+  ModuleBoxes().clear();
+  if (hook) {
+    hook([](const char* text, const char*, UINT) {
+      ModuleBoxes().emplace_back(text ? text : "");
+      return 1;
+    });
+  }
+  return hook;
 }
 
 class HostedModule {

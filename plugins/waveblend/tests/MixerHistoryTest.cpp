@@ -262,12 +262,6 @@ TEST_F(MixerHistory, ANewEffectsEditorShowsItsProgramInit) {
 
 // A DMO effect without property pages of its own offers Edit... in its slot's menu, which says
 // that the effect has no page, with the effect's name, and opens no editor.
-std::vector<std::string> g_pageBoxes;
-int KeepPageBox(const char* text, const char*, UINT) {
-  g_pageBoxes.push_back(text ? text : "");
-  return IDOK;
-}
-
 TEST_F(MixerHistory, EditingAnEffectWithoutPagesSaysItHasNone) {
   void* fixtures = dlopen((BinDir() + "/dmofixtures/zep_dmo_fixtures.so").c_str(), RTLD_NOW);
   ASSERT_NE(fixtures, nullptr) << dlerror();
@@ -284,11 +278,11 @@ TEST_F(MixerHistory, EditingAnEffectWithoutPagesSaysItHasNone) {
   ShownPage shown;
   ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
   Settle();
-  g_pageBoxes.clear();
-  AfxSetMessageBoxHook(KeepPageBox);
+  const BoxHook hook = RecordModuleBoxes(m_hosted.Module());
+  ASSERT_NE(hook, nullptr);
   ChooseFromMastersFirstInsert(shown.master, {kDmoEffectFirst, kEditEffect});
-  AfxSetMessageBoxHook(nullptr);
-  EXPECT_EQ(g_pageBoxes, std::vector<std::string>{"Unable to find a page (Float gain)"});
+  hook(nullptr);
+  EXPECT_EQ(ModuleBoxes(), std::vector<std::string>{"Unable to find a page (Float gain)"});
   EXPECT_EQ(g_dialogs, 0) << "no editor";
   int visible = 0;
   ::EnumWindows(
