@@ -24,17 +24,22 @@ TEST(KadelGuitarRun, AChordHoldsTheNotesWithinItsMargin) {
     std::vector<std::pair<int64_t, int64_t>> notes;
     std::vector<double> heads;
     std::vector<int> sizes;
+    double tolerance = 0.04;
   } cases[] = {
       {{{0, 400}, {19, 400}}, {1, 0}, {2, 2}},
       {{{0, 400}, {20, 400}}, {1, 1}, {1, 1}},
       {{{0, 400}, {5, 400}, {10, 400}, {480, 400}}, {1, 0, 0, 1}, {3, 3, 3, 1}},
       {{{0, 400}}, {1}, {1}},
+      // Without a margin only the notes at the head's own time are its chord.
+      {{{0, 400}, {0, 400}, {1, 400}}, {1, 0, 1}, {2, 2, 1}, 0.0},
   };
   for (const Case& c : cases) {
     RuleRun r({});
-    for (auto [onset, length] : c.notes) r.notes.push_back(r.t.w.Note(onset, 60, 80, length));
+    for (auto [onset, length] : c.notes)
+      r.notes.push_back(r.t.w.Note(onset, static_cast<BYTE>(60 + r.notes.size()), 80, length));
     r.t.w.wrk.Renumber();
     CKadelRulPrmSet params;
+    params.beat.chordTolerance = c.tolerance;
     ASSERT_EQ(r.Load(params, {114, 22, 127}), 0);
     EXPECT_TRUE(r.loader.said.empty());
     ASSERT_EQ(r.mgr.Create(), 0);
