@@ -287,6 +287,38 @@ TEST(KadelVibratoRun, ALongNoteFallingThenRisingGlidesDown) {
   }
 }
 
+// With the phrase switch on, the falling glissando wants the next note soon after it (set 34),
+// the note after that right behind the next one (set 35) and a rest after the long note (set 36);
+// with it off none of the three stops the note.
+TEST(KadelVibratoRun, ThePhraseSwitchAsksForTheNotesToFollowClosely) {
+  struct Case {
+    const char* what;
+    int64_t longLength, nextLength, afterAt;
+    bool hitWithSwitch;
+  } cases[] = {
+      {"rest after, close notes", 1780, 450, 2400, true},
+      {"a gap of 80 ticks before the last note", 1780, 400, 2400, false},
+      {"no rest after the long note", 1900, 450, 2400, false},
+      {"the last note 1020 ticks after the next", 1780, 1000, 2940, false},
+  };
+  for (const Case& c : cases)
+    for (int8_t phrase : {0, 1}) {
+      RuleRun r({});
+      for (auto [at, key, length] : {std::tuple<int64_t, BYTE, int64_t>{0, 64, c.longLength}, {1920, 62, c.nextLength},
+                                     {c.afterAt, 64, 400}})
+        r.notes.push_back(r.t.w.Note(at, key, 80, length));
+      r.t.w.wrk.Renumber();
+      CKadelRulPrmSet params;
+      params.vibrato.m_bGmPhrase = phrase;
+      ASSERT_EQ(r.Load(params, {114, 22, 127, 19, 34, 35, 36, 105}), 0) << c.what;
+      EXPECT_TRUE(r.loader.said.empty()) << c.what;
+      ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+      const bool hit = phrase == 0 || c.hitWithSwitch;
+      EXPECT_EQ(r.Prob(105)[0], hit ? 1.0 : 0.0) << c.what << " switch " << int{phrase};
+      EXPECT_EQ(Count(r, "\"Sdn5nt.mid\""), hit ? 1 : 0) << c.what << " switch " << int{phrase};
+    }
+}
+
 TEST(KadelVibratoRun, ATwoNoteChordGlidesOnEachString) {
   // A two-note chord before a rest: both notes glide on two strings, the later-ending alone on one.
   for (bool twoStrings : {true, false}) {
