@@ -265,4 +265,35 @@ TEST(KadelStrokeRun, BassNotesOnTheLowerStringsRingOnWithinAPhrase) {
   EXPECT_EQ(r.NoteInfo(1), (std::vector<int>{956, 200, 476, 200, 200}));
 }
 
+// A silence of exactly the group time times the phrase-cut rate (480 x 2.1 = 1008 ticks) already
+// breaks the phrase, and a bass note is held on only to a length above 0 once the gap of 4 ticks
+// is taken off.
+TEST(KadelStrokeRun, ABassNoteRingsOnOnlyWithinThePhraseAndBeyondTheGap) {
+  struct Case {
+    const char* what;
+    int64_t nextAt;
+    int held;
+  } cases[] = {
+      {"a silence of 1007 ticks", 1687, 1203},
+      {"a silence of 1008 ticks", 1688, 200},
+      {"the next note 5 ticks later", 485, 1},
+      {"the next note 4 ticks later", 484, 200},
+  };
+  for (const Case& c : cases) {
+    RuleRun r{std::vector<int>{}};
+    for (int64_t at : {int64_t{480}, c.nextAt}) {
+      r.notes.push_back(r.t.w.Note(at, 40, 80, 200));
+      r.notes.back()->SetFngrInfo(0, 5, 0, 0);
+    }
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    const std::string lowestVoice = "\n\n#set:167\n#name:lowestVoice\n#dir:0\n#prob:1\n";
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 173, 174}, SubText(params, 19) + lowestVoice), 0) << c.what;
+    EXPECT_TRUE(r.loader.said.empty()) << c.what;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+    EXPECT_EQ(r.Prob(173), (std::vector<double>{1, 1})) << c.what;
+    EXPECT_EQ(r.NoteInfo(1)[0], c.held) << c.what;
+  }
+}
+
 }  // namespace
