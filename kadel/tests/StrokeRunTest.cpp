@@ -239,6 +239,9 @@ TEST(KadelStrokeRun, ChordsCountedInTheirMeasureAndStrokedChordsMeanVelocity) {
   EXPECT_EQ(mean, (std::vector<double>{73 + 2.0 / 3, 93 + 2.0 / 3, 43 + 2.0 / 3, 113 + 2.0 / 3}));
 }
 
+// A stand-in for the lowest-voice set: every note is of the lowest voice.
+const std::string kLowestVoice = "\n\n#set:167\n#name:lowestVoice\n#dir:0\n#prob:1\n";
+
 TEST(KadelStrokeRun, BassNotesOnTheLowerStringsRingOnWithinAPhrase) {
   // Single notes, all of the lowest voice (a stand-in gives them that set's mark), on the strings
   // given (0 the highest); the last comes after a phrase break.
@@ -254,8 +257,7 @@ TEST(KadelStrokeRun, BassNotesOnTheLowerStringsRingOnWithinAPhrase) {
   }
   r.t.w.wrk.Renumber();
   CKadelRulPrmSet params;
-  const std::string lowestVoice = "\n\n#set:167\n#name:lowestVoice\n#dir:0\n#prob:1\n";
-  ASSERT_EQ(r.Load(params, {114, 22, 127, 173, 174}, SubText(params, 19) + lowestVoice), 0);
+  ASSERT_EQ(r.Load(params, {114, 22, 127, 173, 174}, SubText(params, 19) + kLowestVoice), 0);
   EXPECT_TRUE(r.loader.said.empty());
   ASSERT_EQ(r.mgr.Create(), 0);
   // String 2 is above the lowest bass string (3): not a bass note.
@@ -287,8 +289,7 @@ TEST(KadelStrokeRun, ABassNoteRingsOnOnlyWithinThePhraseAndBeyondTheGap) {
     }
     r.t.w.wrk.Renumber();
     CKadelRulPrmSet params;
-    const std::string lowestVoice = "\n\n#set:167\n#name:lowestVoice\n#dir:0\n#prob:1\n";
-    ASSERT_EQ(r.Load(params, {114, 22, 127, 173, 174}, SubText(params, 19) + lowestVoice), 0) << c.what;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 173, 174}, SubText(params, 19) + kLowestVoice), 0) << c.what;
     EXPECT_TRUE(r.loader.said.empty()) << c.what;
     ASSERT_EQ(r.mgr.Create(), 0) << c.what;
     EXPECT_EQ(r.Prob(173), (std::vector<double>{1, 1})) << c.what;
