@@ -297,4 +297,44 @@ TEST(KadelStrokeRun, ABassNoteRingsOnOnlyWithinThePhraseAndBeyondTheGap) {
   }
 }
 
+
+// Soft strummed chords are thinned: the first-ranked note (the highest, without the high-string
+// priority) is tied to the same rank of the chord before when that one is louder. The stages
+// follow the softest and loudest chord means of the piece, so a piece of equal chords thins none.
+TEST(KadelStrokeRun, ASoftChordTiesItsTopNoteToTheLouderChordBefore) {
+  struct Case {
+    const char* what;
+    BYTE velos[3];
+    std::vector<double> thinned;
+  } cases[] = {
+      {"a soft chord between loud ones", {100, 50, 100}, {0, 1, 0}},
+      {"a soft chord after one as soft", {50, 50, 100}, {0, 0, 0}},
+      {"chords all alike", {100, 100, 100}, {0, 0, 0}},
+  };
+  const BYTE keys[3] = {64, 59, 55};
+  for (const Case& c : cases) {
+    RuleRun r{std::vector<int>{}};
+    for (int chord = 0; chord < 3; ++chord)
+      for (BYTE key : keys) r.notes.push_back(r.t.w.Note(240 + 480 * chord, key, c.velos[chord], 400));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 149, 146, 155, 280}, SubText(params, 19) + SubText(params, 20)), 0)
+        << c.what;
+    EXPECT_TRUE(r.loader.said.empty()) << c.what;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+    // The chord heads are the lowest notes, the third of each chord here.
+    const std::vector<double> all = r.Prob(280);
+    EXPECT_EQ((std::vector<double>{all[2], all[5], all[8]}), c.thinned) << c.what;
+    const std::vector<int> info = r.NoteInfo(9);
+    for (size_t n = 0; n < r.notes.size(); ++n) {
+      const bool tied = n % 3 == 0 && c.thinned[n / 3] > 0;
+      EXPECT_EQ((info[n] >> 23) & 1, tied ? 1 : 0) << c.what << " note " << n;
+      EXPECT_EQ((info[n] >> 25) & 1, tied ? 1 : 0) << c.what << " note " << n;
+    }
+    const int ties = c.thinned[0] + c.thinned[1] + c.thinned[2] > 0 ? 1 : 0;
+    int made = 0;
+    for (const std::string& line : r.Dump()) made += line.find("CKadelExpArrayTie(") != std::string::npos;
+    EXPECT_EQ(made, ties) << c.what;
+  }
+}
 }  // namespace
