@@ -105,6 +105,31 @@ TEST(KadelGuitarRun, ThePedalGoesDownAndUpAroundTheChords) {
   EXPECT_EQ(r.Prob(183).back(), 1);
 }
 
+// The pedal change on a second against the notes played keeps to the notes below the key limit,
+// and the first note always changes it, below the limit or not.
+TEST(KadelGuitarRun, ThePedalChangeOnASecondKeepsBelowTheKeyLimit) {
+  struct Case {
+    std::vector<BYTE> keys;
+    int8_t keyLimit;
+    std::vector<double> changes;
+  } cases[] = {
+      {{60, 64, 72, 69, 71}, 60, {1, 0, 0, 0, 0}},
+      {{60, 62, 61}, 50, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    RuleRun r({});
+    for (size_t k = 0; k < c.keys.size(); ++k)
+      r.notes.push_back(r.t.w.Note(480 * static_cast<int64_t>(k), c.keys[k], 80, 400));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    params.pedal.m_CloseIntvKey = c.keyLimit;
+    ASSERT_EQ(r.Load(params, {114, 181}), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(181), c.changes) << c.keys.size() << " notes, limit " << int{c.keyLimit};
+  }
+}
+
 }  // namespace
 
 namespace {
