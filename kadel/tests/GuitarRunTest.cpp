@@ -686,6 +686,40 @@ TEST(KadelGrooveRun, TheGateCutByMarksAndForEveryNote) {
   }
 }
 
+// Marks of the cut-same set (254) and of a cross-accent set (218), given here by stand-ins on the
+// first note: the cut-same rate replaces the cut-gate-all rate, the harmony rate replaces both,
+// and the chord after a cut-same chord gets the cut-same velocity change.
+TEST(KadelGrooveRun, TheGateCutRateByItsMarksAndTheVelocityAfterACutSameChord) {
+  auto firstNote = [](int set) {
+    return "\n\n#set:" + std::to_string(set) + "\n#name:mark\n#dir:0\n#val1:_thisEvnt.Time\n" +
+           "#func1:CKadelSrchValCmp( _val1, 0, 0, &_val2)\n#prob:_val2\n";
+  };
+  struct Case {
+    const char* what;
+    bool cutAll, accent;
+    std::vector<int> lengths;
+  } cases[] = {
+      // 480 - 240 x (1 - 0.84): the part above the base note is cut by the cut-same rate.
+      {"cut-same", false, false, {441, 240}},
+      {"cut-same and a cross accent", false, true, {480, 240}},
+      // The note after takes the cut-gate-all rate, 0.64 at tempo 120 held to 0.85.
+      {"cut-same while every note is cut", true, false, {441, 204}},
+  };
+  for (const Case& c : cases) {
+    RuleRun r({{0, 480}, {480, 240}});
+    CKadelRulPrmSet params;
+    params.groove.m_bCutGateAll = c.cutAll ? 1 : 0;
+    std::string marks = firstNote(254);
+    if (c.accent) marks += firstNote(218);
+    const std::string text = SetText(params, 114) + SetText(params, 22) + SetText(params, 127) + marks + SetText(params, 204);
+    ASSERT_EQ(r.Load(params, {}, text), 0) << c.what;
+    EXPECT_TRUE(r.loader.said.empty()) << c.what;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+    EXPECT_EQ(r.NoteInfo(1), c.lengths) << c.what;
+    EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{80, 68})) << c.what;
+  }
+}
+
 TEST(KadelBrassRun, AReleaseIntoSilenceOrIntoAShorterGap) {
   struct Case {
     std::vector<std::pair<int64_t, int64_t>> notes;
