@@ -589,6 +589,32 @@ void ExpectGrooveTexts(const std::vector<GrooveText>& cases, const std::function
   }
 }
 
+// With no random width the random timing moves each chord by its offset alone: the chord's
+// notes start that much later and end where they ended, and the chord before reaches them.
+TEST(KadelGrooveRun, RandomTimingMovesEachChordAndKeepsTheChordBeforeJoined) {
+  struct Case {
+    int16_t offset;
+    std::vector<int> onsets, lengths;
+  } cases[] = {
+      {5, {245, 245, 725, 725}, {400, 400, 395, 395}},
+      {-5, {235, 235, 715, 715}, {400, 400, 405, 405}},
+  };
+  for (const Case& c : cases) {
+    RuleRun r({});
+    for (auto [at, key] : {std::pair<int64_t, BYTE>{240, 60}, {240, 64}, {720, 62}, {720, 65}})
+      r.notes.push_back(r.t.w.Note(at, key, 80, 400));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    params.groove.m_nRandomWidth = 0;
+    params.groove.m_nRandomOffset = c.offset;
+    ASSERT_EQ(r.Load(params, {114, 202}), 0) << c.offset;
+    EXPECT_TRUE(r.loader.said.empty()) << c.offset;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.offset;
+    EXPECT_EQ(r.NoteInfo(0), c.onsets) << c.offset;
+    EXPECT_EQ(r.NoteInfo(1), c.lengths) << c.offset;
+  }
+}
+
 TEST(KadelGrooveRun, GateCutAndCrossAccentTextsPrintTheGroupsValues) {
   ExpectGrooveTexts({
       {"execution defaults", 204, [](CKadelRulPrmGroove&) {},
