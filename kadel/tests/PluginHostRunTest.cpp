@@ -794,6 +794,41 @@ TEST_F(PluginHostRun, AParameterFilesVelocityOffsetReachesTheSong) {
                                                                 "2880 67 80 900 0", "3840 72 80 900 0"}));
 }
 
+// Four sixteenths and a quarter at 960 ticks to the quarter.
+const char* const kSixteenthsCsv =
+    "0, 0, Header, 1, 2, 960\n"
+    "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+    "2, 0, Start_track\n"
+    "2, 960, Note_on_c, 0, 60, 80\n2, 1200, Note_off_c, 0, 60, 0\n"
+    "2, 1200, Note_on_c, 0, 62, 80\n2, 1440, Note_off_c, 0, 62, 0\n"
+    "2, 1440, Note_on_c, 0, 64, 80\n2, 1680, Note_off_c, 0, 64, 0\n"
+    "2, 1680, Note_on_c, 0, 65, 80\n2, 1920, Note_off_c, 0, 65, 0\n"
+    "2, 1920, Note_on_c, 0, 67, 80\n2, 2880, Note_off_c, 0, 67, 0\n"
+    "2, 2880, End_track\n0, 0, End_of_file\n";
+
+class PluginHostRunSixteenths : public PluginHostRun {
+ protected:
+  PluginHostRunSixteenths() { m_csv = kSixteenthsCsv; }
+};
+
+// Even sixteenths are swung by the swing rate: each pair's split moves from the middle to the
+// rate's share of the pair (0.6 of 480 ticks here), the first note ending and the second starting
+// there; the quarter after them is no target note and stays.
+TEST_F(PluginHostRunSixteenths, EvenSixteenthsAreSwungByTheRate) {
+  CKadelRulPrmSet preset;
+  EverythingOff(preset);
+  preset.groove.m_bSwingOn = 1;
+  preset.groove.m_dSwingRate = 0.6;
+  ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "swing"));
+  EXPECT_EQ(SavedNotes("swing.mid"), (std::vector<std::string>{"960 60 80 288 0", "1248 62 80 192 0",
+                                                               "1440 64 80 288 0", "1728 65 80 192 0",
+                                                               "1920 67 80 960 0"}));
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  EXPECT_EQ(SavedNotes("undone.mid"), (std::vector<std::string>{"960 60 80 240 0", "1200 62 80 240 0",
+                                                                "1440 64 80 240 0", "1680 65 80 240 0",
+                                                                "1920 67 80 960 0"}));
+}
+
 // A piano part at 960 ticks to the quarter: two three-note chords two beats apart, then a rest
 // and one last note.
 const char* const kPianoCsv =
