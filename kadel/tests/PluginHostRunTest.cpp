@@ -1076,6 +1076,33 @@ TEST_F(PluginHostRunStrings, StringNotesStartEarlierByTheirLength) {
                                                                 "7680 67 80 2400 0"}));
 }
 
+// The same strings part at tempo 60: a note of 600 ticks (300 to the plug-in's 480) counts as
+// twice that long, and one of 400 as 400.
+const char* const kSlowStringsCsv =
+    "0, 0, Header, 1, 2, 960\n"
+    "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 1000000\n1, 0, End_track\n"
+    "2, 0, Start_track\n2, 0, Program_c, 0, 48\n"
+    "2, 1920, Note_on_c, 0, 60, 80\n2, 2520, Note_off_c, 0, 60, 0\n"
+    "2, 3840, Note_on_c, 0, 64, 80\n2, 4240, Note_off_c, 0, 64, 0\n"
+    "2, 4240, End_track\n0, 0, End_of_file\n";
+
+class PluginHostRunSlowStrings : public PluginHostRun {
+ protected:
+  PluginHostRunSlowStrings() { m_csv = kSlowStringsCsv; }
+};
+
+TEST_F(PluginHostRunSlowStrings, AtTempo60ANoteCountsTwiceItsLength) {
+  CKadelRulPrmSet preset;
+  EverythingOff(preset);
+  preset.instrumentCategory = 2;
+  preset.strumTime.m_ChordVeloSw = 0;
+  ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "strTimeShift3"));
+  // The 300-tick note counts as 600, so the middle class takes it (generation 1) and moves it by
+  // its longer shift 49, halved by the tempo; the 200-tick note counts as 400, below 480: the
+  // short class moves it by its longer shift 38, halved too.
+  EXPECT_EQ(SavedNotes("slow.mid"), (std::vector<std::string>{"1870 60 80 600 1", "3802 64 80 400 0"}));
+}
+
 // Strings at 960 ticks to the quarter: a chord struck at once, then the same chord with its
 // notes 6 ticks apart, as a player strikes it.
 const char* const kStaggeredChordsCsv =
