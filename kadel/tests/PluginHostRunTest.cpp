@@ -829,6 +829,39 @@ TEST_F(PluginHostRunSixteenths, EvenSixteenthsAreSwungByTheRate) {
                                                                 "1920 67 80 960 0"}));
 }
 
+// Eighths at 960 ticks to the quarter.
+const char* const kEighthsCsv =
+    "0, 0, Header, 1, 2, 960\n"
+    "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+    "2, 0, Start_track\n"
+    "2, 960, Note_on_c, 0, 60, 80\n2, 1440, Note_off_c, 0, 60, 0\n"
+    "2, 1440, Note_on_c, 0, 62, 80\n2, 1920, Note_off_c, 0, 62, 0\n"
+    "2, 1920, Note_on_c, 0, 64, 80\n2, 2400, Note_off_c, 0, 64, 0\n"
+    "2, 2400, Note_on_c, 0, 65, 80\n2, 2880, Note_off_c, 0, 65, 0\n"
+    "2, 2880, Note_on_c, 0, 67, 80\n2, 3840, Note_off_c, 0, 67, 0\n"
+    "2, 3840, End_track\n0, 0, End_of_file\n";
+
+class PluginHostRunEighths : public PluginHostRun {
+ protected:
+  PluginHostRunEighths() { m_csv = kEighthsCsv; }
+};
+
+// The grooving note alone, its unit an eighth (half the grid time): each eighth is a unit note
+// followed one unit later by the next and is cut to 48 percent of the unit; the quarter that ends
+// the phrase keeps its whole unit and the cut unit for the rest.
+TEST_F(PluginHostRunEighths, UnitNotesAreCutAndThePhrasesLastNoteKeepsItsWholeUnits) {
+  CKadelRulPrmSet preset;
+  EverythingOff(preset);
+  preset.groove.m_bGrooveOn = 1;
+  preset.groove.m_bGroovNote2 = 0;
+  preset.groove.Update();
+  preset.groove.ResetGrooveNote();
+  ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "GroovingNote"));
+  EXPECT_EQ(SavedNotes("groove.mid"), (std::vector<std::string>{"960 60 80 230 0", "1440 62 80 230 0",
+                                                                "1920 64 80 230 0", "2400 65 80 230 0",
+                                                                "2880 67 80 710 0"}));
+}
+
 // A piano part at 960 ticks to the quarter: two three-note chords two beats apart, then a rest
 // and one last note.
 const char* const kPianoCsv =
