@@ -846,20 +846,38 @@ class PluginHostRunEighths : public PluginHostRun {
   PluginHostRunEighths() { m_csv = kEighthsCsv; }
 };
 
+// Everything off but the groove, the other of its two kinds switched off and its derived
+// amounts and note value worked out again.
+void OneGrooveOnly(CKadelRulPrmSet& p, int32_t CKadelRulPrmGroove::*other) {
+  EverythingOff(p);
+  p.groove.m_bGrooveOn = 1;
+  p.groove.*other = 0;
+  p.groove.Update();
+  p.groove.ResetGrooveNote();
+}
+
 // The grooving note alone, its unit an eighth (half the grid time): each eighth is a unit note
 // followed one unit later by the next and is cut to 48 percent of the unit; the quarter that ends
 // the phrase keeps its whole unit and the cut unit for the rest.
 TEST_F(PluginHostRunEighths, UnitNotesAreCutAndThePhrasesLastNoteKeepsItsWholeUnits) {
   CKadelRulPrmSet preset;
-  EverythingOff(preset);
-  preset.groove.m_bGrooveOn = 1;
-  preset.groove.m_bGroovNote2 = 0;
-  preset.groove.Update();
-  preset.groove.ResetGrooveNote();
+  OneGrooveOnly(preset, &CKadelRulPrmGroove::m_bGroovNote2);
   ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "GroovingNote"));
   EXPECT_EQ(SavedNotes("groove.mid"), (std::vector<std::string>{"960 60 80 230 0", "1440 62 80 230 0",
                                                                 "1920 64 80 230 0", "2400 65 80 230 0",
                                                                 "2880 67 80 710 0"}));
+}
+
+// The groove by beat position alone: each eighth is cut to the rate of the rhythm position of its
+// off time, the pattern of positions 1 to 4 repeating beyond them, so the eighth ending in
+// position 5 takes position 1's 0.70; the others, and the quarter's last unit, take 0.95.
+TEST_F(PluginHostRunEighths, NotesAreCutByTheRateOfTheirOffTimesPosition) {
+  CKadelRulPrmSet preset;
+  OneGrooveOnly(preset, &CKadelRulPrmGroove::m_bGroovingNote);
+  ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "GroovNote2"));
+  EXPECT_EQ(SavedNotes("groove.mid"), (std::vector<std::string>{"960 60 80 456 0", "1440 62 80 456 0",
+                                                                "1920 64 80 336 0", "2400 65 80 456 0",
+                                                                "2880 67 80 936 0"}));
 }
 
 // A piano part at 960 ticks to the quarter: two three-note chords two beats apart, then a rest
