@@ -24,17 +24,22 @@ TEST(KadelGuitarRun, AChordHoldsTheNotesWithinItsMargin) {
     std::vector<std::pair<int64_t, int64_t>> notes;
     std::vector<double> heads;
     std::vector<int> sizes;
+    double tolerance = 0.04;
   } cases[] = {
       {{{0, 400}, {19, 400}}, {1, 0}, {2, 2}},
       {{{0, 400}, {20, 400}}, {1, 1}, {1, 1}},
       {{{0, 400}, {5, 400}, {10, 400}, {480, 400}}, {1, 0, 0, 1}, {3, 3, 3, 1}},
       {{{0, 400}}, {1}, {1}},
+      // Without a margin only the notes at the head's own time are its chord.
+      {{{0, 400}, {0, 400}, {1, 400}}, {1, 0, 1}, {2, 2, 1}, 0.0},
   };
   for (const Case& c : cases) {
     RuleRun r({});
-    for (auto [onset, length] : c.notes) r.notes.push_back(r.t.w.Note(onset, 60, 80, length));
+    for (auto [onset, length] : c.notes)
+      r.notes.push_back(r.t.w.Note(onset, static_cast<BYTE>(60 + r.notes.size()), 80, length));
     r.t.w.wrk.Renumber();
     CKadelRulPrmSet params;
+    params.beat.chordTolerance = c.tolerance;
     ASSERT_EQ(r.Load(params, {114, 22, 127}), 0);
     EXPECT_TRUE(r.loader.said.empty());
     ASSERT_EQ(r.mgr.Create(), 0);
@@ -98,6 +103,31 @@ TEST(KadelGuitarRun, ThePedalGoesDownAndUpAroundTheChords) {
   EXPECT_EQ(r.Prob(186), (std::vector<double>{1, 1, 1, 0, 0, 0, 0}));
   // The last note, before no other, lifts the pedal after itself.
   EXPECT_EQ(r.Prob(183).back(), 1);
+}
+
+// The pedal change on a second against the notes played keeps to the notes below the key limit,
+// and the first note always changes it, below the limit or not.
+TEST(KadelGuitarRun, ThePedalChangeOnASecondKeepsBelowTheKeyLimit) {
+  struct Case {
+    std::vector<BYTE> keys;
+    int8_t keyLimit;
+    std::vector<double> changes;
+  } cases[] = {
+      {{60, 64, 72, 69, 71}, 60, {1, 0, 0, 0, 0}},
+      {{60, 62, 61}, 50, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    RuleRun r({});
+    for (size_t k = 0; k < c.keys.size(); ++k)
+      r.notes.push_back(r.t.w.Note(480 * static_cast<int64_t>(k), c.keys[k], 80, 400));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    params.pedal.m_CloseIntvKey = c.keyLimit;
+    ASSERT_EQ(r.Load(params, {114, 181}), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(181), c.changes) << c.keys.size() << " notes, limit " << int{c.keyLimit};
+  }
 }
 
 }  // namespace
@@ -280,6 +310,38 @@ TEST(KadelVibratoRun, ALongNoteFallingThenRisingGlidesDown) {
     EXPECT_EQ(Count(r, "\"Sdn5nt.mid\""), c.hit ? 1 : 0) << int{c.next};
     EXPECT_EQ(Count(r, "\"GlisDn.mid\""), c.hit ? 1 : 0) << int{c.next};
   }
+}
+
+// With the phrase switch on, the falling glissando wants the next note soon after it (set 34),
+// the note after that right behind the next one (set 35) and a rest after the long note (set 36);
+// with it off none of the three stops the note.
+TEST(KadelVibratoRun, ThePhraseSwitchAsksForTheNotesToFollowClosely) {
+  struct Case {
+    const char* what;
+    int64_t longLength, nextLength, afterAt;
+    bool hitWithSwitch;
+  } cases[] = {
+      {"rest after, close notes", 1780, 450, 2400, true},
+      {"a gap of 80 ticks before the last note", 1780, 400, 2400, false},
+      {"no rest after the long note", 1900, 450, 2400, false},
+      {"the last note 1020 ticks after the next", 1780, 1000, 2940, false},
+  };
+  for (const Case& c : cases)
+    for (int8_t phrase : {0, 1}) {
+      RuleRun r({});
+      for (auto [at, key, length] : {std::tuple<int64_t, BYTE, int64_t>{0, 64, c.longLength}, {1920, 62, c.nextLength},
+                                     {c.afterAt, 64, 400}})
+        r.notes.push_back(r.t.w.Note(at, key, 80, length));
+      r.t.w.wrk.Renumber();
+      CKadelRulPrmSet params;
+      params.vibrato.m_bGmPhrase = phrase;
+      ASSERT_EQ(r.Load(params, {114, 22, 127, 19, 34, 35, 36, 105}), 0) << c.what;
+      EXPECT_TRUE(r.loader.said.empty()) << c.what;
+      ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+      const bool hit = phrase == 0 || c.hitWithSwitch;
+      EXPECT_EQ(r.Prob(105)[0], hit ? 1.0 : 0.0) << c.what << " switch " << int{phrase};
+      EXPECT_EQ(Count(r, "\"Sdn5nt.mid\""), hit ? 1 : 0) << c.what << " switch " << int{phrase};
+    }
 }
 
 TEST(KadelVibratoRun, ATwoNoteChordGlidesOnEachString) {
@@ -527,6 +589,32 @@ void ExpectGrooveTexts(const std::vector<GrooveText>& cases, const std::function
   }
 }
 
+// With no random width the random timing moves each chord by its offset alone: the chord's
+// notes start that much later and end where they ended, and the chord before reaches them.
+TEST(KadelGrooveRun, RandomTimingMovesEachChordAndKeepsTheChordBeforeJoined) {
+  struct Case {
+    int16_t offset;
+    std::vector<int> onsets, lengths;
+  } cases[] = {
+      {5, {245, 245, 725, 725}, {400, 400, 395, 395}},
+      {-5, {235, 235, 715, 715}, {400, 400, 405, 405}},
+  };
+  for (const Case& c : cases) {
+    RuleRun r({});
+    for (auto [at, key] : {std::pair<int64_t, BYTE>{240, 60}, {240, 64}, {720, 62}, {720, 65}})
+      r.notes.push_back(r.t.w.Note(at, key, 80, 400));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    params.groove.m_nRandomWidth = 0;
+    params.groove.m_nRandomOffset = c.offset;
+    ASSERT_EQ(r.Load(params, {114, 202}), 0) << c.offset;
+    EXPECT_TRUE(r.loader.said.empty()) << c.offset;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.offset;
+    EXPECT_EQ(r.NoteInfo(0), c.onsets) << c.offset;
+    EXPECT_EQ(r.NoteInfo(1), c.lengths) << c.offset;
+  }
+}
+
 TEST(KadelGrooveRun, GateCutAndCrossAccentTextsPrintTheGroupsValues) {
   ExpectGrooveTexts({
       {"execution defaults", 204, [](CKadelRulPrmGroove&) {},
@@ -621,6 +709,40 @@ TEST(KadelGrooveRun, TheGateCutByMarksAndForEveryNote) {
     ASSERT_EQ(r.mgr.Create(), 0);
     EXPECT_EQ(r.Prob(203), c.marked) << c.what;
     EXPECT_EQ(r.NoteInfo(1), c.lengths) << c.what;
+  }
+}
+
+// Marks of the cut-same set (254) and of a cross-accent set (218), given here by stand-ins on the
+// first note: the cut-same rate replaces the cut-gate-all rate, the harmony rate replaces both,
+// and the chord after a cut-same chord gets the cut-same velocity change.
+TEST(KadelGrooveRun, TheGateCutRateByItsMarksAndTheVelocityAfterACutSameChord) {
+  auto firstNote = [](int set) {
+    return "\n\n#set:" + std::to_string(set) + "\n#name:mark\n#dir:0\n#val1:_thisEvnt.Time\n" +
+           "#func1:CKadelSrchValCmp( _val1, 0, 0, &_val2)\n#prob:_val2\n";
+  };
+  struct Case {
+    const char* what;
+    bool cutAll, accent;
+    std::vector<int> lengths;
+  } cases[] = {
+      // 480 - 240 x (1 - 0.84): the part above the base note is cut by the cut-same rate.
+      {"cut-same", false, false, {441, 240}},
+      {"cut-same and a cross accent", false, true, {480, 240}},
+      // The note after takes the cut-gate-all rate, 0.64 at tempo 120 held to 0.85.
+      {"cut-same while every note is cut", true, false, {441, 204}},
+  };
+  for (const Case& c : cases) {
+    RuleRun r({{0, 480}, {480, 240}});
+    CKadelRulPrmSet params;
+    params.groove.m_bCutGateAll = c.cutAll ? 1 : 0;
+    std::string marks = firstNote(254);
+    if (c.accent) marks += firstNote(218);
+    const std::string text = SetText(params, 114) + SetText(params, 22) + SetText(params, 127) + marks + SetText(params, 204);
+    ASSERT_EQ(r.Load(params, {}, text), 0) << c.what;
+    EXPECT_TRUE(r.loader.said.empty()) << c.what;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+    EXPECT_EQ(r.NoteInfo(1), c.lengths) << c.what;
+    EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{80, 68})) << c.what;
   }
 }
 

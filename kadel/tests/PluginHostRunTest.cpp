@@ -794,6 +794,92 @@ TEST_F(PluginHostRun, AParameterFilesVelocityOffsetReachesTheSong) {
                                                                 "2880 67 80 900 0", "3840 72 80 900 0"}));
 }
 
+// Four sixteenths and a quarter at 960 ticks to the quarter.
+const char* const kSixteenthsCsv =
+    "0, 0, Header, 1, 2, 960\n"
+    "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+    "2, 0, Start_track\n"
+    "2, 960, Note_on_c, 0, 60, 80\n2, 1200, Note_off_c, 0, 60, 0\n"
+    "2, 1200, Note_on_c, 0, 62, 80\n2, 1440, Note_off_c, 0, 62, 0\n"
+    "2, 1440, Note_on_c, 0, 64, 80\n2, 1680, Note_off_c, 0, 64, 0\n"
+    "2, 1680, Note_on_c, 0, 65, 80\n2, 1920, Note_off_c, 0, 65, 0\n"
+    "2, 1920, Note_on_c, 0, 67, 80\n2, 2880, Note_off_c, 0, 67, 0\n"
+    "2, 2880, End_track\n0, 0, End_of_file\n";
+
+class PluginHostRunSixteenths : public PluginHostRun {
+ protected:
+  PluginHostRunSixteenths() { m_csv = kSixteenthsCsv; }
+};
+
+// Even sixteenths are swung by the swing rate: each pair's split moves from the middle to the
+// rate's share of the pair (0.6 of 480 ticks here), the first note ending and the second starting
+// there; the quarter after them is no target note and stays.
+TEST_F(PluginHostRunSixteenths, EvenSixteenthsAreSwungByTheRate) {
+  CKadelRulPrmSet preset;
+  EverythingOff(preset);
+  preset.groove.m_bSwingOn = 1;
+  preset.groove.m_dSwingRate = 0.6;
+  ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "swing"));
+  EXPECT_EQ(SavedNotes("swing.mid"), (std::vector<std::string>{"960 60 80 288 0", "1248 62 80 192 0",
+                                                               "1440 64 80 288 0", "1728 65 80 192 0",
+                                                               "1920 67 80 960 0"}));
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  EXPECT_EQ(SavedNotes("undone.mid"), (std::vector<std::string>{"960 60 80 240 0", "1200 62 80 240 0",
+                                                                "1440 64 80 240 0", "1680 65 80 240 0",
+                                                                "1920 67 80 960 0"}));
+}
+
+// Eighths at 960 ticks to the quarter.
+const char* const kEighthsCsv =
+    "0, 0, Header, 1, 2, 960\n"
+    "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+    "2, 0, Start_track\n"
+    "2, 960, Note_on_c, 0, 60, 80\n2, 1440, Note_off_c, 0, 60, 0\n"
+    "2, 1440, Note_on_c, 0, 62, 80\n2, 1920, Note_off_c, 0, 62, 0\n"
+    "2, 1920, Note_on_c, 0, 64, 80\n2, 2400, Note_off_c, 0, 64, 0\n"
+    "2, 2400, Note_on_c, 0, 65, 80\n2, 2880, Note_off_c, 0, 65, 0\n"
+    "2, 2880, Note_on_c, 0, 67, 80\n2, 3840, Note_off_c, 0, 67, 0\n"
+    "2, 3840, End_track\n0, 0, End_of_file\n";
+
+class PluginHostRunEighths : public PluginHostRun {
+ protected:
+  PluginHostRunEighths() { m_csv = kEighthsCsv; }
+};
+
+// Everything off but the groove, the other of its two kinds switched off and its derived
+// amounts and note value worked out again.
+void OneGrooveOnly(CKadelRulPrmSet& p, int32_t CKadelRulPrmGroove::*other) {
+  EverythingOff(p);
+  p.groove.m_bGrooveOn = 1;
+  p.groove.*other = 0;
+  p.groove.Update();
+  p.groove.ResetGrooveNote();
+}
+
+// The grooving note alone, its unit an eighth (half the grid time): each eighth is a unit note
+// followed one unit later by the next and is cut to 48 percent of the unit; the quarter that ends
+// the phrase keeps its whole unit and the cut unit for the rest.
+TEST_F(PluginHostRunEighths, UnitNotesAreCutAndThePhrasesLastNoteKeepsItsWholeUnits) {
+  CKadelRulPrmSet preset;
+  OneGrooveOnly(preset, &CKadelRulPrmGroove::m_bGroovNote2);
+  ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "GroovingNote"));
+  EXPECT_EQ(SavedNotes("groove.mid"), (std::vector<std::string>{"960 60 80 230 0", "1440 62 80 230 0",
+                                                                "1920 64 80 230 0", "2400 65 80 230 0",
+                                                                "2880 67 80 710 0"}));
+}
+
+// The groove by beat position alone: each eighth is cut to the rate of the rhythm position of its
+// off time, the pattern of positions 1 to 4 repeating beyond them, so the eighth ending in
+// position 5 takes position 1's 0.70; the others, and the quarter's last unit, take 0.95.
+TEST_F(PluginHostRunEighths, NotesAreCutByTheRateOfTheirOffTimesPosition) {
+  CKadelRulPrmSet preset;
+  OneGrooveOnly(preset, &CKadelRulPrmGroove::m_bGroovingNote);
+  ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "GroovNote2"));
+  EXPECT_EQ(SavedNotes("groove.mid"), (std::vector<std::string>{"960 60 80 456 0", "1440 62 80 456 0",
+                                                                "1920 64 80 336 0", "2400 65 80 456 0",
+                                                                "2880 67 80 936 0"}));
+}
+
 // A piano part at 960 ticks to the quarter: two three-note chords two beats apart, then a rest
 // and one last note.
 const char* const kPianoCsv =
@@ -1039,6 +1125,33 @@ TEST_F(PluginHostRunStrings, StringNotesStartEarlierByTheirLength) {
   ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
   EXPECT_EQ(SavedNotes("undone.mid"), (std::vector<std::string>{"1920 60 80 480 0", "3840 64 80 1400 0",
                                                                 "7680 67 80 2400 0"}));
+}
+
+// The same strings part at tempo 60: a note of 600 ticks (300 to the plug-in's 480) counts as
+// twice that long, and one of 400 as 400.
+const char* const kSlowStringsCsv =
+    "0, 0, Header, 1, 2, 960\n"
+    "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 1000000\n1, 0, End_track\n"
+    "2, 0, Start_track\n2, 0, Program_c, 0, 48\n"
+    "2, 1920, Note_on_c, 0, 60, 80\n2, 2520, Note_off_c, 0, 60, 0\n"
+    "2, 3840, Note_on_c, 0, 64, 80\n2, 4240, Note_off_c, 0, 64, 0\n"
+    "2, 4240, End_track\n0, 0, End_of_file\n";
+
+class PluginHostRunSlowStrings : public PluginHostRun {
+ protected:
+  PluginHostRunSlowStrings() { m_csv = kSlowStringsCsv; }
+};
+
+TEST_F(PluginHostRunSlowStrings, AtTempo60ANoteCountsTwiceItsLength) {
+  CKadelRulPrmSet preset;
+  EverythingOff(preset);
+  preset.instrumentCategory = 2;
+  preset.strumTime.m_ChordVeloSw = 0;
+  ASSERT_NO_FATAL_FAILURE(RunPreset(preset, "strTimeShift3"));
+  // The 300-tick note counts as 600, so the middle class takes it (generation 1) and moves it by
+  // its longer shift 49, halved by the tempo; the 200-tick note counts as 400, below 480: the
+  // short class moves it by its longer shift 38, halved too.
+  EXPECT_EQ(SavedNotes("slow.mid"), (std::vector<std::string>{"1870 60 80 600 1", "3802 64 80 400 0"}));
 }
 
 // Strings at 960 ticks to the quarter: a chord struck at once, then the same chord with its

@@ -239,6 +239,9 @@ TEST(KadelStrokeRun, ChordsCountedInTheirMeasureAndStrokedChordsMeanVelocity) {
   EXPECT_EQ(mean, (std::vector<double>{73 + 2.0 / 3, 93 + 2.0 / 3, 43 + 2.0 / 3, 113 + 2.0 / 3}));
 }
 
+// A stand-in for the lowest-voice set: every note is of the lowest voice.
+const std::string kLowestVoice = "\n\n#set:167\n#name:lowestVoice\n#dir:0\n#prob:1\n";
+
 TEST(KadelStrokeRun, BassNotesOnTheLowerStringsRingOnWithinAPhrase) {
   // Single notes, all of the lowest voice (a stand-in gives them that set's mark), on the strings
   // given (0 the highest); the last comes after a phrase break.
@@ -254,8 +257,7 @@ TEST(KadelStrokeRun, BassNotesOnTheLowerStringsRingOnWithinAPhrase) {
   }
   r.t.w.wrk.Renumber();
   CKadelRulPrmSet params;
-  const std::string lowestVoice = "\n\n#set:167\n#name:lowestVoice\n#dir:0\n#prob:1\n";
-  ASSERT_EQ(r.Load(params, {114, 22, 127, 173, 174}, SubText(params, 19) + lowestVoice), 0);
+  ASSERT_EQ(r.Load(params, {114, 22, 127, 173, 174}, SubText(params, 19) + kLowestVoice), 0);
   EXPECT_TRUE(r.loader.said.empty());
   ASSERT_EQ(r.mgr.Create(), 0);
   // String 2 is above the lowest bass string (3): not a bass note.
@@ -265,4 +267,74 @@ TEST(KadelStrokeRun, BassNotesOnTheLowerStringsRingOnWithinAPhrase) {
   EXPECT_EQ(r.NoteInfo(1), (std::vector<int>{956, 200, 476, 200, 200}));
 }
 
+// A silence of exactly the group time times the phrase-cut rate (480 x 2.1 = 1008 ticks) already
+// breaks the phrase, and a bass note is held on only to a length above 0 once the gap of 4 ticks
+// is taken off.
+TEST(KadelStrokeRun, ABassNoteRingsOnOnlyWithinThePhraseAndBeyondTheGap) {
+  struct Case {
+    const char* what;
+    int64_t nextAt;
+    int held;
+  } cases[] = {
+      {"a silence of 1007 ticks", 1687, 1203},
+      {"a silence of 1008 ticks", 1688, 200},
+      {"the next note 5 ticks later", 485, 1},
+      {"the next note 4 ticks later", 484, 200},
+  };
+  for (const Case& c : cases) {
+    RuleRun r{std::vector<int>{}};
+    for (int64_t at : {int64_t{480}, c.nextAt}) {
+      r.notes.push_back(r.t.w.Note(at, 40, 80, 200));
+      r.notes.back()->SetFngrInfo(0, 5, 0, 0);
+    }
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 173, 174}, SubText(params, 19) + kLowestVoice), 0) << c.what;
+    EXPECT_TRUE(r.loader.said.empty()) << c.what;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+    EXPECT_EQ(r.Prob(173), (std::vector<double>{1, 1})) << c.what;
+    EXPECT_EQ(r.NoteInfo(1)[0], c.held) << c.what;
+  }
+}
+
+
+// Soft strummed chords are thinned: the first-ranked note (the highest, without the high-string
+// priority) is tied to the same rank of the chord before when that one is louder. The stages
+// follow the softest and loudest chord means of the piece, so a piece of equal chords thins none.
+TEST(KadelStrokeRun, ASoftChordTiesItsTopNoteToTheLouderChordBefore) {
+  struct Case {
+    const char* what;
+    BYTE velos[3];
+    std::vector<double> thinned;
+  } cases[] = {
+      {"a soft chord between loud ones", {100, 50, 100}, {0, 1, 0}},
+      {"a soft chord after one as soft", {50, 50, 100}, {0, 0, 0}},
+      {"chords all alike", {100, 100, 100}, {0, 0, 0}},
+  };
+  const BYTE keys[3] = {64, 59, 55};
+  for (const Case& c : cases) {
+    RuleRun r{std::vector<int>{}};
+    for (int chord = 0; chord < 3; ++chord)
+      for (BYTE key : keys) r.notes.push_back(r.t.w.Note(240 + 480 * chord, key, c.velos[chord], 400));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 149, 146, 155, 280}, SubText(params, 19) + SubText(params, 20)), 0)
+        << c.what;
+    EXPECT_TRUE(r.loader.said.empty()) << c.what;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+    // The chord heads are the lowest notes, the third of each chord here.
+    const std::vector<double> all = r.Prob(280);
+    EXPECT_EQ((std::vector<double>{all[2], all[5], all[8]}), c.thinned) << c.what;
+    const std::vector<int> info = r.NoteInfo(9);
+    for (size_t n = 0; n < r.notes.size(); ++n) {
+      const bool tied = n % 3 == 0 && c.thinned[n / 3] > 0;
+      EXPECT_EQ((info[n] >> 23) & 1, tied ? 1 : 0) << c.what << " note " << n;
+      EXPECT_EQ((info[n] >> 25) & 1, tied ? 1 : 0) << c.what << " note " << n;
+    }
+    const int ties = c.thinned[0] + c.thinned[1] + c.thinned[2] > 0 ? 1 : 0;
+    int made = 0;
+    for (const std::string& line : r.Dump()) made += line.find("CKadelExpArrayTie(") != std::string::npos;
+    EXPECT_EQ(made, ties) << c.what;
+  }
+}
 }  // namespace

@@ -175,6 +175,12 @@ TEST(KadelVibratoPrm, BrassTextsPrintTheirValues) {
   // The lighter attack scales the end time and levels, cut toward zero.
   for (const char* line : {"#val1: 75", "#val3:   -5", "#val5:-36", "#val6:-13", "#val7:-8"})
     EXPECT_TRUE(has(214, line)) << line;
+  // Half of an odd level is cut toward zero, never rounded away from it.
+  b.m_nAtkCent = -73;
+  b.m_nAtkLpfLevel = 17;
+  EXPECT_TRUE(has(214, "#val5:-36"));
+  EXPECT_TRUE(has(214, "#val7:8"));
+  EXPECT_TRUE(has(213, "#val5:-73"));
   b.m_byVibKeyBase = 200;
   b.m_bVibLengthTempo = -1;
   EXPECT_TRUE(has(211, "#val27:200"));
