@@ -404,21 +404,21 @@ HRESULT CVstClient::LoadProgram(PresetReader& r, int n, int32_t kind) {
 HRESULT CVstClient::LoadFx(const std::vector<uint8_t>& bytes) {
   if (!m_plugin) return E_FAIL;
   PresetReader r(bytes.data(), bytes.size());
+  using namespace zep::vsthost;
+  // Data that ends before its records is a failed read (the caller says so); another plug-in's
+  // or a damaged record is refused here. Either way nothing reaches the plug-in.
   int32_t h[6] = {};
   for (int32_t& v : h)
-    if (!r.Int(v)) {
-      ReportError(kStrFormatNotSupported);
-      return E_FAIL;
-    }
-  if (h[0] != zep::vsthost::kCcnK || static_cast<uint32_t>(h[4]) != GetUniqueId()) {
+    if (!r.Int(v)) return kPresetEndsEarly;
+  if (h[0] != kCcnK || static_cast<uint32_t>(h[4]) != GetUniqueId()) {
     ReportError(kStrFormatNotSupported);
     return E_FAIL;
   }
   const int32_t kind = h[2];
-  using namespace zep::vsthost;
   if (kind != kFBCh && kind != kFPCh && kind != kFxBk && kind != kFxCk) return E_FAIL;
-  // A damaged record (a count or size past its bytes) is refused before anything is sent.
-  if (FAILED(CheckPresetFile(bytes.data(), bytes.size(), static_cast<int32_t>(GetUniqueId())))) {
+  if (const HRESULT check = CheckPresetFile(bytes.data(), bytes.size(), static_cast<int32_t>(GetUniqueId()));
+      FAILED(check)) {
+    if (check == kPresetEndsEarly) return check;
     ReportError(kStrFormatNotSupported);
     return E_FAIL;
   }
@@ -480,7 +480,7 @@ HRESULT CVstClient::LoadStream(IStorage* storage, const std::string& name) {
     if (SUCCEEDED(hr) && read != bytes.size()) hr = E_FAIL;
   }
   stream->Release();
-  return SUCCEEDED(hr) ? LoadFx(bytes) : E_FAIL;
+  return SUCCEEDED(hr) && SUCCEEDED(LoadFx(bytes)) ? S_OK : E_FAIL;
 }
 
 HRESULT CVstClient::SaveFile(const std::string& path, BOOL bank) {
@@ -507,8 +507,9 @@ HRESULT CVstClient::LoadFile(const std::string& path) {
     return E_FAIL;
   }
   const HRESULT hr = LoadFx(bytes);
+  if (hr == zep::vsthost::kPresetEndsEarly) ReportError(kStrFailedToOpenFile);
   Post(WM_VSTC_PRESETLOADED);
-  return hr;
+  return SUCCEEDED(hr) ? hr : E_FAIL;
 }
 
 // ---- MIDI ----
