@@ -6,6 +6,7 @@
 #include "interfaces/MPEventLending.h"
 #include "main/host/vst/VstPlugin.h"
 #include "platform/com/storage/Storage.h"
+#include "plugins/waveblend/model/StripStream.h"
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/waveblend/effects/VstBasicEditor.h"
 
@@ -23,7 +24,6 @@ constexpr size_t kReserved = 128;
 // A stream larger than a preset file may be is not read.
 constexpr ULONGLONG kMaxStream = 256ull << 20;
 
-std::u16string OleName(const std::string& name) { return std::u16string(name.begin(), name.end()); }
 
 // A text field of a record the plug-in fills, to its first zero or the field's end.
 std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
@@ -451,7 +451,7 @@ HRESULT CVstClient::SaveStream(IStorage* storage, const std::string& name) {
   HRESULT hr = SaveBank(w);
   if (FAILED(hr)) return hr;
   IStream* stream = nullptr;
-  const std::u16string ole = OleName(name);
+  const std::u16string ole = zep::mixer::OleName(name);
   if (FAILED(storage->CreateStream(ole.c_str(), STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream)) ||
       !stream)
     return E_FAIL;
@@ -466,7 +466,7 @@ HRESULT CVstClient::SaveStream(IStorage* storage, const std::string& name) {
 HRESULT CVstClient::LoadStream(IStorage* storage, const std::string& name) {
   if (!storage || !m_plugin) return E_FAIL;
   IStream* stream = nullptr;
-  const std::u16string ole = OleName(name);
+  const std::u16string ole = zep::mixer::OleName(name);
   if (FAILED(storage->OpenStream(ole.c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stream)) || !stream)
     return E_FAIL;
   STATSTG stat{};
