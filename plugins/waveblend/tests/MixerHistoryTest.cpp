@@ -260,6 +260,45 @@ TEST_F(MixerHistory, ANewEffectsEditorShowsItsProgramInit) {
   EXPECT_EQ(found.program, "Init");
 }
 
+// An editor asked for again while it is open comes up as it was left: maximised it stays so, a
+// normal one is shown normal.
+TEST_F(MixerHistory, AnOpenEditorAskedForAgainKeepsItsMaximisedState) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = LinkSongMixer(doc);
+  ASSERT_NE(mixer, nullptr);
+  auto programOf = reinterpret_cast<BOOL (*)(HWND, char*, int)>(dlsym(m_hosted.Module(), "ZepWaveBlendEditorProgram"));
+  ASSERT_NE(programOf, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  Settle();
+  ChooseFromMastersFirstInsert(shown.master, {kOwnEffectFirst, kEditEffect});
+  struct Found {
+    decltype(programOf) read;
+    HWND editor = nullptr;
+  } found{programOf, nullptr};
+  ::EnumWindows(
+      [](HWND w, LPARAM out) -> BOOL {
+        auto* f = reinterpret_cast<Found*>(out);
+        char name[64] = {};
+        if (::IsWindowVisible(w) && f->read(w, name, sizeof name)) f->editor = w;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  ASSERT_NE(found.editor, nullptr);
+  CWnd* editor = CWnd::FromHandle(found.editor);
+  ASSERT_NE(editor, nullptr);
+  for (const bool maximised : {true, false}) {
+    ::ShowWindow(found.editor, maximised ? SW_MAXIMIZE : SW_RESTORE);
+    Settle();
+    ASSERT_EQ(editor->IsZoomed() != FALSE, maximised);
+    ChooseFromMastersFirstInsert(shown.master, {kEditEffect});
+    EXPECT_EQ(editor->IsZoomed() != FALSE, maximised) << maximised;
+    EXPECT_TRUE(::IsWindowVisible(found.editor));
+  }
+  ::PostMessage(found.editor, WM_CLOSE, 0, 0);
+  Settle();
+}
+
 // A DMO effect without property pages of its own offers Edit... in its slot's menu, which says
 // that the effect has no page, with the effect's name, and opens no editor.
 std::vector<std::string> g_boxes;
