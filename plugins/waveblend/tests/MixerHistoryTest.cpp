@@ -226,6 +226,29 @@ void ChooseFromMastersFirstInsert(HWND master, std::initializer_list<UINT> comma
   }
 }
 
+// The effect editors shown now, found by their bar's program (read through the module), and the
+// last one's program.
+struct ShownEditors {
+  BOOL (*read)(HWND, char*, int) = nullptr;
+  std::vector<HWND> windows;
+  std::string program;
+};
+ShownEditors FindShownEditors(BOOL (*read)(HWND, char*, int)) {
+  ShownEditors found{read, {}, {}};
+  ::EnumWindows(
+      [](HWND w, LPARAM out) -> BOOL {
+        auto* f = reinterpret_cast<ShownEditors*>(out);
+        char name[64] = {};
+        if (::IsWindowVisible(w) && f->read(w, name, sizeof name)) {
+          f->windows.push_back(w);
+          f->program = name;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 // A DMO effect's editor opened from its slot's menu names the effect's program on its bar: "Init"
 // for an effect just put into the slot.
 TEST_F(MixerHistory, ANewEffectsEditorShowsItsProgramInit) {
@@ -238,25 +261,10 @@ TEST_F(MixerHistory, ANewEffectsEditorShowsItsProgramInit) {
   ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
   Settle();
   ChooseFromMastersFirstInsert(shown.master, {kOwnEffectFirst, kEditEffect});
-  struct Found {
-    decltype(programOf) read;
-    std::string program;
-    int editors = 0;
-  } found{programOf, {}, 0};
-  ::EnumWindows(
-      [](HWND w, LPARAM out) -> BOOL {
-        auto* f = reinterpret_cast<Found*>(out);
-        char name[64] = {};
-        if (::IsWindowVisible(w) && f->read(w, name, sizeof name)) {
-          ++f->editors;
-          f->program = name;
-          ::PostMessage(w, WM_CLOSE, 0, 0);
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  const ShownEditors found = FindShownEditors(programOf);
+  for (HWND w : found.windows) ::PostMessage(w, WM_CLOSE, 0, 0);
   Settle();
-  ASSERT_EQ(found.editors, 1) << "the slot's editor opened";
+  ASSERT_EQ(found.windows.size(), 1u) << "the slot's editor opened";
   EXPECT_EQ(found.program, "Init");
 }
 
@@ -272,30 +280,20 @@ TEST_F(MixerHistory, AnOpenEditorAskedForAgainKeepsItsMaximisedState) {
   ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
   Settle();
   ChooseFromMastersFirstInsert(shown.master, {kOwnEffectFirst, kEditEffect});
-  struct Found {
-    decltype(programOf) read;
-    HWND editor = nullptr;
-  } found{programOf, nullptr};
-  ::EnumWindows(
-      [](HWND w, LPARAM out) -> BOOL {
-        auto* f = reinterpret_cast<Found*>(out);
-        char name[64] = {};
-        if (::IsWindowVisible(w) && f->read(w, name, sizeof name)) f->editor = w;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  ASSERT_NE(found.editor, nullptr);
-  CWnd* editor = CWnd::FromHandle(found.editor);
+  const ShownEditors found = FindShownEditors(programOf);
+  ASSERT_EQ(found.windows.size(), 1u);
+  const HWND window = found.windows[0];
+  CWnd* editor = CWnd::FromHandle(window);
   ASSERT_NE(editor, nullptr);
   for (const bool maximised : {true, false}) {
-    ::ShowWindow(found.editor, maximised ? SW_MAXIMIZE : SW_RESTORE);
+    ::ShowWindow(window, maximised ? SW_MAXIMIZE : SW_RESTORE);
     Settle();
     ASSERT_EQ(editor->IsZoomed() != FALSE, maximised);
     ChooseFromMastersFirstInsert(shown.master, {kEditEffect});
     EXPECT_EQ(editor->IsZoomed() != FALSE, maximised) << maximised;
-    EXPECT_TRUE(::IsWindowVisible(found.editor));
+    EXPECT_TRUE(::IsWindowVisible(window));
   }
-  ::PostMessage(found.editor, WM_CLOSE, 0, 0);
+  ::PostMessage(window, WM_CLOSE, 0, 0);
   Settle();
 }
 
