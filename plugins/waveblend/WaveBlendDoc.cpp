@@ -1040,6 +1040,15 @@ void CWaveBlendDoc::OpenInsertEditor(const MixerUnitAddress& a, int slot, bool g
   OpenInsertEditorNow(a, slot, generic);
 }
 
+namespace {
+// An editor asked for again comes up as it was left: a maximised one stays maximised.
+void ShowOpenEditor(HWND editor) {
+  const CWnd* wnd = CWnd::FromHandle(editor);
+  ::ShowWindow(editor, wnd && wnd->IsZoomed() ? SW_SHOW : SW_SHOWNORMAL);
+  ::SetFocus(editor);
+}
+}  // namespace
+
 void CWaveBlendDoc::OpenInsertEditorNow(const MixerUnitAddress& a, int slot, bool generic) {
   if (IMixInsert* dmo = slot >= 0 ? DmoWithPages(m_mixer.get(), a, slot) : nullptr) {
     OpenDmoEditor(a, slot, dmo);
@@ -1054,8 +1063,7 @@ void CWaveBlendDoc::OpenInsertEditorNow(const MixerUnitAddress& a, int slot, boo
   zep::mixvst::CVstClient* client = EditorClientAt(a, slot);
   if (!client || !client->Plugin()) return;
   if (HWND open = client->Editor(); open && ::IsWindow(open)) {
-    ::ShowWindow(open, SW_SHOWNORMAL);
-    ::SetFocus(open);
+    ShowOpenEditor(open);
     return;
   }
   HWND opened = nullptr;
@@ -1091,8 +1099,7 @@ void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInser
   // One editor a slot: an open one comes to the front.
   const auto key = std::make_tuple(a.kind, a.unit, a.index, slot);
   if (auto it = m_dmoEditors.find(key); it != m_dmoEditors.end() && ::IsWindow(it->second)) {
-    ::ShowWindow(it->second, SW_SHOWNORMAL);
-    ::SetFocus(it->second);
+    ShowOpenEditor(it->second);
     return;
   }
   MixerUnitParams p{};

@@ -11,6 +11,7 @@
 #include "platform/afx/String.h"
 #include "platform/afx/ui/Messages.h"
 #include "platform/vst/Aeffect.h"
+#include "platform/win32/Error.h"
 #include "platform/win32/Types.h"
 
 namespace zep::vsthost {
@@ -165,7 +166,9 @@ inline constexpr int32_t kFxBk = zep::vst::FourCC('F', 'x', 'B', 'k');
 inline constexpr int32_t kFBCh = zep::vst::FourCC('F', 'B', 'C', 'h');
 
 // Walks a whole preset file without touching the plug-in: S_OK when every record, count and
-// chunk size fits the bytes and the file belongs to uniqueId.
+// chunk size fits the bytes and the file belongs to uniqueId; kPresetEndsEarly when the bytes end
+// before the records they announce, E_FAIL for a foreign or damaged record.
+inline constexpr HRESULT kPresetEndsEarly = HRESULT_FROM_WIN32(ERROR_HANDLE_EOF);
 HRESULT CheckPresetFile(const uint8_t* data, size_t size, int32_t uniqueId);
 
 // Writes the bytes beside `path` and renames them over it once complete, with the old file's

@@ -85,47 +85,54 @@ bool PresetReader::Skip(size_t size) {
 
 namespace {
 
-bool CheckHeader(PresetReader& ar, int32_t uniqueId, int32_t* fxMagic) {
+// S_OK, E_FAIL for another plug-in's record, kPresetEndsEarly when the bytes end first.
+HRESULT CheckHeader(PresetReader& ar, int32_t uniqueId, int32_t* fxMagic) {
   int32_t f[6];
   for (int32_t& v : f)
-    if (!ar.Int(v)) return false;
+    if (!ar.Int(v)) return kPresetEndsEarly;
   *fxMagic = f[2];
-  return f[0] == kCcnK && f[4] == uniqueId;
+  return f[0] == kCcnK && f[4] == uniqueId ? S_OK : E_FAIL;
 }
 
-// A count and then that many 4-byte values, or a size and that many bytes.
-bool CheckSized(PresetReader& ar, size_t unit) {
+// A size and that many bytes.
+HRESULT CheckSized(PresetReader& ar) {
   int32_t n;
-  if (!ar.Int(n) || n < 0) return false;
-  return static_cast<size_t>(n) <= ar.Left() / unit && ar.Skip(static_cast<size_t>(n) * unit);
+  if (!ar.Int(n)) return kPresetEndsEarly;
+  if (n < 0) return E_FAIL;
+  return ar.Skip(static_cast<size_t>(n)) ? S_OK : kPresetEndsEarly;
 }
 
-bool CheckProgramRegular(PresetReader& ar) {
-  int32_t n;
-  if (!ar.Int(n) || n < 0 || !ar.Skip(kNameField)) return false;
-  return static_cast<size_t>(n) <= ar.Left() / 4 && ar.Skip(static_cast<size_t>(n) * 4);
+// A count and the field after it.
+HRESULT CheckCount(PresetReader& ar, size_t field, int32_t* count) {
+  if (!ar.Int(*count) || !ar.Skip(field)) return kPresetEndsEarly;
+  return *count < 0 ? E_FAIL : S_OK;
+}
+
+// A parameter count, the name and that many 4-byte values.
+HRESULT CheckProgramRegular(PresetReader& ar) {
+  int32_t n = 0;
+  if (const HRESULT hr = CheckCount(ar, kNameField, &n); FAILED(hr)) return hr;
+  return static_cast<size_t>(n) <= ar.Left() / 4 && ar.Skip(static_cast<size_t>(n) * 4) ? S_OK : kPresetEndsEarly;
 }
 
 }  // namespace
 
 HRESULT CheckPresetFile(const uint8_t* data, size_t size, int32_t uniqueId) {
   PresetReader ar(data, size);
-  int32_t kind = 0;
-  if (!CheckHeader(ar, uniqueId, &kind)) return E_FAIL;
-  int32_t count = 0;
+  int32_t kind = 0, count = 0;
+  HRESULT hr = CheckHeader(ar, uniqueId, &kind);
+  if (FAILED(hr)) return hr;
   switch (kind) {
-    case kFxCk: return CheckProgramRegular(ar) ? S_OK : E_FAIL;
-    case kFPCh:
-      if (!ar.Int(count) || count < 0 || !ar.Skip(kNameField)) return E_FAIL;
-      return CheckSized(ar, 1) ? S_OK : E_FAIL;
-    case kFBCh:
-      if (!ar.Int(count) || count < 0 || !ar.Skip(kReserved)) return E_FAIL;
-      return CheckSized(ar, 1) ? S_OK : E_FAIL;
+    case kFxCk: return CheckProgramRegular(ar);
+    case kFPCh: return FAILED(hr = CheckCount(ar, kNameField, &count)) ? hr : CheckSized(ar);
+    case kFBCh: return FAILED(hr = CheckCount(ar, kReserved, &count)) ? hr : CheckSized(ar);
     case kFxBk:
-      if (!ar.Int(count) || count < 0 || !ar.Skip(kReserved)) return E_FAIL;
+      if (FAILED(hr = CheckCount(ar, kReserved, &count))) return hr;
       for (int32_t i = 0; i < count; ++i) {
         int32_t magic = 0;
-        if (!CheckHeader(ar, uniqueId, &magic) || magic != kFxCk || !CheckProgramRegular(ar)) return E_FAIL;
+        if (FAILED(hr = CheckHeader(ar, uniqueId, &magic))) return hr;
+        if (magic != kFxCk) return E_FAIL;
+        if (FAILED(hr = CheckProgramRegular(ar))) return hr;
       }
       return S_OK;
     default: return E_FAIL;

@@ -47,12 +47,6 @@ IPersistStream* Persistence(IMixInsert* effect) {
   return persist;
 }
 
-std::string Narrow(const OLECHAR* name) {
-  std::string out;
-  for (const OLECHAR* c = name; c && *c; ++c) out.push_back(static_cast<char>(*c));
-  return out;
-}
-
 }  // namespace
 
 std::string CDmoPresetLibrary::ClassKey(const CLSID& c, bool plain) {
@@ -77,7 +71,7 @@ bool CDmoPresetLibrary::List(const CLSID& clsid, std::vector<std::string>* names
   names->clear();
   STATSTG st{};
   while (elements->Next(1, &st, nullptr) == S_OK) {
-    names->push_back(Narrow(st.pwcsName));
+    names->push_back(zep::mixer::NarrowName(st.pwcsName));
     CoTaskMemFree(st.pwcsName);
   }
   elements->Release();

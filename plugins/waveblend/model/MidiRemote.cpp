@@ -76,8 +76,7 @@ struct StoredTree {
     if (FAILED(storage->EnumElements(0, nullptr, 0, &elements)) || !elements) return;
     STATSTG st{};
     while (elements->Next(1, &st, nullptr) == S_OK) {
-      std::string name;
-      for (const OLECHAR* c = st.pwcsName; c && *c; ++c) name.push_back(static_cast<char>(*c));
+      const std::string name = NarrowName(st.pwcsName);
       CoTaskMemFree(st.pwcsName);
       if (st.type == STGTY_STREAM) {
         std::vector<BYTE> bytes;
@@ -547,8 +546,7 @@ std::vector<std::string> CMidiRemote::ListSets() const {
   if (list && SUCCEEDED(list->EnumElements(0, nullptr, 0, &elements)) && elements) {
     STATSTG st{};
     while (elements->Next(1, &st, nullptr) == S_OK) {
-      std::string name;
-      for (const OLECHAR* c = st.pwcsName; c && *c; ++c) name.push_back(static_cast<char>(*c));
+      const std::string name = NarrowName(st.pwcsName);
       CoTaskMemFree(st.pwcsName);
       names.push_back(name);
     }

@@ -1086,11 +1086,16 @@ BOOL CMixerStrip::ReplaceInserts(CMixerStrip* source, int n, const MixPairRecord
     return TRUE;
   }
   BOOL ok = TRUE;
+  // The source's filled slots as the engine counted them: when the source is this strip, a slot
+  // emptied below must not move the later records onto other slots.
+  int filled[4] = {};
+  const int count = std::min(n, source->CountInserts());
+  for (int k = 0; k < count; ++k) filled[k] = source->NthFilledSlot(k);
   for (int s = 0; s < 4; ++s)
     if (!source->m_inserts[s]) m_inserts[s].reset();
-  for (int k = 0; k < n; ++k) {
-    const int s = source->NthFilledSlot(k);
-    if (FAILED(records[k].status) || !records[k].instance) {
+  for (int k = 0; k < count; ++k) {
+    const int s = filled[k];
+    if (FAILED(records[k].status) || !records[k].instance || !source->m_inserts[s]) {
       m_inserts[s].reset();
       ok = FALSE;
       continue;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/com/storage/Storage.h"
+#include "platform/win32/CodePage.h"
 
 namespace zep::mixer {
 
@@ -100,7 +101,9 @@ GUID ByteReader::GetGuidText() {
   return g;
 }
 
-std::u16string OleName(const std::string& name) { return std::u16string(name.begin(), name.end()); }
+std::u16string OleName(const std::string& name) { return zep::ToUtf16(name); }
+
+std::string NarrowName(const OLECHAR* name) { return name ? zep::FromUtf16(std::u16string_view(name)) : std::string(); }
 
 bool ReadStream(IStorage* storage, const std::string& name, std::vector<BYTE>* bytes) {
   IStream* stream = nullptr;

@@ -42,8 +42,10 @@ class ByteReader {
   bool m_ok = true;
 };
 
-// Stream and storage names (narrow, as the model builds them).
+// Stream, storage and file names: the model's narrow text (the ANSI code page) as the wide
+// names the compound files keep, and an element's wide name back.
 std::u16string OleName(const std::string& name);
+std::string NarrowName(const OLECHAR* name);
 // The whole stream, or false when it does not open or read.
 bool ReadStream(IStorage* storage, const std::string& name, std::vector<BYTE>* bytes);
 // A new stream (any old one of the name replaced) holding the bytes; the write's result.

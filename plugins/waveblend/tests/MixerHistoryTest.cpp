@@ -226,6 +226,29 @@ void ChooseFromMastersFirstInsert(HWND master, std::initializer_list<UINT> comma
   }
 }
 
+// The effect editors shown now, found by their bar's program (read through the module), and the
+// last one's program.
+struct ShownEditors {
+  BOOL (*read)(HWND, char*, int) = nullptr;
+  std::vector<HWND> windows;
+  std::string program;
+};
+ShownEditors FindShownEditors(BOOL (*read)(HWND, char*, int)) {
+  ShownEditors found{read, {}, {}};
+  ::EnumWindows(
+      [](HWND w, LPARAM out) -> BOOL {
+        auto* f = reinterpret_cast<ShownEditors*>(out);
+        char name[64] = {};
+        if (::IsWindowVisible(w) && f->read(w, name, sizeof name)) {
+          f->windows.push_back(w);
+          f->program = name;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 // A DMO effect's editor opened from its slot's menu names the effect's program on its bar: "Init"
 // for an effect just put into the slot.
 TEST_F(MixerHistory, ANewEffectsEditorShowsItsProgramInit) {
@@ -238,26 +261,40 @@ TEST_F(MixerHistory, ANewEffectsEditorShowsItsProgramInit) {
   ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
   Settle();
   ChooseFromMastersFirstInsert(shown.master, {kOwnEffectFirst, kEditEffect});
-  struct Found {
-    decltype(programOf) read;
-    std::string program;
-    int editors = 0;
-  } found{programOf, {}, 0};
-  ::EnumWindows(
-      [](HWND w, LPARAM out) -> BOOL {
-        auto* f = reinterpret_cast<Found*>(out);
-        char name[64] = {};
-        if (::IsWindowVisible(w) && f->read(w, name, sizeof name)) {
-          ++f->editors;
-          f->program = name;
-          ::PostMessage(w, WM_CLOSE, 0, 0);
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  const ShownEditors found = FindShownEditors(programOf);
+  for (HWND w : found.windows) ::PostMessage(w, WM_CLOSE, 0, 0);
   Settle();
-  ASSERT_EQ(found.editors, 1) << "the slot's editor opened";
+  ASSERT_EQ(found.windows.size(), 1u) << "the slot's editor opened";
   EXPECT_EQ(found.program, "Init");
+}
+
+// An editor asked for again while it is open comes up as it was left: maximised it stays so, a
+// normal one is shown normal.
+TEST_F(MixerHistory, AnOpenEditorAskedForAgainKeepsItsMaximisedState) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = LinkSongMixer(doc);
+  ASSERT_NE(mixer, nullptr);
+  auto programOf = reinterpret_cast<BOOL (*)(HWND, char*, int)>(dlsym(m_hosted.Module(), "ZepWaveBlendEditorProgram"));
+  ASSERT_NE(programOf, nullptr);
+  ShownPage shown;
+  ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+  Settle();
+  ChooseFromMastersFirstInsert(shown.master, {kOwnEffectFirst, kEditEffect});
+  const ShownEditors found = FindShownEditors(programOf);
+  ASSERT_EQ(found.windows.size(), 1u);
+  const HWND window = found.windows[0];
+  CWnd* editor = CWnd::FromHandle(window);
+  ASSERT_NE(editor, nullptr);
+  for (const bool maximised : {true, false}) {
+    ::ShowWindow(window, maximised ? SW_MAXIMIZE : SW_RESTORE);
+    Settle();
+    ASSERT_EQ(editor->IsZoomed() != FALSE, maximised);
+    ChooseFromMastersFirstInsert(shown.master, {kEditEffect});
+    EXPECT_EQ(editor->IsZoomed() != FALSE, maximised) << maximised;
+    EXPECT_TRUE(::IsWindowVisible(window));
+  }
+  ::PostMessage(window, WM_CLOSE, 0, 0);
+  Settle();
 }
 
 // A DMO effect without property pages of its own offers Edit... in its slot's menu, which says

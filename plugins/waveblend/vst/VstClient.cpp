@@ -6,6 +6,7 @@
 #include "interfaces/MPEventLending.h"
 #include "main/host/vst/VstPlugin.h"
 #include "platform/com/storage/Storage.h"
+#include "plugins/waveblend/model/StripStream.h"
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/waveblend/effects/VstBasicEditor.h"
 
@@ -23,7 +24,6 @@ constexpr size_t kReserved = 128;
 // A stream larger than a preset file may be is not read.
 constexpr ULONGLONG kMaxStream = 256ull << 20;
 
-std::u16string OleName(const std::string& name) { return std::u16string(name.begin(), name.end()); }
 
 // A text field of a record the plug-in fills, to its first zero or the field's end.
 std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
@@ -404,21 +404,21 @@ HRESULT CVstClient::LoadProgram(PresetReader& r, int n, int32_t kind) {
 HRESULT CVstClient::LoadFx(const std::vector<uint8_t>& bytes) {
   if (!m_plugin) return E_FAIL;
   PresetReader r(bytes.data(), bytes.size());
+  using namespace zep::vsthost;
+  // Data that ends before its records is a failed read (the caller says so); another plug-in's
+  // or a damaged record is refused here. Either way nothing reaches the plug-in.
   int32_t h[6] = {};
   for (int32_t& v : h)
-    if (!r.Int(v)) {
-      ReportError(kStrFormatNotSupported);
-      return E_FAIL;
-    }
-  if (h[0] != zep::vsthost::kCcnK || static_cast<uint32_t>(h[4]) != GetUniqueId()) {
+    if (!r.Int(v)) return kPresetEndsEarly;
+  if (h[0] != kCcnK || static_cast<uint32_t>(h[4]) != GetUniqueId()) {
     ReportError(kStrFormatNotSupported);
     return E_FAIL;
   }
   const int32_t kind = h[2];
-  using namespace zep::vsthost;
   if (kind != kFBCh && kind != kFPCh && kind != kFxBk && kind != kFxCk) return E_FAIL;
-  // A damaged record (a count or size past its bytes) is refused before anything is sent.
-  if (FAILED(CheckPresetFile(bytes.data(), bytes.size(), static_cast<int32_t>(GetUniqueId())))) {
+  if (const HRESULT check = CheckPresetFile(bytes.data(), bytes.size(), static_cast<int32_t>(GetUniqueId()));
+      FAILED(check)) {
+    if (check == kPresetEndsEarly) return check;
     ReportError(kStrFormatNotSupported);
     return E_FAIL;
   }
@@ -451,7 +451,7 @@ HRESULT CVstClient::SaveStream(IStorage* storage, const std::string& name) {
   HRESULT hr = SaveBank(w);
   if (FAILED(hr)) return hr;
   IStream* stream = nullptr;
-  const std::u16string ole = OleName(name);
+  const std::u16string ole = zep::mixer::OleName(name);
   if (FAILED(storage->CreateStream(ole.c_str(), STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream)) ||
       !stream)
     return E_FAIL;
@@ -466,7 +466,7 @@ HRESULT CVstClient::SaveStream(IStorage* storage, const std::string& name) {
 HRESULT CVstClient::LoadStream(IStorage* storage, const std::string& name) {
   if (!storage || !m_plugin) return E_FAIL;
   IStream* stream = nullptr;
-  const std::u16string ole = OleName(name);
+  const std::u16string ole = zep::mixer::OleName(name);
   if (FAILED(storage->OpenStream(ole.c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stream)) || !stream)
     return E_FAIL;
   STATSTG stat{};
@@ -480,7 +480,7 @@ HRESULT CVstClient::LoadStream(IStorage* storage, const std::string& name) {
     if (SUCCEEDED(hr) && read != bytes.size()) hr = E_FAIL;
   }
   stream->Release();
-  return SUCCEEDED(hr) ? LoadFx(bytes) : E_FAIL;
+  return SUCCEEDED(hr) && SUCCEEDED(LoadFx(bytes)) ? S_OK : E_FAIL;
 }
 
 HRESULT CVstClient::SaveFile(const std::string& path, BOOL bank) {
@@ -507,8 +507,9 @@ HRESULT CVstClient::LoadFile(const std::string& path) {
     return E_FAIL;
   }
   const HRESULT hr = LoadFx(bytes);
+  if (hr == zep::vsthost::kPresetEndsEarly) ReportError(kStrFailedToOpenFile);
   Post(WM_VSTC_PRESETLOADED);
-  return hr;
+  return SUCCEEDED(hr) ? hr : E_FAIL;
 }
 
 // ---- MIDI ----

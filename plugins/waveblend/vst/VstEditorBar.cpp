@@ -24,7 +24,17 @@ void CVstEditorBar::Fill() {
   if (shown.empty()) shown.emplace_back(m_client->GetName().c_str());
   Selector().SetNames(std::move(shown));
   Selector().SelectIndex(std::clamp(current, 0, std::max(0, static_cast<int>(names.size()) - 1)));
-  Panel().SetOn(m_client->IsEnabled());
+  ShowState();
+}
+
+void CVstEditorBar::Reload() {
+  if (!m_client) return;
+  m_client->GetName();
+  Fill();
+}
+
+void CVstEditorBar::ShowState() {
+  if (m_client && GetSafeHwnd()) Panel().SetOn(m_client->IsEnabled());
 }
 
 BOOL CVstEditorBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -40,7 +50,7 @@ BOOL CVstEditorBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* click = reinterpret_cast<const mixview::CEffectBarNotify*>(lParam);
     if (click->which == 2) {
       m_client->SetEnabledByUser(click->state != 0);
-      Panel().SetOn(m_client->IsEnabled());
+      ShowState();
     } else if (CMenu* files = m_menu.GetSubMenu(0)) {
       const CRect r = GetListButtonRect();
       const UINT chosen = files->TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, r.left, r.bottom, this);

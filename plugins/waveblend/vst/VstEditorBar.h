@@ -23,6 +23,10 @@ class CVstEditorBar : public mixview::CEffectBar {
   BOOL Open(CWnd* frame, int width);
   // The programs again, the current one selected; the on/off button from the insert.
   void Fill();
+  // After a program or bank loaded: the current program's name read again, then Fill().
+  void Reload();
+  // The on/off button from the insert.
+  void ShowState();
   // The selector's width for a bar this wide (narrow, stretching, wide), and the list button's
   // left edge.
   static int SelectorWidth(int width) { return mixview::CEffectBarPanel::SelectorWidth(width - 2); }

@@ -63,7 +63,8 @@ void RunFileCommand(CVstClient* client, UINT command) {
 BEGIN_MESSAGE_MAP(CVstClientFrame, zep::mixfx::CVstBasicFrame)
   ON_COMMAND_RANGE(kCmdLoadBank, kCmdSaveProgram, &CVstClientFrame::OnFileCommand)
   ON_MESSAGE(WM_VSTC_PROGRAMCHANGED, &CVstClientFrame::OnProgramsChanged)
-  ON_MESSAGE(WM_VSTC_PRESETLOADED, &CVstClientFrame::OnProgramsChanged)
+  ON_MESSAGE(WM_VSTC_PRESETLOADED, &CVstClientFrame::OnPresetLoaded)
+  ON_MESSAGE(WM_VSTC_STATECHANGED, &CVstClientFrame::OnStateChanged)
   ON_MESSAGE(WM_VSTC_NAMECHANGED, &CVstClientFrame::OnProgramsChanged)
   ON_WM_SIZE()
   ON_WM_DESTROY()
@@ -105,6 +106,17 @@ void CVstClientFrame::OnSize(UINT type, int cx, int cy) {
 LRESULT CVstClientFrame::OnProgramsChanged(WPARAM, LPARAM) {
   View().RefreshAll();
   m_bar.Fill();
+  return 0;
+}
+
+LRESULT CVstClientFrame::OnPresetLoaded(WPARAM, LPARAM) {
+  View().RefreshAll();
+  m_bar.Reload();
+  return 0;
+}
+
+LRESULT CVstClientFrame::OnStateChanged(WPARAM, LPARAM) {
+  m_bar.ShowState();
   return 0;
 }
 
@@ -180,7 +192,8 @@ BEGIN_MESSAGE_MAP(CVstFrame, CFrameWnd)
   ON_COMMAND_RANGE(kCmdLoadBank, kCmdSaveProgram, &CVstFrame::OnFileCommand)
   ON_MESSAGE(WM_VSTC_SIZEWINDOW, &CVstFrame::OnSizeWindow)
   ON_MESSAGE(WM_VSTC_PROGRAMCHANGED, &CVstFrame::OnProgramsChanged)
-  ON_MESSAGE(WM_VSTC_PRESETLOADED, &CVstFrame::OnProgramsChanged)
+  ON_MESSAGE(WM_VSTC_PRESETLOADED, &CVstFrame::OnPresetLoaded)
+  ON_MESSAGE(WM_VSTC_STATECHANGED, &CVstFrame::OnStateChanged)
   ON_MESSAGE(WM_VSTC_NAMECHANGED, &CVstFrame::OnProgramsChanged)
   ON_WM_SIZE()
   ON_WM_DESTROY()
@@ -213,6 +226,16 @@ void CVstFrame::OnSetFocus(CWnd* old) {
 
 LRESULT CVstFrame::OnProgramsChanged(WPARAM, LPARAM) {
   m_bar.Fill();
+  return 0;
+}
+
+LRESULT CVstFrame::OnPresetLoaded(WPARAM, LPARAM) {
+  m_bar.Reload();
+  return 0;
+}
+
+LRESULT CVstFrame::OnStateChanged(WPARAM, LPARAM) {
+  m_bar.ShowState();
   return 0;
 }
 

@@ -36,6 +36,8 @@ class CVstClientFrame : public zep::mixfx::CVstBasicFrame {
  protected:
   afx_msg void OnFileCommand(UINT id) { RunFileCommand(m_client, id); }
   afx_msg LRESULT OnProgramsChanged(WPARAM, LPARAM);
+  afx_msg LRESULT OnPresetLoaded(WPARAM, LPARAM);
+  afx_msg LRESULT OnStateChanged(WPARAM, LPARAM);
   afx_msg void OnDestroy();
   afx_msg void OnSize(UINT type, int cx, int cy);
   DECLARE_MESSAGE_MAP()
@@ -91,6 +93,8 @@ class CVstFrame : public CFrameWnd {
   afx_msg void OnFileCommand(UINT id) { RunFileCommand(m_client, id); }
   afx_msg LRESULT OnSizeWindow(WPARAM width, LPARAM height);
   afx_msg LRESULT OnProgramsChanged(WPARAM, LPARAM);
+  afx_msg LRESULT OnPresetLoaded(WPARAM, LPARAM);
+  afx_msg LRESULT OnStateChanged(WPARAM, LPARAM);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnDestroy();
   afx_msg void OnSetFocus(CWnd* old);

@@ -168,6 +168,29 @@ TEST_F(K4DRemoteTest, AnAttachedSurfaceIsLiveOnTheSetupsPortsWithEveryFaderInPla
   EXPECT_FALSE(link->Live());
 }
 
+// The surface switched off with its off button comes back when the host hands it to the mixer
+// again, on the layer it had last, its bank and V-Pot function as that layer takes them.
+TEST_F(K4DRemoteTest, ASurfaceSwitchedOffComesBackOnItsLastLayer) {
+  Input({Press(0x42), Press(0x5A)});
+  ASSERT_EQ(link->GetLayer(), 2);
+  ASSERT_EQ(link->Map().GetVPotFunction(), 1) << "EFF input level";
+  Input({Press(0x40)});
+  EXPECT_FALSE(link->Live()) << "off";
+  Input({Fader(0, 20)});
+  EXPECT_EQ(Strip(kEff, 0)->GetVolume(), 101) << "an off surface moves nothing";
+  site.Take();
+  link->OnRemoteModeChanged(2);
+  EXPECT_TRUE(link->Live());
+  EXPECT_EQ(link->GetLayer(), 2);
+  EXPECT_EQ(link->Map().GetVPotFunction(), 1) << "the EFF layer keeps its input level";
+  bool lit = false;
+  for (const auto& m : site.Take())
+    if (m.kind == MPEVENT_NOTE && m.a == 0x42) lit = m.b == 0x7F;
+  EXPECT_TRUE(lit) << "the EFF layer's LED";
+  Input({Fader(0, 20)});
+  EXPECT_EQ(Strip(kEff, 0)->GetVolume(), 20);
+}
+
 // A turn changes pan with source 3 and holds the touch until the time-out (1000 ms: 100 ticks)
 // ends it with source 4; a turn past the end changes nothing but re-arms the touch.
 TEST_F(K4DRemoteTest, AVPotTurnTouchesItsParameterUntilTheTimeOut) {

@@ -11,7 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/storage/Storage.h"
+#include "platform/win32/CodePage.h"
 #include "plugins/waveblend/model/MidiRemote.h"
+#include "plugins/waveblend/model/StripStream.h"
 #include "plugins/waveblend/model/tests/ModelFixture.h"
 #include "testing/EventSlice.h"
 
@@ -237,6 +240,47 @@ TEST_F(RemoteTest, NamedSetsAreStoredReplacedAndDeletedInListOrder) {
   ASSERT_TRUE(other.GetAssignment(kChKind, 0, kVolume, &a));
   EXPECT_EQ(a.controller, 41) << "stored again under its name";
   EXPECT_EQ(other.SetName(), "One");
+}
+
+// A set's name is its element's wide name in the library, as the code page spells it: a library
+// written elsewhere lists and loads its sets by their names, and one written here names them so.
+TEST_F(RemoteTest, ASetsNameIsItsWideElementNameInTheLibrary) {
+  const struct {
+    UINT codePage;
+    const char* name;
+    std::u16string wide;
+  } cases[] = {{1252, "Caf\xE9", u"Caf\u00E9"}, {932, "\x83\x73\x83\x41\x83\x6D 2", u"\u30D4\u30A2\u30CE 2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    zep::SetAnsiCodePage(c.codePage);
+    std::filesystem::remove(site.path);
+    Assign(kChKind, 0, kVolume, 3, 0, 40);
+    EXPECT_EQ(remote->ApplyListEdits({{false, c.name}}), c.name);
+    std::vector<std::u16string> elements;
+    IStorage* root = nullptr;
+    const std::u16string file = OleName(site.path);
+    ASSERT_EQ(StgOpenStorage(file.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &root), S_OK);
+    IStorage* list = nullptr;
+    ASSERT_EQ(root->OpenStorage(u"LIST", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &list), S_OK);
+    IEnumSTATSTG* walk = nullptr;
+    ASSERT_EQ(list->EnumElements(0, nullptr, 0, &walk), S_OK);
+    STATSTG st{};
+    while (walk->Next(1, &st, nullptr) == S_OK) {
+      elements.emplace_back(reinterpret_cast<const char16_t*>(st.pwcsName));
+      CoTaskMemFree(st.pwcsName);
+    }
+    walk->Release();
+    list->Release();
+    root->Release();
+    EXPECT_EQ(elements, std::vector<std::u16string>{c.wide});
+    EXPECT_EQ(remote->ListSets(), std::vector<std::string>{c.name});
+    Assign(kChKind, 0, kVolume, 3, 0, 41);
+    remote->LoadSet(c.name);
+    CMidiRemoteAssign a;
+    ASSERT_TRUE(remote->GetAssignment(kChKind, 0, kVolume, &a));
+    EXPECT_EQ(a.controller, 40) << "the set read back by its name";
+  }
+  zep::SetAnsiCodePage(0);
 }
 
 // A library that does not open (damaged) is left as it is, never made again.

@@ -382,6 +382,46 @@ TEST_F(ModelTest, AnEffectThatCannotTakeTheStreamsRateRefusesToSwitchOnAndTheUse
   EXPECT_NEAR(Play({0.8f})[0], 0.4f, 1e-6);
 }
 
+// An effect the engine cannot make again for the pair's new layout (one that takes 44.1 kHz only,
+// in a 48 kHz stream) leaves its slot when the pair is made or parted; the others stay, and the
+// user is told once.
+TEST_F(ModelTest, AnEffectThatCannotBeMadeAgainForAPairLeavesItsSlotAndTheUserIsToldOnce) {
+  const MixerAudioFormat at44{1, 44100, 0, 256, 0, 0, 2, 0, 8, 0, 0}, at48{1, 48000, 0, 256, 0, 0, 2, 0, 8, 0, 0};
+  const InsertEffectSpec only44{1, 4}, level{1, 2};
+  struct Case {
+    const char* what;
+    bool pairedFirst;  // the pair is made at 44.1 kHz, then parted at 48 kHz
+  };
+  for (const Case& c : {Case{"made", false}, Case{"parted", true}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(engine->SetAudioFormat(&at44), S_OK);
+    if (c.pairedFirst) {
+      ASSERT_TRUE(mixer->SetPair(kCh1, TRUE));
+    }
+    mixer->SetInsertBySpec(kCh1, 0, &only44);
+    mixer->SetInsertBySpec(kCh1, 2, &level);
+    ASSERT_NE(Strip(kCh, 0)->GetInsert(0), nullptr);
+    EXPECT_NE(engine->SetAudioFormat(&at48), S_OK);
+    host.Clear();
+    ASSERT_TRUE(mixer->SetPair(kCh1, !c.pairedFirst));
+    EXPECT_EQ(host.messages, std::vector<UINT>{kStrRemovedEffects});
+    for (int i : {0, 1}) {
+      InsertEffectState dropped{}, kept{};
+      Strip(kCh, i)->GetInsertState(0, &dropped);
+      Strip(kCh, i)->GetInsertState(2, &kept);
+      EXPECT_EQ(dropped.kind, 0) << i;
+      EXPECT_EQ(kept.kind, 1) << i;
+      EXPECT_EQ(kept.index, 2) << i;
+    }
+    // Apart again for the next case, the slots emptied.
+    if (!c.pairedFirst) {
+      ASSERT_TRUE(mixer->SetPair(kCh1, FALSE));
+    }
+    for (int i : {0, 1})
+      for (int slot = 0; slot < 4; ++slot) mixer->SetInsertBySpec({kCh, 0, i}, slot, nullptr);
+  }
+}
+
 TEST_F(ModelTest, ObjectsWithoutTheKindQueryAreDmoEffects) {
   IUnknown* plain = nullptr;
   ASSERT_EQ(CoCreateInstance(zep::dmofixture::CLSID_FloatGainDmo, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,

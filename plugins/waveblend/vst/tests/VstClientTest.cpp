@@ -555,42 +555,82 @@ void Program(PresetWriter& w, int32_t id, int params, const char* name) {
   for (int i = 0; i < params; ++i) w.Float(0.125f);
 }
 
+IStorage* MemoryStorage();
+
+// Data that ends before its records is a failed read: a file says it could not be opened, a
+// song's stream says nothing; another plug-in's or a damaged record is not supported.
 TEST(VstClient, ForeignOrDamagedDataChangesNothingAndSaysWhy) {
   constexpr int32_t kId = 0x5A657046, kOther = 0x11112222;
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
-    std::vector<UINT> errors;
+    HRESULT result;
+    std::vector<UINT> errors, fileErrors;
   };
+  const std::vector<UINT> none, notSupported{kStrFormatNotSupported}, cannotOpen{kStrFailedToOpenFile};
   const Case cases[] = {
       {"another plug-in's program", Record(zep::vsthost::kFxCk, kOther, [](PresetWriter& w) {
          w.Int(2);
          w.Zeros(28 + 8);
-       }), {kStrFormatNotSupported}},
-      {"an unknown record kind", Record(zep::vst::FourCC('F', 'x', 'C', 'x'), kId, [](PresetWriter& w) { w.Zeros(40); }), {}},
+       }), E_FAIL, notSupported, notSupported},
+      {"an unknown record kind", Record(zep::vst::FourCC('F', 'x', 'C', 'x'), kId, [](PresetWriter& w) { w.Zeros(40); }),
+       E_FAIL, none, none},
+      {"a bank holding another plug-in's program", Record(zep::vsthost::kFxBk, kId, [](PresetWriter& w) {
+         w.Int(1);
+         w.Zeros(128);
+         Program(w, kOther, 2, "One");
+       }), E_FAIL, notSupported, notSupported},
+      {"a program with a negative parameter count", Record(zep::vsthost::kFxCk, kId, [](PresetWriter& w) {
+         w.Int(-1);
+         w.Zeros(28);
+       }), E_FAIL, notSupported, notSupported},
       {"a bank counting more programs than it holds", Record(zep::vsthost::kFxBk, kId, [](PresetWriter& w) {
          w.Int(1000);
          w.Zeros(128);
          Program(w, kId, 2, "One");
-       }), {kStrFormatNotSupported}},
+       }), zep::vsthost::kPresetEndsEarly, none, cannotOpen},
       {"a chunk longer than its bytes", Record(zep::vsthost::kFBCh, kId, [](PresetWriter& w) {
          w.Int(3);
          w.Zeros(128);
          w.Int(0x7FFFFFF0);
          w.Zeros(8);
-       }), {kStrFormatNotSupported}},
-      {"a header cut short", {0x43, 0x63, 0x6E}, {kStrFormatNotSupported}},
+       }), zep::vsthost::kPresetEndsEarly, none, cannotOpen},
+      {"a header cut short", {0x43, 0x63, 0x6E}, zep::vsthost::kPresetEndsEarly, none, cannotOpen},
   };
+  const std::string dir = ::testing::TempDir() + "/vstdamaged." + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Loaded p(Shaped(3, 2, true, effFlagsCanReplacing | effFlagsProgramChunks));
     ASSERT_TRUE(p.Attach());
     p.fixture.ClearLog();
     const int setParams = p.fixture.Log().setParameterCalls;
-    EXPECT_EQ(p.client.LoadFx(c.bytes), E_FAIL) << c.what;
-    EXPECT_EQ(p.site.errors, c.errors) << c.what;
-    EXPECT_EQ(p.Calls(effSetProgram) + p.Calls(effSetChunk) + p.Calls(effSetProgramName), 0) << c.what;
-    EXPECT_EQ(p.fixture.Log().setParameterCalls, setParams) << c.what;
+    EXPECT_EQ(p.client.LoadFx(c.bytes), c.result);
+    EXPECT_EQ(p.site.errors, c.errors);
+
+    // The same bytes as a song's stream and as a file.
+    p.site.errors.clear();
+    IStorage* storage = MemoryStorage();
+    ASSERT_NE(storage, nullptr);
+    IStream* stream = nullptr;
+    ASSERT_EQ(storage->CreateStream(u"FX0", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream), S_OK);
+    ULONG written = 0;
+    stream->Write(c.bytes.data(), static_cast<ULONG>(c.bytes.size()), &written);
+    stream->Release();
+    EXPECT_EQ(p.client.LoadStream(storage, "FX0"), E_FAIL);
+    storage->Release();
+    EXPECT_EQ(p.site.errors, c.errors) << "from a stream";
+    p.site.errors.clear();
+    const std::string path = dir + "/damaged.fxp";
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    EXPECT_EQ(p.client.LoadFile(path), E_FAIL);
+    EXPECT_EQ(p.site.errors, c.fileErrors) << "from a file";
+
+    EXPECT_EQ(p.Calls(effSetProgram) + p.Calls(effSetChunk) + p.Calls(effSetProgramName), 0);
+    EXPECT_EQ(p.fixture.Log().setParameterCalls, setParams);
   }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(VstClient, ProgramsAndParametersPastThePluginsOwnAreReadOverNotSent) {

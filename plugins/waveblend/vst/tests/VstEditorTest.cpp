@@ -113,9 +113,10 @@ class KeyCounter final : public IMixVstPlugin {
   IMixVstPlugin* m_plugin = nullptr;
 };
 
-struct Plugged {
+template <class Client>
+struct PluggedAs {
   // As an insert's effect (kind 2) or an instrument of the rack (kind 4).
-  explicit Plugged(const std::string& path, int kind = 2) : client(&site) {
+  explicit PluggedAs(const std::string& path, int kind = 2) : client(&site) {
     MixInsertRequest req{2, GUID{}, path.c_str(), 0, client.HostObject()};
     if (FAILED(con.ch[0]->CreateInsert(&req, &fx)) || !fx) return;
     IMixVstPlugin* plugin = nullptr;
@@ -124,15 +125,24 @@ struct Plugged {
     if (plugin) client.AttachPlugin(&keys, {kind, 0}, {16, 0, 0});
     if (plugin) plugin->Release();
   }
-  ~Plugged() {
+  ~PluggedAs() {
     client.ReleasePlugin();
     if (fx) fx->Release();
   }
   Site site;
   KeyCounter keys;
-  CVstClient client;
+  Client client;
   Console con{1};
   IMixInsert* fx = nullptr;
+};
+using Plugged = PluggedAs<CVstClient>;
+
+// A client whose insert the test switches on and off.
+class SwitchedClient final : public CVstClient {
+ public:
+  using CVstClient::CVstClient;
+  BOOL IsEnabled() const override { return on; }
+  BOOL on = FALSE;
 };
 
 TEST(VstKeys, WindowKeysMapToTheInterfacesKeys) {
@@ -269,6 +279,36 @@ TEST(VstEditor, TheWindowIconTellsAnEffectFromAnInstrument) {
     EXPECT_EQ(pixel(frame->GetSafeHwnd(), 3, 25), c.foot) << c.kind;
     frame->DestroyWindow();
   }
+}
+
+// The client's notices reach the editor's bar: the insert switched elsewhere (from its strip)
+// shows on the bar's switch, and after a load the current program's new name is in the list,
+// for a plug-in that names its programs only by switching to them.
+TEST(VstEditor, TheBarFollowsTheInsertsSwitchAndTheLoadedProgramsName) {
+  auto config = DefaultConfig();
+  config.indexedNames = 0;
+  Fixture fixture(config);
+  PluggedAs<SwitchedClient> p(fixture.Path());
+  ASSERT_NE(p.client.Plugin(), nullptr);
+  auto* frame = new CVstClientFrame(&p.client, p.client.GetEditorTitle());
+  ASSERT_TRUE(frame->Open());
+  const HWND window = frame->GetSafeHwnd();
+  EXPECT_FALSE(frame->Bar().Panel().IsOn());
+  for (BOOL on : {TRUE, FALSE}) {
+    p.client.on = on;
+    ::PostMessage(window, WM_VSTC_STATECHANGED, 0, 0);
+    PumpFor(60);
+    EXPECT_EQ(frame->Bar().Panel().IsOn(), on != FALSE) << on;
+  }
+  ASSERT_FALSE(frame->Bar().Selector().Names().empty());
+  const CString before = frame->Bar().Selector().Names()[0];
+  char renamed[32] = "Loaded";
+  p.client.Plugin()->Dispatch(effSetProgramName, 0, 0, renamed, 0.0f);  // as a loaded program would
+  ::PostMessage(window, WM_VSTC_PRESETLOADED, 0, 0);
+  PumpFor(60);
+  ASSERT_FALSE(frame->Bar().Selector().Names().empty());
+  EXPECT_EQ(frame->Bar().Selector().Names()[0], CString("Loaded")) << "was " << static_cast<LPCSTR>(before);
+  frame->DestroyWindow();
 }
 
 TEST(VstEditor, TheTitleTellsTheDelayAndNoNativeWindowLeavesThePluginUntouched) {
