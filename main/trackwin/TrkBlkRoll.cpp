@@ -536,12 +536,18 @@ void CTrkBlkRoll::OnSelectHint(const tagMPNOTIFY& r) {
 
 LRESULT CTrkBlkRoll::OnSongHint(const tagMPNOTIFY& r) {
   if (r.kind == kRecBlockKind) {
-    // A block being recorded: its extent so far, shown until the block changes.
-    m_recorded[r.first.block] = {static_cast<int>(r.time), static_cast<int>(r.value)};
+    // A block being recorded: its extent so far, read from the block, shown until the block
+    // changes.
+    BlockData bd;
+    {
+      CSongEdit read(m_song, 0);
+      if (!read.IsOpen() || !m_song->GetBlockData(r.first.track, r.first.block, &bd)) return 0;
+    }
+    m_recorded[r.first.block] = {bd.end, bd.start};
     int bottom = -1;
     const int top = RowTop(r.first.track, &bottom);
     if (top >= 0) {
-      CRect extent(ContentXOfTick(static_cast<int>(r.value)), top, ContentXOfTick(static_cast<int>(r.time)), bottom);
+      CRect extent(ContentXOfTick(bd.start), top, ContentXOfTick(bd.end), bottom);
       extent.OffsetRect(-m_originX, -m_originY);
       extent.InflateRect(1, 1);
       AddInvalid(extent);
