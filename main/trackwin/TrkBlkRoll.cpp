@@ -1502,15 +1502,9 @@ BOOL CTrkBlkRoll::Drop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
   CCondTrackTransform conductor(m_doc);
   if (!m_ownDrag && conductor.LoadFromStorage(storage, 1)) {
     // Conductor-track events land at the snapped time, with the blocks that came along.
-    // The transfer inserts through the window's document, so the step is opened there.
-    CDocEdit edit(m_doc, "Drag&Drop Event");
-    if (!edit.IsOpen()) return FALSE;
-    m_song->ClearBlockSelection();
-    conductor.m_track = m_song->GetConductorTrack();
-    conductor.m_block = conductor.m_track ? m_song->GetFirstBlockPosition(conductor.m_track) : nullptr;
-    if (!conductor.PasteFromStorage(storage, Snap(tick))) return FALSE;
-    if (blocks.Read(storage, 0) && number >= 0) PerformDrop(blocks, Snap(std::max(0, tick - blocks.m_grabOffset)), number);
-    return TRUE;
+    const bool withBlocks = blocks.Read(storage, 0) && number >= 0;
+    return PasteConductorEvents(storage, conductor, Snap(tick), "Drag&Drop Event", withBlocks ? &blocks : nullptr,
+                                Snap(std::max(0, tick - blocks.m_grabOffset)), number);
   }
   if (!blocks.Read(storage, 0) || number < 0) return FALSE;
   // The blocks land with the point they were grabbed by under the pointer.
@@ -1525,6 +1519,34 @@ BOOL CTrkBlkRoll::Drop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
     return MoveSelected(start - blocks.m_baseTime, rows);
   }
   return PerformDrop(blocks, start, number, m_ownDrag ? "Copy" : "Drag&Drop Block");
+}
+
+BOOL CTrkBlkRoll::PasteConductorEvents(IStorage* storage, CCondTrackTransform& conductor, int time, const char* undoName,
+                                       CBlockTransform* blocks, int blockTime, int track) {
+  // The transfer inserts through the window's document, so the step is opened there.
+  CDocEdit edit(m_doc, undoName);
+  if (!edit.IsOpen()) return FALSE;
+  m_song->ClearBlockSelection();
+  conductor.m_track = m_song->GetConductorTrack();
+  conductor.m_block = conductor.m_track ? m_song->GetFirstBlockPosition(conductor.m_track) : nullptr;
+  if (!conductor.PasteFromStorage(storage, time)) return FALSE;
+  if (blocks) PerformDrop(*blocks, blockTime, track, undoName);
+  return TRUE;
+}
+
+BOOL CTrkBlkRoll::PasteFromStorage(IStorage* storage, int time, int track) {
+  if (!storage) return FALSE;
+  CWaitCursor wait;
+  CEventTransform events(m_doc);
+  if (events.LoadFromStorage(storage, 0)) return DropEvents(events, Snap(time), track, DROPEFFECT_NONE);
+  CTrkBlockTransform blocks(m_song, m_doc);
+  const bool withBlocks = blocks.Read(storage, 0);
+  // The point the blocks were copied from lands at the paste time.
+  if (withBlocks) time += blocks.m_grabOffset;
+  CCondTrackTransform conductor(m_doc);
+  if (conductor.LoadFromStorage(storage, 1))
+    return PasteConductorEvents(storage, conductor, time, "Paste", withBlocks ? &blocks : nullptr, time, track);
+  return withBlocks && PerformDrop(blocks, time, track, "Paste");
 }
 
 BOOL CTrkBlkRoll::MergeOrLinkOwnBlocks(CBlockTransform& blocks, int start, int number, bool merge) {
@@ -1569,15 +1591,23 @@ COleDataSource* CTrkBlkRoll::CreateDataSource(const TrkBlockHit* hit) {
   IStorage* storage = CreateMemoryStorage();
   if (!storage) return nullptr;
   CTrkBlockTransform transfer(m_song, m_doc);
+  BOOL written = FALSE;
   if (hit) {
     transfer.m_baseTime = hit->start;
     transfer.m_grabOffset = TickAtClientX(hit->x) - hit->start;
     transfer.m_anchorTrack = hit->trackIndex;
+  } else {
+    CCondTrackTransform conductor(m_doc);
+    written = conductor.WriteToStorage(storage, 1);
+    if (m_range.left >= 0 && m_range.left != m_range.right) {
+      CSongEdit read(m_song, 0);
+      const std::vector<SongBlockRef> selected = read.IsOpen() ? SelectedBlocksInStartOrder(m_song) : std::vector<SongBlockRef>();
+      if (!selected.empty()) transfer.m_grabOffset = selected.front().data.start - Snap(TickAtClientX(m_range.left - m_originX));
+    }
   }
-  BOOL written = FALSE;
   {
     CSongEdit read(m_song, 0);
-    written = read.IsOpen() && transfer.Write(storage);
+    if (read.IsOpen() && transfer.Write(storage)) written = TRUE;
   }
   if (!written) {
     storage->Release();

@@ -668,22 +668,8 @@ void CTrkBlkView::OnRefreshWaves() {
 }
 
 BOOL CTrkBlkView::Copy() {
-  CBrevanoDoc* song = GetSong();
-  if (!song || !m_blkDoc) return FALSE;
-  IStorage* storage = CreateMemoryStorage();
-  if (!storage) return FALSE;
-  BOOL written = FALSE;
-  {
-    CSongEdit read(song, 0);
-    CTrkBlockTransform transfer(song, m_blkDoc);
-    written = read.IsOpen() && transfer.Write(storage);
-  }
-  if (!written) {
-    storage->Release();
-    return FALSE;
-  }
-  CClipFormat format;
-  COleDataSource* source = format.CreateDataSource(storage);
+  if (!GetSong() || !m_blkDoc || !m_roll) return FALSE;
+  COleDataSource* source = m_roll->CreateDataSource(nullptr);
   if (!source) return FALSE;
   source->SetClipboard();
   return TRUE;
@@ -721,10 +707,8 @@ BOOL CTrkBlkView::Paste() {
   if (!data.AttachClipboard()) return FALSE;
   IStorage* storage = format.GetStorage(&data);
   if (!storage) return FALSE;
-  CTrkBlockTransform transfer(song, m_blkDoc);
-  if (!transfer.Read(storage, 0)) return FALSE;
   const int time = m_pasteTime >= 0 ? m_pasteTime : song->GetSongPosition();
-  const BOOL done = m_roll->PerformDrop(transfer, time, m_pasteTrack);
+  const BOOL done = m_roll->PasteFromStorage(storage, time, m_pasteTrack);
   m_pasteTime = m_pasteTrack = -1;
   return done;
 }

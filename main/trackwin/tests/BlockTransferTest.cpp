@@ -304,6 +304,42 @@ TEST_F(DropTest, EditorEventsBecomeOneBlock) {
   EXPECT_EQ(Blocks(2).size(), before);
 }
 
+// A paste takes what a copy elsewhere put on the clipboard: an editor's events become one new
+// block at the paste place, and blocks copied with a time selection keep their distance from its
+// left edge; each paste is one step named "Paste".
+TEST_F(DropTest, APasteTakesAnEditorsEventsAndTheCopiedTimeSelection) {
+  // The time selection starts a measure before the bass line.
+  Select({{2, 0}});
+  const int first = Blocks(2).front().start;
+  ASSERT_EQ(first, 3840);
+  roll->SetTimeSelection(X(first - 3840), 0, 0);
+  roll->SetTimeSelection(X(first + 960), 0, 1);
+  ASSERT_TRUE(view->Copy());
+  roll->SetTimeSelection(0, 0, 3);
+  view->m_pasteTrack = 2;
+  view->m_pasteTime = 15360;
+  const int steps = song->GetUndoIndex();
+  ASSERT_TRUE(view->Paste());
+  std::vector<int> starts;
+  for (const BlockData& d : Blocks(2)) starts.push_back(d.start);
+  EXPECT_EQ(starts, (std::vector<int>{3840, 15360 + 3840})) << "a measure after the paste time";
+  std::string name;
+  ASSERT_TRUE(song->GetUndoName(&name));
+  EXPECT_EQ(name, "Paste");
+
+  EditorEvents({0, 480})->SetClipboard();
+  view->m_pasteTrack = 2;
+  view->m_pasteTime = 7680;
+  ASSERT_TRUE(view->Paste());
+  EXPECT_EQ(song->GetUndoIndex(), steps + 2);
+  ASSERT_TRUE(song->GetUndoName(&name));
+  EXPECT_EQ(name, "Paste");
+  std::vector<std::pair<int, int>> made;
+  for (const BlockData& d : Blocks(2)) made.emplace_back(d.start, d.end);
+  const int at = roll->Snap(7680);
+  EXPECT_NE(std::find(made.begin(), made.end(), std::make_pair(at, at + 960)), made.end()) << "the editor's events";
+}
+
 // The conductor pane's events dragged over: they join the conductor track at the snapped time.
 TEST_F(DropTest, ConductorTrackEventsArePastedAtTheDropTime) {
   CCondTrackTransform tempo(view->GetBlockDocument());
