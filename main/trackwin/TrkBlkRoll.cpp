@@ -1507,8 +1507,10 @@ BOOL CTrkBlkRoll::Drop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
                                 Snap(std::max(0, tick - blocks.m_grabOffset)), number);
   }
   if (!blocks.Read(storage, 0) || number < 0) return FALSE;
-  // The blocks land with the point they were grabbed by under the pointer.
-  const int start = Snap(std::max(0, tick - blocks.m_grabOffset));
+  // The blocks land with the point they were grabbed by under the pointer; this area's own
+  // blocks dragged with Shift held keep their times and change only their tracks.
+  const bool keepTimes = m_ownDrag && (::GetKeyState(VK_SHIFT) & 0x8000);
+  const int start = keepTimes ? blocks.m_baseTime : Snap(std::max(0, tick - blocks.m_grabOffset));
   const DROPEFFECT all = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
   if (m_ownDrag && (effect == all || ((effect & DROPEFFECT_LINK) && !(effect & DROPEFFECT_COPY))))
     return MergeOrLinkOwnBlocks(blocks, start, number, effect == all);

@@ -10,6 +10,7 @@
 #include "main/trackwin/BlockTransform.h"
 #include "platform/win32/Global.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
+#include "platform/afx/ui/Keyboard.h"
 #include "platform/afx/ui/Menu.h"
 
 using namespace zep::trackwin::test;
@@ -470,6 +471,15 @@ TEST_F(DropTest, ADraggedBlockKeepsItsGrabPoint) {
   EXPECT_EQ(Events(2, bassBlock).size(), bassEvents + 4);
   EXPECT_EQ(Blocks(2).size(), bass);
   EXPECT_EQ(Blocks(1).size(), 2u);
+  ASSERT_TRUE(song->Undo());
+  // With Shift held the block keeps its time and changes only its track.
+  Select({{1, 0}});
+  keybd_event(VK_SHIFT, 0, 0, 0);
+  const BOOL dropped = roll->Drop(&data, DROPEFFECT_MOVE, x, RowY(2));
+  keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+  ASSERT_TRUE(dropped);
+  const auto kept = Blocks(2);
+  EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&](const BlockData& b) { return b.start == intro.start && b.name == "Intro"; }));
   roll->SetOwnDrag(false);
 }
 
