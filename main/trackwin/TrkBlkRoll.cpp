@@ -1648,16 +1648,58 @@ BOOL CTrkBlkRoll::DropEvents(CEventTransform& events, int tick, int trackNumber,
 }
 
 DROPEFFECT CTrkBlkRoll::OnDragEnter(COleDataObject* data, DWORD keys, int x, int y) {
+  m_lastFeedback = {-1, -1};
   return DragEffect(data, keys, x, y);
 }
 
 DROPEFFECT CTrkBlkRoll::OnDragOver(COleDataObject* data, DWORD keys, int x, int y) {
-  const DROPEFFECT effect = DragEffect(data, keys, x, y);
-  if (effect) ShowTime(Snap(TickAtClientX(x)));
-  return effect;
+  if (!CanAccept(data)) return DROPEFFECT_NONE;
+  // The outlines follow the pointer, or the area scrolls when it nears an edge.
+  DragAutoScroll(data, x, y);
+  return DragEffect(data, keys, x, y);
 }
 
-BOOL CTrkBlkRoll::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) { return Drop(data, effect, x, y); }
+BOOL CTrkBlkRoll::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
+  EraseFeedback();
+  m_lastFeedback = {-1, -1};
+  return Drop(data, effect, x, y);
+}
+
+void CTrkBlkRoll::ShowDragFeedback(COleDataObject* data, int x, int y) {
+  CClipFormat format;
+  IStorage* storage = data ? format.GetStorage(data) : nullptr;
+  if (!storage || !m_rows) return;
+  CEventTransform events(m_doc);
+  CCondTrackTransform conductor(m_doc);
+  if (events.LoadFromStorage(storage, 1) || conductor.LoadFromStorage(storage, 1)) {
+    ShowTime(Snap(TickAtClientX(x)));
+    return;
+  }
+  CTrkBlockTransform blocks(m_song, m_doc);
+  if (!blocks.Read(storage, 2)) return;
+  const bool keepTimes = m_ownDrag && (::GetKeyState(VK_SHIFT) & 0x8000);
+  const int start = keepTimes ? blocks.m_baseTime : Snap(std::max(0, TickAtClientX(x) - blocks.m_grabOffset));
+  const std::pair<int, int> place{start, m_rows->Tree().RowAtY(y + m_originY, true)};
+  if (place == m_lastFeedback) return;
+  ShowTime(start);
+  m_lastFeedback = place;
+  EraseFeedback();
+  const int number = m_rows->Tree().TrackNumberAtY(y + m_originY, false);
+  if (number < 0 || !GetSafeHwnd()) return;
+  CClientDC dc(this);
+  for (const auto& block : blocks.m_blocks) {
+    const int from = start + block->relativeStart;
+    // An audio block is as long as its sound, through the tempo map.
+    const int to = block->audioDuration != -1 ? m_song->TimeToTick(m_song->TickToTime(from) + block->audioDuration)
+                                              : from + block->length;
+    const TrkRowSpan row = m_rows->Tree().TrackNumberSpan(number + block->relativeTrack);
+    if (row.top < 0) continue;
+    CRect outline(ContentXOfTick(from), row.top, ContentXOfTick(to), row.bottom);
+    m_feedback.AddTail(outline);
+    outline.OffsetRect(-m_originX, -m_originY);
+    dc.DrawFocusRect(&outline);
+  }
+}
 
 BOOL CTrkBlkRoll::BeginRename() {
   if (m_nameEditor) return FALSE;

@@ -226,6 +226,8 @@ class CTrkBlkRoll : public CEventRollWnd {
   BOOL PasteConductorEvents(IStorage* storage, class CCondTrackTransform& conductor, int time, const char* undoName,
                             class CBlockTransform* blocks, int blockTime, int track);
   bool IsOwnDrag() const { return m_ownDrag; }
+  // The start and row of the outlines drawn last during a drag; -1 when none.
+  std::pair<int, int> m_lastFeedback{-1, -1};
   void ShowTime(int tick);
   // The in-place editor over the first selected block; its end renames the block.
   BOOL BeginRename();
@@ -257,6 +259,9 @@ class CTrkBlkRoll : public CEventRollWnd {
   DROPEFFECT OnDragOver(COleDataObject* data, DWORD keys, int x, int y) override;
   BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) override;
   BOOL CanAcceptData(COleDataObject* data) override { return CanAccept(data); }
+  // The outlines of the dragged blocks where a drop at client (x, y) would put them, and the
+  // time there in the status bar (for events: the time only).
+  void ShowDragFeedback(COleDataObject* data, int x, int y) override;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);

@@ -432,6 +432,16 @@ TEST_F(DropTest, ADraggedBlockKeepsItsGrabPoint) {
   const int x = X(1920 + 7680);
   const int expected = roll->Snap(std::max(0, roll->TickAtClientX(x) - header.m_grabOffset));
   const size_t bass = Blocks(2).size();
+  // Over the area the block's outline shows where it would land; leaving takes it away.
+  EXPECT_EQ(roll->OnDragEnter(&data, 0, x, RowY(2)), DROPEFFECT_MOVE);
+  EXPECT_EQ(roll->OnDragOver(&data, 0, x, RowY(2)), DROPEFFECT_MOVE);
+  ASSERT_EQ(roll->m_feedback.GetCount(), 1);
+  const CRect outline = roll->m_feedback.GetHead();
+  EXPECT_EQ(outline.left, roll->ContentXOfTick(expected));
+  EXPECT_EQ(outline.right, roll->ContentXOfTick(expected + intro.end - intro.start));
+  EXPECT_TRUE(outline.top <= RowY(2) + roll->m_originY && RowY(2) + roll->m_originY < outline.bottom) << "on the bass row";
+  roll->OnDragLeave();
+  EXPECT_TRUE(roll->m_feedback.IsEmpty());
   ASSERT_TRUE(roll->Drop(&data, DROPEFFECT_MOVE, x, RowY(2)));
   std::string name;
   ASSERT_TRUE(song->GetUndoName(&name));
