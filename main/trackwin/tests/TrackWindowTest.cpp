@@ -870,6 +870,45 @@ TEST_F(TrackWindowTest, ColumnOrderAndWidthsAreKept) {
   EXPECT_EQ(cells->Columns()[2]->Width(), kMinColumnWidth);
 }
 
+// The stored names give the columns' order and widths; the columns they leave out follow in the
+// default order with their default widths.
+TEST_F(TrackWindowTest, TheColumnSetFollowsTheStoredNamesThenTheDefaults) {
+  struct Stored {
+    const char* name;
+    int width;  // -1: none stored
+  };
+  const struct {
+    const char* what;
+    std::vector<Stored> stored;
+    std::vector<std::pair<std::string, int>> columns;
+  } rows[] = {
+      {"nothing stored", {},
+       {{"Port", 120}, {"Ch", 30}, {"Rec", 20}, {"Name", 60}, {"Solo", 20}, {"Mute", 20}, {"Trans", 50}, {"Type", 50},
+        {"Offset", 50}, {"Parameter", 60}}},
+      {"two named, one without a width", {{"name", -1}, {"Port", 70}},
+       {{"Name", 40}, {"Port", 70}, {"Ch", 30}, {"Rec", 20}, {"Solo", 20}, {"Mute", 20}, {"Trans", 50}, {"Type", 50},
+        {"Offset", 50}, {"Parameter", 60}}},
+      {"a name twice, a width of 5", {{"Mute", 5}, {"Mute", 30}, {"Ch", 33}},
+       {{"Mute", 10}, {"Ch", 33}, {"Port", 120}, {"Rec", 20}, {"Name", 60}, {"Solo", 20}, {"Trans", 50}, {"Type", 50},
+        {"Offset", 50}, {"Parameter", 60}}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    for (int n = 0; n < 12; ++n) {
+      App().WriteProfileString("Track View Setup", ("Parameter Name" + std::to_string(n)).c_str(), nullptr);
+      App().WriteProfileString("Track View Setup", ("Parameter Width" + std::to_string(n)).c_str(), nullptr);
+    }
+    for (size_t n = 0; n < r.stored.size(); ++n) {
+      App().WriteProfileString("Track View Setup", ("Parameter Name" + std::to_string(n)).c_str(), r.stored[n].name);
+      if (r.stored[n].width >= 0)
+        App().WriteProfileInt("Track View Setup", ("Parameter Width" + std::to_string(n)).c_str(), r.stored[n].width);
+    }
+    std::vector<std::pair<std::string, int>> columns;
+    for (const auto& c : LoadColumnSet(song)) columns.emplace_back(c->Title(), c->Width());
+    EXPECT_EQ(columns, r.columns);
+  }
+}
+
 TEST_F(TrackWindowTest, RowHeightsAndZoomTravelWithTheSongFile) {
   params->ResizeRow(0, 25);
   params->ResizeRow(4, -200);
