@@ -406,6 +406,10 @@ void CTrkBlkView::ScrollRoll(int dx, int dy) {
   if (!m_roll) return;
   m_roll->ScrollBy(dx, dy);
   m_roll->UpdateWindow();
+  FollowRollAcross(dx);
+}
+
+void CTrkBlkView::FollowRollAcross(int dx) {
   if (dx && m_hasSection) m_cond->SendSectionScroll(dx, 0);
   if (dx && !m_hasSection) {
     CRect ruler(0, 0, 0, kRulerHeight);
@@ -754,7 +758,9 @@ void CTrkBlkView::ScrollSelectedIntoView() {
   if (d.start >= left && d.start <= right) return;
   const int x = m_roll->ContentXOfTick(d.start);
   const int origin = x < 11 ? 0 : x - 10;
+  const int dx = origin - m_roll->m_originX;
   m_roll->SetScrollOrigin(origin, m_roll->m_originY);
+  FollowRollAcross(dx);
   m_hPos = ScrollPositionOf(origin);
   if (m_hPos > m_hMax) m_hMax = m_hPos;
   ShowHorizontalBar();
