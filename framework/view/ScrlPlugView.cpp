@@ -349,6 +349,10 @@ int CScrlPlugView::SetCurrentBlock(POSITION track, POSITION block) {
   _MPTRACKINFO info{};
   const BOOL got = doc->GetTrack(track, &info, 0);
   CoTaskMemFree(info.name);
+  // The channel box picks the channel only for a MIDI track that keeps its events' own channels.
+  auto* frame = dynamic_cast<CPlugPropPage*>(GetParentFrame());
+  if (CToolTipToolBar* bar = frame ? frame->m_pMainToolBar : nullptr; bar && bar->m_channels.GetSafeHwnd())
+    bar->m_channels.EnableWindow(got && info.type == 2 && static_cast<LONG>(info.channel) == -1);
   return got ? static_cast<int>(info.channel) : 0;
 }
 

@@ -1,7 +1,6 @@
 // The application's engine core and devices: the core found through the registry, the audio
 // device set-up and audio ports, the MIDI device set-up with lasting port identities and the
 // user's port order, the tone map, device changes.
-#include <strings.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -320,7 +319,7 @@ int CBrevanoApp::SetupMidiPorts(bool output, std::map<std::string, std::string>&
     CoTaskMemFree(wide);
     bool on = saved == -1 && i == 0;
     for (auto it = enabled.begin(); !on && it != enabled.end(); ++it)
-      if (it->size() == name.size() && strcasecmp(it->c_str(), name.c_str()) == 0) {
+      if (SamePortName(*it, name)) {
         enabled.erase(it);
         on = true;
         break;
@@ -426,7 +425,7 @@ void CBrevanoApp::LoadPortOrder(const char* section, CMidiPortMap* map, int dire
     const std::string name = GetProfileString(section, Numbered("Order%d", n).c_str(), "").str();
     if (name.empty()) break;
     for (const auto& [number, port] : map->Ports())
-      if (port->m_data.name == name && !order.count(static_cast<int>(port->m_data.device))) {
+      if (SamePortName(name, port->m_data.name) && !order.count(static_cast<int>(port->m_data.device))) {
         order[static_cast<int>(port->m_data.device)] = n;
         rest.RemoveKey(static_cast<int>(port->m_data.device));
         break;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "main/song/PortMap.h"
 #include "platform/afx/ui/App.h"
@@ -19,10 +20,14 @@ int ReadInt(const BYTE* d, int offset) {
 void WriteInt(BYTE* d, int offset, int v) { std::memcpy(d + offset, &v, sizeof v); }
 }  // namespace
 
+bool SamePortName(const std::string& stored, const std::string& port) {
+  return stored.size() == port.size() && strcasecmp(stored.c_str(), port.c_str()) == 0;
+}
+
 int FindPortByName(const CMidiPortMap* map, const char* name) {
   if (!map || !name || !*name) return -1;
   for (const auto& [key, port] : map->Ports())
-    if (port->m_data.name == name) return key;
+    if (SamePortName(name, port->m_data.name)) return key;
   return -1;
 }
 

@@ -38,6 +38,8 @@ class CRemoteSetups {
   int m_mode = REMOTE_MIDI;
 };
 
+// Whether a stored port name names this port: the same length, letters compared in either case.
+bool SamePortName(const std::string& stored, const std::string& port);
 // The number of the port of that name in the map, -1 when none; its name, empty when none.
 int FindPortByName(const CMidiPortMap* map, const char* name);
 std::string PortNameOf(const CMidiPortMap* map, int number);

@@ -536,12 +536,18 @@ void CTrkBlkRoll::OnSelectHint(const tagMPNOTIFY& r) {
 
 LRESULT CTrkBlkRoll::OnSongHint(const tagMPNOTIFY& r) {
   if (r.kind == kRecBlockKind) {
-    // A block being recorded: its extent so far, shown until the block changes.
-    m_recorded[r.first.block] = {static_cast<int>(r.time), static_cast<int>(r.value)};
+    // A block being recorded: its extent so far, read from the block, shown until the block
+    // changes.
+    BlockData bd;
+    {
+      CSongEdit read(m_song, 0);
+      if (!read.IsOpen() || !m_song->GetBlockData(r.first.track, r.first.block, &bd)) return 0;
+    }
+    m_recorded[r.first.block] = {bd.end, bd.start};
     int bottom = -1;
     const int top = RowTop(r.first.track, &bottom);
     if (top >= 0) {
-      CRect extent(ContentXOfTick(static_cast<int>(r.value)), top, ContentXOfTick(static_cast<int>(r.time)), bottom);
+      CRect extent(ContentXOfTick(bd.start), top, ContentXOfTick(bd.end), bottom);
       extent.OffsetRect(-m_originX, -m_originY);
       extent.InflateRect(1, 1);
       AddInvalid(extent);
@@ -1496,19 +1502,15 @@ BOOL CTrkBlkRoll::Drop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
   CCondTrackTransform conductor(m_doc);
   if (!m_ownDrag && conductor.LoadFromStorage(storage, 1)) {
     // Conductor-track events land at the snapped time, with the blocks that came along.
-    // The transfer inserts through the window's document, so the step is opened there.
-    CDocEdit edit(m_doc, "Drag&Drop Event");
-    if (!edit.IsOpen()) return FALSE;
-    m_song->ClearBlockSelection();
-    conductor.m_track = m_song->GetConductorTrack();
-    conductor.m_block = conductor.m_track ? m_song->GetFirstBlockPosition(conductor.m_track) : nullptr;
-    if (!conductor.PasteFromStorage(storage, Snap(tick))) return FALSE;
-    if (blocks.Read(storage, 0) && number >= 0) PerformDrop(blocks, Snap(std::max(0, tick - blocks.m_grabOffset)), number);
-    return TRUE;
+    const bool withBlocks = blocks.Read(storage, 0) && number >= 0;
+    return PasteConductorEvents(storage, conductor, Snap(tick), "Drag&Drop Event", withBlocks ? &blocks : nullptr,
+                                Snap(std::max(0, tick - blocks.m_grabOffset)), number);
   }
   if (!blocks.Read(storage, 0) || number < 0) return FALSE;
-  // The blocks land with the point they were grabbed by under the pointer.
-  const int start = Snap(std::max(0, tick - blocks.m_grabOffset));
+  // The blocks land with the point they were grabbed by under the pointer; this area's own
+  // blocks dragged with Shift held keep their times and change only their tracks.
+  const bool keepTimes = m_ownDrag && (::GetKeyState(VK_SHIFT) & 0x8000);
+  const int start = keepTimes ? blocks.m_baseTime : Snap(std::max(0, tick - blocks.m_grabOffset));
   const DROPEFFECT all = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
   if (m_ownDrag && (effect == all || ((effect & DROPEFFECT_LINK) && !(effect & DROPEFFECT_COPY))))
     return MergeOrLinkOwnBlocks(blocks, start, number, effect == all);
@@ -1519,6 +1521,34 @@ BOOL CTrkBlkRoll::Drop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
     return MoveSelected(start - blocks.m_baseTime, rows);
   }
   return PerformDrop(blocks, start, number, m_ownDrag ? "Copy" : "Drag&Drop Block");
+}
+
+BOOL CTrkBlkRoll::PasteConductorEvents(IStorage* storage, CCondTrackTransform& conductor, int time, const char* undoName,
+                                       CBlockTransform* blocks, int blockTime, int track) {
+  // The transfer inserts through the window's document, so the step is opened there.
+  CDocEdit edit(m_doc, undoName);
+  if (!edit.IsOpen()) return FALSE;
+  m_song->ClearBlockSelection();
+  conductor.m_track = m_song->GetConductorTrack();
+  conductor.m_block = conductor.m_track ? m_song->GetFirstBlockPosition(conductor.m_track) : nullptr;
+  if (!conductor.PasteFromStorage(storage, time)) return FALSE;
+  if (blocks) PerformDrop(*blocks, blockTime, track, undoName);
+  return TRUE;
+}
+
+BOOL CTrkBlkRoll::PasteFromStorage(IStorage* storage, int time, int track) {
+  if (!storage) return FALSE;
+  CWaitCursor wait;
+  CEventTransform events(m_doc);
+  if (events.LoadFromStorage(storage, 0)) return DropEvents(events, Snap(time), track, DROPEFFECT_NONE);
+  CTrkBlockTransform blocks(m_song, m_doc);
+  const bool withBlocks = blocks.Read(storage, 0);
+  // The point the blocks were copied from lands at the paste time.
+  if (withBlocks) time += blocks.m_grabOffset;
+  CCondTrackTransform conductor(m_doc);
+  if (conductor.LoadFromStorage(storage, 1))
+    return PasteConductorEvents(storage, conductor, time, "Paste", withBlocks ? &blocks : nullptr, time, track);
+  return withBlocks && PerformDrop(blocks, time, track, "Paste");
 }
 
 BOOL CTrkBlkRoll::MergeOrLinkOwnBlocks(CBlockTransform& blocks, int start, int number, bool merge) {
@@ -1563,15 +1593,23 @@ COleDataSource* CTrkBlkRoll::CreateDataSource(const TrkBlockHit* hit) {
   IStorage* storage = CreateMemoryStorage();
   if (!storage) return nullptr;
   CTrkBlockTransform transfer(m_song, m_doc);
+  BOOL written = FALSE;
   if (hit) {
     transfer.m_baseTime = hit->start;
     transfer.m_grabOffset = TickAtClientX(hit->x) - hit->start;
     transfer.m_anchorTrack = hit->trackIndex;
+  } else {
+    CCondTrackTransform conductor(m_doc);
+    written = conductor.WriteToStorage(storage, 1);
+    if (m_range.left >= 0 && m_range.left != m_range.right) {
+      CSongEdit read(m_song, 0);
+      const std::vector<SongBlockRef> selected = read.IsOpen() ? SelectedBlocksInStartOrder(m_song) : std::vector<SongBlockRef>();
+      if (!selected.empty()) transfer.m_grabOffset = selected.front().data.start - Snap(TickAtClientX(m_range.left - m_originX));
+    }
   }
-  BOOL written = FALSE;
   {
     CSongEdit read(m_song, 0);
-    written = read.IsOpen() && transfer.Write(storage);
+    if (read.IsOpen() && transfer.Write(storage)) written = TRUE;
   }
   if (!written) {
     storage->Release();
@@ -1610,16 +1648,58 @@ BOOL CTrkBlkRoll::DropEvents(CEventTransform& events, int tick, int trackNumber,
 }
 
 DROPEFFECT CTrkBlkRoll::OnDragEnter(COleDataObject* data, DWORD keys, int x, int y) {
+  m_lastFeedback = {-1, -1};
   return DragEffect(data, keys, x, y);
 }
 
 DROPEFFECT CTrkBlkRoll::OnDragOver(COleDataObject* data, DWORD keys, int x, int y) {
-  const DROPEFFECT effect = DragEffect(data, keys, x, y);
-  if (effect) ShowTime(Snap(TickAtClientX(x)));
-  return effect;
+  if (!CanAccept(data)) return DROPEFFECT_NONE;
+  // The outlines follow the pointer, or the area scrolls when it nears an edge.
+  DragAutoScroll(data, x, y);
+  return DragEffect(data, keys, x, y);
 }
 
-BOOL CTrkBlkRoll::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) { return Drop(data, effect, x, y); }
+BOOL CTrkBlkRoll::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
+  EraseFeedback();
+  m_lastFeedback = {-1, -1};
+  return Drop(data, effect, x, y);
+}
+
+void CTrkBlkRoll::ShowDragFeedback(COleDataObject* data, int x, int y) {
+  CClipFormat format;
+  IStorage* storage = data ? format.GetStorage(data) : nullptr;
+  if (!storage || !m_rows) return;
+  CEventTransform events(m_doc);
+  CCondTrackTransform conductor(m_doc);
+  if (events.LoadFromStorage(storage, 1) || conductor.LoadFromStorage(storage, 1)) {
+    ShowTime(Snap(TickAtClientX(x)));
+    return;
+  }
+  CTrkBlockTransform blocks(m_song, m_doc);
+  if (!blocks.Read(storage, 2)) return;
+  const bool keepTimes = m_ownDrag && (::GetKeyState(VK_SHIFT) & 0x8000);
+  const int start = keepTimes ? blocks.m_baseTime : Snap(std::max(0, TickAtClientX(x) - blocks.m_grabOffset));
+  const std::pair<int, int> place{start, m_rows->Tree().RowAtY(y + m_originY, true)};
+  if (place == m_lastFeedback) return;
+  ShowTime(start);
+  m_lastFeedback = place;
+  EraseFeedback();
+  const int number = m_rows->Tree().TrackNumberAtY(y + m_originY, false);
+  if (number < 0 || !GetSafeHwnd()) return;
+  CClientDC dc(this);
+  for (const auto& block : blocks.m_blocks) {
+    const int from = start + block->relativeStart;
+    // An audio block is as long as its sound, through the tempo map.
+    const int to = block->audioDuration != -1 ? m_song->TimeToTick(m_song->TickToTime(from) + block->audioDuration)
+                                              : from + block->length;
+    const TrkRowSpan row = m_rows->Tree().TrackNumberSpan(number + block->relativeTrack);
+    if (row.top < 0) continue;
+    CRect outline(ContentXOfTick(from), row.top, ContentXOfTick(to), row.bottom);
+    m_feedback.AddTail(outline);
+    outline.OffsetRect(-m_originX, -m_originY);
+    dc.DrawFocusRect(&outline);
+  }
+}
 
 BOOL CTrkBlkRoll::BeginRename() {
   if (m_nameEditor) return FALSE;

@@ -193,7 +193,11 @@ class CTrkBlkRoll : public CEventRollWnd {
   int m_displayResolution = 480;
   // Inserts a transfer's blocks at `time` (-1: where they were copied), the anchor on track
   // index `track` (-1: the track they came from), as one step.
-  BOOL PerformDrop(class CBlockTransform& transfer, int time, int track, const char* undoName = "Paste Block");
+  BOOL PerformDrop(class CBlockTransform& transfer, int time, int track, const char* undoName = "Paste");
+  // A paste of a transfer storage at `time` on track index `track` (-1: the blocks' own tracks;
+  // events: the current track): an editor's events as one new block, conductor-track events at
+  // the time, blocks with the point they were copied from at the time; one undo step.
+  BOOL PasteFromStorage(IStorage* storage, int time, int track);
 
   // ---- Drops from other windows (an editor's events, another song's blocks) ----
   // Whether the data holds blocks, events or conductor-track events.
@@ -208,14 +212,22 @@ class CTrkBlkRoll : public CEventRollWnd {
   // `trackNumber` (0 or less: the current track, else track 1), earliest event first at the
   // start when the events reach before it.
   BOOL DropEvents(class CEventTransform& events, int tick, int trackNumber, DROPEFFECT effect);
-  // The selected blocks as a drag's data: with a hit, grabbed by the hit block at the hit's x.
+  // The selected blocks as a drag's data: with a hit, grabbed by the hit block at the hit's x;
+  // without one (a copy) the selected conductor-track events come along, and the blocks are
+  // held by the left edge of the time selection when there is one.
   COleDataSource* CreateDataSource(const TrkBlockHit* hit);
   // Marks a drag of this pane's blocks: landing back here it moves them (a copy with Ctrl).
   void SetOwnDrag(bool on) { m_ownDrag = on; }
   // A drag of this area's selected blocks back onto it with Ctrl and Alt (merge: each block's
   // events join the block of its target track holding the drop time) or Alt (link blocks).
   BOOL MergeOrLinkOwnBlocks(class CBlockTransform& blocks, int start, int number, bool merge);
+  // Conductor-track events pasted at `time` in one step named `undoName`, with the blocks that
+  // came along (none: null) at `blockTime` on track index `track`.
+  BOOL PasteConductorEvents(IStorage* storage, class CCondTrackTransform& conductor, int time, const char* undoName,
+                            class CBlockTransform* blocks, int blockTime, int track);
   bool IsOwnDrag() const { return m_ownDrag; }
+  // The start and row of the outlines drawn last during a drag; -1 when none.
+  std::pair<int, int> m_lastFeedback{-1, -1};
   void ShowTime(int tick);
   // The in-place editor over the first selected block; its end renames the block.
   BOOL BeginRename();
@@ -247,6 +259,9 @@ class CTrkBlkRoll : public CEventRollWnd {
   DROPEFFECT OnDragOver(COleDataObject* data, DWORD keys, int x, int y) override;
   BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) override;
   BOOL CanAcceptData(COleDataObject* data) override { return CanAccept(data); }
+  // The outlines of the dragged blocks where a drop at client (x, y) would put them, and the
+  // time there in the status bar (for events: the time only).
+  void ShowDragFeedback(COleDataObject* data, int x, int y) override;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);

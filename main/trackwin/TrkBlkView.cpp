@@ -406,6 +406,10 @@ void CTrkBlkView::ScrollRoll(int dx, int dy) {
   if (!m_roll) return;
   m_roll->ScrollBy(dx, dy);
   m_roll->UpdateWindow();
+  FollowRollAcross(dx);
+}
+
+void CTrkBlkView::FollowRollAcross(int dx) {
   if (dx && m_hasSection) m_cond->SendSectionScroll(dx, 0);
   if (dx && !m_hasSection) {
     CRect ruler(0, 0, 0, kRulerHeight);
@@ -668,22 +672,8 @@ void CTrkBlkView::OnRefreshWaves() {
 }
 
 BOOL CTrkBlkView::Copy() {
-  CBrevanoDoc* song = GetSong();
-  if (!song || !m_blkDoc) return FALSE;
-  IStorage* storage = CreateMemoryStorage();
-  if (!storage) return FALSE;
-  BOOL written = FALSE;
-  {
-    CSongEdit read(song, 0);
-    CTrkBlockTransform transfer(song, m_blkDoc);
-    written = read.IsOpen() && transfer.Write(storage);
-  }
-  if (!written) {
-    storage->Release();
-    return FALSE;
-  }
-  CClipFormat format;
-  COleDataSource* source = format.CreateDataSource(storage);
+  if (!GetSong() || !m_blkDoc || !m_roll) return FALSE;
+  COleDataSource* source = m_roll->CreateDataSource(nullptr);
   if (!source) return FALSE;
   source->SetClipboard();
   return TRUE;
@@ -721,10 +711,8 @@ BOOL CTrkBlkView::Paste() {
   if (!data.AttachClipboard()) return FALSE;
   IStorage* storage = format.GetStorage(&data);
   if (!storage) return FALSE;
-  CTrkBlockTransform transfer(song, m_blkDoc);
-  if (!transfer.Read(storage, 0)) return FALSE;
   const int time = m_pasteTime >= 0 ? m_pasteTime : song->GetSongPosition();
-  const BOOL done = m_roll->PerformDrop(transfer, time, m_pasteTrack);
+  const BOOL done = m_roll->PasteFromStorage(storage, time, m_pasteTrack);
   m_pasteTime = m_pasteTrack = -1;
   return done;
 }
@@ -770,7 +758,9 @@ void CTrkBlkView::ScrollSelectedIntoView() {
   if (d.start >= left && d.start <= right) return;
   const int x = m_roll->ContentXOfTick(d.start);
   const int origin = x < 11 ? 0 : x - 10;
+  const int dx = origin - m_roll->m_originX;
   m_roll->SetScrollOrigin(origin, m_roll->m_originY);
+  FollowRollAcross(dx);
   m_hPos = ScrollPositionOf(origin);
   if (m_hPos > m_hMax) m_hMax = m_hPos;
   ShowHorizontalBar();

@@ -170,6 +170,8 @@ class CTrkBlkView : public CView {
   void LoadProfile();
   void SaveProfile();
   void ScrollRoll(int dx, int dy);
+  // The conductor strip (or, without one, the ruler) follows the roll's move across by dx.
+  void FollowRollAcross(int dx);
   void LayoutPanes(int cx, int cy);
   void LoadSections();
   void SaveSections();

@@ -1151,7 +1151,6 @@ std::vector<std::unique_ptr<CTrkColumn>> MakeDefaultColumns(CBrevanoDoc* song) {
   c.push_back(std::make_unique<CTrkTypeColumn>(50));
   c.push_back(std::make_unique<CTrkOffsetColumn>(50));
   c.push_back(std::make_unique<CTrkParameterColumn>(60));
-  c.push_back(std::make_unique<CTrkVoiceColumn>(60));
   for (auto& column : c) column->m_song = song;
   return c;
 }

@@ -309,23 +309,29 @@ void CTrkParamPane::OnLButtonUp(UINT, CPoint) {
   Invalidate(FALSE);
 }
 
-void CTrkParamPane::OnRButtonDown(UINT, CPoint point) {
+namespace {
+// The track-row menu (199) of a pane at a client point: over a track row, its one item opens the
+// row's track page through the frame (which pages the current track); elsewhere nothing.
+void OfferTrackRowMenu(CWnd* pane, CTrkParamView* view, CPoint point, int originY) {
   constexpr UINT kTrackRowMenu = 199;
-  const POSITION track = m_view->Tree().TrackAtY(point.y + m_originY);
-  CBrevanoDoc* song = m_view->GetSong();
-  CWnd* frame = GetParentFrame();
+  const POSITION track = view->Tree().TrackAtY(point.y + originY);
+  CBrevanoDoc* song = view->GetSong();
+  CWnd* frame = pane->GetParentFrame();
   CMenu menu;
   if (!track || !song || !frame || !menu.LoadMenu(kTrackRowMenu)) return;
   CMenu* popup = menu.GetSubMenu(0);
   if (!popup) return;
   CPoint screen = point;
-  ClientToScreen(&screen);
-  const UINT chosen = static_cast<UINT>(popup->TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, screen.x, screen.y, this));
+  pane->ClientToScreen(&screen);
+  const UINT chosen = static_cast<UINT>(popup->TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, screen.x, screen.y, pane));
   if (!chosen) return;
   song->SetCurrentTrack(track);
-  m_view->InvalidateAll();
+  view->InvalidateAll();
   frame->SendMessage(WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
 }
+}  // namespace
+
+void CTrkParamPane::OnRButtonDown(UINT, CPoint point) { OfferTrackRowMenu(this, m_view, point, m_originY); }
 
 // ---------------------------------------------------------------- number and meter panes
 
@@ -443,34 +449,75 @@ BOOL CTrkDragPane::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
 BEGIN_MESSAGE_MAP(CTrkNumberPane, CTrkDragPane)
   ON_WM_LBUTTONDBLCLK()
   ON_WM_LBUTTONDOWN()
+  ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
+void CTrkNumberPane::OnContextMenu(CWnd*, CPoint screen) {
+  CPoint point = screen;
+  ScreenToClient(&point);
+  point.x = std::max(0, static_cast<int>(point.x));
+  point.y = std::max(0, static_cast<int>(point.y));
+  OfferTrackRowMenu(this, m_view, point, m_originY);
+}
+
 void CTrkNumberPane::Draw(CDC* dc, const CRect& clip) {
-  dc->FillSolidRect(&clip, RGB(150, 150, 166));
+  CRect client;
+  GetClientRect(&client);
   dc->SetBkMode(TRANSPARENT);
   CFont* font = m_view->CellPane() ? &m_view->CellPane()->m_font : nullptr;
   CFont* oldFont = font && font->GetSafeHandle() ? dc->SelectObject(font) : nullptr;
-  CPen pen(PS_SOLID, 1, RGB(100, 100, 116));
-  CPen* oldPen = dc->SelectObject(&pen);
+  CPen line(PS_SOLID, 1, RGB(100, 100, 116));
+  CPen tree(PS_SOLID, 1, RGB(255, 106, 0));
+  CPen* oldPen = dc->SelectObject(&line);
   CBrevanoDoc* song = m_view->GetSong();
-  const POSITION current = song ? song->GetCurrentTrack() : nullptr;
-  int number = 0;
-  for (const TrkRowSpan& row : m_view->Tree().VisibleRows()) {
-    CRect r(0, row.top - m_originY, clip.right, row.bottom - m_originY);
-    char text[24];
-    if (auto* folder = dynamic_cast<CTrkFolder*>(row.row)) {
-      std::snprintf(text, sizeof text, "%s", folder->IsOpen() ? "-" : "+");
-      if (!folder->IsOpen()) number += folder->Children().GetCount();
-    } else {
-      std::snprintf(text, sizeof text, "%d", ++number);
-    }
+  CSongEdit read(song, 0);
+  const POSITION current = song && read.IsOpen() ? song->GetCurrentTrack() : nullptr;
+  const auto rows = m_view->Tree().VisibleRows();
+  int bottom = -m_originY;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TrkRowSpan& row = rows[i];
+    CRect r(0, row.top - m_originY, client.right - 1, row.bottom - m_originY);
+    bottom = r.bottom;
     if (r.top > clip.bottom) break;
-    if (row.row->GetTrack() && row.row->GetTrack() == current) dc->FillSolidRect(&r, RGB(45, 185, 160));
-    dc->SetTextColor(RGB(255, 255, 255));
-    dc->DrawText(text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    dc->MoveTo(0, r.bottom - 1);
-    dc->LineTo(clip.right, r.bottom - 1);
+    if (r.bottom < clip.top) continue;
+    // A track's number is its place in the song's track list; a folder shows whether it is open.
+    auto* folder = dynamic_cast<CTrkFolder*>(row.row);
+    const POSITION track = row.row->GetTrack();
+    char text[24] = "";
+    int index = 0;
+    if (folder) std::snprintf(text, sizeof text, "%s", folder->IsOpen() ? "-" : "+");
+    else if (track && read.IsOpen() && song->GetTrackIndex(track, &index)) std::snprintf(text, sizeof text, "%d", index);
+    const bool isCurrent = track && track == current;
+    dc->SelectObject(&line);
+    dc->MoveTo(r.left, r.bottom - 1);
+    dc->LineTo(r.right, r.bottom - 1);
+    CRect box = r;
+    box.bottom -= 1;
+    dc->FillSolidRect(&box, isCurrent ? RGB(45, 185, 160) : RGB(150, 150, 166));
+    dc->Draw3dRect(&box, isCurrent ? RGB(69, 218, 191) : RGB(219, 219, 219),
+                   isCurrent ? RGB(22, 137, 116) : RGB(140, 142, 158));
+    // Dark blue for a folder and the tracks in one, white for a track at the top level.
+    dc->SetTextColor(row.row->GetFolderNumber() != 0 ? RGB(0, 0, 106) : RGB(255, 255, 255));
+    CRect textBox = r;
+    textBox.left += 1;
+    dc->DrawText(text, -1, &textBox, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (!folder && row.row->GetFolderNumber() != 0) {
+      // A track shown under its open folder: a tree line, shorter for the folder's last track.
+      const bool last = i + 1 == rows.size() || dynamic_cast<CTrkFolder*>(rows[i + 1].row) ||
+                        rows[i + 1].row->GetFolderNumber() != row.row->GetFolderNumber();
+      const int middle = r.top + (r.bottom - r.top) / 2;
+      dc->SelectObject(&tree);
+      dc->MoveTo(0, middle);
+      dc->LineTo(5, middle);
+      dc->MoveTo(0, r.top);
+      dc->LineTo(0, last ? middle : r.bottom);
+    }
   }
+  const CRect rest(clip.left, std::max(bottom, static_cast<int>(clip.top)), clip.right, clip.bottom);
+  if (!rest.IsRectEmpty()) dc->FillSolidRect(&rest, RGB(185, 185, 196));
+  dc->SelectObject(&line);
+  dc->MoveTo(client.right - 1, clip.top);
+  dc->LineTo(client.right - 1, clip.bottom);
   dc->SelectObject(oldPen);
   if (oldFont) dc->SelectObject(oldFont);
 }

@@ -138,6 +138,8 @@ class CTrkNumberPane : public CTrkDragPane {
  protected:
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  // Over a track row, the row's track page is offered as on the parameter cells.
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint screen);
   DECLARE_MESSAGE_MAP()
 };
 

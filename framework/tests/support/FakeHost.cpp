@@ -108,6 +108,7 @@ WCHAR* TaskText(const std::string& s) {
 void FillTrack(const FakeTrack& t, DWORD index, _MPTRACKINFO* r, DWORD filter) {
   std::memset(r, 0, sizeof *r);
   r->type = t.type;
+  r->channel = t.channel;
   r->index = index;
   if (filter & MPFILTER_NAME) r->name = TaskText(t.name);
 }

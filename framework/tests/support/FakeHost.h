@@ -43,6 +43,7 @@ struct FakeBlock {
 
 struct FakeTrack {
   DWORD type = 2;
+  DWORD channel = 0;  // 0xFFFFFFFF: the track keeps its events' own channels
   std::string name;
   std::deque<FakeBlock> blocks;
 };

@@ -7,6 +7,8 @@
 
 #include "framework/doc/PlugDoc.h"
 #include "framework/tests/support/HostedDoc.h"
+#include "framework/plugins/PlugPropPage.h"
+#include "framework/ui/EditorBars.h"
 #include "framework/view/ScrlPlugView.h"
 #include "platform/afx/ui/App.h"
 
@@ -175,3 +177,46 @@ TEST_F(ScrlView, SettingsReachTheMainPane) {
 }
 
 }  // namespace
+
+// The frame's channel box picks the channel only while the current block lies on a MIDI track
+// that keeps its events' own channels.
+TEST(ScrlViewChannelBox, IsOpenOnlyForAMidiTrackWithoutItsOwnChannel) {
+  zep::fwtest::HostedDoc hosted;
+  ASSERT_TRUE(hosted.Open(new CPlugDoc));
+  CPlugPropPage frame;
+  ASSERT_TRUE(frame.Create(nullptr, "frame", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300)));
+  CToolTipToolBar bar;
+  ASSERT_TRUE(bar.Create(&frame));
+  ASSERT_TRUE(bar.CreateChannelCombo(300, nullptr));
+  frame.m_pMainToolBar = &bar;
+  auto* view = new TestView;
+  hosted.doc->AddView(view);
+  ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 160, 100), &frame, 0xE900, nullptr));
+
+  const struct {
+    DWORD type, channel;
+    bool open;
+  } rows[] = {
+      {2, 0xFFFFFFFF, true},   // MIDI, the events' own channels
+      {2, 3, false},           // MIDI on channel 4
+      {4, 0xFFFFFFFF, false},  // audio
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.type << " " << r.channel);
+    auto& track = hosted.host->AddTrack("t");
+    track.type = r.type;
+    track.channel = r.channel;
+    auto& block = hosted.host->AddBlock(track, 0, 3840);
+    bar.m_channels.EnableWindow(!r.open);
+    EXPECT_EQ(view->SetCurrentBlock(FakeHost::Handle(&track), FakeHost::Handle(&block)), static_cast<int>(r.channel));
+    EXPECT_EQ(bar.m_channels.IsWindowEnabled() != FALSE, r.open);
+  }
+  bar.m_channels.EnableWindow(TRUE);
+  view->SetCurrentBlock(nullptr, nullptr);
+  EXPECT_FALSE(bar.m_channels.IsWindowEnabled()) << "no track read";
+
+  view->DestroyWindow();
+  bar.DestroyWindow();
+  frame.DestroyWindow();
+  hosted.Close();
+}

@@ -147,6 +147,29 @@ TEST_F(DeviceSetupTest, PortOrderFollowsTheSavedNames) {
   EXPECT_EQ(App().GetProfileString(section, "Order9", "").str(), "Beyond A Gap");
 }
 
+// A stored port name finds its port in any letter case, and only a name of the same length does.
+TEST_F(DeviceSetupTest, StoredPortNamesMatchInEitherLetterCase) {
+  App().StartEngine();
+  CMidiPortMap* outs = App().GetMidiPortMap(true);
+  const CMidiPort* second = PortNamed(true, "Loopback MIDI 2");
+  ASSERT_NE(second, nullptr);
+  int number = -1;
+  for (const auto& [n, port] : outs->Ports())
+    if (port == second) number = n;
+  const struct {
+    const char* stored;
+    bool found;
+  } rows[] = {{"Loopback MIDI 2", true}, {"LOOPBACK midi 2", true}, {"Loopback MIDI", false}, {"Loopback MIDI 2 ", false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.stored);
+    EXPECT_EQ(FindPortByName(outs, r.stored), r.found ? number : -1);
+    const char* section = "MIDI Setup\\Out Driver";
+    App().WriteProfileString(section, "Order0", r.stored);
+    App().LoadPortOrder(section, outs, 1);
+    EXPECT_EQ(App().GetPortOrder(1, static_cast<int>(second->m_data.device)) == 0, r.found);
+  }
+}
+
 TEST_F(DeviceSetupTest, OrderedPortsListOnlyOpenPortsInTheUsersOrder) {
   App().WriteProfileInt("MIDI Setup", "Out", 2);
   App().WriteProfileString("MIDI Setup\\Out Driver", "0", "Loopback MIDI 1");

@@ -10,6 +10,7 @@
 #include "main/trackwin/BlockTransform.h"
 #include "platform/win32/Global.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
+#include "platform/afx/ui/Keyboard.h"
 #include "platform/afx/ui/Menu.h"
 
 using namespace zep::trackwin::test;
@@ -304,6 +305,42 @@ TEST_F(DropTest, EditorEventsBecomeOneBlock) {
   EXPECT_EQ(Blocks(2).size(), before);
 }
 
+// A paste takes what a copy elsewhere put on the clipboard: an editor's events become one new
+// block at the paste place, and blocks copied with a time selection keep their distance from its
+// left edge; each paste is one step named "Paste".
+TEST_F(DropTest, APasteTakesAnEditorsEventsAndTheCopiedTimeSelection) {
+  // The time selection starts a measure before the bass line.
+  Select({{2, 0}});
+  const int first = Blocks(2).front().start;
+  ASSERT_EQ(first, 3840);
+  roll->SetTimeSelection(X(first - 3840), 0, 0);
+  roll->SetTimeSelection(X(first + 960), 0, 1);
+  ASSERT_TRUE(view->Copy());
+  roll->SetTimeSelection(0, 0, 3);
+  view->m_pasteTrack = 2;
+  view->m_pasteTime = 15360;
+  const int steps = song->GetUndoIndex();
+  ASSERT_TRUE(view->Paste());
+  std::vector<int> starts;
+  for (const BlockData& d : Blocks(2)) starts.push_back(d.start);
+  EXPECT_EQ(starts, (std::vector<int>{3840, 15360 + 3840})) << "a measure after the paste time";
+  std::string name;
+  ASSERT_TRUE(song->GetUndoName(&name));
+  EXPECT_EQ(name, "Paste");
+
+  EditorEvents({0, 480})->SetClipboard();
+  view->m_pasteTrack = 2;
+  view->m_pasteTime = 7680;
+  ASSERT_TRUE(view->Paste());
+  EXPECT_EQ(song->GetUndoIndex(), steps + 2);
+  ASSERT_TRUE(song->GetUndoName(&name));
+  EXPECT_EQ(name, "Paste");
+  std::vector<std::pair<int, int>> made;
+  for (const BlockData& d : Blocks(2)) made.emplace_back(d.start, d.end);
+  const int at = roll->Snap(7680);
+  EXPECT_NE(std::find(made.begin(), made.end(), std::make_pair(at, at + 960)), made.end()) << "the editor's events";
+}
+
 // The conductor pane's events dragged over: they join the conductor track at the snapped time.
 TEST_F(DropTest, ConductorTrackEventsArePastedAtTheDropTime) {
   CCondTrackTransform tempo(view->GetBlockDocument());
@@ -395,6 +432,16 @@ TEST_F(DropTest, ADraggedBlockKeepsItsGrabPoint) {
   const int x = X(1920 + 7680);
   const int expected = roll->Snap(std::max(0, roll->TickAtClientX(x) - header.m_grabOffset));
   const size_t bass = Blocks(2).size();
+  // Over the area the block's outline shows where it would land; leaving takes it away.
+  EXPECT_EQ(roll->OnDragEnter(&data, 0, x, RowY(2)), DROPEFFECT_MOVE);
+  EXPECT_EQ(roll->OnDragOver(&data, 0, x, RowY(2)), DROPEFFECT_MOVE);
+  ASSERT_EQ(roll->m_feedback.GetCount(), 1);
+  const CRect outline = roll->m_feedback.GetHead();
+  EXPECT_EQ(outline.left, roll->ContentXOfTick(expected));
+  EXPECT_EQ(outline.right, roll->ContentXOfTick(expected + intro.end - intro.start));
+  EXPECT_TRUE(outline.top <= RowY(2) + roll->m_originY && RowY(2) + roll->m_originY < outline.bottom) << "on the bass row";
+  roll->OnDragLeave();
+  EXPECT_TRUE(roll->m_feedback.IsEmpty());
   ASSERT_TRUE(roll->Drop(&data, DROPEFFECT_MOVE, x, RowY(2)));
   std::string name;
   ASSERT_TRUE(song->GetUndoName(&name));
@@ -434,6 +481,15 @@ TEST_F(DropTest, ADraggedBlockKeepsItsGrabPoint) {
   EXPECT_EQ(Events(2, bassBlock).size(), bassEvents + 4);
   EXPECT_EQ(Blocks(2).size(), bass);
   EXPECT_EQ(Blocks(1).size(), 2u);
+  ASSERT_TRUE(song->Undo());
+  // With Shift held the block keeps its time and changes only its track.
+  Select({{1, 0}});
+  keybd_event(VK_SHIFT, 0, 0, 0);
+  const BOOL dropped = roll->Drop(&data, DROPEFFECT_MOVE, x, RowY(2));
+  keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+  ASSERT_TRUE(dropped);
+  const auto kept = Blocks(2);
+  EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&](const BlockData& b) { return b.start == intro.start && b.name == "Intro"; }));
   roll->SetOwnDrag(false);
 }
 

@@ -14,6 +14,8 @@
 #include "framework/tests/modules/FwTestSections.h"
 #include "framework/view/CondTrackPane.h"
 #include "main/shell/tests/ShellFixture.h"
+#include "main/appstate/SongEdit.h"
+#include "main/song/BrevanoDoc.h"
 #include "main/trackwin/TrkBlkRoll.h"
 #include "main/trackwin/TrkBlkView.h"
 #include "main/trackwin/TrkParamView.h"
@@ -152,6 +154,26 @@ TEST_F(ConductorPaneTest, TheViewsSettingsScrollAndZoomReachTheSection) {
   view->HScroll(SB_LINERIGHT, 0);
   view->HScroll(SB_LINERIGHT, 0);
   EXPECT_EQ(log->scrollDx - before, 40);
+  // Bringing the selected block back into view moves the section with the blocks.
+  CBrevanoDoc* song = view->GetSong();
+  {
+    CSongEdit edit(song, 1, "fixture");
+    BlockData d;
+    d.start = 0;
+    d.end = 3840;
+    POSITION track = song->Tracks().FindIndex(1);
+    ASSERT_NE(track, nullptr);
+    POSITION block = song->InsertBlock(track, &d, FALSE, 0, nullptr);
+    ASSERT_NE(block, nullptr);
+    song->ClearBlockSelection();
+    song->SelectBlock(track, block);
+  }
+  for (int i = 0; i < 3; ++i) view->HScroll(SB_PAGERIGHT, 0);
+  const int away = view->GetRoll()->m_originX, movedSoFar = log->scrollDx;
+  ASSERT_GT(away, 0);
+  view->ScrollSelectedIntoView();
+  EXPECT_EQ(view->GetRoll()->m_originX, 0);
+  EXPECT_EQ(log->scrollDx - movedSoFar, -away);
   view->ZoomHorizontally(FALSE);
   EXPECT_EQ(log->origin, view->GetRoll()->m_originX);
   // A time selection step.

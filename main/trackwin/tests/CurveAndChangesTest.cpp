@@ -273,4 +273,16 @@ TEST_F(CurveAndChangesTest, ARebuildWaitsForABusySongAndRecordedExtentsGoWithThe
   EXPECT_TRUE(roll->RecordedExtents().empty());
 }
 
+// The song tells only which block a recording has grown; the block area reads its extent.
+TEST_F(CurveAndChangesTest, ARecordedExtentIsTheGrownBlocksStartAndEnd) {
+  const POSITION track = TrackAt(1), block = song->GetFirstBlockPosition(track);
+  BlockData before;
+  ASSERT_TRUE(song->GetBlockData(track, block, &before));
+  ASSERT_TRUE(song->SetRecordedBlockEnd(track, block, before.end + 1920));
+  AfxPumpPending();
+  const auto extent = roll->RecordedExtents().find(block);
+  ASSERT_NE(extent, roll->RecordedExtents().end());
+  EXPECT_EQ(extent->second, std::make_pair(before.end + 1920, before.start));
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "framework/view/EventTransform.h"
@@ -870,6 +871,45 @@ TEST_F(TrackWindowTest, ColumnOrderAndWidthsAreKept) {
   EXPECT_EQ(cells->Columns()[2]->Width(), kMinColumnWidth);
 }
 
+// The stored names give the columns' order and widths; the columns they leave out follow in the
+// default order with their default widths.
+TEST_F(TrackWindowTest, TheColumnSetFollowsTheStoredNamesThenTheDefaults) {
+  struct Stored {
+    const char* name;
+    int width;  // -1: none stored
+  };
+  const struct {
+    const char* what;
+    std::vector<Stored> stored;
+    std::vector<std::pair<std::string, int>> columns;
+  } rows[] = {
+      {"nothing stored", {},
+       {{"Port", 120}, {"Ch", 30}, {"Rec", 20}, {"Name", 60}, {"Solo", 20}, {"Mute", 20}, {"Trans", 50}, {"Type", 50},
+        {"Offset", 50}, {"Parameter", 60}}},
+      {"two named, one without a width", {{"name", -1}, {"Port", 70}},
+       {{"Name", 40}, {"Port", 70}, {"Ch", 30}, {"Rec", 20}, {"Solo", 20}, {"Mute", 20}, {"Trans", 50}, {"Type", 50},
+        {"Offset", 50}, {"Parameter", 60}}},
+      {"a name twice, a width of 5", {{"Mute", 5}, {"Mute", 30}, {"Ch", 33}},
+       {{"Mute", 10}, {"Ch", 33}, {"Port", 120}, {"Rec", 20}, {"Name", 60}, {"Solo", 20}, {"Trans", 50}, {"Type", 50},
+        {"Offset", 50}, {"Parameter", 60}}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    for (int n = 0; n < 12; ++n) {
+      App().WriteProfileString("Track View Setup", ("Parameter Name" + std::to_string(n)).c_str(), nullptr);
+      App().WriteProfileString("Track View Setup", ("Parameter Width" + std::to_string(n)).c_str(), nullptr);
+    }
+    for (size_t n = 0; n < r.stored.size(); ++n) {
+      App().WriteProfileString("Track View Setup", ("Parameter Name" + std::to_string(n)).c_str(), r.stored[n].name);
+      if (r.stored[n].width >= 0)
+        App().WriteProfileInt("Track View Setup", ("Parameter Width" + std::to_string(n)).c_str(), r.stored[n].width);
+    }
+    std::vector<std::pair<std::string, int>> columns;
+    for (const auto& c : LoadColumnSet(song)) columns.emplace_back(c->Title(), c->Width());
+    EXPECT_EQ(columns, r.columns);
+  }
+}
+
 TEST_F(TrackWindowTest, RowHeightsAndZoomTravelWithTheSongFile) {
   params->ResizeRow(0, 25);
   params->ResizeRow(4, -200);
@@ -1288,23 +1328,37 @@ TEST_F(DragPaneTest, ColumnsMoveSizeAndFitAndARightPressCancels) {
   EXPECT_LT(cells->Columns()[0]->Width(), 200);
 }
 
-// A right press on a track row of the parameter cells offers "&Property": chosen, the row's track
-// becomes current and its page opens; pressed below the rows, nothing happens.
+// A right press on a track row of the parameter cells, or the number pane's context menu on a
+// track's number, offers "&Property": chosen, the row's track becomes current and its page
+// opens; below the rows or on a folder's row, nothing happens.
 TEST_F(DragPaneTest, ARightPressOnATrackRowOpensThatTracksPage) {
   const POSITION piano = TrackAt(1), bass = TrackAt(2);
   TrackData bassData;
   ASSERT_TRUE(song->GetTrackData(bass, &bassData));
   const int bassY = RowY(2) - cells->m_originY + roll->m_originY;
+  const TrkRowSpan folder = params->Tree().RowSpan(3);
+  ASSERT_EQ(folder.row->GetTrack(), nullptr);
+  const int folderY = (folder.top + folder.bottom) / 2 - numbers->m_originY;
+  const int below = params->Tree().TotalVisibleHeight() + 20 - cells->m_originY;
+  auto pressCells = [&](int y) { Send(cells, WM_RBUTTONDOWN, 10, y, MK_RBUTTON); };
+  auto menuOnNumbers = [&](int y) {
+    CPoint screen(5, y);
+    numbers->ClientToScreen(&screen);
+    numbers->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(numbers->GetSafeHwnd()), MAKELPARAM(screen.x, screen.y));
+  };
   struct Case {
     const char* what;
+    std::function<void(int)> click;
     int y;
-    UINT choice;
     int pages;
     POSITION current;
   };
   const Case cases[] = {
-      {"below the rows", params->Tree().TotalVisibleHeight() + 20 - cells->m_originY, 34158, 0, piano},
-      {"\"&Property\" chosen", bassY, 34158, 1, bass},
+      {"cells: below the rows", pressCells, below, 0, piano},
+      {"cells: \"&Property\" chosen", pressCells, bassY, 1, bass},
+      {"numbers: below the rows", menuOnNumbers, below, 0, piano},
+      {"numbers: a folder's row", menuOnNumbers, folderY, 0, piano},
+      {"numbers: \"&Property\" chosen", menuOnNumbers, bassY, 1, bass},
   };
   for (const Case& c : cases) {
     song->SetCurrentTrack(piano);
@@ -1316,13 +1370,15 @@ TEST_F(DragPaneTest, ARightPressOnATrackRowOpensThatTracksPage) {
       name = static_cast<LPCTSTR>(text);
     };
     AfxAddModalListener(&zep::shell::test::DialogScript<CPropertySheet>::OnModal, &pages);
-    CMenu::SetAutoChoice(c.choice);
-    Send(cells, WM_RBUTTONDOWN, 10, c.y, MK_RBUTTON);
+    CMenu::SetAutoChoice(34158);
+    c.click(c.y);
     CMenu::SetAutoChoice(0);
     AfxRemoveModalListener(&zep::shell::test::DialogScript<CPropertySheet>::OnModal, &pages);
     EXPECT_EQ(pages.shown, c.pages) << c.what;
     EXPECT_EQ(song->GetCurrentTrack(), c.current) << c.what;
-    if (c.pages) EXPECT_EQ(name, bassData.name) << c.what;
+    if (c.pages) {
+      EXPECT_EQ(name, bassData.name) << c.what;
+    }
   }
 }
 
@@ -1460,6 +1516,44 @@ TEST_F(TrackWindowTest, TheInformationPanesButtonsSwitchTheCurrentTrack) {
   Painted painted;
   Paint(painted, info);
   EXPECT_EQ(painted.At(rows[1].at.x - 8, 179), RGB(236, 97, 24));
+}
+
+// The number pane tells a folder and its tracks from the tracks at the top level: dark blue
+// text instead of white, and an orange tree line beside each track under an open folder, shorter
+// for the last one. Below the rows the pane's plain colour.
+TEST_F(TrackWindowTest, TheNumberPaneMarksAFolderAndTheTracksUnderIt) {
+  CTrkNumberPane* numbers = params->NumberPane();
+  auto* folder = dynamic_cast<CTrkFolder*>(params->Tree().RowSpan(3).row);
+  ASSERT_NE(folder, nullptr);
+  folder->ToggleOpen();
+  params->InvalidateAll();
+  const auto rows = params->Tree().VisibleRows();
+  ASSERT_EQ(rows.size(), 7u);  // Piano, Bass, Lead, the folder, Pad, Choir, Audio
+  CRect client;
+  numbers->GetClientRect(&client);
+  Painted p;
+  Paint(p, numbers);
+  const COLORREF white = RGB(255, 255, 255), blue = RGB(0, 0, 106), orange = RGB(255, 106, 0);
+  const struct {
+    int row;
+    bool inFolder;
+    int treeLine;  // 0 none, 1 to the row's middle (the last track), 2 through the row
+  } cases[] = {{0, false, 0}, {2, false, 0}, {3, true, 0}, {4, true, 2}, {5, true, 1}, {6, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    const TrkRowSpan& row = rows[static_cast<size_t>(c.row)];
+    const int top = row.top - numbers->m_originY, bottom = row.bottom - numbers->m_originY;
+    const CRect text(6, top + 2, client.right - 2, bottom - 2);
+    EXPECT_EQ(AnyPixel(p.bitmap, text, blue), c.inFolder);
+    EXPECT_EQ(AnyPixel(p.bitmap, text, white), !c.inFolder);
+    const int middle = top + (bottom - top) / 2;
+    EXPECT_EQ(p.At(3, middle) == orange, c.treeLine != 0);
+    EXPECT_EQ(p.At(0, top + 2) == orange, c.treeLine != 0);
+    EXPECT_EQ(p.At(0, bottom - 3) == orange, c.treeLine == 2);
+  }
+  const int below = params->Tree().TotalVisibleHeight() - numbers->m_originY + 5;
+  ASSERT_LT(below, client.bottom);
+  EXPECT_EQ(p.At(10, below), RGB(185, 185, 196));
 }
 
 // A click on a track's number makes it the current track, so the information pane's Mute then
