@@ -120,9 +120,11 @@ TEST(KadelWorkCurve, PitchBendReplacedOrAddedOverTheStretch) {
   EXPECT_EQ(CKadelWrkUtil::CrePitchCrv(&w.wrk, w.blk, 2, 0, 0, 0, 240, 720, 720, 0xE0, 0, 4096, 0, 240), 1);
   EXPECT_EQ(CKadelWrkUtil::CrePitchCrv(&w.wrk, w.blk, 1, 0, 0, 0, 720, 720, 720, 0xE0, 0, 4096, 0, 240), 1);
   EXPECT_EQ(CKadelWrkUtil::CrePitchCrvI(&w.wrk, w.blk, 1, 0, 0, 0, 0, 240, 720, 720, 0xB0, 0, 4096, 0, 240), 1);
+  // The origin form reports under its own name even with its origin at the start.
+  EXPECT_EQ(CKadelWrkUtil::CrePitchCrvI(&w.wrk, w.blk, 2, 0, 0, 0, 240, 240, 720, 720, 0xE0, 0, 4096, 0, 240), 1);
   CKadelWrkUtil::SetExpEvnt(nullptr);
   EXPECT_EQ(exp.members, (std::vector<std::string>{"CKadelWrkUtil::CrePitchCrv", "CKadelWrkUtil::CrePitchCrv",
-                                                   "CKadelWrkUtil::CrePitchCrvI"}));
+                                                   "CKadelWrkUtil::CrePitchCrvI", "CKadelWrkUtil::CrePitchCrvI"}));
   EXPECT_TRUE(Bends(w.blk).empty());
 }
 
@@ -536,9 +538,11 @@ TEST(KadelWorkCurve, SlidesDrawnIntoTheBlock) {
   EXPECT_EQ(CKadelWrkUtil::CrePitchSlide(&w.wrk, w.blk, 3, 0, 0, 0, 480, 480, 0xE0, 0, 10, 0, 30), 1);
   EXPECT_EQ(CKadelWrkUtil::CrePitchSlideI(&w.wrk, w.blk, 1, 0, 0, 0, 240, 480, 480, 0xB0, 0, 10, 0, 30), 1);
   EXPECT_EQ(CKadelWrkUtil::CrePitchGtrSlide(&w.wrk, w.blk, 480, 480, 0, 10, 2, 0, 30), 1);
+  EXPECT_EQ(CKadelWrkUtil::CrePitchSlideI(&w.wrk, w.blk, 3, 0, 0, 240, 240, 480, 480, 0xE0, 0, 10, 0, 30), 1);
   CKadelWrkUtil::SetExpEvnt(nullptr);
   EXPECT_EQ(exp.members, (std::vector<std::string>{"CKadelWrkUtil::CrePitchSlide", "CKadelWrkUtil::CrePitchSlideI",
-                                                   "CKadelWrkUtil::CrePitchGtrSlide"}));
+                                                   "CKadelWrkUtil::CrePitchGtrSlide",
+                                                   "CKadelWrkUtil::CrePitchSlideI"}));
   EXPECT_TRUE(Bends(w.blk).empty());
 }
 

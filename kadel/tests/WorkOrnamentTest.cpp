@@ -316,6 +316,23 @@ TEST(KadelWorkOrnament, ArpeggioSpreadsTheChordByTheTemplate) {
     EXPECT_EQ(Keys(w.blk->GetEvntList()), (std::vector<int>{60, 64, 67, 72}));
     EXPECT_EQ(Times(w.blk->GetEvntList()), (std::vector<int64_t>{0, 30, 60, 90}));
   }
+  {
+    // A rolled chord: the velocity comes from the chord note that sounds first, whichever way
+    // the arpeggio runs; the template's differences between its notes are kept.
+    const BYTE rising[] = {60, 64, 67}, falling[] = {72, 66, 60};
+    for (const BYTE* keys : {rising, falling}) {
+      Work source;
+      CKadelEvntList chord;
+      chord.AddTail(source.Note(0, 64, 100, 960));
+      chord.AddTail(source.Note(10, 60, 50, 950));
+      chord.AddTail(source.Note(20, 67, 70, 940));
+      Work w;
+      Template t;
+      t.Note(0, keys[0], 80, 480).Note(60, keys[1], 70, 480).Note(120, keys[2], 60, 480);
+      ASSERT_EQ(CKadelWrkUtil::InsertNoteArpg(&w.wrk, w.blk, &chord, &t.list, 0, 960, 0, 0), 0);
+      EXPECT_EQ(Velocities(w.blk), (std::vector<int>{100, 90, 80})) << int(keys[0]);
+    }
+  }
   Arpeggio a;
   Work w;
   Template empty;

@@ -668,6 +668,25 @@ TEST(KadelWrkNumbers, Searches) {
   EXPECT_EQ(w.wrk.GetLastMeasEvntInEvntPosArray(2100, 1)->GetTime(), 2400);
   EXPECT_EQ(w.wrk.GetFirstMeasEvntInEvntPosArray(2100, 0, 1)->GetTime(), 1920);
   EXPECT_EQ(w.wrk.GetLastMeasEvntInEvntPosArray(2100, 0, 0)->GetTime(), 2400);
+  {
+    // The event forms go by the event's own measure position, also in work data that has no
+    // measure block to turn a time into one.
+    CKadelWrk bare;
+    CKadelWrkBlk* b = bare.NewTrk(0)->NewBlk();
+    const DWORD measures[] = {1, 2, 2, 3};
+    std::vector<CKadelWrkEvnt*> made;
+    for (DWORD i = 0; i < 4; ++i) {
+      auto* e = new CKadelWrkEvnt(b, i);
+      e->SetStatus(0x90);
+      e->SetTime(i * 1000, 0);
+      e->SetMeas(measures[i], 1, 0);
+      b->AddTail(e, 1);
+      made.push_back(e);
+    }
+    ASSERT_EQ(bare.Renumber(), 0);
+    EXPECT_EQ(bare.GetFirstMeasEvntInEvntPosArray(made[2], 1), made[1]);
+    EXPECT_EQ(bare.GetLastMeasEvntInEvntPosArray(made[1], 0), made[2]);
+  }
   // The n-th neighbour in number order, notes only or all.
   const DWORD first = w.wrk.GetFirstEvntInEvntPosArray(1)->GetEvntNo();
   EXPECT_EQ(w.wrk.GetNextEvntInEvntPosArray(first, 3, 1)->GetTime(), 2400);

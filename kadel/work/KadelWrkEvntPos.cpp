@@ -376,22 +376,38 @@ CKadelWrkEvnt* CKadelWrk::GetFirstMeasEvntInEvntPosArray(int64_t time, int64_t s
   return nullptr;
 }
 
-CKadelWrkEvnt* CKadelWrk::GetFirstMeasEvntInEvntPosArray(int64_t time, int notesOnly) const {
-  DWORD meas = 1;
-  if (GetEvntMeas(time, &meas, nullptr, nullptr)) return nullptr;
-  for (int i = m_evntPos.Next(0); i >= 0; i = m_evntPos.Next(i + 1)) {
-    CKadelWrkEvnt* e = Reach(i, notesOnly);
+namespace {
+
+// The first event of the array (the last, scanning down) whose measure position is `meas`; the
+// scan ends at an event already past that measure.
+template <class Reach>
+CKadelWrkEvnt* InMeas(const CKadelEvntPosTable& table, DWORD meas, bool forward, Reach reach) {
+  for (int i = forward ? table.Next(0) : table.Prev(table.GetSize() - 1); i >= 0;
+       i = forward ? table.Next(i + 1) : table.Prev(i - 1)) {
+    CKadelWrkEvnt* e = reach(i);
     if (!e) continue;
     DWORD m;
     e->GetMeas(&m, nullptr, nullptr);
-    if (m > meas) break;
+    if (forward ? m > meas : m < meas) break;
     if (m == meas) return e;
   }
   return nullptr;
 }
 
+}  // namespace
+
+CKadelWrkEvnt* CKadelWrk::GetFirstMeasEvntInEvntPosArray(int64_t time, int notesOnly) const {
+  DWORD meas = 1;
+  if (GetEvntMeas(time, &meas, nullptr, nullptr)) return nullptr;
+  return InMeas(m_evntPos, meas, true, [&](int i) { return Reach(i, notesOnly); });
+}
+
+// The event's own measure position, as the events scanned are compared by theirs.
 CKadelWrkEvnt* CKadelWrk::GetFirstMeasEvntInEvntPosArray(const CKadelWrkEvnt* ev, int notesOnly) const {
-  return ev ? GetFirstMeasEvntInEvntPosArray(ev->GetTime(), notesOnly) : nullptr;
+  if (!ev) return nullptr;
+  DWORD meas = 1;
+  ev->GetMeas(&meas, nullptr, nullptr);
+  return InMeas(m_evntPos, meas, true, [&](int i) { return Reach(i, notesOnly); });
 }
 
 CKadelWrkEvnt* CKadelWrk::GetLastMeasEvntInEvntPosArray(int64_t time, int64_t shift, int notesOnly) const {
@@ -415,19 +431,14 @@ CKadelWrkEvnt* CKadelWrk::GetLastMeasEvntInEvntPosArray(int64_t time, int64_t sh
 CKadelWrkEvnt* CKadelWrk::GetLastMeasEvntInEvntPosArray(int64_t time, int notesOnly) const {
   DWORD meas = 1;
   if (GetEvntMeas(time, &meas, nullptr, nullptr)) return nullptr;
-  for (int i = m_evntPos.Prev(m_evntPos.GetSize() - 1); i >= 0; i = m_evntPos.Prev(i - 1)) {
-    CKadelWrkEvnt* e = Reach(i, notesOnly);
-    if (!e) continue;
-    DWORD m;
-    e->GetMeas(&m, nullptr, nullptr);
-    if (m < meas) break;
-    if (m == meas) return e;
-  }
-  return nullptr;
+  return InMeas(m_evntPos, meas, false, [&](int i) { return Reach(i, notesOnly); });
 }
 
 CKadelWrkEvnt* CKadelWrk::GetLastMeasEvntInEvntPosArray(const CKadelWrkEvnt* ev, int notesOnly) const {
-  return ev ? GetLastMeasEvntInEvntPosArray(ev->GetTime(), notesOnly) : nullptr;
+  if (!ev) return nullptr;
+  DWORD meas = 1;
+  ev->GetMeas(&meas, nullptr, nullptr);
+  return InMeas(m_evntPos, meas, false, [&](int i) { return Reach(i, notesOnly); });
 }
 
 CKadelWrkEvnt* CKadelWrk::GetNextEvntInEvntPosArray(DWORD no, int n, int notesOnly) const {

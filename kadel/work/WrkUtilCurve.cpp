@@ -64,19 +64,32 @@ short CKadelWrkUtil::GetPitchAdd(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE cents, 
   return static_cast<short>(zep::kadel::Clamp(v, -8192, 8191));
 }
 
+namespace {
+
+// Both pitch-curve front ends; a failure is reported under the front end's own name.
+int PitchCurve(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE kind, BYTE cents, int64_t origin,
+               int64_t start, int64_t end, int64_t rangeEnd, BYTE status, short from, short to, char shape, WORD step,
+               const char* member) {
+  const short f = CKadelWrkUtil::GetPitchAdd(wrk, blk, cents, start, from);
+  const short t = CKadelWrkUtil::GetPitchAdd(wrk, blk, cents, end, to);
+  return Dispatch(Bend(), wrk, blk, status != 0xE0 ? 2 : mode, restore, kind, status, origin, start, end, rangeEnd, f,
+                  t, shape, step, text::kPbCurveBad, member);
+}
+
+}  // namespace
+
 int CKadelWrkUtil::CrePitchCrv(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE kind, BYTE cents,
                                int64_t start, int64_t end, int64_t rangeEnd, BYTE status, short from, short to,
                                char shape, WORD step) {
-  return CrePitchCrvI(wrk, blk, mode, restore, kind, cents, start, start, end, rangeEnd, status, from, to, shape, step);
+  return PitchCurve(wrk, blk, mode, restore, kind, cents, start, start, end, rangeEnd, status, from, to, shape, step,
+                    "CKadelWrkUtil::CrePitchCrv");
 }
 
 int CKadelWrkUtil::CrePitchCrvI(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE kind, BYTE cents,
                                 int64_t origin, int64_t start, int64_t end, int64_t rangeEnd, BYTE status,
                                 short from, short to, char shape, WORD step) {
-  const short f = GetPitchAdd(wrk, blk, cents, start, from);
-  const short t = GetPitchAdd(wrk, blk, cents, end, to);
-  return Dispatch(Bend(), wrk, blk, status != 0xE0 ? 2 : mode, restore, kind, status, origin, start, end, rangeEnd, f, t, shape, step,
-                  text::kPbCurveBad, origin == start ? "CKadelWrkUtil::CrePitchCrv" : "CKadelWrkUtil::CrePitchCrvI");
+  return PitchCurve(wrk, blk, mode, restore, kind, cents, origin, start, end, rangeEnd, status, from, to, shape, step,
+                    "CKadelWrkUtil::CrePitchCrvI");
 }
 
 int CKadelWrkUtil::ConvToWrkForReplace(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE, BYTE restore, BYTE kind,

@@ -85,29 +85,43 @@ int Report(int r, const char* member) {
 
 }  // namespace
 
+namespace {
+
+// Both slide front ends; the plain steps serve an origin at the start, and a failure is
+// reported under the front end's own name.
+int PitchSlide(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE cents, int64_t origin, int64_t start,
+               int64_t end, int64_t rangeEnd, BYTE status, short from, short to, char shape, WORD step,
+               const char* member) {
+  const short f = CKadelWrkUtil::GetPitchAdd(wrk, blk, cents, start, from);
+  const short t = CKadelWrkUtil::GetPitchAdd(wrk, blk, cents, end, to);
+  int r = 1;
+  if (mode == 0)
+    r = origin == start ? CKadelWrkUtil::ConvToWrkForSlideReplace(wrk, blk, mode, restore, start, end, rangeEnd,
+                                                                  status, f, t, shape, step)
+                        : CKadelWrkUtil::ConvToWrkForSlideReplaceI(wrk, blk, mode, restore, origin, start, end,
+                                                                   rangeEnd, status, f, t, shape, step);
+  if (mode == 1)
+    r = origin == start ? CKadelWrkUtil::ConvToWrkForSlideAdd(wrk, blk, mode, restore, start, end, rangeEnd, status,
+                                                              f, t, shape, step)
+                        : CKadelWrkUtil::ConvToWrkForSlideAddI(wrk, blk, mode, restore, origin, start, end, rangeEnd,
+                                                               status, f, t, shape, step);
+  return Report(r, member);
+}
+
+}  // namespace
+
 int CKadelWrkUtil::CrePitchSlide(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE cents,
                                  int64_t start, int64_t end, int64_t rangeEnd, BYTE status, short from, short to,
                                  char shape, WORD step) {
-  const short f = GetPitchAdd(wrk, blk, cents, start, from);
-  const short t = GetPitchAdd(wrk, blk, cents, end, to);
-  int r = 1;
-  if (mode == 0) r = ConvToWrkForSlideReplace(wrk, blk, mode, restore, start, end, rangeEnd, status, f, t, shape, step);
-  if (mode == 1) r = ConvToWrkForSlideAdd(wrk, blk, mode, restore, start, end, rangeEnd, status, f, t, shape, step);
-  return Report(r, "CKadelWrkUtil::CrePitchSlide");
+  return PitchSlide(wrk, blk, mode, restore, cents, start, start, end, rangeEnd, status, from, to, shape, step,
+                    "CKadelWrkUtil::CrePitchSlide");
 }
 
 int CKadelWrkUtil::CrePitchSlideI(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE cents,
                                   int64_t origin, int64_t start, int64_t end, int64_t rangeEnd, BYTE status,
                                   short from, short to, char shape, WORD step) {
-  if (origin == start) return CrePitchSlide(wrk, blk, mode, restore, cents, start, end, rangeEnd, status, from, to, shape, step);
-  const short f = GetPitchAdd(wrk, blk, cents, start, from);
-  const short t = GetPitchAdd(wrk, blk, cents, end, to);
-  int r = 1;
-  if (mode == 0)
-    r = ConvToWrkForSlideReplaceI(wrk, blk, mode, restore, origin, start, end, rangeEnd, status, f, t, shape, step);
-  if (mode == 1)
-    r = ConvToWrkForSlideAddI(wrk, blk, mode, restore, origin, start, end, rangeEnd, status, f, t, shape, step);
-  return Report(r, "CKadelWrkUtil::CrePitchSlideI");
+  return PitchSlide(wrk, blk, mode, restore, cents, origin, start, end, rangeEnd, status, from, to, shape, step,
+                    "CKadelWrkUtil::CrePitchSlideI");
 }
 
 int CKadelWrkUtil::CrePitchGtrSlide(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end, short from,
