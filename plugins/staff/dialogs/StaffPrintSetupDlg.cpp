@@ -67,12 +67,11 @@ BOOL CStaffPrintSetupDlg::OnInitDialog() {
   }
   m_grid.m_pDlg = this;
   m_grid.Create(0x10B10016 | WS_CHILD, frame, this, IDC_TRACK_GRID);
-  const int unit = std::max(24, frame.Width() / 7);
+  // Widths in tenths of each header's own width.
   const struct {
     int kind;
     int width;
-  } columns[3] = {{PBK_RIGHT | PBK_TEXT, unit * 3 / 2}, {PBK_LEFT | PBK_TEXT, unit * 7 / 2},
-                  {PBK_CENTER | PBK_NUMBER | PBE_CHECK, unit * 11 / 10}};
+  } columns[3] = {{PBK_RIGHT | PBK_TEXT, -15}, {PBK_LEFT | PBK_TEXT, -35}, {PBK_CENTER | PBK_NUMBER | PBE_CHECK, -11}};
   for (int i = 0; i < 3; ++i) {
     CString header;
     header.LoadString(IDS_GRID_NUMBER + static_cast<UINT>(i));

@@ -78,11 +78,11 @@ void CTabSettingDlg::ChooseVariation(int variation) {
     ShowTuning(i);
   }
   m_variation = static_cast<BYTE>(variation);
-  // Strings without a channel get the next free one.
+  // Strings without a channel get the next free one; the channels shown on strings out of use
+  // count as taken too.
   std::vector<int> taken;
   for (int i = 0; i < kTabStrings; ++i)
-    if (!(kTunings[variation][i] & 0x80))
-      if (const int c = ChannelShown(i)) taken.push_back(c);
+    if (const int c = ChannelShown(i)) taken.push_back(c);
   auto isTaken = [&](int c) { return std::find(taken.begin(), taken.end(), c) != taken.end(); };
   for (int i = 0; i < kTabStrings; ++i) {
     if ((kTunings[variation][i] & 0x80) || ChannelShown(i)) continue;

@@ -30,7 +30,7 @@ void CStaffMeasure::Layout(const CStaffFont* font, int first) {
         n->LayoutHeads(font, Round((onset - b0) * scale));
       } else if (auto* r = s->AsRest()) {
         const int w = font->GetGlyphSize(r->m_glyph).cx;
-        const double at = r->m_glyph == 14 && r->m_length == m_measureLength ? onset + r->m_length / 2.0 : onset;
+        const double at = r->m_glyph == 14 ? onset + r->m_length / 2.0 : onset;
         r->m_x = ClampStaffX(Round((at - b0) * scale - w / 2.0));
       } else if (auto* h = s->AsHead()) {
         aside.push_back(h);

@@ -19,6 +19,11 @@ int InputLength(const StaffInputSetting& setting, int q) {
   return length;
 }
 
+StaffInputSetting AdvanceSetting(StaffInputSetting input, int palettePage, const StaffNoteSetting& tool) {
+  if (palettePage == 0 && tool.kind == 1) input.note = tool.detail == 1 ? 2 : tool.detail == 2 || tool.detail == 3 ? 3 : 4;
+  return input;
+}
+
 int NoteLengthOfIndex(int index, int q) {
   if (index < 0 || index >= 15 * 7) return 0;
   const int row = index / 7, column = index % 7;

@@ -10,6 +10,11 @@ namespace zep::staff {
 // power of two.
 int InputLength(const StaffInputSetting& setting, int ticksPerQuarter);
 
+// The note setting a cursor advance counts with: on the palette's first page with the grace-note
+// tool chosen, the tool's detail stands for the note value (1 a quarter, 2 and 3 an eighth, any
+// other a sixteenth); otherwise the setting as it is.
+StaffInputSetting AdvanceSetting(StaffInputSetting input, int palettePage, const StaffNoteSetting& tool);
+
 // The note-length table's entry row x 7 + column in ticks (rows: plain, dotted, triplet, then 4-
 // to 15-tuplets; column 0 the longest, each next one half of it); 0 outside its 105 entries.
 int NoteLengthOfIndex(int index, int ticksPerQuarter);

@@ -279,7 +279,10 @@ void CPianoView::InsertNote(UINT command) {
     if (pane->GetCurrentRow() < 0) page->StaffMessage(IDS_SELECT_TRACK);
     return;
   }
-  StaffInputSetting setting = page->GetPalettePage() == 8 ? page->GetPaletteDrumInputSetting() : page->GetPaletteInputSetting();
+  const int palettePage = page->GetPalettePage();
+  const StaffInputSetting setting =
+      palettePage == 8 ? page->GetPaletteDrumInputSetting()
+                       : AdvanceSetting(page->GetPaletteInputSetting(), palettePage, page->GetPaletteNoteSetting());
   const int length = InputLength(setting, TicksPerQuarter());
   // Insert Same Note and the two Append commands are the pane's own.
   const bool paneCommand = command == ID_INSERT_SAME || command == ID_INSERT_SAME_MOVE ||
@@ -517,6 +520,13 @@ BOOL CPianoView::OnMouseWheel(UINT flags, short delta, CPoint point) {
   } else {
     OnScrlBarVScroll(down ? SB_LINEDOWN : SB_LINEUP, 0);
     SyncHeader();
+    // The staves moved under a pointer that stayed: the pane takes what is under it now.
+    if (CCaretRollWnd* pane = GetStaffPane(); pane && pane->GetSafeHwnd()) {
+      CPoint at;
+      ::GetCursorPos(&at);
+      pane->ScreenToClient(&at);
+      pane->SendMessage(WM_MOUSEMOVE, flags, MAKELPARAM(at.x, at.y));
+    }
   }
   return TRUE;
 }

@@ -159,6 +159,26 @@ TEST_F(StaffLineTest, AHeadASecondAboveTheHeadBelowMovesToTheSecondColumn) {
   }
 }
 
+// A whole rest stands in the middle of the span it fills, also where that span is not the
+// whole measure.
+TEST_F(StaffLineTest, AWholeRestIsCentredOnItsSpan) {
+  ClearConductor();
+  AddMeta(0, {0x58, 6, 2, 24, 8});
+  AddNotes({{4 * m_q, 72, 2 * m_q}});
+  ASSERT_TRUE(BuildLine(1, 1));
+  CStaffMeasure& m = *m_line->m_bars[0].built;
+  Canvas canvas(600, 240);
+  m.Draw(&canvas.dc, &m_font, 100, kTop, 1, 6, 60.0 / m_q, nullptr, 0, 600);
+  const CSymRest* whole = nullptr;
+  for (CSymBase* s : m.m_staves[0])
+    if (auto* r = s->AsRest(); r && r->m_glyph == 14) whole = r;
+  ASSERT_NE(whole, nullptr);
+  ASSERT_EQ(whole->m_time, 0);
+  ASSERT_EQ(whole->m_length, 4 * m_q) << "four of the measure's six beats";
+  const int w = m_font.GetGlyphSize(14).cx;
+  EXPECT_EQ(whole->m_x, static_cast<int>(std::lround(2 * m_q * m.m_scale - w / 2.0)));
+}
+
 TEST_F(StaffLineTest, StemLinesAreLimitedAndNeverShortenAnInnerStem) {
   struct Case {
     const char* what;

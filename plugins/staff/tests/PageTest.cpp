@@ -426,6 +426,31 @@ TEST_F(StaffPage, TheStaveHeaderFollowsTheVerticalZoomAndHandsItsScrollingToTheV
   EXPECT_EQ(Facts(frame).headerOffset, f.originY);
 }
 
+// The wheel scrolls the staves under a pointer that stays where it is: the status bar tells at
+// once the pitch now under it, as a move of the pointer would.
+TEST_F(StaffPage, AWheelTurnTellsThePaneWhatIsNowUnderThePointer) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  const StaffWindows w = Windows(frame);
+  auto* pane = dynamic_cast<CStaffEditWnd*>(CWnd::FromHandle(w.staffPane));
+  ASSERT_NE(pane, nullptr);
+  const CStaffLayout& layout = pane->m_layout;
+  // On the first staff's middle line.
+  const CPoint at(300, layout.StaffTop(0) + 2 * layout.LineSpace() - pane->m_originY);
+  CPoint screen = at;
+  pane->ClientToScreen(&screen);
+  ::SetCursorPos(screen.x, screen.y);
+  pane->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+  Settle();
+  const CString before = pane->m_statusPitch;
+  ASSERT_FALSE(before.IsEmpty());
+  const int originY = Facts(frame).originY;
+  ::SendMessage(w.view, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(screen.x, screen.y));
+  Settle();
+  ASSERT_GT(Facts(frame).originY, originY) << "the wheel turned towards the user scrolls down";
+  EXPECT_NE(pane->m_statusPitch, before) << static_cast<LPCTSTR>(before);
+}
+
 TEST_F(StaffPage, StoredZoomsAreTakenWithinTheirBounds) {
   WriteProfile("Zoom X", 40);
   WriteProfile("Zoom Y", 0);
@@ -1699,6 +1724,27 @@ TEST(StaffInput, TheInsertedLengthFollowsValueDotAndTuplet) {
   }
   StaffInputSetting quarter;
   EXPECT_EQ(InputLength(quarter, 0), 480) << "no resolution counts as 480";
+}
+
+// A grace note entered at the cursor moves it on by the grace note's own value, and only while
+// the palette shows its notes page.
+TEST(StaffInput, TheGraceNoteToolSetsTheValueTheCursorMovesOnBy) {
+  struct Case {
+    int page;
+    BYTE kind, detail;
+    int length;
+  };
+  const Case cases[] = {{0, 1, 1, 480}, {0, 1, 2, 240}, {0, 1, 3, 240}, {0, 1, 0, 120}, {0, 1, 4, 120},
+                        {0, 0, 1, 1920}, {0, 2, 1, 1920}, {3, 1, 1, 1920}};
+  for (const Case& c : cases) {
+    StaffInputSetting whole;
+    whole.note = 0;
+    StaffNoteSetting tool;
+    tool.kind = c.kind;
+    tool.detail = c.detail;
+    EXPECT_EQ(InputLength(AdvanceSetting(whole, c.page, tool), 480), c.length)
+        << "page " << c.page << " kind " << int(c.kind) << " detail " << int(c.detail);
+  }
 }
 
 }  // namespace

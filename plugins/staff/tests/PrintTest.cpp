@@ -1662,6 +1662,29 @@ TEST_F(Printing, APercussionTracksPrintedRestsStandApartByLane) {
 // The Staff Print Setup as the preview's Set-up runs it: OK takes the dialog's values and
 // paginates again (the print dialog's last page follows), Cancel keeps everything; a start
 // measure of 0 becomes 1 and one past the last measure the last.
+// The track list's columns are as wide as their headers make them: number, name and print tick
+// one and a half, three and a half and one and a tenth header widths.
+TEST_F(Printing, TheSetUpsTrackColumnsAreSizedByTheirHeaders) {
+  shell::test::DialogScript<CDialog> dialogs;
+  AfxAddModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
+  std::vector<int> widths, wanted;
+  dialogs.script = [&](CDialog& d) {
+    auto* setup = dynamic_cast<CStaffPrintSetupDlg*>(&d);
+    ASSERT_NE(setup, nullptr);
+    const int tenths[] = {15, 35, 11};
+    for (int i = 0; i < setup->m_grid.GetColumnCount(); ++i) {
+      const CPbColumn* column = setup->m_grid.GetColumn(i);
+      widths.push_back(column->m_nSize);
+      wanted.push_back(setup->m_grid.MeasureText(column->GetText()).cx * tenths[i] / 10);
+    }
+    d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  };
+  m_print->PrintSetup(nullptr);
+  AfxRemoveModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);
+  ASSERT_EQ(widths.size(), 3u);
+  EXPECT_EQ(widths, wanted);
+}
+
 TEST_F(Printing, TheSetUpDialogPaginatesAgainOnOkAndKeepsTheStartMeasureInRange) {
   shell::test::DialogScript<CDialog> dialogs;
   AfxAddModalListener(&shell::test::DialogScript<CDialog>::OnModal, &dialogs);

@@ -323,6 +323,18 @@ TEST_P(TabDialog, AChannelLeftEmptyGetsTheNextFreeOneAndTheSpinsKeepTheirRanges)
   EXPECT_EQ(dlg.m_tunings[5], 0) << "no note stores 0";
   EXPECT_EQ(dlg.m_channels[2], 6);
   EXPECT_EQ(dlg.m_channels[0], 15);
+  // A string's channel emptied on the way to "Bass 4": the channels strings 5 and 6 still show
+  // are taken as well.
+  CTabSettingDlg bass;
+  SetUpDialog(bass);
+  g_script = [&](CDialog& d) {
+    d.SetDlgItemText(Channel(3), "0");
+    Choose(d, 8);
+    repaired = Text(d, Channel(3));
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  ASSERT_EQ(bass.DoModal(), IDOK);
+  EXPECT_EQ(repaired, "7") << "the last collected channel (6, on string 6) + 1";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TabDialog, ::testing::Values(LANGID{1033}, LANGID{1041}),
