@@ -1615,6 +1615,33 @@ TEST_F(StaffPage, TheDisplayQuantizeBoxShowsTheNotePicturesAndFollowsTheCommands
   for (size_t i = 1; i < shown.size(); ++i) EXPECT_FALSE(same(shown[i - 1], shown[i])) << "entries " << i - 1 << " and " << i;
 }
 
+// A track's staff setting stored from elsewhere (another window, the setting dialog) reaches the
+// pane through the score data: the caret goes back to the top stave and the page's box shows the
+// staff's new display quantize.
+TEST_F(StaffPage, AStaffSettingStoredElsewhereResetsTheStaveAndShowsItsQuantize) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  auto* pane = dynamic_cast<CStaffEditWnd*>(CWnd::FromHandle(Windows(frame).staffPane));
+  ASSERT_NE(pane, nullptr);
+  CStaffSetting* staff = pane->GetRowSetting(pane->m_layout.m_curRow);
+  ASSERT_NE(staff, nullptr);
+  CStaffSetting changed;
+  changed.CopyFrom(*staff);
+  changed.m_byte1 = 1;
+  ASSERT_TRUE(changed.Store(pane->m_layout.m_doc));
+  Settle();
+  for (const int quantize : {3, 7}) {
+    SCOPED_TRACE(quantize);
+    pane->m_layout.m_curStave = 1;
+    changed.m_quantize = static_cast<BYTE>(quantize);
+    ASSERT_TRUE(changed.Store(pane->m_layout.m_doc));
+    Settle();
+    EXPECT_EQ(pane->GetDisplayQuantize(), quantize);
+    EXPECT_EQ(Facts(frame).quantizeSel, quantize - 3);
+    EXPECT_EQ(pane->m_layout.m_curStave, 0);
+  }
+}
+
 TEST_F(StaffPage, TheCursorIsOneCaretThatMovesByTheStaveSteps) {
   const HWND frame = OpenStaff();
   ASSERT_NE(frame, nullptr);

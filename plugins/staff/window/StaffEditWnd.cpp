@@ -471,6 +471,13 @@ void CStaffEditWnd::WorkPending() {
         const int current = m_layout.m_curRow;
         m_layout.SetShownTracks(tracks);
         m_layout.m_curRow = current;
+        // A staff set anew starts its caret on its top stave, and the page's display-quantize
+        // box shows what the staff now has.
+        if (m_layout.m_curStave != 0) {
+          m_layout.m_curStave = 0;
+          ResetCursorRow();
+        }
+        if (CMPStaffPropPage* page = Page()) page->SetDisplayQuantizeSel(GetDisplayQuantize());
       }
     }
     if (m_caretNote.time >= 0) MoveCaretToNote();
