@@ -232,6 +232,34 @@ TEST_F(StaffPage, TheZoomCommandsFollowTheLaddersAndTheButtonsTheEnds) {
   }
 }
 
+// The program's zoom keys come to the active window as a zoom notification whose change code
+// names the step, and act as the page's zoom buttons do.
+TEST_F(StaffPage, TheProgramsZoomNotificationStepsAsTheZoomButtons) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_FALSE(m_instances.empty());
+  IMPClient* client = Song().Instances().GetAt(m_instances.back())->m_info.client;
+  ASSERT_NE(client, nullptr);
+  IMPNotifySink* sink = nullptr;
+  ASSERT_EQ(client->QueryInterface(IID_IMPNotifySink, reinterpret_cast<void**>(&sink)), S_OK);
+  const struct {
+    DWORD code;
+    int fromX, fromY, toX, toY;
+  } steps[] = {{0, 16, 3, 12, 3}, {1, 12, 3, 16, 3}, {2, 12, 3, 12, 2}, {3, 12, 3, 12, 4}, {7, 12, 3, 12, 3}};
+  for (const auto& step : steps) {
+    m_zoomFn(frame, step.fromX, step.fromY);
+    tagMPNOTIFY record{};
+    record.kind = MPNOTIFY_ZOOM;
+    record.code = step.code;
+    EXPECT_EQ(sink->OnNotify(&record), S_OK);
+    Settle();
+    const StaffFacts f = Facts(frame);
+    EXPECT_EQ(f.zoomX, step.toX) << "code " << step.code;
+    EXPECT_EQ(f.zoomY, step.toY) << "code " << step.code;
+  }
+  sink->Release();
+}
+
 // The four zoom buttons at the bars' ends draw their pictures: the faces of the enabled buttons
 // carry the dark glyph on the button face, and zoom in and zoom out are told apart.
 TEST_F(StaffPage, TheZoomButtonsDrawTheirPictures) {

@@ -403,6 +403,9 @@ int CStaffEditWnd::PaneOnNotify(const tagMPNOTIFY* record) {
   } else if (kind == MPNOTIFY_SELECT) {
     // Drawn again from the song's selection; a block's, in Link mode, changes the staves.
     if (record->level == 2) QueueEditNotify(*record, MPNOTIFY_SELECT);
+  } else if (kind == MPNOTIFY_ZOOM) {
+    // The program's zoom keys act once the song's earlier changes are in.
+    QueueEditNotify(*record, MPNOTIFY_ZOOM);
   } else {
     return 0;
   }
@@ -456,6 +459,11 @@ void CStaffEditWnd::WorkPending() {
       const tagMPNOTIFY r = entry->m_body;
       CDocAccess read(m_pDoc);
       if (!read.IsOpen()) continue;
+      if (entry->m_kind == MPNOTIFY_ZOOM) {
+        // Its change code 0 to 3: time in, time out, staff size up, staff size down.
+        if (CMPStaffPropPage* page = Page()) page->Zoom(static_cast<int>(r.code) + IDC_ZOOM_H_IN);
+        continue;
+      }
       if (entry->m_kind == MPNOTIFY_SELECT) ApplyBlockSelect(r);
       else if (r.level == 1) ApplyTrackEdit(r);
       else if (r.level == 2) ApplyBlockEdit(r);
