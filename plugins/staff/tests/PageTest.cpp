@@ -1643,6 +1643,23 @@ TEST_F(StaffPage, TheDisplayQuantizeBoxShowsTheNotePicturesAndFollowsTheCommands
   for (size_t i = 1; i < shown.size(); ++i) EXPECT_FALSE(same(shown[i - 1], shown[i])) << "entries " << i - 1 << " and " << i;
 }
 
+// The display-quantize box shows the current staff's value as the staff changes, however it is
+// chosen (the page's track box, the stave header, a note on another staff).
+TEST_F(StaffPage, ChoosingAnotherStaffShowsItsDisplayQuantize) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  auto* pane = dynamic_cast<CStaffEditWnd*>(CWnd::FromHandle(Windows(frame).staffPane));
+  ASSERT_NE(pane, nullptr);
+  ASSERT_GE(pane->GetRowCount(), 2);
+  pane->GetRowSetting(0)->m_quantize = 4;
+  pane->GetRowSetting(1)->m_quantize = 7;
+  for (const int row : {1, 0, 1}) {
+    ASSERT_TRUE(pane->SetCurrentRow(row, FALSE));
+    Settle();
+    EXPECT_EQ(Facts(frame).quantizeSel, pane->GetRowSetting(row)->m_quantize - 3) << "row " << row;
+  }
+}
+
 // A track's staff setting stored from elsewhere (another window, the setting dialog) reaches the
 // pane through the score data: the caret goes back to the top stave and the page's box shows the
 // staff's new display quantize.

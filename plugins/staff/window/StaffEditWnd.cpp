@@ -212,6 +212,8 @@ BOOL CStaffEditWnd::SetCurrentRow(int row, BOOL) {
   if (row < 0 || row >= GetRowCount() || row == m_layout.m_curRow) return FALSE;
   m_layout.m_curRow = row;
   m_layout.m_curStave = 0;
+  // The page's display-quantize box is the current staff's.
+  if (CMPStaffPropPage* page = Page()) page->SetDisplayQuantizeSel(GetDisplayQuantize());
   ResetCursorRow();
   InvalidatePane();
   return TRUE;
