@@ -2283,6 +2283,16 @@ class CStaffRepeatDlg : public CRepeatCopyDlg {
   CStaffRepeatDlg(CStaffEditWnd* pane, LPCTSTR title) : CRepeatCopyDlg(pane->m_pDoc, title, pane), m_pane(pane) {}
   int RepeatCopy(int start, int end, int insert) override {
     const int times = static_cast<int>(m_repeatCount);
+    // A repeated selection is left on the clipboard, as Copy leaves it.
+    if (!m_insertAsLink) {
+      BOOL selected = FALSE;
+      {
+        CDocAccess read(m_pane->m_pDoc);
+        selected = read.IsOpen() && m_pane->m_layout.SelectionStart(nullptr) != INT32_MAX;
+      }
+      if (selected)
+        if (COleDataSource* source = m_pane->CreateDragSource(nullptr)) source->SetClipboard();
+    }
     const UINT refused = m_insertAsLink ? m_pane->m_layout.RepeatRangeAsLinks(start, end, insert, times)
                                         : m_pane->m_layout.RepeatRange(start, end, insert, times);
     if (refused == IDS_BAD_RANGE) {
