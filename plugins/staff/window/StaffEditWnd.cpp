@@ -1100,10 +1100,10 @@ BOOL CStaffEditWnd::SplitTabChannels(POSITION track, int strings, const BYTE* op
 void CStaffEditWnd::OnLButtonDblClk(UINT, CPoint point) {
   // The eraser does nothing on a double click.
   if (IsCurrentTool(2)) return;
-  // A text-bearing mark opens its text dialog.
+  // With the arrow a text-bearing mark opens its text dialog.
   if (!m_layout.HeadAt(point.x, point.y)) {
     HitTestPointer(point.x, point.y);
-    if (m_hasHitMark && CStaffLayout::TextMarkKind(m_hitMark) >= 0) {
+    if (IsCurrentTool(0) && m_hasHitMark && CStaffLayout::TextMarkKind(m_hitMark) >= 0) {
       ChangeText();
       return;
     }
