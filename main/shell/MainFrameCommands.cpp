@@ -812,6 +812,9 @@ int CMainFrame::NotifyActivePluginFrame(DWORD value) {
   if (!client || FAILED(client->QueryInterface(IID_IMPNotifySink, reinterpret_cast<void**>(&sink))) || !sink) return 0;
   tagMPNOTIFY record{};
   record.kind = MPNOTIFY_ZOOM;
+  // The request is the record's change code; the value word carries it too, where the earlier
+  // windows read it.
+  record.code = value;
   record.value = value;
   const HRESULT hr = sink->OnNotify(&record);
   sink->Release();

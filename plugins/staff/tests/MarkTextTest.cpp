@@ -444,5 +444,28 @@ TEST_F(ChangeText, TheTextMarkUnderThePointerTakesTheTextTypedInOneStep) {
   EXPECT_EQ(name, "Event change");
 }
 
+// A double click on a text mark opens its text dialog with the arrow only: the pen, the glue and
+// the eraser leave it shut.
+TEST_F(ChangeText, ADoubleClickOpensTheTextDialogWithTheArrowOnly) {
+  const CPoint at = TextBox().CenterPoint();
+  const struct {
+    int tool;
+    bool opens;
+  } cases[] = {{0, true}, {1, false}, {2, false}, {4, false}};  // arrow, pen, eraser, glue
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    m_pane->SelectTool(c.tool);
+    bool opened = false;
+    Scripted scripted;
+    scripted = [&](CDialog& d) {
+      opened = true;
+      d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    };
+    m_pane->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(opened, c.opens);
+  }
+  m_pane->SelectTool(0);
+}
+
 }  // namespace
 }  // namespace zep::staff::test

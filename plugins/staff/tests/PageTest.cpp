@@ -232,6 +232,34 @@ TEST_F(StaffPage, TheZoomCommandsFollowTheLaddersAndTheButtonsTheEnds) {
   }
 }
 
+// The program's zoom keys come to the active window as a zoom notification whose change code
+// names the step, and act as the page's zoom buttons do.
+TEST_F(StaffPage, TheProgramsZoomNotificationStepsAsTheZoomButtons) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_FALSE(m_instances.empty());
+  IMPClient* client = Song().Instances().GetAt(m_instances.back())->m_info.client;
+  ASSERT_NE(client, nullptr);
+  IMPNotifySink* sink = nullptr;
+  ASSERT_EQ(client->QueryInterface(IID_IMPNotifySink, reinterpret_cast<void**>(&sink)), S_OK);
+  const struct {
+    DWORD code;
+    int fromX, fromY, toX, toY;
+  } steps[] = {{0, 16, 3, 12, 3}, {1, 12, 3, 16, 3}, {2, 12, 3, 12, 2}, {3, 12, 3, 12, 4}, {7, 12, 3, 12, 3}};
+  for (const auto& step : steps) {
+    m_zoomFn(frame, step.fromX, step.fromY);
+    tagMPNOTIFY record{};
+    record.kind = MPNOTIFY_ZOOM;
+    record.code = step.code;
+    EXPECT_EQ(sink->OnNotify(&record), S_OK);
+    Settle();
+    const StaffFacts f = Facts(frame);
+    EXPECT_EQ(f.zoomX, step.toX) << "code " << step.code;
+    EXPECT_EQ(f.zoomY, step.toY) << "code " << step.code;
+  }
+  sink->Release();
+}
+
 // The four zoom buttons at the bars' ends draw their pictures: the faces of the enabled buttons
 // carry the dark glyph on the button face, and zoom in and zoom out are told apart.
 TEST_F(StaffPage, TheZoomButtonsDrawTheirPictures) {
@@ -1638,6 +1666,50 @@ TEST_F(StaffPage, TheDisplayQuantizeBoxShowsTheNotePicturesAndFollowsTheCommands
     return true;
   };
   for (size_t i = 1; i < shown.size(); ++i) EXPECT_FALSE(same(shown[i - 1], shown[i])) << "entries " << i - 1 << " and " << i;
+}
+
+// The display-quantize box shows the current staff's value as the staff changes, however it is
+// chosen (the page's track box, the stave header, a note on another staff).
+TEST_F(StaffPage, ChoosingAnotherStaffShowsItsDisplayQuantize) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  auto* pane = dynamic_cast<CStaffEditWnd*>(CWnd::FromHandle(Windows(frame).staffPane));
+  ASSERT_NE(pane, nullptr);
+  ASSERT_GE(pane->GetRowCount(), 2);
+  pane->GetRowSetting(0)->m_quantize = 4;
+  pane->GetRowSetting(1)->m_quantize = 7;
+  for (const int row : {1, 0, 1}) {
+    ASSERT_TRUE(pane->SetCurrentRow(row, FALSE));
+    Settle();
+    EXPECT_EQ(Facts(frame).quantizeSel, pane->GetRowSetting(row)->m_quantize - 3) << "row " << row;
+  }
+}
+
+// A track's staff setting stored from elsewhere (another window, the setting dialog) reaches the
+// pane through the score data: the caret goes back to the top stave and the page's box shows the
+// staff's new display quantize.
+TEST_F(StaffPage, AStaffSettingStoredElsewhereResetsTheStaveAndShowsItsQuantize) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  auto* pane = dynamic_cast<CStaffEditWnd*>(CWnd::FromHandle(Windows(frame).staffPane));
+  ASSERT_NE(pane, nullptr);
+  CStaffSetting* staff = pane->GetRowSetting(pane->m_layout.m_curRow);
+  ASSERT_NE(staff, nullptr);
+  CStaffSetting changed;
+  changed.CopyFrom(*staff);
+  changed.m_byte1 = 1;
+  ASSERT_TRUE(changed.Store(pane->m_layout.m_doc));
+  Settle();
+  for (const int quantize : {3, 7}) {
+    SCOPED_TRACE(quantize);
+    pane->m_layout.m_curStave = 1;
+    changed.m_quantize = static_cast<BYTE>(quantize);
+    ASSERT_TRUE(changed.Store(pane->m_layout.m_doc));
+    Settle();
+    EXPECT_EQ(pane->GetDisplayQuantize(), quantize);
+    EXPECT_EQ(Facts(frame).quantizeSel, quantize - 3);
+    EXPECT_EQ(pane->m_layout.m_curStave, 0);
+  }
 }
 
 TEST_F(StaffPage, TheCursorIsOneCaretThatMovesByTheStaveSteps) {

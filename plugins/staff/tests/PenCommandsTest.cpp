@@ -13,8 +13,10 @@
 #include "framework/plugins/RepeatCopyDlg.h"
 #include "framework/tests/support/DropOnWindow.h"
 #include "framework/ui/TimeEdit.h"
+#include "framework/view/EventTransform.h"
 #include "main/shell/tests/DialogScript.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Ole.h"
 #include "plugins/staff/dialogs/SongInfoDlg.h"
 #include "plugins/staff/tests/PaneGestures.h"
 #include "plugins/staff/tests/StaffCanvas.h"
@@ -132,6 +134,21 @@ class PenCommands : public ConnectedStaffTest {
       ClearEventRecord(&e);
     }
     ClearEventRecord(&e);
+  }
+  // Answers the Repeat dialog: From, Thru, the insert location, the times and "Insert as a Link
+  // Block", then OK; any other dialog is cancelled.
+  static void AnswerRepeat(CDialog& d, int from, int to, int insert, int times, bool asLink) {
+    auto* dialog = dynamic_cast<CRepeatCopyDlg*>(&d);
+    if (!dialog || !dialog->m_timeFields) {
+      d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    dialog->m_timeFields->SetTicks(0, from);
+    dialog->m_timeFields->SetTicks(1, to);
+    dialog->m_timeFields->SetTicks(2, insert);
+    d.SetDlgItemText(IDC_REPEAT_COUNT, std::to_string(times).c_str());
+    if (asLink) d.CheckDlgButton(IDC_REPEAT_AS_LINK, BST_CHECKED);
+    d.SendMessage(WM_COMMAND, IDOK, 0);
   }
   using Group = PercussionGroup;
   void MakePercussionStaff(std::initializer_list<Group> groups, BYTE staves = 0) {
@@ -255,6 +272,39 @@ TEST_F(PenCommands, RepeatAsksInTheRepeatCopyDialogAndCopiesTheRangeTheTimesType
   EXPECT_EQ(UndoName(), "Repeat");
 }
 
+// Repeat with notes selected leaves their data on the clipboard, where Paste finds it; a range
+// repeated without a selection leaves the clipboard alone.
+TEST_F(PenCommands, RepeatOfASelectionLeavesItOnTheClipboard) {
+  AddNotesTo(m_midi, m_block, {{m_bar, 60, m_q}, {m_bar + m_q, 64, m_q}});
+  Relaid();
+  auto clipboardHoldsStaffData = [] {
+    COleDataObject data;
+    if (!data.AttachClipboard()) return false;
+    CClipFormat format;
+    return format.GetStorage(&data) != nullptr;  // the data object's own
+  };
+  struct Case {
+    const char* what;
+    int selected;  // the key of the selected note, -1: none
+    bool onClipboard;
+  };
+  const Case cases[] = {{"a selected note", 64, true}, {"no selection", -1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    SelectKeys({c.selected});
+    PenScripted scripted;
+    scripted = [&](CDialog& d) { AnswerRepeat(d, 0, 4 * m_bar, 4 * m_bar, 1, false); };
+    const int undo = m_doc->GetUndoIndex();
+    m_pane->OpenRepeatDialog();
+    EXPECT_GT(m_doc->GetUndoIndex(), undo) << "the copies were made";
+    EXPECT_EQ(clipboardHoldsStaffData(), c.onClipboard);
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+  }
+}
+
 // "Insert as a Link Block" repeats the staff track's blocks that overlap the range whole, as link
 // blocks of them named "*" and the name, the first at the insert location plus the block's
 // distance from From and each next one the range's length later, in one undoable "Repeat"; a block
@@ -301,19 +351,7 @@ TEST_F(PenCommands, RepeatAsLinkBlocksPutsLinkCopiesOfTheStaffsBlocksInTheRange)
     SCOPED_TRACE(c.what);
     g_penBoxes.clear();
     PenScripted scripted;
-    scripted = [&](CDialog& d) {
-      auto* dialog = dynamic_cast<CRepeatCopyDlg*>(&d);
-      if (!dialog || !dialog->m_timeFields) {
-        d.SendMessage(WM_COMMAND, IDCANCEL, 0);
-        return;
-      }
-      dialog->m_timeFields->SetTicks(0, c.from);
-      dialog->m_timeFields->SetTicks(1, c.to);
-      dialog->m_timeFields->SetTicks(2, c.insert);
-      d.SetDlgItemText(IDC_REPEAT_COUNT, std::to_string(c.times).c_str());
-      d.CheckDlgButton(IDC_REPEAT_AS_LINK, BST_CHECKED);
-      d.SendMessage(WM_COMMAND, IDOK, 0);
-    };
+    scripted = [&](CDialog& d) { AnswerRepeat(d, c.from, c.to, c.insert, c.times, true); };
     m_pane->OpenRepeatDialog();
     std::vector<Shape> expected = before;
     expected.insert(expected.end(), c.made.begin(), c.made.end());

@@ -212,6 +212,8 @@ BOOL CStaffEditWnd::SetCurrentRow(int row, BOOL) {
   if (row < 0 || row >= GetRowCount() || row == m_layout.m_curRow) return FALSE;
   m_layout.m_curRow = row;
   m_layout.m_curStave = 0;
+  // The page's display-quantize box is the current staff's.
+  if (CMPStaffPropPage* page = Page()) page->SetDisplayQuantizeSel(GetDisplayQuantize());
   ResetCursorRow();
   InvalidatePane();
   return TRUE;
@@ -403,6 +405,9 @@ int CStaffEditWnd::PaneOnNotify(const tagMPNOTIFY* record) {
   } else if (kind == MPNOTIFY_SELECT) {
     // Drawn again from the song's selection; a block's, in Link mode, changes the staves.
     if (record->level == 2) QueueEditNotify(*record, MPNOTIFY_SELECT);
+  } else if (kind == MPNOTIFY_ZOOM) {
+    // The program's zoom keys act once the song's earlier changes are in.
+    QueueEditNotify(*record, MPNOTIFY_ZOOM);
   } else {
     return 0;
   }
@@ -456,6 +461,11 @@ void CStaffEditWnd::WorkPending() {
       const tagMPNOTIFY r = entry->m_body;
       CDocAccess read(m_pDoc);
       if (!read.IsOpen()) continue;
+      if (entry->m_kind == MPNOTIFY_ZOOM) {
+        // Its change code 0 to 3: time in, time out, staff size up, staff size down.
+        if (CMPStaffPropPage* page = Page()) page->Zoom(static_cast<int>(r.code) + IDC_ZOOM_H_IN);
+        continue;
+      }
       if (entry->m_kind == MPNOTIFY_SELECT) ApplyBlockSelect(r);
       else if (r.level == 1) ApplyTrackEdit(r);
       else if (r.level == 2) ApplyBlockEdit(r);
@@ -471,6 +481,13 @@ void CStaffEditWnd::WorkPending() {
         const int current = m_layout.m_curRow;
         m_layout.SetShownTracks(tracks);
         m_layout.m_curRow = current;
+        // A staff set anew starts its caret on its top stave, and the page's display-quantize
+        // box shows what the staff now has.
+        if (m_layout.m_curStave != 0) {
+          m_layout.m_curStave = 0;
+          ResetCursorRow();
+        }
+        if (CMPStaffPropPage* page = Page()) page->SetDisplayQuantizeSel(GetDisplayQuantize());
       }
     }
     if (m_caretNote.time >= 0) MoveCaretToNote();
@@ -1083,10 +1100,10 @@ BOOL CStaffEditWnd::SplitTabChannels(POSITION track, int strings, const BYTE* op
 void CStaffEditWnd::OnLButtonDblClk(UINT, CPoint point) {
   // The eraser does nothing on a double click.
   if (IsCurrentTool(2)) return;
-  // A text-bearing mark opens its text dialog.
+  // With the arrow a text-bearing mark opens its text dialog.
   if (!m_layout.HeadAt(point.x, point.y)) {
     HitTestPointer(point.x, point.y);
-    if (m_hasHitMark && CStaffLayout::TextMarkKind(m_hitMark) >= 0) {
+    if (IsCurrentTool(0) && m_hasHitMark && CStaffLayout::TextMarkKind(m_hitMark) >= 0) {
       ChangeText();
       return;
     }
@@ -2266,6 +2283,16 @@ class CStaffRepeatDlg : public CRepeatCopyDlg {
   CStaffRepeatDlg(CStaffEditWnd* pane, LPCTSTR title) : CRepeatCopyDlg(pane->m_pDoc, title, pane), m_pane(pane) {}
   int RepeatCopy(int start, int end, int insert) override {
     const int times = static_cast<int>(m_repeatCount);
+    // A repeated selection is left on the clipboard, as Copy leaves it.
+    if (!m_insertAsLink) {
+      BOOL selected = FALSE;
+      {
+        CDocAccess read(m_pane->m_pDoc);
+        selected = read.IsOpen() && m_pane->m_layout.SelectionStart(nullptr) != INT32_MAX;
+      }
+      if (selected)
+        if (COleDataSource* source = m_pane->CreateDragSource(nullptr)) source->SetClipboard();
+    }
     const UINT refused = m_insertAsLink ? m_pane->m_layout.RepeatRangeAsLinks(start, end, insert, times)
                                         : m_pane->m_layout.RepeatRange(start, end, insert, times);
     if (refused == IDS_BAD_RANGE) {
