@@ -257,6 +257,63 @@ TEST_F(ModelTest, AnEqualSpecOnlySwitchesAndKeepsTheSettings) {
   EXPECT_EQ(ch1->CountInserts(), 0);
 }
 
+// A stored effect record given to a slot: the same effect only switches (its settings stay), any
+// other record makes a new effect or, when it cannot, leaves the slot empty; kind 0 empties it.
+TEST_F(ModelTest, AnEffectRecordSwitchesReplacesOrEmptiesASlot) {
+  const InsertEffectSpec level{1, 2};
+  CMixerStrip* ch1 = Strip(kCh, 0);
+  mixer->SetPan(kCh1, 1, 0);
+  // The slot's effect plays at a quarter; a new level effect at its own level, the half-gain one
+  // at a half, no effect (or one switched off) at the full level.
+  struct Case {
+    const char* what;
+    std::function<void(InsertEffectInfo&)> change;
+    int kind;
+    BOOL on;
+    float out;
+  };
+  const Case cases[] = {
+      {"the same effect, off", [](InsertEffectInfo& i) { i.enabled = 0; }, 1, FALSE, 0.8f},
+      {"the same effect under another name", [](InsertEffectInfo& i) { i.name = "other"; }, 1, TRUE, 0.2f},
+      {"another place in the list", [](InsertEffectInfo& i) { i.index = 0; }, 1, TRUE, 0.8f},
+      {"another class", [](InsertEffectInfo& i) { i.clsid = zep::dmofixture::CLSID_FloatGainDmo; }, 1, TRUE, 0.4f},
+      {"a VST effect at the same place", [](InsertEffectInfo& i) { i.kind = 2; }, 0, FALSE, 0.8f},
+      {"kind 0", [](InsertEffectInfo& i) { i.kind = 0; }, 0, FALSE, 0.8f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ch1->SetInsertBySpec(0, &level, TRUE);
+    SetLevel(ch1->GetInsert(0), 0.25f);
+    InsertEffectInfo info;
+    ch1->GetInsertInfo(0, &info);
+    c.change(info);
+    ch1->SetInsertInfo(0, &info);
+    InsertEffectState state{};
+    ch1->GetInsertState(0, &state);
+    EXPECT_EQ(state.kind, c.kind);
+    EXPECT_EQ(state.enabled, c.on);
+    EXPECT_NEAR(Play({0.8f})[0], c.out, 1e-6);
+    ch1->SetInsertBySpec(0, nullptr, TRUE);
+  }
+
+  // The right side of a pair gives the record to the left side, which holds the pair's effects;
+  // an AUX strip takes none.
+  ASSERT_TRUE(mixer->SetPair(kCh1, TRUE));
+  InsertEffectInfo info;
+  info.kind = 1;
+  info.index = 2;
+  info.clsid = zep::dmofixture::CLSID_PagedDmo;
+  info.enabled = 1;
+  Strip(kCh, 1)->SetInsertInfo(3, &info);
+  EXPECT_EQ(Strip(kCh, 1)->GetInsert(3), nullptr);
+  ASSERT_NE(ch1->GetInsert(3), nullptr);
+  InsertEffectInfo read;
+  Strip(kCh, 1)->GetInsertInfo(3, &read);
+  EXPECT_TRUE(CInsertEffect::SameEffect(read, info));
+  Strip(kAux, 0)->SetInsertInfo(0, &info);
+  EXPECT_EQ(Strip(kAux, 0)->GetInsert(0), nullptr);
+}
+
 // An insert's editor hears of what changes its effect: switched on or off (the strip's delay is
 // then told again), its program, its program's name, settings loaded into it.
 // A DMO effect put into a slot starts on the program "Init", also where it replaces one that
