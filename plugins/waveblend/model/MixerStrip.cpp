@@ -1021,14 +1021,14 @@ BOOL CMixerStrip::MakePair(int operation) {
     m_partner->SetMute(m_mute, 0, FALSE);
     m_partner->SetSolo(m_solo, 0, FALSE);
     const int in = GetInputPort();
-    if (m_address.kind == kCh) SetInputPort(in < 0 ? -1 : in & ~1, 0, TRUE);
+    SetInputPort(in < 0 ? -1 : in & ~1, 0, TRUE);
     SetOutputPort(GetOutputPort());
     if (soloKind) SetDirectOut(GetDirectOut(), TRUE);
   } else if (operation == kPairRightFirst) {
     SetMute(m_partner->m_mute, 0, FALSE);
     SetSolo(m_partner->m_solo, 0, FALSE);
     const int in = m_partner->GetInputPort();
-    if (m_address.kind == kCh) SetInputPort(in < 0 ? -1 : in & ~1, 0, TRUE);
+    SetInputPort(in < 0 ? -1 : in & ~1, 0, TRUE);
     SetOutputPort(m_partner->GetOutputPort());
     if (soloKind) SetDirectOut(m_partner->GetDirectOut(), TRUE);
   } else {
@@ -1036,7 +1036,7 @@ BOOL CMixerStrip::MakePair(int operation) {
       s->SetMute(FALSE, 0, FALSE);
       s->SetSolo(FALSE, 0, FALSE);
     }
-    if (m_address.kind == kCh) SetInputPort(m_mixer->Host()->DefaultInputPort(), 0, TRUE);
+    SetInputPort(m_mixer->Host() ? m_mixer->Host()->DefaultInputPort() : -1, 0, TRUE);
     SetOutputPort(-1);
     if (soloKind) SetDirectOut(FALSE, TRUE);
     SetVolume(101, 0, TRUE);

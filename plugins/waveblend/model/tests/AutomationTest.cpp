@@ -569,6 +569,42 @@ TEST_F(AutomationTest, InsertParametersWritesEveryStripsValuesOneStepApart) {
   EXPECT_EQ(Song().EventCount(aux), before);
 }
 
+// The order of the values each kind of strip writes, one step apart from the position: an EFF
+// return writes its EFF sends from its own number on, the BUS and MASTER strips their pan or
+// balance after the inserts.
+TEST_F(AutomationTest, InsertParametersWritesEachKindsValuesInItsOrder) {
+  using Slot = std::pair<int, int>;  // controller, channel
+  const std::vector<Slot> inserts{{19, 0}, {19, 1}, {19, 2}, {19, 3}};
+  auto join = [](std::vector<Slot> a, const std::vector<Slot>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const struct {
+    int kind, index;
+    std::vector<Slot> order;
+  } cases[] = {
+      {kEff, 1,
+       join(inserts, {{91, 1}, {80, 1}, {91, 2}, {80, 2}, {91, 3}, {80, 3}, {92, 0}, {81, 0}, {92, 1}, {81, 1},
+                      {92, 2}, {81, 2}, {92, 3}, {81, 3}, {18, 0}, {16, 0}, {17, 0}, {7, 0}, {83, 0}})},
+      {kBus, 0, join(inserts, {{10, 0}, {7, 0}, {83, 0}})},
+      {kMaster, 0, join(inserts, {{8, 0}, {7, 0}, {83, 0}})},
+  };
+  ASSERT_TRUE(Auto().InsertParameters(960, 5));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " index " << c.index);
+    const int port = host.PortOf(c.kind, c.index);
+    std::vector<std::pair<int64_t, Slot>> written;
+    for (const auto& t : Song().tracks)
+      if (t.port == port)
+        for (const auto& b : t.blocks)
+          for (const auto& e : b.events) written.push_back({b.start + e.e.time, {e.e.bytes[0], e.e.channel}});
+    std::stable_sort(written.begin(), written.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<std::pair<int64_t, Slot>> want;
+    for (size_t k = 0; k < c.order.size(); ++k) want.push_back({960 + 5 * static_cast<int64_t>(k), c.order[k]});
+    EXPECT_EQ(written, want);
+  }
+}
+
 // The song's position updates, the control changes the song plays to the strips and the user's
 // fader moves arrive on three threads at once. The automation and the mixer take their locks in
 // one order (playback is applied outside the automation's lock), so all three always finish; a

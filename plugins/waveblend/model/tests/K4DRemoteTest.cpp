@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -189,6 +190,57 @@ TEST_F(K4DRemoteTest, ASurfaceSwitchedOffComesBackOnItsLastLayer) {
   EXPECT_TRUE(lit) << "the EFF layer's LED";
   Input({Fader(0, 20)});
   EXPECT_EQ(Strip(kEff, 0)->GetVolume(), 20);
+}
+
+// The level meters go every 200 ms (20 ticks) unless the meter setting is 2, each level as
+// level x 12 / 32 in the strip's half of a channel-pressure byte; the EFF layer's even strips
+// carry a return's left and right levels to their own strip and the next.
+TEST_F(K4DRemoteTest, MetersGoEvery200msInTheStripsOwnBytesUnlessTheSettingIs2) {
+  const MixerUnitAddress ch1{kCh, 0, 0};
+  mixer->SetEngineOptions(kEveryKind);
+  mixer->SetPan(ch1, 1, 0);
+  mixer->SetEffSendOn(ch1, 0, TRUE, 0, FALSE);
+  mixer->SetEffSendLevel(ch1, 0, 127, 0, FALSE);
+  mixer->SetPanL({kEff, 0, 0}, 1, 0);
+  mixer->SetPanR({kEff, 0, 0}, 64, 0);
+  Play({1.0f});
+  mixer->UpdateMeters(FALSE);
+  auto meters = [&] {
+    std::map<int, int> levels;  // strip -> level
+    for (const auto& m : site.Take())
+      if (m.kind == MPEVENT_CHANPRESSURE) {
+        EXPECT_EQ(levels.count(m.a >> 4), 0u) << "one level per strip and round";
+        levels[m.a >> 4] = m.a & 0x0F;
+      }
+    return levels;
+  };
+  site.Take();
+  Ticks(40);
+  EXPECT_TRUE(meters().empty()) << "setting 2";
+
+  Input({Press(0x46), Press(0x34), Release(0x34), Release(0x46)});
+  ASSERT_EQ(link->Map().GetMeterSetting(), 3);
+  site.Take();
+  Ticks(20);
+  int level = 0, peak = 0;
+  mixer->GetMeter(ch1, &level, &peak);
+  ASSERT_GT(level, 0);
+  std::map<int, int> want;
+  for (int s = 0; s < 8; ++s) want[s] = 0;
+  want[0] = level * 12 / 32;
+  EXPECT_EQ(meters(), want);
+
+  Input({Press(0x42)});
+  ASSERT_EQ(link->GetLayer(), 2);
+  int l = 0, r = 0, pl = 0, pr = 0;
+  mixer->GetStereoMeter({kEff, 0, 0}, &l, &r, &pl, &pr);
+  ASSERT_GT(l, 0);
+  ASSERT_NE(l * 12 / 32, r * 12 / 32) << "the two sides must tell apart";
+  site.Take();
+  Ticks(20);
+  want[0] = l * 12 / 32;
+  want[1] = r * 12 / 32;
+  EXPECT_EQ(meters(), want);
 }
 
 // A turn changes pan with source 3 and holds the touch until the time-out (1000 ms: 100 ticks)

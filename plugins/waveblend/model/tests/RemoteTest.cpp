@@ -104,6 +104,26 @@ TEST_F(RemoteTest, ABatchAppliesOncePerTargetToEveryStripOfItsKey) {
   slice->Release();
 }
 
+// An EFF return's sends to itself and to the returns before it read "-----"; its later sends,
+// its AUX sends and a channel's sends keep their names.
+TEST_F(RemoteTest, AnEffectReturnsSendsToItselfAndEarlierReturnsHaveNoName) {
+  const struct {
+    int kind, strip, param;
+    const char* name;
+  } cases[] = {
+      {kEffKind, 0, 0, "-----"},     {kEffKind, 0, 1, "EFF send2"}, {kEffKind, 2, 1, "-----"},
+      {kEffKind, 2, 2, "-----"},     {kEffKind, 2, 3, "EFF send4"}, {kEffKind, 3, 3, "-----"},
+      {kEffKind, 3, 4, "AUX send1"}, {kEffKind, 3, 12, "Input Level"}, {kChKind, 3, 0, "EFF send1"},
+      {kChKind, 3, 11, "Volume"},
+  };
+  for (const auto& c : cases) {
+    CString name;
+    name.LoadString(remote->GetParamNameId(c.kind, c.strip, c.param));
+    EXPECT_EQ(std::string(static_cast<LPCSTR>(name)), c.name) << c.kind << " " << c.strip << " " << c.param;
+  }
+  EXPECT_EQ(remote->GetParamNameId(kEffKind, 0, 13), 0u) << "no such parameter";
+}
+
 TEST_F(RemoteTest, MuteSwitchesAt64AndManyTargetsSuspendTheViewsOnce) {
   for (int n = 0; n < 8; ++n) Assign(kChKind, n, kMute, 3, 0, 12);
   for (int n = 0; n < 4; ++n) Assign(kEffKind, n, 8, 3, 0, 12);

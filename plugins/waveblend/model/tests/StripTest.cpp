@@ -257,6 +257,63 @@ TEST_F(ModelTest, AnEqualSpecOnlySwitchesAndKeepsTheSettings) {
   EXPECT_EQ(ch1->CountInserts(), 0);
 }
 
+// A stored effect record given to a slot: the same effect only switches (its settings stay), any
+// other record makes a new effect or, when it cannot, leaves the slot empty; kind 0 empties it.
+TEST_F(ModelTest, AnEffectRecordSwitchesReplacesOrEmptiesASlot) {
+  const InsertEffectSpec level{1, 2};
+  CMixerStrip* ch1 = Strip(kCh, 0);
+  mixer->SetPan(kCh1, 1, 0);
+  // The slot's effect plays at a quarter; a new level effect at its own level, the half-gain one
+  // at a half, no effect (or one switched off) at the full level.
+  struct Case {
+    const char* what;
+    std::function<void(InsertEffectInfo&)> change;
+    int kind;
+    BOOL on;
+    float out;
+  };
+  const Case cases[] = {
+      {"the same effect, off", [](InsertEffectInfo& i) { i.enabled = 0; }, 1, FALSE, 0.8f},
+      {"the same effect under another name", [](InsertEffectInfo& i) { i.name = "other"; }, 1, TRUE, 0.2f},
+      {"another place in the list", [](InsertEffectInfo& i) { i.index = 0; }, 1, TRUE, 0.8f},
+      {"another class", [](InsertEffectInfo& i) { i.clsid = zep::dmofixture::CLSID_FloatGainDmo; }, 1, TRUE, 0.4f},
+      {"a VST effect at the same place", [](InsertEffectInfo& i) { i.kind = 2; }, 0, FALSE, 0.8f},
+      {"kind 0", [](InsertEffectInfo& i) { i.kind = 0; }, 0, FALSE, 0.8f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ch1->SetInsertBySpec(0, &level, TRUE);
+    SetLevel(ch1->GetInsert(0), 0.25f);
+    InsertEffectInfo info;
+    ch1->GetInsertInfo(0, &info);
+    c.change(info);
+    ch1->SetInsertInfo(0, &info);
+    InsertEffectState state{};
+    ch1->GetInsertState(0, &state);
+    EXPECT_EQ(state.kind, c.kind);
+    EXPECT_EQ(state.enabled, c.on);
+    EXPECT_NEAR(Play({0.8f})[0], c.out, 1e-6);
+    ch1->SetInsertBySpec(0, nullptr, TRUE);
+  }
+
+  // The right side of a pair gives the record to the left side, which holds the pair's effects;
+  // an AUX strip takes none.
+  ASSERT_TRUE(mixer->SetPair(kCh1, TRUE));
+  InsertEffectInfo info;
+  info.kind = 1;
+  info.index = 2;
+  info.clsid = zep::dmofixture::CLSID_PagedDmo;
+  info.enabled = 1;
+  Strip(kCh, 1)->SetInsertInfo(3, &info);
+  EXPECT_EQ(Strip(kCh, 1)->GetInsert(3), nullptr);
+  ASSERT_NE(ch1->GetInsert(3), nullptr);
+  InsertEffectInfo read;
+  Strip(kCh, 1)->GetInsertInfo(3, &read);
+  EXPECT_TRUE(CInsertEffect::SameEffect(read, info));
+  Strip(kAux, 0)->SetInsertInfo(0, &info);
+  EXPECT_EQ(Strip(kAux, 0)->GetInsert(0), nullptr);
+}
+
 // An insert's editor hears of what changes its effect: switched on or off (the strip's delay is
 // then told again), its program, its program's name, settings loaded into it.
 // A DMO effect put into a slot starts on the program "Init", also where it replaces one that
@@ -451,6 +508,132 @@ TEST_F(ModelTest, PairedAuxSendsAreMirroredAndPairedBusesTakeBothSides) {
   EXPECT_TRUE(Strip(kCh, 0)->GetDirectOut());
 }
 
+// How the user chose to pair CH 3 and CH 4 decides which side's settings the pair keeps.
+TEST_F(ModelTest, EachWayOfPairingSettlesBothSidesItsOwnWay) {
+  const MixerUnitAddress ch3{kCh, 0, 2}, ch4{kCh, 0, 3};
+  struct Case {
+    int answer;
+    BOOL mute, solo;
+    int inputPort, outputPort;
+    BOOL directOut;
+    int volume;
+  };
+  const Case cases[] = {
+      // Reset both: nothing muted or soloed, the document's input port, no output port, volume 101.
+      {0, FALSE, FALSE, 2, -1, FALSE, 101},
+      // R settings take priority: CH 4's mute, solo, ports (the even input) and direct out.
+      {2, FALSE, TRUE, 6, 6, TRUE, 90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    if (Strip(kCh, 2)->IsPaired()) {
+      ASSERT_TRUE(mixer->SetPair(ch3, FALSE));
+    }
+    host.defaultInput = 2;
+    CMixerStrip* l = Strip(kCh, 2);
+    CMixerStrip* r = Strip(kCh, 3);
+    mixer->SetMute(ch3, TRUE, 0, FALSE);
+    mixer->SetSolo(ch3, FALSE, 0, FALSE);
+    mixer->SetMute(ch4, FALSE, 0, FALSE);
+    mixer->SetSolo(ch4, TRUE, 0, FALSE);
+    mixer->SetInputPort(ch3, 5, 1);
+    mixer->SetInputPort(ch4, 7, 1);
+    l->SetOutputPort(2);
+    r->SetOutputPort(6);
+    l->SetDirectOut(FALSE, FALSE);
+    r->SetDirectOut(TRUE, FALSE);
+    mixer->SetVolume(ch3, 90, 0, FALSE);
+    host.pairAnswer = c.answer;
+    ASSERT_TRUE(mixer->SetPair(ch3, TRUE));
+    for (CMixerStrip* s : {l, r}) {
+      EXPECT_EQ(s->IsMuted(), c.mute);
+      EXPECT_EQ(s->IsSolo(), c.solo);
+      EXPECT_EQ(s->GetDirectOut(), c.directOut);
+      EXPECT_EQ(s->GetInputMode(), 0) << "a pair plays its input in stereo";
+    }
+    int mode = -1;
+    EXPECT_EQ(l->GetInputPort(&mode), c.inputPort);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(l->GetOutputPort(), c.outputPort);
+    EXPECT_EQ(l->GetVolume(), c.volume);
+    EXPECT_EQ(l->GetPan(), 1);
+    EXPECT_EQ(r->GetPan(), 127);
+  }
+}
+
+// Strips with no input of their own take the stereo input mode when paired all the same; the
+// mode is stored with the strip.
+TEST_F(ModelTest, APairedStripWithoutAnInputKeepsTheStereoInputMode) {
+  for (int answer : {0, 1, 2}) {
+    for (int kind : {kBus, kAux}) {
+      SCOPED_TRACE(testing::Message() << "answer " << answer << " kind " << kind);
+      const MixerUnitAddress left{kind, 0, 0};
+      if (Strip(kind, 0)->IsPaired()) {
+        ASSERT_TRUE(mixer->SetPair(left, FALSE));
+      }
+      EXPECT_EQ(Strip(kind, 0)->GetInputMode(), 1);
+      host.pairAnswer = answer;
+      ASSERT_TRUE(mixer->SetPair(left, TRUE));
+      for (int i : {0, 1}) {
+        EXPECT_EQ(Strip(kind, i)->GetInputMode(), 0) << i;
+        EXPECT_EQ(Strip(kind, i)->GetInputPort(), -1) << i;
+      }
+    }
+  }
+}
+
+// Pairing an AUX or a BUS brings every channel's sends or assignments to it in line.
+TEST_F(ModelTest, PairingAnAuxOrABusBringsTheChannelsSendsToItInLine) {
+  struct Case {
+    int answer;
+    BOOL on[2], post[2];
+    int level[2];
+    BOOL bus[2];
+    BOOL wantOn, wantPost;
+    int wantLevel;
+    BOOL wantBus;
+  };
+  const Case cases[] = {
+      // Reset both: sends off, post, level 0; no assignment.
+      {0, {TRUE, TRUE}, {FALSE, FALSE}, {90, 30}, {TRUE, TRUE}, FALSE, TRUE, 0, FALSE},
+      // L settings take priority: the left AUX's send and the left BUS's assignment.
+      {1, {TRUE, FALSE}, {FALSE, TRUE}, {90, 30}, {TRUE, FALSE}, TRUE, FALSE, 90, TRUE},
+      // R settings take priority: the right side's.
+      {2, {TRUE, FALSE}, {FALSE, TRUE}, {90, 30}, {TRUE, FALSE}, FALSE, TRUE, 30, FALSE},
+  };
+  const MixerUnitAddress aux1{kAux, 0, 0}, bus1{kBus, 0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    for (const MixerUnitAddress& a : {aux1, bus1})
+      if (mixer->FindStrip(a.kind, 0)->IsPaired()) {
+        ASSERT_TRUE(mixer->SetPair(a, FALSE));
+      }
+    for (int strip : {kCh, kEff}) {
+      CMixerStrip* s = Strip(strip, 0);
+      for (int n : {0, 1}) {
+        s->SetAuxSendOn(n, c.on[n], FALSE, 0, FALSE);
+        s->SetAuxSendPost(n, c.post[n], FALSE, 0, FALSE);
+        s->SetAuxSendLevel(n, c.level[n], FALSE, 0, FALSE);
+        s->SetBusAssign(n, c.bus[n], FALSE);
+      }
+    }
+    host.pairAnswer = c.answer;
+    ASSERT_TRUE(mixer->SetPair(aux1, TRUE));
+    ASSERT_TRUE(mixer->SetPair(bus1, TRUE));
+    for (int strip : {kCh, kEff}) {
+      CMixerStrip* s = Strip(strip, 0);
+      for (int n : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "kind " << strip << " send " << n);
+        EXPECT_EQ(s->GetAuxSendOn(n), c.wantOn);
+        EXPECT_EQ(s->GetAuxSendPost(n), c.wantPost);
+        EXPECT_EQ(s->GetAuxSendLevel(n), c.wantLevel);
+        if (strip == kCh) {
+          EXPECT_EQ(s->GetBusAssign(n), c.wantBus);
+        }
+      }
+    }
+  }
+}
 TEST_F(ModelTest, LockedStripsRefuseInputAndPairingChanges) {
   CMixerStrip* ch1 = Strip(kCh, 0);
   ch1->SetLock(kLockInputPort | kLockPairing, TRUE);
