@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """ZepMain itself on a private X server (run under testing/xvfb.sh) with EntryBank registered and
 named as the database manager: a csvmidi-made song whose second track plays GM strings (bank 121,
-program 48), the track list widened so that the Voice column shows, and a click on that track's
-Voice cell: the Voice List dialog comes up on EntryBank's voice page with the track's voice
+program 48), that track made current by a click on its number, and a click on the Voice cell of
+the track information pane: the Voice List dialog comes up on EntryBank's voice page with the track's voice
 chosen, its row shown in the selection's colour within the tree. Screenshots go to the folder
 given.
 
@@ -72,17 +72,17 @@ def main():
         if not frame:
             return ["no frame titled by the file"]
         z.painted(frame)
-        # The track list's splitter dragged to the right, so that the Voice column shows.
-        x0, y0 = z.on_screen(frame, 0, 0)
-        z.drag((x0 + 362, y0 + 460), (x0 + 862, y0 + 460), frame, steps=10)
+        # The second track's number (the rows are 80 pixels high below the 20-pixel header) makes
+        # it current; the track information pane at the left then shows its voice.
+        z.window_click(frame, 132, 212)
         z.settled(frame)
         z.screenshot(os.path.join(shots, "entrybank_voice_cells.png"))
-        # The second track's Voice cell (the rows are 80 pixels high below the 20-pixel header).
+        # The drop button of the information pane's Voice cell, its last row.
         before = z.visible()
-        z.window_click(frame, 680, 212)
+        z.window_click(frame, 102, 501)
         dialog = z.new_window(before, 30)
         if not dialog:
-            return ["a click on the Strings track's Voice cell opened no dialog"]
+            return ["a click on the Strings track's Voice cell in the information pane opened no dialog"]
         z.settled(dialog)
         z.screenshot(os.path.join(shots, "entrybank_voice_dialog.png"))
         width, height, rows = z.window_area(dialog)
