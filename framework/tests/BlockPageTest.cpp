@@ -125,6 +125,7 @@ TEST_F(BlockPage, AudioRegionsAreHeldWithinTheWave) {
       {"3000", "2000", 3000, 3000},               // thru below from takes from
       {"-5", "20000000", 0, 10000000},            // below 0, past the end
       {"20000000", "20000000", 0, 10000000},      // a from past the end starts again at 0
+      {"20000000", "4000000", 0, 4000000},        // and the end is held against that 0
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.from);

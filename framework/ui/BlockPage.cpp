@@ -193,13 +193,11 @@ void CBlkPropPage::OnOK() {
     if (m_audioEvent) {
       int64_t from = ReadNumber(kRegionFrom);
       int64_t thru = ReadNumber(kRegionThru);
-      if (from < 0) from = 0;
+      // The start is settled first, then the end against it. A wave that could not be measured
+      // has no length to clamp to: the region stays as typed.
+      if (from < 0 || (m_waveMeasured && from > m_waveLength)) from = 0;
       if (thru < from) thru = from;
-      // A wave that could not be measured has no length to clamp to: the region stays as typed.
-      if (m_waveMeasured) {
-        if (from > m_waveLength) from = 0;
-        if (thru > m_waveLength) thru = m_waveLength;
-      }
+      if (m_waveMeasured && thru > m_waveLength) thru = m_waveLength;
       tagMPEVENT e{};
       if (m_pDoc->GetEvent(m_track, m_block, m_audioEvent, &e, MPFILTER_ALLKINDS)) {
         SetRegionWord(e, 0, from);
