@@ -93,7 +93,10 @@ void CBrevanoApp::AddWindowListEntry(int kind, HWND frame, HWND mainFrame, HICON
 }
 
 void CBrevanoApp::RemoveWindowListEntry(HWND frame) {
-  if (m_windowList) m_windowList->RemoveEntry(frame);
+  if (!m_windowList) return;
+  m_windowList->RemoveEntry(frame);
+  // A list with no window left in it closes.
+  if (m_windowList->Tree().m_hWnd && !m_windowList->Tree().GetRootItem()) CloseWindowList();
 }
 
 void CBrevanoApp::UpdateWindowListTitle(HWND frame) {

@@ -519,6 +519,21 @@ TEST_F(PluginFramesTest, TheWindowListOpensBesideTheMainWindowOrAtItsSavedPlace)
   EXPECT_EQ(App().GetProfileInt("Settings", "Window List", 9), 0u);  // the program closing it is no choice
 }
 
+// The list closes with its last entry; the user's choice to have it open stays.
+TEST_F(PluginFramesTest, TheWindowListClosesWhenItsLastWindowGoes) {
+  CMainFrame* first = NewSong();
+  CMainFrame* second = NewSong();
+  ASSERT_TRUE(first && second);
+  App().WriteProfileInt("Settings", "Window List", 1);
+  App().OpenWindowList();
+  ASSERT_NE(App().GetWindowList(), nullptr);
+  App().RemoveWindowListEntry(first->m_hWnd);
+  EXPECT_NE(App().GetWindowList(), nullptr) << "one song is still listed";
+  App().RemoveWindowListEntry(second->m_hWnd);
+  EXPECT_EQ(App().GetWindowList(), nullptr);
+  EXPECT_EQ(App().GetProfileInt("Settings", "Window List", 9), 1u);
+}
+
 // Closed by the program or by the user, the list opens again where it was.
 TEST_F(PluginFramesTest, TheWindowListOpensWhereItWasClosed) {
   CMainFrame* f = NewSong();
