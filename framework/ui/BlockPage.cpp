@@ -193,7 +193,8 @@ void CBlkPropPage::OnOK() {
     if (m_audioEvent) {
       int64_t from = ReadNumber(kRegionFrom);
       int64_t thru = ReadNumber(kRegionThru);
-      // A wave that could not be measured has no length to clamp to: the region stays as typed.
+      // The start is settled first, then the end against it. A wave that could not be measured
+      // has no length to clamp to: the region stays as typed.
       if (from < 0 || (m_waveMeasured && from > m_waveLength)) from = 0;
       if (thru < from) thru = from;
       if (m_waveMeasured && thru > m_waveLength) thru = m_waveLength;

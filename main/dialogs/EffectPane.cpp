@@ -7,6 +7,8 @@
 
 namespace {
 constexpr UINT kPaneBitmap = 182;
+constexpr UINT_PTR kTipId = 99;
+const CRect kTipArea(0, 0, 100, 10);
 // Posted to the pane: the finished edit goes once its own message has been handled.
 constexpr UINT WM_PANE_DROPEDIT = WM_USER + 300;
 }  // namespace
@@ -57,7 +59,25 @@ CEffectPane::~CEffectPane() {
 }
 
 BOOL CEffectPane::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-  return CWnd::Create(AfxRegisterWndClass(CS_DBLCLKS), nullptr, style | WS_CHILD, rect, parent, id);
+  if (!CWnd::Create(AfxRegisterWndClass(CS_DBLCLKS), nullptr, style | WS_CHILD, rect, parent, id)) return FALSE;
+  if (m_tips.Create(this)) {
+    m_tipText.Empty();
+    m_tips.AddTool(this, "", &kTipArea, kTipId);
+    m_tips.SetDelayTime(TTDT_AUTOMATIC, 100);
+    m_tips.Activate(TRUE);
+  }
+  return TRUE;
+}
+
+void CEffectPane::RelayToTip(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!m_tips.GetSafeHwnd()) return;
+  if (message == WM_MOUSEMOVE && m_tipText != m_caption) {
+    m_tips.DelTool(this, kTipId);
+    m_tips.AddTool(this, m_caption, &kTipArea, kTipId);
+    m_tipText = m_caption;
+  }
+  MSG msg{GetSafeHwnd(), message, wParam, lParam};
+  m_tips.RelayEvent(&msg);
 }
 
 void CEffectPane::SetText(LPCTSTR text) {
@@ -127,6 +147,7 @@ LRESULT CEffectPane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (message == WM_SETCURSOR) return TRUE;  // no cursor of its own
+  if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONUP) RelayToTip(message, wParam, lParam);
   // The edit's colour query, which comes while it is being made.
   if (message == WM_CTLCOLOREDIT && m_edit && ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == static_cast<int>(kEditId))
     if (HBRUSH brush = m_edit->CtlColor(CWnd::DCFromHandle(wParam))) return reinterpret_cast<LRESULT>(brush);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/afx/ui/Bars.h"
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/DC.h"
 #include "platform/afx/ui/Wnd.h"
@@ -55,6 +56,8 @@ class CEffectPane : public CWnd {
   // TRUE while the in-place edit is open.
   BOOL IsEditing() const;
   CEffectPaneEdit* GetEdit() const { return m_edit.get(); }
+  // The tip over the pane's top left corner, which shows the caption.
+  const CToolTipCtrl& GetToolTip() const { return m_tips; }
   // From the edit: NM_RETURN keeps its text, kDiscard drops it.
   void OnEditDone(UINT code);
 
@@ -67,8 +70,12 @@ class CEffectPane : public CWnd {
 
  private:
   void DropEdit();
+  // The mouse over the pane: the tip takes the caption as its text first.
+  void RelayToTip(UINT message, WPARAM wParam, LPARAM lParam);
 
   CString m_caption;
+  CToolTipCtrl m_tips;
+  CString m_tipText;
   CFont* m_font = nullptr;
   std::unique_ptr<CEffectPaneEdit> m_edit;
   BOOL m_closing = FALSE;

@@ -10,9 +10,8 @@
 #include "main/shell/WindowListWnd.h"
 
 namespace {
-constexpr char kSection[] = "Settings";
+constexpr const char* kSection = kWindowListSection;
 constexpr char kOpenKey[] = "Window List";
-constexpr char kPlacementKey[] = "WindowList Placement";
 constexpr UINT kMoveOnly = SWP_NOSIZE | SWP_NOACTIVATE;
 }  // namespace
 
@@ -30,7 +29,7 @@ void CBrevanoApp::OpenWindowList() {
   bool placed = false;
   BYTE* data = nullptr;
   UINT size = 0;
-  if (GetProfileBinary(kSection, kPlacementKey, &data, &size) && data && size == sizeof(WINDOWPLACEMENT)) {
+  if (GetProfileBinary(kSection, kWindowListPlacementKey, &data, &size) && data && size == sizeof(WINDOWPLACEMENT)) {
     WINDOWPLACEMENT placement;
     std::memcpy(&placement, data, sizeof placement);
     list->SetWindowPlacement(&placement);
@@ -94,7 +93,10 @@ void CBrevanoApp::AddWindowListEntry(int kind, HWND frame, HWND mainFrame, HICON
 }
 
 void CBrevanoApp::RemoveWindowListEntry(HWND frame) {
-  if (m_windowList) m_windowList->RemoveEntry(frame);
+  if (!m_windowList) return;
+  m_windowList->RemoveEntry(frame);
+  // A list with no window left in it closes.
+  if (m_windowList->Tree().m_hWnd && !m_windowList->Tree().GetRootItem()) CloseWindowList();
 }
 
 void CBrevanoApp::UpdateWindowListTitle(HWND frame) {

@@ -2,6 +2,10 @@
 
 #include "platform/afx/ui/ListBox.h"
 
+BEGIN_MESSAGE_MAP(CWindowListDlg, CDialog)
+  ON_LBN_DBLCLK(IDC_WINDOW_LIST, &CWindowListDlg::OnOK)
+END_MESSAGE_MAP()
+
 CWindowListDlg::CWindowListDlg(const std::vector<std::string>& names, int selected, CWnd* parent)
     : CDialog(IDD_WINDOW_LIST, parent), m_names(names), m_selection(selected) {}
 

@@ -1,5 +1,6 @@
-// The list dialog of windows (dialog 149 "Window"): the names given, one chosen; the frames use
-// it for the songs and the plug-in windows beyond the nine of the Window menu.
+// The list dialog of windows (dialog 149 "Window"): the names given, one chosen by "Open" or a
+// double click; the frames use it for the songs and the plug-in windows beyond the nine of the
+// Window menu.
 #pragma once
 
 #include <string>
@@ -7,7 +8,7 @@
 
 #include "platform/afx/ui/Dialog.h"
 
-inline constexpr UINT IDD_WINDOW_LIST = 149, IDC_WINDOW_LIST = 1000;
+inline constexpr UINT IDD_WINDOW_LIST = 149, IDC_WINDOW_LIST = 1003;
 
 class CWindowListDlg : public CDialog {
  public:
@@ -16,6 +17,9 @@ class CWindowListDlg : public CDialog {
   void OnOK() override;
   // The chosen entry after OK, -1 when none.
   int Selection() const { return m_selection; }
+
+ protected:
+  DECLARE_MESSAGE_MAP()
 
  private:
   std::vector<std::string> m_names;

@@ -2,10 +2,12 @@
 
 #include <utility>
 
+#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Frame.h"
 
 BEGIN_MESSAGE_MAP(CWindowListWnd, CDialog)
   ON_WM_SIZE()
+  ON_WM_DESTROY()
   ON_NOTIFY(TVN_SELCHANGED, IDC_WINDOW_TREE, &CWindowListWnd::OnSelChanged)
 END_MESSAGE_MAP()
 
@@ -79,6 +81,14 @@ void CWindowListWnd::OnSelChanged(NMHDR*, LRESULT* result) {
   if (!wnd->IsWindowVisible() || wnd->IsIconic()) wnd->ShowWindow(SW_RESTORE);
   wnd->ActivateFrame();
   wnd->SetForegroundWindow();
+}
+
+void CWindowListWnd::OnDestroy() {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (CWinApp* app = AfxGetApp(); app && GetWindowPlacement(&placement))
+    app->WriteProfileBinary(kWindowListSection, kWindowListPlacementKey, reinterpret_cast<LPBYTE>(&placement), sizeof placement);
+  CDialog::OnDestroy();
 }
 
 void CWindowListWnd::Close() {

@@ -10,6 +10,8 @@
 #include "platform/afx/ui/TreeCtrl.h"
 
 inline constexpr UINT IDD_FLOATING_WINDOW_LIST = 196, IDC_WINDOW_TREE = 1005;
+// Where the list was when it closed: the profile value it opens at next time.
+inline constexpr char kWindowListSection[] = "Settings", kWindowListPlacementKey[] = "WindowList Placement";
 
 class CWindowListWnd : public CDialog {
  public:
@@ -34,6 +36,7 @@ class CWindowListWnd : public CDialog {
   void OnOK() override {}
   void PostNcDestroy() override;
   afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnDestroy();
   afx_msg void OnSelChanged(NMHDR* header, LRESULT* result);
   DECLARE_MESSAGE_MAP()
 

@@ -99,7 +99,8 @@ void CImportWaveDlg::OnFileNameChange() {
   SetDlgItemText(kInfo, text);
   if (m_audition && (m_audition->GetAudioMode() & 1)) {
     if (CWnd* button = GetDlgItem(kAudition)) button->EnableWindow(known);
-    if (!path.IsEmpty() && known && IsDlgButtonChecked(kAutoAudition)) {
+    // Another file ends the audition running, also one of no known format.
+    if (!path.IsEmpty() && IsDlgButtonChecked(kAutoAudition)) {
       StopAudition();
       StartAudition();
     }

@@ -127,6 +127,29 @@ TEST_F(Pane, EnterKeepsTheTextAndTellsTheParentOthersDropIt) {
   }
 }
 
+// The pointer in the pane's top left corner shows the caption as a tip, the caption of the
+// moment: a renamed program shows its new name.
+TEST_F(Pane, TheTipInTheCornerShowsTheCaption) {
+  const CToolTipCtrl& tips = m_pane.GetToolTip();
+  EXPECT_EQ(tips.GetDelayTime(), 100u);
+  const struct {
+    const char* caption;
+    int x, y;
+    const char* shown;
+  } moves[] = {
+      {"Grand Hall Reverb", 5, 5, "Grand Hall Reverb"},
+      {"Grand Hall Reverb", 150, 5, ""},  // right of the corner
+      {"Grand Hall Reverb", 5, 12, ""},   // below it
+      {"Plate", 8, 2, "Plate"},
+  };
+  for (const auto& m : moves) {
+    SCOPED_TRACE(testing::Message() << m.caption << " at " << m.x << "," << m.y);
+    m_pane.SetText(m.caption);
+    m_pane.SendMessage(WM_MOUSEMOVE, 0, At(m.x, m.y));
+    EXPECT_STREQ(tips.GetShownText(), m.shown);
+  }
+}
+
 // The open edit shows its text white on the pane's dark blue, not in the default colours.
 TEST_F(Pane, TheEditShowsWhiteTextOnDarkBlue) {
   OpenEdit();

@@ -519,6 +519,55 @@ TEST_F(PluginFramesTest, TheWindowListOpensBesideTheMainWindowOrAtItsSavedPlace)
   EXPECT_EQ(App().GetProfileInt("Settings", "Window List", 9), 0u);  // the program closing it is no choice
 }
 
+// The list closes with its last entry; the user's choice to have it open stays.
+TEST_F(PluginFramesTest, TheWindowListClosesWhenItsLastWindowGoes) {
+  CMainFrame* first = NewSong();
+  CMainFrame* second = NewSong();
+  ASSERT_TRUE(first && second);
+  App().WriteProfileInt("Settings", "Window List", 1);
+  App().OpenWindowList();
+  ASSERT_NE(App().GetWindowList(), nullptr);
+  App().RemoveWindowListEntry(first->m_hWnd);
+  EXPECT_NE(App().GetWindowList(), nullptr) << "one song is still listed";
+  App().RemoveWindowListEntry(second->m_hWnd);
+  EXPECT_EQ(App().GetWindowList(), nullptr);
+  EXPECT_EQ(App().GetProfileInt("Settings", "Window List", 9), 1u);
+}
+
+// Closed by the program or by the user, the list opens again where it was.
+TEST_F(PluginFramesTest, TheWindowListOpensWhereItWasClosed) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  f->SetWindowPos(nullptr, 0, 30, 300, 400, SWP_NOZORDER | SWP_NOACTIVATE);  // room beside it
+  const struct {
+    const char* how;
+    bool byUser;
+    CPoint at;
+  } closings[] = {{"the program", false, {70, 80}}, {"the user's Escape", true, {90, 60}}};
+  for (const auto& c : closings) {
+    SCOPED_TRACE(c.how);
+    App().WriteProfileBinary("Settings", "WindowList Placement", nullptr, 0);
+    App().OpenWindowList();
+    CWindowListWnd* list = App().GetWindowList();
+    ASSERT_NE(list, nullptr);
+    list->SetWindowPos(nullptr, c.at.x, c.at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (c.byUser) {
+      list->SendMessage(WM_COMMAND, IDCANCEL, 0);
+      AfxPumpPending();
+    } else {
+      App().CloseWindowList();
+    }
+    ASSERT_EQ(App().GetWindowList(), nullptr);
+    App().OpenWindowList();
+    list = App().GetWindowList();
+    ASSERT_NE(list, nullptr);
+    CRect r;
+    list->GetWindowRect(&r);
+    EXPECT_EQ(r.TopLeft(), c.at);
+    App().CloseWindowList();
+  }
+}
+
 TEST_F(PluginFramesTest, TheHelpCommandShowsTheActivePagesHelpWithThePluginsFolder) {
   CMainFrame* f = NewSong();
   ASSERT_NE(f, nullptr);

@@ -426,6 +426,32 @@ struct ListAnswer {
   }
 };
 
+// A double click on an entry chooses it, as Open does.
+struct DoubleClickAnswer {
+  int entry = -1;
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    auto* a = static_cast<DoubleClickAnswer*>(self);
+    auto* dialog = begin && modal ? dynamic_cast<CWindowListDlg*>(CWnd::FromHandle(modal)) : nullptr;
+    if (!dialog) return;
+    auto* list = static_cast<CListBox*>(dialog->GetDlgItem(IDC_WINDOW_LIST));
+    list->SetCurSel(a->entry);
+    dialog->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_WINDOW_LIST, LBN_DBLCLK), reinterpret_cast<LPARAM>(list->m_hWnd));
+    dialog->PostMessage(WM_COMMAND, IDCANCEL, 0);  // for a dialog the double click left open
+  }
+};
+
+TEST_F(PluginMenusTest, ADoubleClickInTheWindowListChoosesTheEntry) {
+  DoubleClickAnswer answer;
+  answer.entry = 2;
+  CWindowListDlg dialog({"Song 1", "Song 2", "Song 3"}, -1, nullptr);
+  AfxAddModalListener(&DoubleClickAnswer::OnModal, &answer);
+  dialog.DoModal();
+  AfxRemoveModalListener(&DoubleClickAnswer::OnModal, &answer);
+  // The list's choice is taken by Open alone; the Cancel posted behind only ends a dialog that
+  // ignored the double click.
+  EXPECT_EQ(dialog.Selection(), 2);
+}
+
 TEST_F(PluginMenusTest, OthersListsTheSongsAndActivatesTheChoice) {
   for (int i = 0; i < 9; ++i) ASSERT_NE(NewSong(), nullptr);
   CMainFrame* first = App().GetSongFrame(0);
