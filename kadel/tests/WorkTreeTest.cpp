@@ -87,6 +87,27 @@ TEST(KadelWrkTree, TimesAndDumps) {
   EXPECT_EQ(dump, want);
 }
 
+// The work text of a time range is read back from this dump, so an event that has no text
+// fails the dump but must not cut off the events, blocks and tracks after it.
+TEST(KadelWrkTree, ADumpGoesOnPastAnEventWithoutText) {
+  Work w;
+  CKadelWrkEvnt* bad = w.Note(0, 60, 100, 240);
+  bad->SetStatus(0x40);
+  w.Note(480, 62, 90, 240);
+  CKadelWrkTrk* later = w.wrk.NewTrk(0);
+  CKadelWrkBlk* laterBlk = later->NewBlk();
+  w.Note(960, 64, 80, 240, laterBlk);
+  CStringList lines;
+  EXPECT_EQ(w.wrk.GetStrList(lines, 0x7FFFFFFF, 0), 1);
+  std::vector<std::string> got;
+  for (POSITION p = lines.GetHeadPosition(); p;) got.push_back(lines.GetNext(p).str());
+  const std::vector<std::string> want = {
+      "TRK:0", "BLK:0", "TRK:1, ch1, port0", "BLK:0", "w1:1/2/0, Note, D3, 240, 90",
+      "TRK:2", "BLK:0", "w2:1/3/0, Note, E3, 240, 80",
+  };
+  EXPECT_EQ(got, want);
+}
+
 // ---- copies ----
 
 TEST(KadelWrkTree, DeepCopyIsIndependentAndKeepsNumbers) {
