@@ -653,6 +653,24 @@ TEST(KadelWrkNumbers, RenumberFollowsTime) {
   EXPECT_EQ(mid->GetEvntNo(), 2u);
   ASSERT_EQ(w.wrk.Renumber(), 0);
   for (DWORD no = 0; no < 3; ++no) EXPECT_EQ(w.wrk.GetEvntOf(no, 1)->GetPost1(), 60 + 2 * no);
+  {
+    // At one time, across blocks: other events first, then the notes from the lowest key up.
+    Work same;
+    CKadelWrkBlk* second = same.trk->NewBlk();
+    same.Note(480, 67, 100, 100);
+    same.Note(480, 59, 100, 100, second);
+    same.Cc(480, 7, 100, second);
+    same.Note(480, 62, 100, 100);
+    same.Note(0, 72, 100, 100, second);
+    ASSERT_EQ(same.wrk.Renumber(), 0);
+    std::vector<int> order;
+    for (DWORD no = 0; no < 5; ++no) {
+      const CKadelWrkEvnt* e = same.wrk.GetEvntOf(no, 1);
+      ASSERT_NE(e, nullptr) << no;
+      order.push_back((e->GetStatus() & 0xF0) == 0x90 ? e->GetPost1() : -1);
+    }
+    EXPECT_EQ(order, (std::vector<int>{72, -1, 59, 62, 67}));
+  }
   CKadelWrk noTracks;
   EXPECT_EQ(noTracks.Renumber(), 1);
   // A track without blocks stops the collection and leaves the numbers as they were.
