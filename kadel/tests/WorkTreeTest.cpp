@@ -87,6 +87,27 @@ TEST(KadelWrkTree, TimesAndDumps) {
   EXPECT_EQ(dump, want);
 }
 
+// The work text of a time range is read back from this dump, so an event that has no text
+// fails the dump but must not cut off the events, blocks and tracks after it.
+TEST(KadelWrkTree, ADumpGoesOnPastAnEventWithoutText) {
+  Work w;
+  CKadelWrkEvnt* bad = w.Note(0, 60, 100, 240);
+  bad->SetStatus(0x40);
+  w.Note(480, 62, 90, 240);
+  CKadelWrkTrk* later = w.wrk.NewTrk(0);
+  CKadelWrkBlk* laterBlk = later->NewBlk();
+  w.Note(960, 64, 80, 240, laterBlk);
+  CStringList lines;
+  EXPECT_EQ(w.wrk.GetStrList(lines, 0x7FFFFFFF, 0), 1);
+  std::vector<std::string> got;
+  for (POSITION p = lines.GetHeadPosition(); p;) got.push_back(lines.GetNext(p).str());
+  const std::vector<std::string> want = {
+      "TRK:0", "BLK:0", "TRK:1, ch1, port0", "BLK:0", "w1:1/2/0, Note, D3, 240, 90",
+      "TRK:2", "BLK:0", "w2:1/3/0, Note, E3, 240, 80",
+  };
+  EXPECT_EQ(got, want);
+}
+
 // ---- copies ----
 
 TEST(KadelWrkTree, DeepCopyIsIndependentAndKeepsNumbers) {
@@ -632,6 +653,24 @@ TEST(KadelWrkNumbers, RenumberFollowsTime) {
   EXPECT_EQ(mid->GetEvntNo(), 2u);
   ASSERT_EQ(w.wrk.Renumber(), 0);
   for (DWORD no = 0; no < 3; ++no) EXPECT_EQ(w.wrk.GetEvntOf(no, 1)->GetPost1(), 60 + 2 * no);
+  {
+    // At one time, across blocks: other events first, then the notes from the lowest key up.
+    Work same;
+    CKadelWrkBlk* second = same.trk->NewBlk();
+    same.Note(480, 67, 100, 100);
+    same.Note(480, 59, 100, 100, second);
+    same.Cc(480, 7, 100, second);
+    same.Note(480, 62, 100, 100);
+    same.Note(0, 72, 100, 100, second);
+    ASSERT_EQ(same.wrk.Renumber(), 0);
+    std::vector<int> order;
+    for (DWORD no = 0; no < 5; ++no) {
+      const CKadelWrkEvnt* e = same.wrk.GetEvntOf(no, 1);
+      ASSERT_NE(e, nullptr) << no;
+      order.push_back((e->GetStatus() & 0xF0) == 0x90 ? e->GetPost1() : -1);
+    }
+    EXPECT_EQ(order, (std::vector<int>{72, -1, 59, 62, 67}));
+  }
   CKadelWrk noTracks;
   EXPECT_EQ(noTracks.Renumber(), 1);
   // A track without blocks stops the collection and leaves the numbers as they were.
