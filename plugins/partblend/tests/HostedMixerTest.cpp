@@ -2091,6 +2091,10 @@ TEST_F(MixerDialogs, TheSetupDialogRefusesNamesTheFileCannotHoldAndAsksBeforeRep
     // Without a data-entry database the device and its lists are not offered.
     for (int id : {5162, 8045, 5168, 5169, 5170, 5171, 5172})
       EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, id))) << id;
+    // A controller number past 127 is refused by the field's range check.
+    CWnd::FromHandle(dialog)->SetDlgItemText(8047, "200");
+    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    CWnd::FromHandle(dialog)->SetDlgItemText(8047, "91");
     for (const char* name : {"Standard", "My [set]"}) {
       CWnd::FromHandle(dialog)->SetDlgItemText(5161, name);
       ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
@@ -2104,10 +2108,11 @@ TEST_F(MixerDialogs, TheSetupDialogRefusesNamesTheFileCannotHoldAndAsksBeforeRep
   SetMenu(master, partblend::kCmdEditSet);
   ASSERT_EQ(m_dialogs.size(), 1u);
   const auto boxes = fwtest::RecordedBoxes();
-  ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_NE(boxes[0].find("\"Standard.\""), std::string::npos);
-  EXPECT_NE(boxes[1].find("brackets"), std::string::npos);
-  EXPECT_NE(boxes[2].find("commas"), std::string::npos);
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_NE(boxes[0].find("between 0 and 127"), std::string::npos);
+  EXPECT_NE(boxes[1].find("\"Standard.\""), std::string::npos);
+  EXPECT_NE(boxes[2].find("brackets"), std::string::npos);
+  EXPECT_NE(boxes[3].find("commas"), std::string::npos);
   int exists = 0, index = 0;
   mixer->ParamSetExists(TaskText("Mine"), &exists);
   EXPECT_EQ(exists, 1);

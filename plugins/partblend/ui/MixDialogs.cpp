@@ -275,14 +275,22 @@ void CParamSetupDlg::ShowEntries() {
   }
 }
 
-void CParamSetupDlg::ReadFields() {
+void CParamSetupDlg::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  for (int k = 0; k < 5; ++k) {
+    DDX_Text(dx, static_cast<int>(kFirstNumber) + k, m_numberFields[k]);
+    DDV_MinMaxInt(dx, m_numberFields[k], 0, 127);
+  }
+}
+
+BOOL CParamSetupDlg::ReadFields() {
+  if (!UpdateData(TRUE)) return FALSE;
   GetDlgItemText(kSetName, m_name);
   for (int k = 0; k < 5; ++k) {
     GetDlgItemText(static_cast<int>(kFirstName) + k, m_names[k]);
-    CString number;
-    GetDlgItemText(static_cast<int>(kFirstNumber) + k, number);
-    if (!number.IsEmpty()) m_numbers[k] = static_cast<BYTE>(std::clamp(std::atoi(number), 0, 127));
+    m_numbers[k] = static_cast<BYTE>(m_numberFields[k]);
   }
+  return TRUE;
 }
 
 void CParamSetupDlg::BuildDeviceMenu(CMenu& menu) const {
@@ -306,7 +314,7 @@ void CParamSetupDlg::OnDevice() {
 void CParamSetupDlg::OnList(UINT id) {
   const int k = static_cast<int>(id - kFirstList);
   if (k < 0 || k >= 5) return;
-  ReadFields();
+  if (!ReadFields()) return;
   const auto at = std::find_if(m_devices.begin(), m_devices.end(), [&](const MixDevice& d) { return d.name == m_device; });
   if (at == m_devices.end()) return;
   CMixControlChangeDlg list(m_document, m_numbers[k], at->key, this);
@@ -320,7 +328,7 @@ void CParamSetupDlg::OnList(UINT id) {
 }
 
 void CParamSetupDlg::OnOK() {
-  ReadFields();
+  if (!ReadFields()) return;
   MIXPARAMSET check;
   check.name = m_name;
   check.deviceName = m_device;

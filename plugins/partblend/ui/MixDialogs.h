@@ -72,6 +72,7 @@ class CParamSetupDlg : public CDialog {
   CParamSetupDlg(const CParamSetupDlg&) = delete;
   CParamSetupDlg& operator=(const CParamSetupDlg&) = delete;
   BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* dx) override;
   void OnOK() override;
   // The set as the dialog ended: name, device, per entry type text, kind, number, name.
   CString m_name, m_device;
@@ -90,8 +91,10 @@ class CParamSetupDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  void ReadFields();
+  // The fields read back, FALSE (a message shown) when a number is not 0-127.
+  BOOL ReadFields();
   void ShowEntries();
+  int m_numberFields[5] = {};
   IPartBlendDoc* m_document;
   IDatabaseManager* m_database = nullptr;
 };
