@@ -2191,6 +2191,7 @@ TEST_F(MixerDialogs, TheSetupDialogsDeviceAndListButtonsTakeTheDatabasesTonesAnd
     char caption[128] = {};
     ::GetWindowText(dialog, caption, sizeof caption);
     if (std::string(caption) == "Control Change") {
+      if (lists.empty()) Shot(dialog, "partblend-control-change-dialog");
       auto* list = static_cast<CListBox*>(CWnd::FromHandle(dialog)->GetDlgItem(8046));
       ASSERT_NE(list, nullptr);
       Offered o;
