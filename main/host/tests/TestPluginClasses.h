@@ -47,6 +47,17 @@ inline constexpr TestToneGenerator kTestToneGenerators[] = {
     {"Test Strings", "", {0x7E570002, 0, 0, 0}, nullptr},
     {"Test Piano Module", "Maker B", {0x7E570003, 0, 0, 0}, nullptr},
 };
+// The controller definitions the database gives "Test Strings" (the other models have none), in
+// its order: kind (0x100 control change, 4 RPN, 2 NRPN), number, name.
+struct TestController {
+  DWORD kind;
+  BYTE number;
+  const char* name;
+};
+inline constexpr TestController kTestStringsControllers[] = {
+    {0x100, 7, "Main Volume"}, {0x4, 0, "Pitch Bend Sensitivity"}, {0x100, 11, "Expression"},
+    {0x2, 1, "Vibrato Rate"}, {0x100, 74, "Brightness"},
+};
 // The property page the window plug-in names.
 DEFINE_GUID(CLSID_TestPage, 0x5E1F0010, 0x7A11, 0x4C0D, 0x9E, 0x55, 0x10, 0x20, 0x30, 0x40, 0x50, 0x10);
 // The two interchangeable audio mixer classes.

@@ -73,6 +73,20 @@ class ToneGeneratorList final : public zep::com::Object<IDatabaseRecordEnum> {
       e.record.event.data = e.group.data();
     }
   }
+  // The controller definitions of the model with this identity.
+  explicit ToneGeneratorList(const GUID& device) {
+    if (std::memcmp(&device, kTestToneGenerators[1].id, sizeof kTestToneGenerators[1].id) != 0) return;
+    for (const TestController& c : kTestStringsControllers) {
+      Entry e;
+      for (size_t i = 0; c.name[i]; ++i) e.name.push_back(static_cast<unsigned char>(c.name[i]));
+      e.name.push_back(0);
+      e.record.device = device;
+      e.record.event.kind = c.kind;
+      e.record.event.bytes[0] = c.number;
+      m_entries.push_back(std::move(e));
+    }
+    for (Entry& e : m_entries) e.record.name = e.name.data();
+  }
   STDMETHODIMP GetHeadPosition(POSITION* out) override {
     if (!out) return E_POINTER;
     *out = m_entries.empty() ? nullptr : At(0);
@@ -335,8 +349,9 @@ class Plugin {
     STDMETHODIMP EnumControllers(DatabaseRequest* request, IDatabaseRecordEnum** out) override {
       if (!request || !out) return E_POINTER;
       *out = nullptr;
-      if (!(request->flags & DBREQ_TONEGENERATORS)) return E_NOTIMPL;
-      auto* list = new (std::nothrow) ToneGeneratorList;
+      if (!(request->flags & (DBREQ_TONEGENERATORS | DBREQ_CONTROLLER))) return E_NOTIMPL;
+      auto* list = (request->flags & DBREQ_CONTROLLER) ? new (std::nothrow) ToneGeneratorList(request->device)
+                                                      : new (std::nothrow) ToneGeneratorList;
       if (!list) return E_OUTOFMEMORY;
       list->AddRef();
       *out = list;

@@ -27,7 +27,8 @@ inline constexpr UINT kCmdRight = 32810, kCmdLeft = 32811, kCmdUp = 32812, kCmdD
                       kCmdSub1 = 32815, kCmdAdd10 = 32816, kCmdSub10 = 32817;
 inline constexpr UINT kPortSelector = 5296, kKeys = 1018, kToolBar = 134;
 inline constexpr UINT kPackedVoiceDialog = 13006, kVoiceListDialog = 1024;
-inline constexpr UINT kSetupDialog = 5160, kDeleteDialog = 5175, kCmdEditSet = 5298, kCmdDeleteSets = 5299;
+inline constexpr UINT kSetupDialog = 5160, kDeleteDialog = 5175, kCmdEditSet = 5298, kCmdDeleteSets = 5299,
+                      kControlChangeDialog = 27202;
 inline constexpr UINT kStrEditSet = 32858, kStrDeleteSets = 32859, kStrReplaceSet = 32862, kStrStandardRefused = 32870,
                       kStrBadSetName = 32892;
 

@@ -1973,7 +1973,7 @@ class MixerDialogs : public Mixer {
   }
   // The mixer's window opened on the song: its instance and its master pane (the module is
   // closed again after the test).
-  void OpenMixer(POSITION* open, HWND* master) {
+  void OpenMixer(POSITION* open, HWND* master, IPartBlendDoc** document = nullptr) {
     m_module = dlopen((BinDir() + "/PartBlend.so").c_str(), RTLD_NOW);
     ASSERT_NE(m_module, nullptr);
     const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(m_module, kPartBlendPanesSymbol));
@@ -1983,6 +1983,11 @@ class MixerDialogs : public Mixer {
     Settle();
     HWND channels = nullptr;
     ASSERT_TRUE(panes(Song().Instances().GetAt(*open)->m_info.window, &channels, master));
+    if (!document) return;
+    // The song holds the document; the pointer is borrowed.
+    Song().Instances().GetAt(*open)->m_info.client->QueryInterface(IID_IPartBlendDoc, reinterpret_cast<void**>(document));
+    ASSERT_NE(*document, nullptr);
+    (*document)->Release();
   }
   // The set menu button pressed with the pointer on it (or, `pointerOn` false, left of it as the
   // press comes); the menu answers `command`.
@@ -2077,14 +2082,19 @@ TEST_F(MixerDialogs, TheSetMenuMarksTheCurrentSetAsItsDefaultItem) {
 TEST_F(MixerDialogs, TheSetupDialogRefusesNamesTheFileCannotHoldAndAsksBeforeReplacing) {
   POSITION open = nullptr;
   HWND master = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenMixer(&open, &master));
   IPartBlendDoc* mixer = nullptr;
-  Song().Instances().GetAt(open)->m_info.client->QueryInterface(IID_IPartBlendDoc, reinterpret_cast<void**>(&mixer));
-  mixer->Release();
+  ASSERT_NO_FATAL_FAILURE(OpenMixer(&open, &master, &mixer));
 
   // Each refused name keeps the dialog open; the last one is taken.
   m_step = [&](HWND dialog) {
     Shot(dialog, "partblend-setup-dialog");
+    // Without a data-entry database the device and its lists are not offered.
+    for (int id : {5162, 8045, 5168, 5169, 5170, 5171, 5172})
+      EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, id))) << id;
+    // A controller number past 127 is refused by the field's range check.
+    CWnd::FromHandle(dialog)->SetDlgItemText(8047, "200");
+    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    CWnd::FromHandle(dialog)->SetDlgItemText(8047, "91");
     for (const char* name : {"Standard", "My [set]"}) {
       CWnd::FromHandle(dialog)->SetDlgItemText(5161, name);
       ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
@@ -2098,10 +2108,11 @@ TEST_F(MixerDialogs, TheSetupDialogRefusesNamesTheFileCannotHoldAndAsksBeforeRep
   SetMenu(master, partblend::kCmdEditSet);
   ASSERT_EQ(m_dialogs.size(), 1u);
   const auto boxes = fwtest::RecordedBoxes();
-  ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_NE(boxes[0].find("\"Standard.\""), std::string::npos);
-  EXPECT_NE(boxes[1].find("brackets"), std::string::npos);
-  EXPECT_NE(boxes[2].find("commas"), std::string::npos);
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_NE(boxes[0].find("between 0 and 127"), std::string::npos);
+  EXPECT_NE(boxes[1].find("\"Standard.\""), std::string::npos);
+  EXPECT_NE(boxes[2].find("brackets"), std::string::npos);
+  EXPECT_NE(boxes[3].find("commas"), std::string::npos);
   int exists = 0, index = 0;
   mixer->ParamSetExists(TaskText("Mine"), &exists);
   EXPECT_EQ(exists, 1);
@@ -2149,6 +2160,109 @@ TEST_F(MixerDialogs, TheSetupDialogRefusesNamesTheFileCannotHoldAndAsksBeforeRep
   EXPECT_EQ(left, (std::vector<std::string>{"Standard", "Filter and EG"}));
   Song().ClosePlugin(open);
   Settle();
+}
+
+// With the test database the device button offers its tone generators, and an entry's "List"
+// offers the chosen device's control changes (not its RPN and NRPN definitions) with the
+// entry's number selected; the one taken makes the entry a control change of that name.
+TEST_F(MixerDialogs, TheSetupDialogsDeviceAndListButtonsTakeTheDatabasesTonesAndControlChanges) {
+  const std::string module = BinDir() + "/testmodules/hosttestplugins.so";
+  ASSERT_EQ(com::RegisterServer(host::test::CLSID_TestDatabase, "Test database", "Both", module.c_str()), S_OK);
+  ASSERT_EQ(com::RegisterDiscovery(com::kDatabaseManagerKey, host::test::CLSID_TestDatabase, nullptr), S_OK);
+  POSITION open = nullptr;
+  HWND master = nullptr;
+  IPartBlendDoc* mixer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenMixer(&open, &master, &mixer));
+
+  struct Offered {
+    std::vector<std::string> names;
+    std::vector<int> numbers;
+    std::string selected;
+  };
+  std::vector<Offered> lists;
+  CString namesAfterCancel, numberAfterCancel;
+  const auto click = [](HWND dialog, int id) { ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+  const auto Text = [](HWND dialog, int id) {
+    CString t;
+    CWnd::FromHandle(dialog)->GetDlgItemText(id, t);
+    return t;
+  };
+  m_step = [&](HWND dialog) {
+    char caption[128] = {};
+    ::GetWindowText(dialog, caption, sizeof caption);
+    if (std::string(caption) == "Control Change") {
+      if (lists.empty()) Shot(dialog, "partblend-control-change-dialog");
+      auto* list = static_cast<CListBox*>(CWnd::FromHandle(dialog)->GetDlgItem(8046));
+      ASSERT_NE(list, nullptr);
+      Offered o;
+      for (int i = 0; i < list->GetCount(); ++i) {
+        CString t;
+        list->GetText(i, t);
+        o.names.push_back(t.str());
+        o.numbers.push_back(static_cast<int>(list->GetItemData(i)));
+      }
+      if (list->GetCurSel() >= 0) o.selected = o.names[static_cast<size_t>(list->GetCurSel())];
+      lists.push_back(o);
+      list->SetCurSel(list->GetCount() - 1);
+      return;
+    }
+    auto* d = dynamic_cast<CParamSetupDlg*>(CWnd::FromHandlePermanent(dialog));
+    ASSERT_NE(d, nullptr);
+    for (int id : {5162, 8045, 5168, 5169, 5170, 5171, 5172})
+      EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, id))) << id;
+    ASSERT_EQ(d->m_devices.size(), std::size(host::test::kTestToneGenerators));
+    for (size_t i = 0; i < d->m_devices.size(); ++i)
+      EXPECT_EQ(d->m_devices[i].name, CString(host::test::kTestToneGenerators[i].name)) << i;
+    // The set's device ("ZV") is none of the database's: List finds no device and opens nothing.
+    click(dialog, 5169);
+    EXPECT_TRUE(lists.empty());
+    CMenu::SetAutoChoice(2);
+    click(dialog, 5162);
+    CMenu::SetAutoChoice(0);
+    EXPECT_EQ(Text(dialog, 5162), "Test Strings");
+    CMenu menu;
+    d->BuildDeviceMenu(menu);
+    EXPECT_EQ(menu.GetMenuItemCount(), static_cast<int>(std::size(host::test::kTestToneGenerators)));
+    EXPECT_EQ(menu.GetMenuState(2, MF_BYCOMMAND) & MF_DEFAULT, static_cast<UINT>(MF_DEFAULT)) << "the set's device";
+    menu.DestroyMenu();
+    // The number typed is the one selected; Cancel leaves the entry as it was.
+    CWnd::FromHandle(dialog)->SetDlgItemText(8048, "11");
+    m_answer = IDCANCEL;
+    click(dialog, 5169);
+    m_answer = IDOK;
+    namesAfterCancel = Text(dialog, 5164);
+    numberAfterCancel = Text(dialog, 8048);
+    click(dialog, 5169);
+    CWnd::FromHandle(dialog)->SetDlgItemText(5161, "Strings set");
+  };
+  SetMenu(master, partblend::kCmdEditSet);
+
+  const Offered controls{{"Main Volume", "Expression", "Brightness"}, {7, 11, 74}, "Expression"};
+  ASSERT_EQ(lists.size(), 2u);
+  for (const Offered& o : lists) {
+    EXPECT_EQ(o.names, controls.names);
+    EXPECT_EQ(o.numbers, controls.numbers);
+    EXPECT_EQ(o.selected, controls.selected);
+  }
+  EXPECT_EQ(namesAfterCancel, "Effect3 Depth (Chorus)");
+  EXPECT_EQ(numberAfterCancel, "11");
+  MIXSETREC set{};
+  ASSERT_EQ(mixer->GetCurrentParamSet(&set), S_OK);
+  EXPECT_EQ(CString(set.name), CString("Strings set"));
+  EXPECT_EQ(CString(set.deviceName), CString("Test Strings"));
+  EXPECT_EQ(CString(set.knobs[1].typeText), CString("CC"));
+  EXPECT_EQ(CString(set.knobs[1].name), CString("Brightness"));
+  EXPECT_EQ(std::vector<int>({set.knobs[1].kind, set.knobs[1].first, set.knobs[1].second}), std::vector<int>({0, 74, 0}));
+  EXPECT_EQ(CString(set.knobs[0].name), CString("Effect1 Depth (Reverb)")) << "only the listed entry";
+  CoTaskMemFree(set.name);
+  CoTaskMemFree(set.deviceName);
+  for (MIXKNOBREC& k : set.knobs) {
+    CoTaskMemFree(k.typeText);
+    CoTaskMemFree(k.name);
+  }
+  Song().ClosePlugin(open);
+  Settle();
+  com::DeleteKeyTree(HKEY_LOCAL_MACHINE, com::kDatabaseManagerKey);
 }
 
 TEST_F(MixerDialogs, EditInsertParametersWritesAtTheDialogsLocationIntoTheChosenTrack) {

@@ -10,6 +10,7 @@
 #include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/Messages.h"
 #include "platform/com/Com.h"
+#include "platform/afx/ui/Edit.h"
 #include "platform/afx/ui/SpinButtonCtrl.h"
 #include "framework/doc/EntryDatabase.h"
 #include "framework/doc/Lists.h"
@@ -150,6 +151,61 @@ void CMixSettingDlg::OnOK() {
   CDialog::OnOK();
 }
 
+// ---------------------------------------------------------------- the database's devices
+
+IDatabaseManager* OpenMixDatabase(IPartBlendDoc* document) {
+  if (!document) return nullptr;
+  IUnknown* unknown = nullptr;
+  int ok = 0;
+  if (FAILED(document->GetEntryDatabase(&unknown, &ok)) || !ok || !unknown) return nullptr;
+  IDatabaseManager* database = nullptr;
+  unknown->QueryInterface(IID_IDatabaseManager, reinterpret_cast<void**>(&database));
+  unknown->Release();
+  return database;
+}
+
+namespace {
+// Each result record of the database's query, its attached object released first; FALSE when
+// the query is refused.
+template <class Visit>
+BOOL WalkDatabaseQuery(IDatabaseManager* database, DatabaseRequest request, Visit visit) {
+  IDatabaseRecordEnum* list = nullptr;
+  if (!database || FAILED(database->EnumControllers(&request, &list)) || !list) return FALSE;
+  POSITION pos = nullptr;
+  if (SUCCEEDED(list->GetHeadPosition(&pos)))
+    while (pos) {
+      DatabaseRequest record{};
+      if (FAILED(list->GetNext(&pos, &record))) break;
+      if (record.event.attach) record.event.attach->Release();
+      visit(record);
+    }
+  list->Release();
+  return TRUE;
+}
+}  // namespace
+
+BOOL LoadMixDevices(IDatabaseManager* database, std::vector<MixDevice>* devices) {
+  devices->clear();
+  DatabaseRequest request{};
+  request.flags = DBREQ_TONEGENERATORS;
+  return WalkDatabaseQuery(database, request, [&](const DatabaseRequest& record) {
+    MixDevice d;
+    d.name = record.name ? CString(record.name) : CString();
+    std::memcpy(d.key, &record.device, sizeof d.key);
+    devices->push_back(d);
+  });
+}
+
+void BuildMixDeviceMenu(CMenu& menu, const std::vector<MixDevice>& devices, int current) {
+  menu.CreatePopupMenu();
+  for (size_t i = 0; i < devices.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    menu.AppendMenu(MF_STRING | (MixMenuStartsColumn(number) ? MF_MENUBARBREAK : 0), static_cast<UINT_PTR>(number),
+                    devices[i].name);
+  }
+  if (current > 0) menu.SetDefaultItem(static_cast<UINT>(current));
+}
+
 // ---------------------------------------------------------------- set dialogs
 
 namespace {
@@ -163,12 +219,32 @@ CString LoadText(UINT id, LPCSTR fallback) {
 }
 }  // namespace
 
+constexpr UINT kDeviceGroup = 8045, kFirstList = 5168, kControlList = 8046, kNameLimit = 64;
+
+BEGIN_MESSAGE_MAP(CParamSetupDlg, CDialog)
+  ON_BN_CLICKED(kDevice, &CParamSetupDlg::OnDevice)
+  ON_CONTROL_RANGE(BN_CLICKED, kFirstList, kFirstList + 4, &CParamSetupDlg::OnList)
+END_MESSAGE_MAP()
+
 CParamSetupDlg::CParamSetupDlg(IPartBlendDoc* document, CWnd* parent)
     : CDialog(partblend::kSetupDialog, parent), m_document(document) {}
+
+CParamSetupDlg::~CParamSetupDlg() {
+  if (m_database) m_database->Release();
+}
 
 BOOL CParamSetupDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   MIXSETREC set{};
+  if (m_document) {
+    for (UINT id = kFirstName; id < kFirstName + 5; ++id)
+      if (auto* edit = static_cast<CEdit*>(GetDlgItem(static_cast<int>(id)))) edit->LimitText(kNameLimit);
+    if (auto* edit = static_cast<CEdit*>(GetDlgItem(kSetName))) edit->LimitText(kNameLimit);
+    m_database = OpenMixDatabase(m_document);
+    if (m_database) LoadMixDevices(m_database, &m_devices);
+    for (UINT id : {kDevice, kDeviceGroup, kFirstList, kFirstList + 1, kFirstList + 2, kFirstList + 3, kFirstList + 4})
+      if (CWnd* w = GetDlgItem(static_cast<int>(id))) w->EnableWindow(m_database != nullptr);
+  }
   if (m_document && SUCCEEDED(m_document->GetCurrentParamSet(&set))) {
     m_name = Take(set.name);
     m_device = Take(set.deviceName);
@@ -180,34 +256,83 @@ BOOL CParamSetupDlg::OnInitDialog() {
       m_seconds[k] = set.knobs[k].second;
     }
   }
+  ShowEntries();
+  return TRUE;
+}
+
+void CParamSetupDlg::ShowEntries() {
   SetDlgItemText(kSetName, m_name);
   SetDlgItemText(kDevice, m_device);
-  // Devices and controller lists come from the data-entry database, which this program's
-  // database does not list: the device button stays off.
-  if (CWnd* device = GetDlgItem(kDevice)) device->EnableWindow(FALSE);
+  static const UDACCEL kStep = {0, 1};
   for (int k = 0; k < 5; ++k) {
     SetDlgItemText(static_cast<int>(kFirstName) + k, m_names[k]);
     if (m_types[k] == CString("CC")) SetDlgItemInt(static_cast<int>(kFirstNumber) + k, m_numbers[k], FALSE);
     if (auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(static_cast<int>(kFirstNumberSpin) + k))) {
       spin->SetRange32(0, 127);
+      spin->SetAccel(1, &kStep);
       spin->SetPos(m_numbers[k]);
     }
+  }
+}
+
+void CParamSetupDlg::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  for (int k = 0; k < 5; ++k) {
+    DDX_Text(dx, static_cast<int>(kFirstNumber) + k, m_numberFields[k]);
+    DDV_MinMaxInt(dx, m_numberFields[k], 0, 127);
+  }
+}
+
+BOOL CParamSetupDlg::ReadFields() {
+  if (!UpdateData(TRUE)) return FALSE;
+  GetDlgItemText(kSetName, m_name);
+  for (int k = 0; k < 5; ++k) {
+    GetDlgItemText(static_cast<int>(kFirstName) + k, m_names[k]);
+    m_numbers[k] = static_cast<BYTE>(m_numberFields[k]);
   }
   return TRUE;
 }
 
+void CParamSetupDlg::BuildDeviceMenu(CMenu& menu) const {
+  const auto at = std::find_if(m_devices.begin(), m_devices.end(), [&](const MixDevice& d) { return d.name == m_device; });
+  BuildMixDeviceMenu(menu, m_devices, at == m_devices.end() ? 0 : static_cast<int>(at - m_devices.begin()) + 1);
+}
+
+void CParamSetupDlg::OnDevice() {
+  if (m_devices.empty()) return;
+  CMenu menu;
+  BuildDeviceMenu(menu);
+  CRect button;
+  if (CWnd* w = GetDlgItem(kDevice)) w->GetWindowRect(&button);
+  const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, button.right, button.top, this);
+  menu.DestroyMenu();
+  if (chosen <= 0 || chosen > static_cast<int>(m_devices.size())) return;
+  m_device = m_devices[static_cast<size_t>(chosen - 1)].name;
+  SetDlgItemText(kDevice, m_device);
+}
+
+void CParamSetupDlg::OnList(UINT id) {
+  const int k = static_cast<int>(id - kFirstList);
+  if (k < 0 || k >= 5) return;
+  if (!ReadFields()) return;
+  const auto at = std::find_if(m_devices.begin(), m_devices.end(), [&](const MixDevice& d) { return d.name == m_device; });
+  if (at == m_devices.end()) return;
+  CMixControlChangeDlg list(m_document, m_numbers[k], at->key, this);
+  if (list.DoModal() != IDOK) return;
+  m_types[k] = "CC";
+  m_kinds[k] = 0;
+  m_numbers[k] = static_cast<BYTE>(list.m_number);
+  m_seconds[k] = 0;
+  m_names[k] = list.m_name;
+  ShowEntries();
+}
+
 void CParamSetupDlg::OnOK() {
-  GetDlgItemText(kSetName, m_name);
+  if (!ReadFields()) return;
   MIXPARAMSET check;
   check.name = m_name;
   check.deviceName = m_device;
-  for (int k = 0; k < 5; ++k) {
-    GetDlgItemText(static_cast<int>(kFirstName) + k, m_names[k]);
-    CString number;
-    GetDlgItemText(static_cast<int>(kFirstNumber) + k, number);
-    if (!number.IsEmpty()) m_numbers[k] = static_cast<BYTE>(std::clamp(std::atoi(number), 0, 127));
-    check.knobs[k].name = m_names[k];
-  }
+  for (int k = 0; k < 5; ++k) check.knobs[k].name = m_names[k];
   m_replace = FALSE;
   if (m_name == LoadText(partblend::kStrStandardSet, "Standard")) {
     AfxMessageBox(LoadText(partblend::kStrStandardRefused,
@@ -232,6 +357,46 @@ void CParamSetupDlg::OnOK() {
         return;
       m_replace = TRUE;
     }
+  }
+  CDialog::OnOK();
+}
+
+CMixControlChangeDlg::CMixControlChangeDlg(IPartBlendDoc* document, int number, const BYTE device[16], CWnd* parent)
+    : CDialog(partblend::kControlChangeDialog, parent), m_number(number), m_document(document) {
+  if (device) std::memcpy(m_device, device, sizeof m_device);
+}
+
+BOOL CMixControlChangeDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_list.SubclassDlgItem(kControlList, this);
+  IDatabaseManager* database = OpenMixDatabase(m_document);
+  if (!database) return TRUE;
+  DatabaseRequest request{};
+  std::memcpy(&request.device, m_device, sizeof m_device);
+  request.flags = DBREQ_CONTROLLER;
+  WalkDatabaseQuery(database, request, [&](const DatabaseRequest& record) {
+    // RPN and NRPN definitions share the list; only control changes are offered.
+    if (record.event.kind != MPEVENT_CONTROL) return;
+    const int at = m_list.AddString(record.name ? CString(record.name) : CString());
+    if (at < 0) return;
+    m_list.SetItemData(at, record.event.bytes[0]);
+    if (record.event.bytes[0] == m_number) m_list.SetCurSel(at);
+  });
+  database->Release();
+  const int selected = m_list.GetCurSel();
+  if (selected >= 0) {
+    CString text;
+    m_list.GetText(selected, text);
+    m_list.SelectString(-1, text);
+  }
+  return TRUE;
+}
+
+void CMixControlChangeDlg::OnOK() {
+  const int selected = m_list.GetCurSel();
+  if (selected >= 0) {
+    m_number = static_cast<int>(m_list.GetItemData(selected));
+    m_list.GetText(selected, m_name);
   }
   CDialog::OnOK();
 }
@@ -336,42 +501,11 @@ BOOL CPackedVoiceDlg::OnInitDialog() {
 
 BOOL CPackedVoiceDlg::LoadDevices() {
   m_devices.clear();
-  if (!m_document) return FALSE;
-  if (!m_database) {
-    IUnknown* unknown = nullptr;
-    int ok = 0;
-    if (FAILED(m_document->GetEntryDatabase(&unknown, &ok)) || !ok || !unknown) return FALSE;
-    unknown->QueryInterface(IID_IDatabaseManager, reinterpret_cast<void**>(&m_database));
-    unknown->Release();
-    if (!m_database) return FALSE;
-  }
-  DatabaseRequest request{};
-  request.flags = DBREQ_TONEGENERATORS;
-  IDatabaseRecordEnum* list = nullptr;
-  if (FAILED(m_database->EnumControllers(&request, &list)) || !list) return FALSE;
-  POSITION pos = nullptr;
-  if (SUCCEEDED(list->GetHeadPosition(&pos)))
-    while (pos) {
-      DatabaseRequest record{};
-      if (FAILED(list->GetNext(&pos, &record))) break;
-      Device d;
-      d.name = record.name ? CString(record.name) : CString();
-      std::memcpy(d.key, &record.device, sizeof d.key);
-      m_devices.push_back(d);
-    }
-  list->Release();
-  return TRUE;
+  if (!m_database) m_database = OpenMixDatabase(m_document);
+  return m_database && LoadMixDevices(m_database, &m_devices);
 }
 
-void CPackedVoiceDlg::BuildDeviceMenu(CMenu& menu) const {
-  menu.CreatePopupMenu();
-  for (size_t i = 0; i < m_devices.size(); ++i) {
-    const int number = static_cast<int>(i) + 1;
-    menu.AppendMenu(MF_STRING | (StartsColumn(number) ? MF_MENUBARBREAK : 0), static_cast<UINT_PTR>(number),
-                    m_devices[i].name);
-  }
-  if (m_device > 0) menu.SetDefaultItem(static_cast<UINT>(m_device));
-}
+void CPackedVoiceDlg::BuildDeviceMenu(CMenu& menu) const { BuildMixDeviceMenu(menu, m_devices, m_device); }
 
 void CPackedVoiceDlg::UpdateVoiceName() {
   if (!m_document) return;

@@ -45,22 +45,75 @@ class CMixSettingDlg : public CDialog {
   void EnableOffsetTypes();
 };
 
+struct IDatabaseManager;
+
+// A tone generator the data-entry database lists: its name and 16-byte key.
+struct MixDevice {
+  CString name;
+  BYTE key[16];
+};
+// The document's data-entry database (a reference the caller releases), null without one.
+IDatabaseManager* OpenMixDatabase(IPartBlendDoc* document);
+// The database's tone generators in its order; FALSE when it refuses the query.
+BOOL LoadMixDevices(IDatabaseManager* database, std::vector<MixDevice>* devices);
+// Device menus number their items from 1 and start a new column every 30 items.
+inline constexpr int kMixMenuColumn = 30;
+inline bool MixMenuStartsColumn(int number) { return number > 1 && (number - 1) % kMixMenuColumn == 0; }
+// The devices' names as items 1, 2, ...; item `current` (0: none) the default.
+void BuildMixDeviceMenu(CMenu& menu, const std::vector<MixDevice>& devices, int current);
+
 // "Assignable Parameter Setup": the current set's name, device and five entries edited; OK
 // refuses the built-in set's name and names the sets file could not hold, and asks before it
 // replaces a set of the same name.
 class CParamSetupDlg : public CDialog {
  public:
   explicit CParamSetupDlg(IPartBlendDoc* document, CWnd* parent = nullptr);
+  ~CParamSetupDlg() override;
+  CParamSetupDlg(const CParamSetupDlg&) = delete;
+  CParamSetupDlg& operator=(const CParamSetupDlg&) = delete;
   BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* dx) override;
   void OnOK() override;
   // The set as the dialog ended: name, device, per entry type text, kind, number, name.
   CString m_name, m_device;
   CString m_types[5], m_names[5];
   BYTE m_kinds[5] = {}, m_numbers[5] = {}, m_seconds[5] = {};
   BOOL m_replace = FALSE;
+  // The tone generators the device button offers.
+  std::vector<MixDevice> m_devices;
+
+  // The device menu: the devices numbered from 1, the one named as the set's device the default.
+  void BuildDeviceMenu(CMenu& menu) const;
+
+ protected:
+  afx_msg void OnDevice();
+  afx_msg void OnList(UINT id);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // The fields read back, FALSE (a message shown) when a number is not 0-127.
+  BOOL ReadFields();
+  void ShowEntries();
+  int m_numberFields[5] = {};
+  IPartBlendDoc* m_document;
+  IDatabaseManager* m_database = nullptr;
+};
+
+// "Control Change": the control changes the database defines for one device, by name; OK gives
+// the chosen one's number and name.
+class CMixControlChangeDlg : public CDialog {
+ public:
+  CMixControlChangeDlg(IPartBlendDoc* document, int number, const BYTE device[16], CWnd* parent = nullptr);
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  // In: the number to select; out (OK with a choice): the chosen number and its name.
+  int m_number;
+  CString m_name;
 
  private:
   IPartBlendDoc* m_document;
+  BYTE m_device[16] = {};
+  CListBox m_list;
 };
 
 // "Delete Assignable Parameter Setup": the set names, of which the selected go (never the first).
@@ -80,8 +133,6 @@ class CParamDeleteDlg : public CDialog {
   CListBox m_list;
 };
 
-struct IDatabaseManager;
-
 // "Packed Voice": one channel's voice as bank select MSB and LSB (0-127) and program number
 // (1-128), heard with Audition. With a data-entry database that lists tone generators, a device
 // menu and the voice's name for the chosen device.
@@ -89,7 +140,7 @@ class CPackedVoiceDlg : public CDialog {
  public:
   static constexpr UINT_PTR kAuditionTimer = 100;
   static constexpr UINT kAuditionTime = 500;
-  static constexpr int kMenuColumn = 30;
+  static constexpr int kMenuColumn = kMixMenuColumn;
   static constexpr const char* kNoDevice = "-----";
 
   CPackedVoiceDlg(IPartBlendDoc* document, int channel, CWnd* parent = nullptr);
@@ -102,15 +153,12 @@ class CPackedVoiceDlg : public CDialog {
   // In and out: the voice, the program shown one higher than sent; the device menu's entry
   // (1-based, 0 none).
   int m_msb = 0, m_lsb = 0, m_program = 1, m_device = 0;
-  struct Device {
-    CString name;
-    BYTE key[16];
-  };
+  using Device = MixDevice;
   std::vector<Device> m_devices;
   BOOL m_auditioning = FALSE;
 
   // Whether the device menu's item `number` (from 1) starts a new column.
-  static bool StartsColumn(int number) { return number > 1 && (number - 1) % kMenuColumn == 0; }
+  static bool StartsColumn(int number) { return MixMenuStartsColumn(number); }
   // The device menu: the devices' names numbered from 1, columns of kMenuColumn.
   void BuildDeviceMenu(CMenu& menu) const;
   void UpdateVoiceName();
