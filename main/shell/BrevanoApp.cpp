@@ -252,6 +252,8 @@ BOOL CBrevanoApp::InitInstance() {
   }
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
+  if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+    if (auto* doc = dynamic_cast<CSongDocument*>(frame->GetActiveDocument())) doc->RaiseRestoredWindows(false);
   CSplashWnd::HideSplashScreen();
   StartListener();
   StartDeviceMonitor();
@@ -634,6 +636,7 @@ int CBrevanoApp::OpenSong(LPCTSTR rawPath, CSongDocument** outDoc) {
     if (r != 0) return ReportedFileMessages() != reported ? 1 : E_FAIL;
   }
   CloseReplacedSong(oldDoc, doc);
+  if (doc) doc->RaiseRestoredWindows(false);
   if (outDoc) *outDoc = doc;
   RebuildWindowMenus();
   return 0;

@@ -54,6 +54,7 @@ LRESULT CMainFrame::OnReactivate(WPARAM, LPARAM) {
     return 0;
   }
   BringWindowToTop();
+  if (auto* doc = dynamic_cast<CSongDocument*>(GetActiveDocument())) doc->RaiseRestoredWindows(true);
   if (index > 0) {
     const std::vector<CPluginTable*> windows = PluginWindows();
     if (static_cast<size_t>(index) <= windows.size()) {

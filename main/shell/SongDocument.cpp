@@ -130,12 +130,24 @@ void CSongDocument::RestoreLayout() {
     if (wp.showCmd == SW_HIDE) wp.showCmd = SW_SHOWNORMAL;
     if (r.right > r.left && r.bottom > r.top) f->SetWindowPlacement(&wp);
   }
-  if (CPluginManager* m = m_song.GetMasterPluginManager()) m->RestoreWindows();
+  auto restore = [this](CPluginManager* m) {
+    if (!m) return;
+    m->RestoreWindows();
+    for (POSITION p = m->Instances().GetHeadPosition(); p;)
+      if (HWND w = m->Instances().GetNext(p)->m_info.window) m_restoredWindows.push_back(w);
+  };
+  restore(m_song.GetMasterPluginManager());
   for (POSITION tp = m_song.Tracks().GetHeadPosition(); tp;) {
     const POSITION track = tp;
     SongList<CTrack>::GetNext(tp);
-    if (CPluginManager* m = m_song.GetTrackPluginManager(track)) m->RestoreWindows();
+    restore(m_song.GetTrackPluginManager(track));
   }
+}
+
+void CSongDocument::RaiseRestoredWindows(bool last) {
+  for (HWND w : m_restoredWindows)
+    if (CWnd* window = CWnd::FromHandlePermanent(w); window && window->IsWindowVisible()) window->BringWindowToTop();
+  if (last) m_restoredWindows.clear();
 }
 
 BOOL CSongDocument::OnSaveDocument(LPCTSTR path) {

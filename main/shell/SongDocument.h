@@ -3,6 +3,8 @@
 // closes; and the song document template that gives every song its own main frame.
 #pragma once
 
+#include <vector>
+
 #include "interfaces/TrackWindowHost.h"
 #include "main/files/SongFile.h"
 #include "main/song/BrevanoDoc.h"
@@ -39,6 +41,11 @@ class CSongDocument : public CDocument, public ISongDocument {
   // After a song file's song is read and its frame made: the frame takes the place it had when
   // the song was saved, and the plug-in windows that were open then open again at theirs.
   void RestoreLayout();
+  // Plug-in frames have no owner, so the song's frame, shown or brought to the top after the
+  // windows RestoreLayout opened, may cover them: they are raised above it again, keeping their
+  // places. With `last` the frame has come to the top as the active window for the first time
+  // and the windows are no longer followed.
+  void RaiseRestoredWindows(bool last);
 
  protected:
   afx_msg void OnFileSave();
@@ -53,6 +60,7 @@ class CSongDocument : public CDocument, public ISongDocument {
   CFrameWnd* SongFrame() const;
   CBrevanoDoc m_song;
   SongFileState m_state;
+  std::vector<HWND> m_restoredWindows;
   int m_saveFilter = 0;  // the save dialog's filter (string 3043), 0 without a dialog
 };
 

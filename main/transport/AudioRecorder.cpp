@@ -323,26 +323,64 @@ void AudioRecorder::TakeRegion(const RecordRegion& r, int64_t* start, int64_t* e
   *end = std::min(r.fileOffset + r.used + m_latency, m_timeCounted.load());
 }
 
-BOOL AudioRecorder::ClearRange(POSITION track, int fromTick, int toTick, bool onlyMarked) {
-  if (!m_doc || fromTick >= toTick) return TRUE;
-  std::vector<POSITION> blocks;
-  for (POSITION p = m_doc->GetFirstBlockPosition(track); p;) {
-    blocks.push_back(p);
-    BlockData d;
-    if (!m_doc->GetNextBlockData(track, &p, &d)) break;
-  }
-  for (POSITION b : blocks) {
-    BlockData d;
-    if (!m_doc->GetBlockData(track, b, &d)) return FALSE;
-    if (onlyMarked && d.recordState != 1) continue;
-    if (d.end <= fromTick || d.start >= toTick) continue;
-    POSITION middle = b;
-    if (d.start < fromTick) {
-      middle = m_doc->SplitBlock(track, b, fromTick);
-      if (!middle) return FALSE;
+int AudioRecorder::AudioEndTick(POSITION track, POSITION block, int start) const {
+  // The first audio event at the block's start or before it gives the length of its sound.
+  int64_t length = 0;
+  for (POSITION e = m_doc->GetFirstEventPosition(track, block); e;) {
+    SongEventData ev;
+    if (!m_doc->GetNextEvent(track, block, &e, &ev, FALSE) || ev.time > 0) break;
+    if (ev.kind == EVK_AUDIO && ev.data && ev.size >= kAudioBlockSize) {
+      const auto* a = reinterpret_cast<const AudioBlockData*>(ev.data);
+      length = a->regionEnd - a->regionStart;
+      break;
     }
-    if (d.end > toTick) m_doc->SplitBlock(track, middle, toTick);  // the rest after the range stays
-    if (!m_doc->DeleteBlock(track, middle)) return FALSE;
+  }
+  return m_doc->TimeToTick(m_doc->TickToTime(start) + length);
+}
+
+BOOL AudioRecorder::ClearRange(POSITION track, int fromTick, int toTick, bool onlyMarked) {
+  if (!m_doc) return TRUE;
+  struct Candidate {
+    POSITION block;
+    BlockData data;
+  };
+  // The track's blocks in order; with onlyMarked, those a recording marked.
+  auto candidates = [&](std::vector<Candidate>* out) {
+    out->clear();
+    for (POSITION p = m_doc->GetFirstBlockPosition(track); p;) {
+      const POSITION here = p;
+      BlockData d;
+      if (!m_doc->GetNextBlockData(track, &p, &d)) return false;
+      if (!onlyMarked || d.recordState != 0) out->push_back({here, d});
+    }
+    return true;
+  };
+  std::vector<Candidate> blocks;
+  // A block whose sound reaches past a point is split there; link blocks are left whole.
+  for (const int at : {fromTick, toTick}) {
+    if (!candidates(&blocks)) return FALSE;
+    std::vector<POSITION> split;
+    for (const Candidate& c : blocks) {
+      if (c.data.start >= at) break;
+      if (c.data.type != BLOCK_LINK && AudioEndTick(track, c.block, c.data.start) > at) split.push_back(c.block);
+    }
+    for (POSITION b : split) m_doc->SplitBlock(track, b, at);
+  }
+  // Then the normal blocks of the range go, and after them what else of it is left.
+  if (!candidates(&blocks)) return FALSE;
+  std::vector<POSITION> normal;
+  for (const Candidate& c : blocks) {
+    if (c.data.start >= toTick) break;
+    if (c.data.type == BLOCK_NORMAL && c.data.start >= fromTick && c.data.end > fromTick) normal.push_back(c.block);
+  }
+  for (POSITION b : normal) {
+    m_doc->SetBlockRecordState(track, b, 0);
+    if (!m_doc->DeleteBlock(track, b)) return FALSE;
+  }
+  if (!candidates(&blocks)) return FALSE;
+  for (const Candidate& c : blocks) {
+    if (c.data.start >= toTick) break;
+    if (c.data.start >= fromTick && c.data.end > fromTick && !m_doc->DeleteBlock(track, c.block)) return FALSE;
   }
   return TRUE;
 }

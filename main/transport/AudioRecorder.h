@@ -92,6 +92,8 @@ class AudioRecorder {
   virtual bool StopsAtFailedInsert() const { return true; }
   BOOL NewPassAt(int tick);
   BOOL ClearRange(POSITION track, int fromTick, int toTick, bool onlyMarked);
+  // Where the sound of a block ends: its start plus its first audio event's region.
+  int AudioEndTick(POSITION track, POSITION block, int start) const;
   void MarkBlocks(POSITION track, DWORD state);
   void ClearRecordStates();
   UINT CloseWriters();

@@ -85,7 +85,11 @@ void CBrevanoDoc::SetEngine(IEngineCore* engine) {
   RebuildInputDeviceMap();
   StartTransportThread();
   StartMidiInputThread();
-  if (!CreateAudioClient()) ReleaseAudioClient(0);
+  if (!CreateAudioClient()) {
+    // Without audio the song still reaches its mixer, which keeps its channels and soft synths.
+    ReleaseAudioClient(0);
+    ConnectMixer();
+  }
   if (first) {
     ISongApp* app = GetSongApp();
     BindImportedTrackPorts(app && !app->GetDefaultSoftSynths().empty());

@@ -201,12 +201,12 @@ def main():
             return failures + ["no frame titled by the saved song file"]
         if heard != NOTES:
             failures.append(f"the song file played {heard}, not {NOTES}")
-        # The mixer was open when the song was saved: it opens again with the song, where it stood.
+        # The mixer was open when the song was saved: it opens again with the song, where it
+        # stood, above the song's frame.
         window = mix.open_mixer(frame, reopened=True)
         view = mix.origin(window) if window else None
         if not view:
-            return failures + ["the reopened song's mixer did not open again with its strips"]
-        z.focus(window)
+            return failures + ["the reopened song's mixer did not open again above the frame with its strips"]
         p.window_shot(window, os.path.join(shots, "savedfile_kept_mixer.png"))
         if not mix.seen(window, view, (1 + 4, 43, 1 + 11, 50), mix.CAPTION_ON):
             failures.append("the reopened song file's CH1 holds no insert effect")

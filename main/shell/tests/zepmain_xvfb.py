@@ -851,6 +851,30 @@ def quit_from_menu(window, timeout=20.0):
     return closed(menus, timeout)
 
 
+def top_level_of(window):
+    """The root's child that holds `window`: the window itself, or the frame a window manager
+    put it in."""
+    current = int(window)
+    while True:
+        tree = subprocess.run(["xwininfo", "-id", str(current), "-children"], capture_output=True, text=True).stdout
+        parent = next((l.split(":", 1)[1].split()[0] for l in tree.splitlines() if "Parent window id" in l), None)
+        if parent is None or "(the root window)" in tree.split("Parent window id", 1)[1].splitlines()[0]:
+            return current
+        current = int(parent, 16)
+
+
+def stacked_above(window, others):
+    """Whether the X server stacks `window` above each of `others` (those shown), with or without
+    a window manager, read after the program has handled what came before."""
+    answers(window, 5.0)
+    order = [int(w, 16) for w, _ in top_levels()]  # the topmost first
+    mine = top_level_of(window)
+    if mine not in order:
+        return False
+    tops = [top_level_of(o) for o in others]
+    return all(o not in order or order.index(o) > order.index(mine) for o in tops)
+
+
 def over(window, others, timeout=20.0):
     """Raises `window` (there is no window manager to do it) until the X server stacks it above
     each of `others`, checked after the program has handled what came before: a window the
@@ -859,12 +883,7 @@ def over(window, others, timeout=20.0):
     def above():
         answers(window, 5.0)
         xdotool("windowraise", window)
-        answers(window, 5.0)
-        order = [int(w, 16) for w, _ in top_levels()]  # the topmost first
-        if int(window) not in order:
-            return False
-        mine = order.index(int(window))
-        return all(int(o) not in order or order.index(int(o)) > mine for o in others)
+        return stacked_above(window, others)
     return bool(wait_until(above, timeout))
 
 

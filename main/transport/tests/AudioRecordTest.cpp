@@ -207,25 +207,38 @@ std::vector<std::pair<int, int>> BlocksOf(CBrevanoDoc& doc, int trackIndex) {
   return out;
 }
 
+// Replace cuts an old block where its sound meets the take: a block whose sound ends before the
+// take keeps its silent tail over the take's start.
 TEST_F(AudioRecordTest, ReplaceCutsWhatTheTakeCovers) {
+  const std::u16string old = u"old.wav";
+  // A bar is 2 s.
   RecordingSong(ArmFirst({Conductor(),
-                          Track(0, {Block(Bar(2), Bar(4), {}), Block(Bar(3) + 960, Bar(4), {}), Block(Bar(6), Bar(7), {})}, TRACK_AUDIO),
-                          Track(1, {Block(Bar(3), Bar(4), {})}, TRACK_AUDIO)}),
+                          Track(0,
+                                {Block(Bar(1), Bar(3) + 480, {AudioEvent(old, 0, 2 * kSecond)}),
+                                 Block(Bar(2), Bar(4), {AudioEvent(old, 0, 4 * kSecond)}),
+                                 Block(Bar(3) + 960, Bar(4), {AudioEvent(old, 0, kSecond)}),
+                                 Block(Bar(6), Bar(7), {AudioEvent(old, 0, 2 * kSecond)})},
+                                TRACK_AUDIO),
+                          Track(1, {Block(Bar(3), Bar(4), {AudioEvent(old, 0, 2 * kSecond)})}, TRACK_AUDIO)}),
                 1);
   ASSERT_EQ(doc.StartRecording(), 1);
-  // From bar 3 for a little over two bars (a bar is 2 s).
+  // From bar 3 for a little over two bars.
   Schedule(doc.TickToTime(Bar(3)), doc.TickToTime(Bar(3)) + 6 * kSecond);
   Feed(94);
   ASSERT_EQ(doc.StopRecording(), 1);
-  // The old block from bar 2 keeps its part before bar 3, the one inside the take goes, the one
-  // after the take stays; the new take's block begins at bar 3; the other track is untouched.
+  // The block whose sound ends at bar 2 stays whole; the one sounding from bar 2 to 4 keeps its
+  // part before bar 3; the one inside the take goes; the one after the take stays; the take's
+  // block begins at bar 3; the other track is untouched.
   const auto blocks = BlocksOf(doc, 1);
-  ASSERT_EQ(blocks.size(), 3u);
-  EXPECT_EQ(blocks[0], std::make_pair(Bar(2), Bar(3)));
-  EXPECT_EQ(blocks[1].first, Bar(3));
-  EXPECT_EQ(blocks[2], std::make_pair(Bar(6), Bar(7)));
+  ASSERT_EQ(blocks.size(), 4u);
+  EXPECT_EQ(blocks[0], std::make_pair(Bar(1), Bar(3) + 480));
+  EXPECT_EQ(blocks[1], std::make_pair(Bar(2), Bar(3)));
+  EXPECT_EQ(blocks[2].first, Bar(3));
+  EXPECT_EQ(blocks[3], std::make_pair(Bar(6), Bar(7)));
   EXPECT_EQ(BlocksOf(doc, 2), (std::vector<std::pair<int, int>>{{Bar(3), Bar(4)}}));
-  const auto takes = Takes();
+  std::vector<Take> takes;
+  for (const Take& t : Takes())
+    if (t.path != "old.wav") takes.push_back(t);
   ASSERT_EQ(takes.size(), 1u);
   EXPECT_EQ(takes[0].startTick, Bar(3));
 }

@@ -181,6 +181,8 @@ TEST_F(NullDriverAudio, ARateTheDriverCannotRunLeavesNoClientAndIsReported) {
   doc.SetSampleRate(44000);
   doc.SetEngine(core);
   EXPECT_EQ(doc.Transport().audio, nullptr);
+  // The song reaches its mixer all the same.
+  EXPECT_NE(doc.GetMixerClient(), nullptr);
   const auto posted = AudioStatus();
   EXPECT_NE(std::find(posted.begin(), posted.end(), std::make_pair(WPARAM(1), LPARAM(AUDIO_DEVICE_FAILED))),
             posted.end());

@@ -18,6 +18,10 @@ class Scheduling : public TransportTest {
   // A run from `tick`, started by the start handler, then `steps` half-second refills.
   void Run(int tick, int steps, DWORD flags = 0) {
     Attach();
+    Start(tick, steps, flags);
+  }
+  // The same on a song attached already.
+  void Start(int tick, int steps, DWORD flags = 0) {
     doc.SetTransportFlags(flags);  // attaching locates, which ends a recording
     ASSERT_TRUE(doc.SetPosition(tick, FALSE));
     engine.Clear();
@@ -508,13 +512,16 @@ TEST_F(Scheduling, LatencyAdjustTakesTheMixersChannelLatency) {
   SongOf({Conductor(), Track(0, {Block(0, Bar(9), {})})});
   doc.GetOutputPortMap()->Lookup(port)->m_data.latency = 2205;  // 0.05 s at 44.1 kHz: 96 ticks
   doc.MutableSettings().latencyAdjust = 1;
+  // As the mixer reports them when the song attaches.
+  Attach();
   doc.Transport().mixerLatency = {{0, 1000}, {3, 4410}};        // 0.1 s: 192 ticks
-  Run(960, 0);
+  Start(960, 0);
   EXPECT_EQ(PositionsOf(33).at(0), 768);
   doc.StopPlayback(0);
   doc.SetEngine(nullptr);
+  Attach();
   doc.Transport().mixerLatency = {{1, 1000}};
-  Run(960, 0);
+  Start(960, 0);
   EXPECT_EQ(PositionsOf(33).at(0), 864) << "the port's latency is the larger";
 }
 

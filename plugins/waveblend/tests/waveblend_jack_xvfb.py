@@ -117,19 +117,15 @@ def open_mixer(frame, reopened=False):
     """View > Audio Mixer > Audio Mixer, each step waited for: the page's window, moved to the
     corner and sized once its strips are drawn; None when it did not come up. With `reopened` the
     song is a song file saved with the mixer open, which opens the mixer again by itself: that
-    window, where it stood, once its strips are drawn."""
+    window, where it stood, once it is stacked above the song's frame without being raised here
+    and its strips are drawn."""
     if reopened:
-        # The song's frame may have come up over it: each plug-in window given the focus (a window
-        # manager then raises it) or else raised above the frame, until one shows the strips.
-        def raised():
+        def restored():
             for w in z.xdotool("search", "--onlyvisible", "--name", " : "):
-                if w == frame:
-                    continue
-                z.focus(w, 5)
-                if origin(w) or (z.over(w, [frame], 5) and origin(w)):
+                if w != frame and z.stacked_above(w, [frame]) and origin(w):
                     return w
             return None
-        return z.wait_until(raised, 30)
+        return z.wait_until(restored, 30)
     known = set(z.xdotool("search", "--onlyvisible", "--name", " : "))
     menus = z.open_menu(frame, "alt+v")
     if not menus:
