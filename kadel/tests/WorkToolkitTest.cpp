@@ -24,7 +24,7 @@ TEST(KadelWrkUtilText, StatusNamesBothWays) {
     BYTE status, meta;
   } cases[] = {{"Tempo", 0xFF, 0x51}, {"Note", 0x90, 0},  {"Beat", 0xFF, 0x58}, {"Meter", 0xFF, 0x59},
                {"Maker", 0xFF, 0x06}, {"End", 0xFF, 0x2F}, {"ChPref", 0xFF, 0x20}, {"Cc", 0xB0, 0},
-               {"VCE", 0x30, 0},      {"NRPN", 0x10, 0},   {"AfterTouch", 0xD0, 0}, {"SysEx", 0xF0, 0}};
+               {"VCE", 0x30, 0},      {"NRPN", 0x10, 0},   {"AfterTouch", 0xD0, 0}, {"SysEx", 0xFF, 0x7F}};
   for (const auto& c : cases) {
     CString name(c.name);
     BYTE s = 0, m = 0;
@@ -36,7 +36,7 @@ TEST(KadelWrkUtilText, StatusNamesBothWays) {
     EXPECT_EQ(back, c.name);
   }
   CString text;
-  EXPECT_EQ(CKadelWrkUtil::GetEvntStatus(0xFF, 0x7F, text), 0);
+  EXPECT_EQ(CKadelWrkUtil::GetEvntStatus(0xF0, 0, text), 0);
   EXPECT_EQ(text, "SysEx");
   EXPECT_EQ(CKadelWrkUtil::GetEvntStatus(0xFF, 0x21, text), 0);
   EXPECT_EQ(text, "META");

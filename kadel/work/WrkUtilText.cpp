@@ -23,7 +23,7 @@ const StatusName kMetaNames[] = {
     {0xFF, 0x58, "Beat"},     {0xFF, 0x59, "Meter"},   {0xFF, 0x51, "Tempo"},     {0xFF, 0x2F, "End"},
     {0xFF, 0x01, "Text"},     {0xFF, 0x02, "Copyright"}, {0xFF, 0x03, "SeqName"}, {0xFF, 0x04, "InstName"},
     {0xFF, 0x05, "Lyric"},    {0xFF, 0x06, "Maker"},   {0xFF, 0x07, "CuePoint"},  {0xFF, 0x54, "SMPTEOffset"},
-    {0xF0, 0x00, "SysEx"},    {0xFF, 0x20, "ChPref"},
+    {0xFF, 0x7F, "SysEx"},    {0xFF, 0x20, "ChPref"},
 };
 const StatusName kChannelNames[] = {
     {0x90, 0, "Note"}, {0xB0, 0, "Cc"},        {0xE0, 0, "Pb"},      {0x10, 0, "NRPN"},      {0x20, 0, "RPN"},
@@ -76,11 +76,12 @@ int CKadelWrkUtil::GetEvntStatus(CString& name, BYTE* status, BYTE* metaType) {
 int CKadelWrkUtil::GetEvntStatus(BYTE status, BYTE metaType, CString& name) {
   if (status == 0xFF && metaType != 0) {
     name = "META";
-    if (metaType == 0x7F) name = "SysEx";
     for (const auto& n : kMetaNames)
       if (n.status == 0xFF && n.meta == metaType) name = n.name;
     return 0;
   }
+  // A system-exclusive event shares the name of the sequencer-specific meta event, which is what
+  // the name reads back as.
   if (status == 0xF0 && metaType == 0) {
     name = "SysEx";
     return 0;
