@@ -359,7 +359,6 @@ void CCnctMark::DrawGraceBeamMark(CDC* dc, CStaffFont* font, int originX, int, c
       all.top = any ? std::min<int>(all.top, box.top) : box.top;
       all.bottom = any ? std::max<int>(all.bottom, box.bottom) : box.bottom;
       any = true;
-      if (i < count) ++i;
       passed = nullptr;
     }
   }
