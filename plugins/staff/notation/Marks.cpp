@@ -371,6 +371,8 @@ void CCnctMark::DrawGraceBeamMark(CDC* dc, CStaffFont* font, int originX, int, c
       all.top = any ? std::min<int>(all.top, box.top) : box.top;
       all.bottom = any ? std::max<int>(all.bottom, box.bottom) : box.bottom;
       any = true;
+      // The grace that ends a run goes with it: the next run remembers none.
+      if (i < count) ++i;
       passed = nullptr;
     }
   }

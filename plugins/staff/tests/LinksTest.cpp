@@ -488,7 +488,8 @@ TEST_F(GraceGroups, AGroupOfASixteenthAndAThirtySecondBeamsOnceWithALeftStubOnTh
 }
 
 // A single grace at a beam level gets a stub: to the left when it ends the group or when the grace
-// passed over just before it is three times as long, to the right otherwise.
+// passed over just before it is three times as long, to the right otherwise. The grace that ended
+// the run before is not passed over: it went with that run.
 TEST_F(GraceGroups, ALoneGraceAtABeamLevelPointsItsStubByTheGraceBeforeIt) {
   struct Case {
     const char* what;
@@ -498,8 +499,9 @@ TEST_F(GraceGroups, ALoneGraceAtABeamLevelPointsItsStubByTheGraceBeforeIt) {
   };
   const Case cases[] = {
       {"the first, nothing passed over", {{87, 20}, {86, 60}, {87, 20}, {86, 40}}, 0, false},
-      {"after a grace three times as long", {{87, 20}, {86, 60}, {87, 20}, {86, 40}}, 2, true},
-      {"after a grace twice as long", {{87, 20}, {86, 40}, {87, 20}, {86, 40}}, 2, false},
+      {"after a grace three times as long", {{86, 60}, {87, 20}, {86, 40}}, 1, true},
+      {"after a grace twice as long", {{86, 40}, {87, 20}, {86, 40}}, 1, false},
+      {"after the grace that ended a run", {{87, 20}, {86, 60}, {87, 20}, {86, 40}}, 2, false},
       {"the group's last", {{86, 20}, {86, 60}, {86, 20}, {87, 20}}, 3, true},
   };
   const int s = m_font.m_staffSpace;
