@@ -248,32 +248,42 @@ StemLine EndsLine(CPoint a, CPoint b, bool up) {
   return ComputeStemLine({{a.x, a.y}, {b.x, b.y}}, 0, up);
 }
 
+// Where a chord's stem ends, on the staff or on the fret staff.
+CPoint StemEnd(const CSymNote* n, bool tab) {
+  return tab ? CPoint(n->m_tabStemX, n->m_tabStemEndY) : CPoint(n->m_stemX, n->m_stemEndY);
+}
+
 // Where a score tuplet's bracket ends at a member: a rest's middle, a chord's stem end.
-bool BracketEnd(CSymBase* s, bool up, CPoint* out) {
+bool BracketEnd(CSymBase* s, bool up, bool tab, CPoint* out) {
   if (!s) return false;
   if (CSymRest* r = s->AsRest()) {
-    *out = CPoint(Round((r->m_rect.left + r->m_rect.right) * 0.5), up ? r->m_rect.top : r->m_rect.bottom);
+    const CRect& box = tab ? r->m_tabRect : r->m_rect;
+    *out = CPoint(Round((box.left + box.right) * 0.5), up ? box.top : box.bottom);
     return true;
   }
   if (CSymNote* n = s->AsChord()) {
-    *out = CPoint(n->m_stemX, n->m_stemEndY);
+    *out = StemEnd(n, tab);
     return true;
   }
   return false;
 }
 }  // namespace
 
-void CCnctMark::DrawConnected(CDC* dc, CStaffFont* font, int, int originY, const StaffSelection* marks) {
-  if (m_hidden) return;
-  DrawBetween(dc, font, originY, marks, false);
+void CCnctMark::DrawOnBothStaves(const std::function<void(bool tab)>& draw) {
+  draw(false);
   // On a tablature staff the mark joins the frets too; the staff's drawing keeps its boxes.
   if (!m_bothStaves) return;
   const CRect rect = m_rect;
   CRect boxes[11];
   std::copy(std::begin(m_hitBoxes), std::end(m_hitBoxes), boxes);
-  DrawBetween(dc, font, originY, marks, true);
+  draw(true);
   m_rect = rect;
   std::copy(std::begin(boxes), std::end(boxes), m_hitBoxes);
+}
+
+void CCnctMark::DrawConnected(CDC* dc, CStaffFont* font, int, int originY, const StaffSelection* marks) {
+  if (m_hidden) return;
+  DrawOnBothStaves([&](bool tab) { DrawBetween(dc, font, originY, marks, tab); });
 }
 
 void CCnctMark::DrawBetween(CDC* dc, CStaffFont* font, int originY, const StaffSelection* marks, bool tab) {
@@ -307,16 +317,18 @@ void CCnctMark::DrawBetween(CDC* dc, CStaffFont* font, int originY, const StaffS
 }
 
 void CCnctMark::DrawBracketMark(CDC* dc, CStaffFont* font, CScrTrpl* group, int, int, const StaffSelection* marks) {
-  const bool up = group->m_stemUp != 0;
-  CPoint a, b;
-  if (!BracketEnd(group->m_first, up, &a) || !BracketEnd(group->m_last, up, &b)) return;
-  const StemLine line = EndsLine(a, b, up);
-  const COLORREF colour = font->Ink(Colour(marks));
-  CPen pen;
-  if (!pen.CreatePen(PS_SOLID, 1, colour)) return;
-  CPen* old = dc->SelectObject(&pen);
-  m_drawn = font->DrawTupletBracket(dc, a.x, b.x, line.slope, line.intercept, up, m_glyph, &m_rect, colour);
-  dc->SelectObject(old);
+  DrawOnBothStaves([&](bool tab) {
+    const bool up = group->m_stemUp != 0;
+    CPoint a, b;
+    if (!BracketEnd(group->m_first, up, tab, &a) || !BracketEnd(group->m_last, up, tab, &b)) return;
+    const StemLine line = EndsLine(a, b, up);
+    const COLORREF colour = font->Ink(Colour(marks));
+    CPen pen;
+    if (!pen.CreatePen(PS_SOLID, 1, colour)) return;
+    CPen* old = dc->SelectObject(&pen);
+    m_drawn = font->DrawTupletBracket(dc, a.x, b.x, line.slope, line.intercept, up, m_glyph, &m_rect, colour);
+    dc->SelectObject(old);
+  });
 }
 
 void CCnctMark::DrawGraceBeamMark(CDC* dc, CStaffFont* font, int originX, int, const StaffSelection* marks) {
@@ -359,6 +371,7 @@ void CCnctMark::DrawGraceBeamMark(CDC* dc, CStaffFont* font, int originX, int, c
       all.top = any ? std::min<int>(all.top, box.top) : box.top;
       all.bottom = any ? std::max<int>(all.bottom, box.bottom) : box.bottom;
       any = true;
+      // The grace that ends a run goes with it: the next run remembers none.
       if (i < count) ++i;
       passed = nullptr;
     }
@@ -371,32 +384,37 @@ void CCnctMark::DrawTremoloMark(CDC* dc, CStaffFont* font, CSymStemGroup* group,
                                 const StaffSelection* marks) {
   if (group->m_members.empty() || !group->m_members.front() || !group->m_members.back()) return;
   CSymBase *f = group->m_members.front(), *l = group->m_members.back();
-  bool up = group->m_stemUp != 0;
-  CPoint a, b;
-  bool chord = false;
-  if (CSymNote* n = f->AsChord()) {
-    a = CPoint(n->m_stemX, n->m_stemEndY);
-    chord = true;
-  } else if (CSymHead* h = f->AsHead()) {
-    a = CPoint(h->m_rect.right, h->m_rect.top);
-    up = true;
-  }
-  if (CSymNote* n = l->AsChord()) {
-    b = CPoint(n->m_stemX, n->m_stemEndY);
-    chord = true;
-  } else if (CSymHead* h = l->AsHead()) {
-    b = CPoint(h->m_rect.left, h->m_rect.top);
-  }
-  StemLine line;
-  if (chord) {
-    line = EndsLine(a, b, up);
-  } else if (a.x == b.x) {
-    line.intercept = up ? std::min(a.y, b.y) : std::max(a.y, b.y);
-  } else {
-    line.slope = static_cast<double>(b.y - a.y) / (b.x - a.x);
-    line.intercept = a.y - a.x * line.slope;
-  }
-  m_drawn = font->DrawTremolo(dc, m_linkKind - 1, a.x, b.x, line.slope, line.intercept, up, m_hitBoxes, font->Ink(Colour(marks)));
+  DrawOnBothStaves([&](bool tab) {
+    bool up = group->m_stemUp != 0;
+    CPoint a, b;
+    bool chord = false;
+    if (CSymNote* n = f->AsChord()) {
+      a = StemEnd(n, tab);
+      chord = true;
+    } else if (CSymHead* h = f->AsHead()) {
+      const CRect& box = tab ? h->m_tabRect : h->m_rect;
+      a = CPoint(box.right, box.top);
+      up = true;
+    }
+    if (CSymNote* n = l->AsChord()) {
+      b = StemEnd(n, tab);
+      chord = true;
+    } else if (CSymHead* h = l->AsHead()) {
+      const CRect& box = tab ? h->m_tabRect : h->m_rect;
+      b = CPoint(box.left, box.top);
+    }
+    StemLine line;
+    if (chord) {
+      line = EndsLine(a, b, up);
+    } else if (a.x == b.x) {
+      line.intercept = up ? std::min(a.y, b.y) : std::max(a.y, b.y);
+    } else {
+      line.slope = static_cast<double>(b.y - a.y) / (b.x - a.x);
+      line.intercept = a.y - a.x * line.slope;
+    }
+    m_drawn = font->DrawTremolo(dc, m_linkKind - 1, a.x, b.x, line.slope, line.intercept, up, m_hitBoxes,
+                                font->Ink(Colour(marks)));
+  });
 }
 
 // ---------------------------------------------------------------- the list

@@ -119,6 +119,8 @@ class CCnctMark : public CMark {
   void DrawConnected(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks);
   // One drawing between the two boxes: the staff's, or the frets' (`tab`).
   void DrawBetween(CDC* dc, CStaffFont* font, int originY, const StaffSelection* marks, bool tab);
+  // Draws on the staff and, for a tablature staff, once more on the fret staff.
+  void DrawOnBothStaves(const std::function<void(bool tab)>& draw);
   void DrawBracketMark(CDC* dc, CStaffFont* font, CScrTrpl* group, int originX, int originY,
                        const StaffSelection* marks);
   void DrawGraceBeamMark(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks);

@@ -151,6 +151,7 @@ void CStaffMeasure::Draw(CDC* dc, CStaffFont* font, int originX, int originY, in
       h->FromTab();
     } else if (auto* r = sym->AsRest()) {
       r->m_y = r->m_savedY;
+      r->m_tabRect = r->m_rect;
       r->m_rect = r->m_savedRect;
     }
   }

@@ -77,12 +77,11 @@ void AssignStave(const CStaffSetting& s, BYTE placement, DWORD channel, int key,
     *stave = *home;
   } else if (kind == kByChannel) {
     *home = channel == s.m_group1[1] ? 1 : 0;
+    // A placed note is drawn on the stave it names and stays with its channel's voices.
     *stave = placement == 0 ? *home : placement == 1 ? 0 : 1;
-    if (placement != 0) *home = *stave;
   } else if (kind == kThreeStaves) {
     *home = channel == s.m_group1[0] ? 0 : channel == s.m_group1[1] ? 1 : 2;
     *stave = placement == 0 ? *home : static_cast<BYTE>(placement - 1);
-    if (placement != 0) *home = *stave;
   }
 }
 

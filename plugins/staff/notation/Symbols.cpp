@@ -207,6 +207,8 @@ void CSymNote::ToTabPositions() {
 }
 
 void CSymNote::FromTabPositions() {
+  m_tabStemX = m_stemX;
+  m_tabStemEndY = m_stemEndY;
   m_topPos = m_saved[0];
   m_bottomPos = m_saved[1];
   m_stemX = m_saved[2];

@@ -459,6 +459,7 @@ struct RestFields {
   int m_tupletKind = 0;
   int m_savedY = 0;
   CRect m_savedRect;
+  CRect m_tabRect;  // the box of the last drawing on the fret staff
 };
 
 class CSymRest final : public CSymBase, public RestFields {
@@ -540,6 +541,8 @@ class CSymNote final : public CSymBase {
   CSymBeamGroup* m_noStem = nullptr;
   int m_drawn = 0;
   int m_saved[4] = {};
+  // Where the stem stood in the last drawing on the fret staff.
+  int m_tabStemX = 0, m_tabStemEndY = 0;
 
  private:
   // A head into a chord that has one already.

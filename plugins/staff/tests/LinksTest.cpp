@@ -487,5 +487,53 @@ TEST_F(GraceGroups, AGroupOfASixteenthAndAThirtySecondBeamsOnceWithALeftStubOnTh
   EXPECT_FALSE(navy(xb + s / 2, level2));
 }
 
+// A single grace at a beam level gets a stub: to the left when it ends the group or when the grace
+// passed over just before it is three times as long, to the right otherwise. The grace that ended
+// the run before is not passed over: it went with that run.
+TEST_F(GraceGroups, ALoneGraceAtABeamLevelPointsItsStubByTheGraceBeforeIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> graces;  // grace kind, length
+    int member;                               // the lone grace whose level-2 stub is looked at
+    bool left;
+  };
+  const Case cases[] = {
+      {"the first, nothing passed over", {{87, 20}, {86, 60}, {87, 20}, {86, 40}}, 0, false},
+      {"after a grace three times as long", {{86, 60}, {87, 20}, {86, 40}}, 1, true},
+      {"after a grace twice as long", {{86, 40}, {87, 20}, {86, 40}}, 1, false},
+      {"after the grace that ended a run", {{87, 20}, {86, 60}, {87, 20}, {86, 40}}, 2, false},
+      {"the group's last", {{86, 20}, {86, 60}, {86, 20}, {87, 20}}, 3, true},
+  };
+  const int s = m_font.m_staffSpace;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDownGraces();
+    std::vector<CSymGrace*> graces;
+    for (size_t i = 0; i < c.graces.size(); ++i) {
+      CSymGrace* g = Grace(static_cast<int>(i) * 60, 40, 1, 5, 0, c.graces[i].first);
+      g->m_length = c.graces[i].second;
+      g->m_x = 20 + static_cast<int>(i) * 4 * s;
+      graces.push_back(g);
+    }
+    m_measure.m_marks = &m_marks;
+    ASSERT_EQ(m_measure.GroupGraces(), kBuildOk);
+    ASSERT_EQ(m_measure.m_graceGroups[0].size(), 1u);
+    CSymGraceGroup* group = m_measure.m_graceGroups[0][0].get();
+    auto* mark = static_cast<CMark*>(m_marks.m_marks.GetHead())->AsConnected();
+    ASSERT_NE(mark, nullptr);
+    Canvas canvas(300, 240);
+    m_font.m_baseY = 37 * s - 100;
+    canvas.dc.SetBkMode(TRANSPARENT);
+    group->Draw(&canvas.dc, &m_font, 10, 0);
+    mark->DrawGraceBeamMark(&canvas.dc, &m_font, 10, 0, nullptr);
+    const int x = GraceStemX(&m_font, graces[static_cast<size_t>(c.member)], 10, group->m_stemUp != 0);
+    // The level-2 stub lies half a space inside the level-1 beam; the line is flat here.
+    const int level2 = mark->m_rect.top + 1 + s / 2;
+    auto navy = [&](int px) { return (canvas.dc.GetPixel(px, level2) & 0xFFFFFF) == kMarkNavy; };
+    EXPECT_EQ(navy(x - s / 2), c.left);
+    EXPECT_EQ(navy(x + s / 2), !c.left);
+  }
+}
+
 }  // namespace
 }  // namespace zep::staff::test

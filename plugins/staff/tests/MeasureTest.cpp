@@ -382,6 +382,49 @@ TEST_F(MeasureBuilder, AccidentalsFollowTheKeyAndWhatTheMeasureHasWritten) {
   }
 }
 
+// A note's stave and the stave whose voices it joins. On an ordinary staff split by key a placed
+// note joins the stave it is placed on; on staves chosen by channel it stays with its channel's
+// voices wherever it is placed.
+TEST(StaveAssignment, PlacementMovesTheStaveAndOnlyASplitStaffsVoices) {
+  struct Case {
+    const char* what;
+    BYTE kind, secondStave;
+    DWORD channel;
+    int key;
+    BYTE placement;
+    BYTE home, stave;
+  };
+  const Case cases[] = {
+      {"split: below the split key", 0, 1, 0, 59, 0, 1, 1},
+      {"split: at the split key", 0, 1, 0, 60, 0, 0, 0},
+      {"split: placed up", 0, 1, 0, 40, 1, 0, 0},
+      {"split: placed down", 0, 1, 0, 70, 2, 1, 1},
+      {"split: placed down, 3", 0, 1, 0, 70, 3, 1, 1},
+      {"single", 0, 0, 0, 40, 2, 0, 0},
+      {"by channel: second channel", 1, 0, 2, 60, 0, 1, 1},
+      {"by channel: second channel placed up", 1, 0, 2, 60, 1, 1, 0},
+      {"by channel: first channel placed down", 1, 0, 1, 60, 2, 0, 1},
+      {"tablature", 3, 0, 1, 60, 2, 0, 0},
+      {"three staves: third channel", 4, 0, 3, 60, 0, 2, 2},
+      {"three staves: third channel placed on the first", 4, 0, 3, 60, 1, 2, 0},
+      {"three staves: first channel placed on the third", 4, 0, 1, 60, 3, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CStaffSetting s;
+    s.m_byte0 = c.kind;
+    s.m_byte1 = c.secondStave;
+    s.m_byte8 = 60;
+    s.m_group1[0] = 1;
+    s.m_group1[1] = 2;
+    s.m_group1[2] = 3;
+    BYTE home = 9, stave = 9;
+    AssignStave(s, c.placement, c.channel, c.key, &home, &stave);
+    EXPECT_EQ(home, c.home);
+    EXPECT_EQ(stave, c.stave);
+  }
+}
+
 }  // namespace
 }  // namespace zep::staff::test
 

@@ -300,5 +300,46 @@ TEST_F(Primitives, ConnectedMarksDrawBetweenTheirEnds) {
   }
 }
 
+// On a tablature staff a tremolo and a score tuplet's bracket are drawn once more between the
+// stem ends the chords had on the fret staff; the mark keeps the staff drawing's boxes.
+TEST_F(Primitives, GroupMarksOfATablatureStaffAlsoJoinTheFretStems) {
+  CSymNote a, b;
+  a.m_stemX = 10;
+  a.m_stemEndY = 60;
+  a.m_tabStemX = 10;
+  a.m_tabStemEndY = 160;
+  b.m_stemX = 110;
+  b.m_stemEndY = 60;
+  b.m_tabStemX = 110;
+  b.m_tabStemEndY = 160;
+  CSymStemGroup stems;
+  stems.m_members = {&a, &b};
+  CScrTrpl tuplet;
+  tuplet.m_first = &a;
+  tuplet.m_last = &b;
+  const CRect fretStaff(20, 120, 100, 190), staff(20, 20, 100, 90);
+  for (const bool tremolo : {true, false}) {
+    SCOPED_TRACE(tremolo ? "tremolo" : "tuplet bracket");
+    for (const int both : {0, 1}) {
+      MusicCanvas canvas(200, 200, -47);
+      CCnctMark mark;
+      mark.m_bothStaves = both;
+      if (tremolo) {
+        mark.m_linkType = kLinkLine;
+        mark.m_linkKind = 2;
+        mark.DrawTremoloMark(&canvas.dc, &m_font, &stems, 0, 0, nullptr);
+      } else {
+        mark.m_linkType = kLinkTuplet;
+        mark.m_glyph = 147;
+        mark.DrawBracketMark(&canvas.dc, &m_font, &tuplet, 0, 0, nullptr);
+      }
+      EXPECT_GT(canvas.InkIn(staff), 0);
+      EXPECT_EQ(canvas.InkIn(fretStaff) > 0, both == 1);
+      const int top = tremolo ? mark.m_hitBoxes[5].top : mark.m_rect.top;
+      EXPECT_LT(top, 90) << "the boxes are the staff's";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zep::staff::test
