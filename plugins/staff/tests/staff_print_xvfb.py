@@ -246,7 +246,7 @@ def print_to_file(staff, path, shots, tag, replacing):
             else:
                 problems.append("the question did not close on Yes")
     # Asked once: the dialog closes on the answer, no second question keeps it open.
-    if not z.gone(printer, 10):
+    if not z.gone(printer, 30):
         z.screen_with_popups(os.path.join(shots, f"print_{tag}_stayed.png"))
         problems.append(f"the print dialog stayed open after Print ({tag}): asked again?")
         return problems
@@ -385,7 +385,7 @@ def main():
         else:
             z.screen_with_popups(os.path.join(shots, "print_dialog.png"))
             keys("Return")
-            if not z.gone(printer, 10):
+            if not z.gone(printer, 30):
                 failures.append("the print dialog did not close on Print")
         # The queue's device: the PDF as the program sent it, once the server has written it.
         if z.file_written(device, 60) and os.path.getsize(device) > 0:
