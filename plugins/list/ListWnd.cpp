@@ -2615,6 +2615,11 @@ BOOL CListWnd::ApplyEventSelection(const CSelectNotifyObj& entry) {
   return TRUE;
 }
 
+void CListWnd::ToggleLink() {
+  m_link = !m_link;
+  ReloadLinkedBlocks();
+}
+
 BOOL CListWnd::ReloadLinkedBlocks() {
   if (!m_link || !m_doc) return FALSE;
   std::vector<std::pair<POSITION, POSITION>> blocks;
