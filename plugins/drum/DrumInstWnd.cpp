@@ -304,14 +304,14 @@ CString CDrumInstWnd::NameOf(int note, const GUID& device, HICON* icon) {
   request.key = static_cast<DWORD>(note);
   const HRESULT hr = m_database->GetName(&request);
   CString name;
-  if (request.name) name = CString(request.name);
+  if (SUCCEEDED(hr) && request.name) name = CString(request.name);
   CoTaskMemFree(request.name);
+  // A key the database does not know keeps the text it gives for it, without a picture.
   if (FAILED(hr) || hr == DB_S_NOTFOUND) {
-    // A key the database does not know keeps the standard name.
     if (request.icon) ::DestroyIcon(request.icon);
-    return CString();
+  } else {
+    *icon = request.icon;
   }
-  *icon = request.icon;
   return name;
 }
 

@@ -1238,8 +1238,8 @@ TEST_F(DrumWindow, ChangeDrumKitNamesTheRowsForTheDisplayOnly) {
   EXPECT_EQ(undo, "") << "no edit of the song";
 }
 
-// With the test database registered: its names and icons for the keys it knows on its kit, the
-// standard names where it answers that it knows none, and no request on an unknown kit.
+// With the test database registered: its names and icons for the keys it knows on its kit, its
+// text without a picture where it answers that it knows none, and no request on an unknown kit.
 TEST_F(DrumWindow, NamesAndImagesFromTheDatabase) {
   const std::string module = fwtest::BinDir() + "/testmodules/hosttestplugins.so";
   ASSERT_EQ(com::RegisterServer(host::test::CLSID_TestDatabase, "Test database", "Both", module.c_str()), S_OK);
@@ -1254,7 +1254,7 @@ TEST_F(DrumWindow, NamesAndImagesFromTheDatabase) {
     const char* name;
     bool image;
   } rows[] = {{36, "Kit Kick", true}, {38, "Kit Snare", true}, {42, "Kit Hat", true},
-              {40, "Electric Snare", false}, {20, "Note No.20", false}, {100, "Note No.100", false}};
+              {40, "No Drum Key : 40", false}, {20, "No Drum Key : 20", false}, {100, "No Drum Key : 100", false}};
   for (const auto& r : rows) {
     EXPECT_EQ(Name(frame, r.row), r.name) << r.row;
     EXPECT_EQ(Q(frame, kDrumRowImage, r.row) >= 0, r.image) << r.row;
@@ -1263,7 +1263,7 @@ TEST_F(DrumWindow, NamesAndImagesFromTheDatabase) {
   Insert(0, 10, MPEVENT_PROGRAM, 26, 0);
   Flush();
   EXPECT_EQ(Q(frame, kDrumKitProgram), 26);
-  EXPECT_EQ(Name(frame, 36), "Bass Drum 1");
+  EXPECT_EQ(Name(frame, 36), "No Drum Key : 36");
   EXPECT_EQ(Q(frame, kDrumRowImage, 36), -1);
   // A moved row keeps its name and image.
   Insert(0, 20, MPEVENT_PROGRAM, host::test::kTestDrumKit, 0);
