@@ -318,7 +318,11 @@ BOOL CPianoPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     SetSectionMode(m_sectionMode);
     return TRUE;
   }
-  return CScrlPlugPropPage::OnCommand(wParam, lParam);
+  const BOOL handled = CScrlPlugPropPage::OnCommand(wParam, lParam);
+  // A command ends the time band of the panes, but for the selection moves that extend it.
+  if (id < ID_RANGE_UP || id > ID_RANGE_RIGHT)
+    if (CScrlPlugView* view = GetMainView()) view->ClearPaneRanges();
+  return handled;
 }
 
 // ---------------------------------------------------------------- settings
