@@ -436,12 +436,9 @@ void CPianoPropPage::OnScrollMode(UINT id) {
   CScrlPlugView* view = GetMainView();
   if (!view) return;
   if (id == ID_SCROLL_OFF) {
-    if (view->GetPaneFlag()) {
-      view->SetScrollOff(0);
-      view->SetPlayScroll(m_playScroll);
-    } else {
-      view->SetScrollOff(1);
-    }
+    // Left towards the play-scroll mode it was entered from, as that mode's own command goes.
+    if (view->GetPaneFlag()) OnScrollMode(m_playScroll ? ID_PLAY_SCROLL_ON : ID_PLAY_SCROLL_OFF);
+    else view->SetScrollOff(1);
     return;
   }
   view->SetScrollOff(0);

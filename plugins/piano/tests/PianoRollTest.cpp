@@ -2925,6 +2925,30 @@ TEST_F(PianoSections, ATimeZoomGivesTheSectionThePanesNewOrigin) {
   }
 }
 
+// Scroll Off pressed again leaves towards the play-scroll mode it came from and tells the
+// control section and the conductor track what that mode's own command tells them.
+TEST_F(PianoSections, LeavingScrollOffTellsTheSectionsAsThePlayScrollCommandDoes) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  for (const UINT mode : {ID_PLAY_SCROLL_OFF, ID_PLAY_SCROLL_ON}) {
+    SCOPED_TRACE(mode);
+    Command(frame, mode);
+    const int direct = m_log->settingsCalls;
+    Command(frame, mode);
+    const int byMode = m_log->settingsCalls - direct;
+    const SectionViewSettings told = m_log->lastSettings;
+    Command(frame, ID_SCROLL_OFF);
+    ASSERT_EQ(State(frame, ID_SCROLL_OFF).second, 1);
+    const int before = m_log->settingsCalls;
+    Command(frame, ID_SCROLL_OFF);
+    EXPECT_EQ(State(frame, ID_SCROLL_OFF).second, 0);
+    EXPECT_EQ(State(frame, mode).second, 1);
+    EXPECT_EQ(m_log->settingsCalls - before, byMode);
+    EXPECT_EQ(m_log->lastSettings.mask, told.mask);
+    EXPECT_EQ(m_log->lastSettings.playScroll, told.playScroll);
+  }
+}
+
 // A time band ends, in the notes and in the control section, with the next command but the
 // selection moves that extend it, with a press of the arrow or the pencil, and when the window
 // loses its activation.
