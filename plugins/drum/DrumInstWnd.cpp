@@ -1,6 +1,7 @@
 #include "plugins/drum/DrumInstWnd.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 #include <unordered_map>
 
@@ -18,6 +19,8 @@
 #include "plugins/drum/DrumRollWnd.h"
 #include "framework/ui/VoiceListDlg.h"
 #include "framework/view/EventTransform.h"
+#include "framework/view/PaneTracker.h"
+#include "framework/view/ScrlPlugView.h"
 
 using namespace zep::drum;
 
@@ -36,8 +39,6 @@ bool SameIds(const MPOBJECTID& a, const MPOBJECTID& b, int level) {
 BEGIN_MESSAGE_MAP(CDrumInstWnd, CRollWnd)
   ON_WM_CREATE()
   ON_WM_LBUTTONDOWN()
-  ON_WM_MOUSEMOVE()
-  ON_WM_LBUTTONUP()
   ON_WM_LBUTTONDBLCLK()
   ON_WM_CONTEXTMENU()
   ON_MESSAGE(WM_DRUM_DRAIN, &CDrumInstWnd::OnDrain)
@@ -210,6 +211,8 @@ void CDrumInstWnd::Draw(CDC* pDC, const CRect& clip) {
 }
 
 void CDrumInstWnd::OnLButtonDown(UINT, CPoint point) {
+  auto* view = dynamic_cast<CScrlPlugView*>(GetParent());
+  if (view) view->ClearPaneRanges();
   const int h = RowHeight();
   const int y = point.y + m_originY;
   const int r = y < 0 ? -1 : y / h;
@@ -219,34 +222,50 @@ void CDrumInstWnd::OnLButtonDown(UINT, CPoint point) {
   m_dragOffset = r * h - point.y - m_originY;
   m_auditionNote = NoteOfRow(r);
   Audition(m_auditionNote, TRUE);
-  SetCapture();
+  CRect client;
+  GetClientRect(&client);
+  CPaneTracker tracker(this, client, CPaneTracker::kTop | CPaneTracker::kBottom, &OnRowDragScroll, &OnRowDragMove);
+  POINT end{};
+  const BOOL released = tracker.Track(point.x, point.y, &end);
+  Audition(m_auditionNote, FALSE);
+  ShowDragFocus(INT_MIN);
+  const int from = m_pressRow;
+  m_pressRow = -1;
+  if (!released || !m_moved) return;
+  const int at = end.y + m_originY;
+  // Released above the top: the first row's place.
+  MoveRow(from, at < 0 ? 0 : at / h);
 }
 
-void CDrumInstWnd::OnMouseMove(UINT, CPoint point) {
-  if (m_pressRow < 0 || GetCapture() != this) return;
-  m_moved = true;
+// The focus rectangle one row high at `top` (client pixels), the one shown before erased;
+// INT_MIN erases it only.
+void CDrumInstWnd::ShowDragFocus(int top) {
   CClientDC dc(this);
   if (!m_focus.IsRectEmpty()) dc.DrawFocusRect(&m_focus);
-  const int top = point.y + m_dragOffset;
+  m_focus.SetRectEmpty();
+  if (top == INT_MIN) return;
   m_focus = CRect(0, top, kPaneWidth, top + RowHeight());
   dc.DrawFocusRect(&m_focus);
 }
 
-void CDrumInstWnd::OnLButtonUp(UINT, CPoint point) {
-  if (m_pressRow < 0) return;
-  if (GetCapture() == this) ReleaseCapture();
-  Audition(m_auditionNote, FALSE);
-  if (!m_focus.IsRectEmpty()) {
-    CClientDC dc(this);
-    dc.DrawFocusRect(&m_focus);
-    m_focus.SetRectEmpty();
-  }
-  const int from = m_pressRow;
-  m_pressRow = -1;
-  if (!m_moved) return;
-  const int y = point.y + m_originY;
-  // Released above the top: the first row's place.
-  MoveRow(from, y < 0 ? 0 : y / RowHeight());
+int CDrumInstWnd::OnRowDragMove(CRollWnd* pane, int, int y) {
+  auto* inst = static_cast<CDrumInstWnd*>(pane);
+  inst->m_moved = true;
+  inst->ShowDragFocus(y + inst->m_dragOffset);
+  return 0;
+}
+
+int CDrumInstWnd::OnRowDragScroll(CRollWnd* pane, BYTE edges) {
+  auto* inst = static_cast<CDrumInstWnd*>(pane);
+  // The pointer has left the pane: the row is being dragged.
+  inst->m_moved = true;
+  const CRect shown = inst->m_focus;
+  inst->ShowDragFocus(INT_MIN);
+  if (auto* view = dynamic_cast<CScrlPlugView*>(inst->GetParent()))
+    view->OnScrlBarVScroll((edges & CPaneTracker::kTop) ? SB_LINEUP : SB_LINEDOWN, 0);
+  inst->UpdateWindow();
+  if (!shown.IsRectEmpty()) inst->ShowDragFocus(shown.top);
+  return edges;
 }
 
 void CDrumInstWnd::OnLButtonDblClk(UINT flags, CPoint point) {
@@ -304,14 +323,14 @@ CString CDrumInstWnd::NameOf(int note, const GUID& device, HICON* icon) {
   request.key = static_cast<DWORD>(note);
   const HRESULT hr = m_database->GetName(&request);
   CString name;
-  if (request.name) name = CString(request.name);
+  if (SUCCEEDED(hr) && request.name) name = CString(request.name);
   CoTaskMemFree(request.name);
+  // A key the database does not know keeps the text it gives for it, without a picture.
   if (FAILED(hr) || hr == DB_S_NOTFOUND) {
-    // A key the database does not know keeps the standard name.
     if (request.icon) ::DestroyIcon(request.icon);
-    return CString();
+  } else {
+    *icon = request.icon;
   }
-  *icon = request.icon;
   return name;
 }
 

@@ -107,8 +107,11 @@ class CDrumInstWnd : public CRollWnd {
   POSITION CurrentBlock() const;
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
-  afx_msg void OnMouseMove(UINT flags, CPoint point);
-  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  // The pressed row's drag: the focus rectangle follows the pointer, and the view scrolls a
+  // row at a time while the pointer is above or below the pane.
+  static int OnRowDragMove(CRollWnd* pane, int x, int y);
+  static int OnRowDragScroll(CRollWnd* pane, BYTE edges);
+  void ShowDragFocus(int top);
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
   afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
   afx_msg LRESULT OnDrain(WPARAM, LPARAM);

@@ -378,12 +378,7 @@ BOOL CCtrlPropPage::GetEvent(tagMPEVENT& record, int&) {
   DWORD_PTR item = 0;
   if (list->IsWindowEnabled() && list->GetCurSel() >= 0) item = list->GetItemData(list->GetCurSel());
   if (m_mode == 0) {
-    // A controller number without its list item is no controller.
-    if (list->GetCurSel() < 0) {
-      SayOutOfRange();
-      GetDlgItem(7002)->SetFocus();
-      return FALSE;
-    }
+    // The typed number, listed or not: the list only names controllers.
     record.kind = MPEVENT_CONTROL;
     record.bytes[0] = static_cast<BYTE>(m_number);
     record.bytes[1] = static_cast<BYTE>(m_value);

@@ -419,7 +419,7 @@ void CListVw::OnToggle(UINT id) {
     case kCmdMonitor: m_grid.m_monitor = !m_grid.m_monitor; return;
     case kCmdGridLine: m_grid.m_gridLines = !m_grid.m_gridLines; break;
     case kCmdScrollOff: m_grid.m_scrollOff = !m_grid.m_scrollOff; return;
-    case kCmdLink: m_grid.m_link = !m_grid.m_link; break;
+    case kCmdLink: m_grid.ToggleLink(); break;
     case kCmdDrumNames: m_drumNames = !m_drumNames; break;
     case kCmdTimeDisplay:
       if (doc) doc->m_timeDisplay = !doc->m_timeDisplay;

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "framework/doc/PlugApp.h"
-#include "framework/audio/WaveFile.h"
 #include "framework/ui/EditorBars.h"
 #include "framework/view/EditCmd.h"
 #include "framework/view/EventTransform.h"
@@ -1856,18 +1855,11 @@ void CListWnd::InsertAudio() {
 }
 
 BOOL CListWnd::InsertAudioFile(const CString& path) {
-  WaveFormat format{};
-  DWORD bytes = 0;
-  HANDLE file = OpenWaveFile(path, &format, &bytes);
-  if (!file || file == INVALID_HANDLE_VALUE) {
+  int64_t length = 0;
+  if (!WaveFileLength(path, &length)) {
     AfxMessageBox(Str(61728, "Unexpected file format."), MB_ICONEXCLAMATION);
     return FALSE;
   }
-  ::CloseHandle(file);
-  // The sound's length in 100-nanosecond units.
-  int64_t frames = format.channels ? bytes / format.channels : 0;
-  if (format.bitsPerSample > 8) frames /= format.bitsPerSample / 8;
-  const int64_t length = format.sampleRate ? frames * 10000000 / format.sampleRate : 0;
   const std::u16string wide = zep::ToUtf16(static_cast<LPCTSTR>(path));
   auto* text = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
   if (!text) {
@@ -2621,6 +2613,11 @@ BOOL CListWnd::ApplyEventSelection(const CSelectNotifyObj& entry) {
   CEventTransform::ClearEventRecord(e);
   MarkAllDirty();
   return TRUE;
+}
+
+void CListWnd::ToggleLink() {
+  m_link = !m_link;
+  ReloadLinkedBlocks();
 }
 
 BOOL CListWnd::ReloadLinkedBlocks() {

@@ -220,6 +220,8 @@ class CListWnd : public CDragRollWnd {
   void PlayMeasure();
   void NextMeasure();
   void SetLocation();
+  // Link on or off; turned on, the list shows the blocks the host has selected at once.
+  void ToggleLink();
 
   void Draw(CDC* pDC, const CRect& clip) override;
   CPoint GetScrollOrigin() const override { return CPoint(m_originX, m_topRow * m_rowHeight); }

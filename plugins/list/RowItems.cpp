@@ -8,6 +8,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "framework/audio/WaveFile.h"
 #include "framework/doc/EntryDatabase.h"
 #include "framework/doc/HexText.h"
 #include "framework/plugins/PluginTabDlg.h"
@@ -814,19 +815,54 @@ class CAudioRowItem : public CRowItem {
     }
     return CRowItem::GetValueText(column);
   }
+  // The path, or an offset typed as a whole number (a sign is the number's own).
+  BOOL SetValueText(int column, const char* text) override {
+    if (column == 5) {
+      const std::u16string wide = zep::ToUtf16(text ? text : "");
+      auto* path = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
+      if (!path) return FALSE;
+      std::copy(wide.begin(), wide.end(), path);
+      path[wide.size()] = 0;
+      if (m_record.path) CoTaskMemFree(m_record.path);
+      m_record.path = path;
+      return TRUE;
+    }
+    if (column == 6 || column == 7) return StepValue(column, text ? atoll(text) : 0, false);
+    return CRowItem::SetValueText(column, text);
+  }
+  // The start stays between 0 and the end, the end between the start and the sound's length.
   BOOL StepValue(int column, int64_t amount, bool relative) override {
     if (column < 5) return CRowItem::StepValue(column, amount, relative);
-    if (column != 6) return FALSE;
+    if (column != 6 && column != 7) return FALSE;
     int64_t start = 0, end = 0;
     memcpy(&start, &m_record.region[0], sizeof start);
     memcpy(&end, &m_record.region[2], sizeof end);
-    start = std::max<int64_t>(0, std::min(relative ? start + amount : amount, end));
-    memcpy(&m_record.region[0], &start, sizeof start);
+    if (column == 6) {
+      start = std::max<int64_t>(0, std::min(relative ? start + amount : amount, end));
+      memcpy(&m_record.region[0], &start, sizeof start);
+      return TRUE;
+    }
+    int64_t length = 0;
+    if (!m_record.path || !WaveFileLength(zep::FromUtf16(std::u16string(m_record.path)).c_str(), &length)) return FALSE;
+    end = std::min(std::max(relative ? end + amount : amount, start), length);
+    memcpy(&m_record.region[2], &end, sizeof end);
     return TRUE;
   }
 };
 
 }  // namespace
+
+bool WaveFileLength(const char* path, int64_t* length) {
+  WaveFormat format{};
+  DWORD bytes = 0;
+  HANDLE file = OpenWaveFile(path, &format, &bytes);
+  if (!file || file == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(file);
+  int64_t frames = format.channels ? bytes / format.channels : 0;
+  if (format.bitsPerSample > 8) frames /= format.bitsPerSample / 8;
+  *length = format.sampleRate ? frames * 10000000 / format.sampleRate : 0;
+  return true;
+}
 
 ParsedAmount ParseRelative(const char* text) {
   if (!text) return {0, false};

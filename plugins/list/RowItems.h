@@ -52,6 +52,8 @@ bool StepMetaData(const std::vector<BYTE>& data, int64_t amount, std::vector<BYT
 // is given, its type's name, in the ANSI code page. False without the component or when it
 // cannot format the event.
 bool ZWMetaTexts(CListDoc* doc, const tagMPEVENT& record, CString* value, CString* type);
+// The length of the sound of a WAVE file in 100-nanosecond units; false when it cannot be read.
+bool WaveFileLength(const char* path, int64_t* length);
 // True for a note carrying trailing exclusive data.
 bool HoldsTrailingNote(const tagMPEVENT& record);
 

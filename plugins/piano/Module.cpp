@@ -109,6 +109,7 @@ ZEP_EXPORT BOOL ZepPianoFacts(HWND host, PianoFacts* out) {
   out->reads = notes->Reads();
   out->changed = notes->LastChanged();
   out->drawWalk = notes->DrawWalk();
+  out->rangeLeft = notes->m_range.left;
   return TRUE;
 }
 

@@ -96,6 +96,8 @@ class CPianoArrowTool : public CArrowTool {
 
  protected:
   void Press(UINT flags, int x, int y, bool captureFirst) {
+    // A press ends the time band of the view's panes first.
+    if (auto* view = dynamic_cast<CScrlPlugView*>(m_roll->GetParent())) view->ClearPaneRanges();
     std::unique_ptr<CRollHit> hit(PressHit(flags, x, y));
     auto* piano = dynamic_cast<CPianoHit*>(hit.get());
     if (!piano) {

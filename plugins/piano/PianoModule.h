@@ -28,6 +28,8 @@ struct PianoFacts {
   RECT changed;
   // How many notes the pane's last drawing walked, over every shown block.
   int drawWalk;
+  // The left edge of the pane's time band, -1 without one.
+  int rangeLeft;
 };
 using PianoWindowsFn = BOOL (*)(HWND host, PianoWindows* out);
 using PianoFactsFn = BOOL (*)(HWND host, PianoFacts* out);

@@ -223,6 +223,7 @@ void CPianoPropPage::OnActivate(UINT state, CWnd* other, BOOL minimized) {
     if (CNoteRollWnd* notes = Notes()) {
       notes->ShowCaret(FALSE);
       if (state != WA_INACTIVE) notes->ShowCaret(TRUE);
+      else if (CScrlPlugView* view = GetMainView()) view->ClearPaneRanges();
     }
   if (!m_paletteBar.m_hWnd || !m_paletteBar.IsFloating() || !PaletteFollowsFrame()) return;
   CFrameWnd* holder = m_paletteBar.GetParentFrame();

@@ -318,7 +318,11 @@ BOOL CPianoPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     SetSectionMode(m_sectionMode);
     return TRUE;
   }
-  return CScrlPlugPropPage::OnCommand(wParam, lParam);
+  const BOOL handled = CScrlPlugPropPage::OnCommand(wParam, lParam);
+  // A command ends the time band of the panes, but for the selection moves that extend it.
+  if (id < ID_RANGE_UP || id > ID_RANGE_RIGHT)
+    if (CScrlPlugView* view = GetMainView()) view->ClearPaneRanges();
+  return handled;
 }
 
 // ---------------------------------------------------------------- settings
@@ -432,12 +436,9 @@ void CPianoPropPage::OnScrollMode(UINT id) {
   CScrlPlugView* view = GetMainView();
   if (!view) return;
   if (id == ID_SCROLL_OFF) {
-    if (view->GetPaneFlag()) {
-      view->SetScrollOff(0);
-      view->SetPlayScroll(m_playScroll);
-    } else {
-      view->SetScrollOff(1);
-    }
+    // Left towards the play-scroll mode it was entered from, as that mode's own command goes.
+    if (view->GetPaneFlag()) OnScrollMode(m_playScroll ? ID_PLAY_SCROLL_ON : ID_PLAY_SCROLL_OFF);
+    else view->SetScrollOff(1);
     return;
   }
   view->SetScrollOff(0);

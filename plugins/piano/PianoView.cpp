@@ -389,6 +389,7 @@ void CPianoView::OnActivateView(BOOL activate, CView* activeView, CView* deactiv
     if (!activate) Notes()->ShowCaret(FALSE);
     else if (frame && frame->m_cursorShown) Notes()->ShowCaret(TRUE);
   }
+  if (!activate) ClearPaneRanges();
   CScrlPlugView::OnActivateView(activate, activeView, deactiveView);
 }
 

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/doc/PlugModule.h"
@@ -588,29 +590,73 @@ TEST_F(DrumWindow, RowsDraggedWithTheMouseAndTheirAudition) {
   ASSERT_NE(frame, nullptr);
   const HWND pane = Wnds(frame).instruments;
   const int h = Q(frame, kDrumRowHeight);
+  // The drag goes as the mouse goes: the pointer where it is let go, the moves and the release
+  // queued before the press.
+  const auto pointerTo = [&](POINT p) {
+    ::ClientToScreen(pane, &p);
+    ::SetCursorPos(p.x, p.y);
+  };
+  // Rows in view, from the first one shown: dragged down three rows, up two, and onto itself.
   const struct {
     const char* what;
-    int from, toRow, note, at;
+    int from, toRow, at;  // rows after the first one in view
   } cases[] = {
-      {"down onto row 8", 5, 8, 5, 7},
-      {"below the last row", 5, 200, 5, 126},
-      {"above the top", 5, -4, 5, 0},
-      {"onto its own row", 9, 9, 9, 9},
+      {"down three rows", 2, 5, 4},
+      {"up two rows", 5, 3, 3},
+      {"onto its own row", 4, 4, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Q(frame, kDrumResetLayout, 0);
     Q(frame, kDrumShowLayout, 0);
-    // The rows in view: scrolled to the top.
     const int origin = Q(frame, kDrumOriginY);
-    const POINT press{40, c.from * h - origin + h / 2};
-    const POINT release{40, c.toRow * h - origin + h / 2};
+    const int top = (origin + h - 1) / h;
+    const POINT press{40, (top + c.from) * h - origin + h / 2};
+    const POINT release{40, (top + c.toRow) * h - origin + h / 2};
+    pointerTo(release);
+    ::PostMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(release.x, (press.y + release.y) / 2));
+    ::PostMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(release.x, release.y));
+    ::PostMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(release.x, release.y));
     ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
-    ::SendMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(release.x, (press.y + release.y) / 2));
-    ::SendMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(release.x, release.y));
-    ::SendMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(release.x, release.y));
+    EXPECT_EQ(Q(frame, kDrumRowOfNote, top + c.from), top + c.at);
+  }
+  // The places of the rows dropped beyond the first or the last row.
+  const struct {
+    const char* what;
+    int from, toRow, note, at;
+  } edges[] = {
+      {"below the last row", 5, 200, 5, 126},
+      {"above the top", 5, -4, 5, 0},
+  };
+  for (const auto& c : edges) {
+    SCOPED_TRACE(c.what);
+    Q(frame, kDrumResetLayout, 0);
+    Q(frame, kDrumShowLayout, 0);
+    Q(frame, kDrumMoveRow, c.from, c.toRow);
     EXPECT_EQ(Q(frame, kDrumRowOfNote, c.note), c.at);
   }
+  // Held below the pane, the pointer scrolls the rows a row at a time until the button comes up;
+  // the row lands where the pointer then is among the scrolled rows.
+  Q(frame, kDrumResetLayout, 0);
+  Q(frame, kDrumShowLayout, 0);
+  RECT client{};
+  ::GetClientRect(pane, &client);
+  const int origin = Q(frame, kDrumOriginY);
+  const int top = (origin + h - 1) / h;
+  const POINT press{40, (top + 2) * h - origin + h / 2}, below{40, client.bottom + 10};
+  pointerTo(below);
+  ::PostMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(below.x, below.y));
+  ::PostMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(below.x, below.y));
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    ::PostMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(below.x, below.y));
+  });
+  ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+  release.join();
+  const int scrolled = Q(frame, kDrumOriginY);
+  EXPECT_GE(scrolled - origin, 2 * h) << "a row a tick";
+  const int want = std::min(126, (below.y + scrolled) / h - 1);
+  EXPECT_EQ(Q(frame, kDrumRowOfNote, top + 2), want);
 }
 
 TEST_F(DrumWindow, HitsAreCirclesByVelocityInTheirRows) {
@@ -1238,8 +1284,8 @@ TEST_F(DrumWindow, ChangeDrumKitNamesTheRowsForTheDisplayOnly) {
   EXPECT_EQ(undo, "") << "no edit of the song";
 }
 
-// With the test database registered: its names and icons for the keys it knows on its kit, the
-// standard names where it answers that it knows none, and no request on an unknown kit.
+// With the test database registered: its names and icons for the keys it knows on its kit, its
+// text without a picture where it answers that it knows none, and no request on an unknown kit.
 TEST_F(DrumWindow, NamesAndImagesFromTheDatabase) {
   const std::string module = fwtest::BinDir() + "/testmodules/hosttestplugins.so";
   ASSERT_EQ(com::RegisterServer(host::test::CLSID_TestDatabase, "Test database", "Both", module.c_str()), S_OK);
@@ -1254,7 +1300,7 @@ TEST_F(DrumWindow, NamesAndImagesFromTheDatabase) {
     const char* name;
     bool image;
   } rows[] = {{36, "Kit Kick", true}, {38, "Kit Snare", true}, {42, "Kit Hat", true},
-              {40, "Electric Snare", false}, {20, "Note No.20", false}, {100, "Note No.100", false}};
+              {40, "No Drum Key : 40", false}, {20, "No Drum Key : 20", false}, {100, "No Drum Key : 100", false}};
   for (const auto& r : rows) {
     EXPECT_EQ(Name(frame, r.row), r.name) << r.row;
     EXPECT_EQ(Q(frame, kDrumRowImage, r.row) >= 0, r.image) << r.row;
@@ -1263,7 +1309,7 @@ TEST_F(DrumWindow, NamesAndImagesFromTheDatabase) {
   Insert(0, 10, MPEVENT_PROGRAM, 26, 0);
   Flush();
   EXPECT_EQ(Q(frame, kDrumKitProgram), 26);
-  EXPECT_EQ(Name(frame, 36), "Bass Drum 1");
+  EXPECT_EQ(Name(frame, 36), "No Drum Key : 36");
   EXPECT_EQ(Q(frame, kDrumRowImage, 36), -1);
   // A moved row keeps its name and image.
   Insert(0, 20, MPEVENT_PROGRAM, host::test::kTestDrumKit, 0);
@@ -1283,9 +1329,13 @@ TEST_F(DrumWindow, ARowClickPlaysItsKeyOnTheTracksChannel) {
   const int row = 33;
   const POINT at = RowPoint(frame, row);
   const HWND pane = Wnds(frame).instruments;
+  // The button held while the row's drag follows the mouse, then let go.
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::PostMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  });
   ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-  out.Heard(1);
-  ::SendMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  release.join();
   const std::vector<std::vector<BYTE>> heard = out.Heard(2);
   out.Release();
   ASSERT_EQ(heard.size(), 2u);

@@ -1906,7 +1906,7 @@ TEST_F(ListInsertSheet, RefusedValuesInsertNothingAndSayWhy) {
     std::vector<std::pair<int, std::string>> texts;
   };
   const Case cases[] = {
-      {"controller without a list item", 32801, {{7002, "200"}}},
+      {"controller above 127", 32801, {{7002, "200"}}},
       {"program above 128", 32803, {{7000, "129"}}},
       {"velocity 0", 32800, {{7001, "0"}}},
       {"pitch bend below the range", 32802, {{7000, "-9000"}}},
@@ -2759,6 +2759,9 @@ TEST_F(ListWithEntryBank, TheControllerPagesListTheDatabasesControllers) {
   const Case cases[] = {
       {"control change typed by number", 32801, {"Main Volume", "Brightness"}, -1, {{7002, "74"}, {7000, "5"}},
        MPEVENT_CONTROL, {74, 5, 0, 0}},
+      // A controller the database does not name is a controller all the same.
+      {"control change typed and not listed", 32801, {"Main Volume", "Brightness"}, -1, {{7002, "10"}, {7000, "5"}},
+       MPEVENT_CONTROL, {10, 5, 0, 0}},
       {"control change picked", 32801, {"Main Volume", "Brightness"}, 0, {{7000, "6"}}, MPEVENT_CONTROL, {7, 6, 0, 0}},
       // Only the fine tuning takes a data entry LSB.
       {"RPN without its LSB", 32809, {"Bend Range", "Fine Tuning"}, 0, {{7000, "12"}, {7001, "9"}}, MPEVENT_RPN,

@@ -521,7 +521,7 @@ TEST_F(ListRefresh, DeletingTheLastRowSelectsTheRowBeforeItOfItsBlockOnly) {
   }
 }
 
-// With Link on, the list shows the blocks the track window selects.
+// With Link on, the list shows the blocks the track window selects, from the moment it is turned on.
 TEST_F(ListRefresh, WithLinkOnTheListFollowsTheBlockSelection) {
   if (!Load()) return;
   const HWND frame = OpenOn({{m_track, m_block}});
@@ -532,7 +532,11 @@ TEST_F(ListRefresh, WithLinkOnTheListFollowsTheBlockSelection) {
   ASSERT_EQ(m_doc->Select(2, 0, 0x80000006u, &ids), S_OK);
   Deliver();
   EXPECT_EQ(Brief(frame), kThreeNotes);
+  // Turned on, Link shows the blocks selected while it was off: both.
   Command(m_list, frame, list::kCmdLink);
+  RunPasses(frame);
+  EXPECT_EQ(Brief(frame), (std::vector<std::string>{kThreeNotes[0], "0001.01.000 Note C4 [72] 50", kThreeNotes[1],
+                                                    kThreeNotes[2]}));
   ASSERT_EQ(m_doc->Select(2, 0, 6, nullptr), S_OK);
   ASSERT_EQ(m_doc->Select(2, 0, 0x80000006u, &ids), S_OK);
   Hints();

@@ -6,14 +6,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/audio/WaveFile.h"
 #include "plugins/list/ListIds.h"
 #include "plugins/list/ListVariant.h"
 #include "plugins/list/RowItems.h"
 #include "platform/com/Com.h"
+#include "platform/win32/CodePage.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -280,6 +286,79 @@ TEST(RowItemText, ANoteWithTrailingDataEditsTheNoteInsideIt) {
   EXPECT_EQ(gate, 960u);
   DataEvent plain(MPEVENT_SEQDATA, {0x43, 0x7B});
   EXPECT_EQ(MakeRowItemFor(nullptr, plain.record, nullptr)->GetValueText(6).str(), "43 7B ");
+}
+
+// An audio event's path and offsets: the start stays between 0 and the end, the end between the
+// start and the length of the sound (one second here), and an end is not moved at all while its
+// file cannot be read. Typed offsets are whole numbers, a minus sign included.
+TEST(RowItemText, AudioOffsetsStayInsideTheirSound) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("rowitem_audio_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string wave = (dir / "second.wav").string();
+  {
+    const WaveFormat format = MakeWaveFormat(WAVE_FORMAT_PCM, 1, 44100, 16);
+    BYTE header[44];
+    BuildWaveHeader(header, format, 88200);
+    std::ofstream out(wave, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    out.write(std::string(88200, '\0').data(), 88200);
+  }
+  constexpr int64_t kSecond = 10000000;
+  enum Op { kType, kStep, kSet };
+  struct Case {
+    const char* file;
+    int column;
+    Op op;
+    const char* typed;
+    int64_t amount;
+    bool taken;
+    int64_t start, end;  // afterwards, from 1000 and 5000000
+  };
+  const Case cases[] = {
+      {"second.wav", 6, kStep, "", 6000000, true, 5000000, 5000000},
+      {"second.wav", 6, kStep, "", -2000, true, 0, 5000000},
+      {"second.wav", 6, kType, "-5", 0, true, 0, 5000000},
+      {"second.wav", 6, kType, "+5", 0, true, 5, 5000000},
+      {"second.wav", 6, kType, "3000", 0, true, 3000, 5000000},
+      {"second.wav", 7, kStep, "", 6000000, true, 1000, kSecond},
+      {"second.wav", 7, kSet, "", kSecond + 1, true, 1000, kSecond},
+      {"second.wav", 7, kStep, "", -5000000, true, 1000, 1000},
+      {"second.wav", 7, kType, "-1", 0, true, 1000, 1000},
+      {"second.wav", 7, kType, "2500000", 0, true, 1000, 2500000},
+      {"missing.wav", 7, kStep, "", 1, false, 1000, 5000000},
+      {"missing.wav", 6, kStep, "", 1, true, 1001, 5000000},
+  };
+  for (const Case& c : cases) {
+    const std::u16string path = zep::ToUtf16((dir / c.file).string());
+    std::u16string own = path;
+    tagMPEVENT e{};
+    e.kind = MPEVENT_AUDIO;
+    e.path = own.data();
+    const int64_t start = 1000, end = 5000000;
+    memcpy(&e.region[0], &start, sizeof start);
+    memcpy(&e.region[2], &end, sizeof end);
+    auto item = MakeRowItemFor(nullptr, e, nullptr);
+    ASSERT_NE(item, nullptr);
+    BOOL taken = FALSE;
+    if (c.op == kType) taken = item->SetValueText(c.column, c.typed);
+    else taken = item->StepValue(c.column, c.amount, c.op == kStep);
+    const std::string what = std::string(c.file) + " column " + std::to_string(c.column) + " " + c.typed + " " +
+                             std::to_string(c.amount);
+    EXPECT_EQ(taken != FALSE, c.taken) << what;
+    EXPECT_EQ(item->GetValueText(6).str(), std::to_string(c.start)) << what;
+    EXPECT_EQ(item->GetValueText(7).str(), std::to_string(c.end)) << what;
+  }
+  // The path is typed whole.
+  std::u16string own = zep::ToUtf16(wave);
+  tagMPEVENT e{};
+  e.kind = MPEVENT_AUDIO;
+  e.path = own.data();
+  auto item = MakeRowItemFor(nullptr, e, nullptr);
+  EXPECT_EQ(item->GetEditMode(5), 1);
+  const std::string other = (dir / "other take.wav").string();
+  EXPECT_TRUE(item->SetValueText(5, other.c_str()));
+  EXPECT_EQ(item->GetValueText(5).str(), other);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2925,6 +2925,75 @@ TEST_F(PianoSections, ATimeZoomGivesTheSectionThePanesNewOrigin) {
   }
 }
 
+// Scroll Off pressed again leaves towards the play-scroll mode it came from and tells the
+// control section and the conductor track what that mode's own command tells them.
+TEST_F(PianoSections, LeavingScrollOffTellsTheSectionsAsThePlayScrollCommandDoes) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  for (const UINT mode : {ID_PLAY_SCROLL_OFF, ID_PLAY_SCROLL_ON}) {
+    SCOPED_TRACE(mode);
+    Command(frame, mode);
+    const int direct = m_log->settingsCalls;
+    Command(frame, mode);
+    const int byMode = m_log->settingsCalls - direct;
+    const SectionViewSettings told = m_log->lastSettings;
+    Command(frame, ID_SCROLL_OFF);
+    ASSERT_EQ(State(frame, ID_SCROLL_OFF).second, 1);
+    const int before = m_log->settingsCalls;
+    Command(frame, ID_SCROLL_OFF);
+    EXPECT_EQ(State(frame, ID_SCROLL_OFF).second, 0);
+    EXPECT_EQ(State(frame, mode).second, 1);
+    EXPECT_EQ(m_log->settingsCalls - before, byMode);
+    EXPECT_EQ(m_log->lastSettings.mask, told.mask);
+    EXPECT_EQ(m_log->lastSettings.playScroll, told.playScroll);
+  }
+}
+
+// A time band ends, in the notes and in the control section, with the next command but the
+// selection moves that extend it, with a press of the arrow or the pencil, and when the window
+// loses its activation.
+TEST_F(PianoSections, TheTimeBandEndsWithTheNextCommandPressOrDeactivation) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoWindows w = PianoWnds(frame);
+  const auto band = [&] {
+    const int from = m_timeToX(frame, 960) + 1, to = m_timeToX(frame, 1920) + 1;
+    ::SendMessage(w.view, WM_VIEW_INVALIDATERANGE, 0, MAKELONG(from, 0));
+    ::SendMessage(w.view, WM_VIEW_INVALIDATERANGE, 1, MAKELONG(to, 0));
+    ::SendMessage(w.view, WM_VIEW_INVALIDATERANGE, 2, MAKELONG(to, 0));
+    Settle();
+    m_log->rangeC = -1;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    bool ends;
+  } cases[] = {
+      {"a zoom", [&] { Command(frame, ID_ZOOM_H_IN); }, true},
+      {"a cursor move", [&] { Command(frame, ID_CURSOR_DOWN); }, true},
+      {"a selection move", [&] { Command(frame, ID_RANGE_RIGHT); }, false},
+      {"an arrow press on empty space",
+       [&] {
+         Command(frame, ID_TOOL_ARROW);
+         band();
+         const POINT at = At(frame, 3000, 100);
+         ::PostMessage(w.notePane, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+         ::SendMessage(w.notePane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+       },
+       true},
+      {"the window's deactivation", [&] { ::SendMessage(w.page, WM_ACTIVATE, WA_INACTIVE, 0); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    band();
+    ASSERT_GE(Facts(frame).rangeLeft, 0);
+    c.act();
+    Settle();
+    EXPECT_EQ(Facts(frame).rangeLeft < 0, c.ends);
+    EXPECT_EQ(m_log->rangeC == 3, c.ends) << "the control section told " << m_log->rangeC;
+  }
+}
+
 // The View menu lists the conductor-track rows below the control sections' items; each row it
 // names shows above the notes (the notes move down by its height) and hides again. The Insert
 // menu opens the section's edit pages.
