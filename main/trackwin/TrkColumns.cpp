@@ -8,6 +8,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "framework/ui/TimeEdit.h"
 #include "framework/ui/VoiceListDlg.h"
 #include "interfaces/Database.h"
 #include "interfaces/TrackWindowHost.h"
@@ -26,7 +27,7 @@
 #include "platform/win32/CodePage.h"
 
 namespace {
-CEdit* g_editor = nullptr;
+CFontEdit* g_editor = nullptr;
 CTrkSpinButton* g_spin = nullptr;
 
 void Frame3d(CDC* dc, const CRect& r, COLORREF topLeft, COLORREF bottomRight) {
@@ -130,6 +131,8 @@ BOOL CTrkColumn::OnClick(CWnd* wnd, int x, int y, TrackData* data) {
 
 CEdit* CTrkColumn::InPlaceEditor() { return g_editor; }
 
+bool CTrkColumn::InPlaceEditCancelled() { return g_editor && g_editor->m_lastKey == VK_ESCAPE; }
+
 CSpinButtonCtrl* CTrkColumn::InPlaceSpin() { return g_spin; }
 
 void CTrkColumn::EndInPlaceEdit() {
@@ -161,15 +164,14 @@ BOOL CTrkSpinButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, L
 BOOL CTrkColumn::BeginEdit(CWnd* parent, const CRect& cell, const TrackData& data, UINT id, CFont* font) {
   EndInPlaceEdit();
   if (!EditsText() || !parent) return FALSE;
-  auto* editor = new CEdit;
-  if (!editor->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, cell, parent, id)) {
+  // Enter, Escape and the up and down arrows end the edit: the focus goes back to the pane.
+  auto* editor = new CFontEdit;
+  if (!CreateEditWithFont(editor, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, cell, parent, id, font)) {
     delete editor;
     return FALSE;
   }
-  if (font) editor->SetFont(font);
   editor->SetWindowText(GetText(data).c_str());
   editor->SetSel(0, -1);
-  editor->SetFocus();
   g_editor = editor;
   // The arrows sit at the cell's right; an edit goes on without them when they cannot be made.
   SpinRange range;

@@ -80,6 +80,8 @@ class CTrkColumn {
   BOOL EndEdit(TrackData* data, bool cancelled);
   static void EndInPlaceEdit();
   static CEdit* InPlaceEditor();
+  // Whether the open editor was left with Escape: its text is then not taken.
+  static bool InPlaceEditCancelled();
   // The spin arrows beside the in-place editor of a column that steps its value; null otherwise.
   static CSpinButtonCtrl* InPlaceSpin();
   // Whether an edit of the record gets spin arrows: their range, position and added styles.

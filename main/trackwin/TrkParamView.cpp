@@ -1077,10 +1077,11 @@ BOOL CTrkInfoPane::FinishEdit() {
   }
   CEdit* editor = CTrkColumn::InPlaceEditor();
   if (!editor) return FALSE;
+  const bool cancelled = CTrkColumn::InPlaceEditCancelled();
   CString text;
   editor->GetWindowText(text);
   CTrkColumn::EndInPlaceEdit();
-  if (!column->ApplyText(text.str(), &data)) return FALSE;
+  if (cancelled || !column->ApplyText(text.str(), &data)) return FALSE;
   song->SetTrackData(track, &data, TRUE);
   m_view->InvalidateAll();
   return TRUE;
@@ -1313,7 +1314,7 @@ LRESULT CTrkParamView::OnFinishEdit(WPARAM, LPARAM) {
     spin->GetWindowRect(&arrows);
     if (arrows.PtInRect(cursor)) return 0;
   }
-  if (m_cells) m_cells->FinishEdit(false);
+  if (m_cells) m_cells->FinishEdit(CTrkColumn::InPlaceEditCancelled());
   return 0;
 }
 

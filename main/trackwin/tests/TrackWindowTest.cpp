@@ -1730,6 +1730,49 @@ TEST_F(TrackWindowTest, TheInformationPanesNameIsEditedInPlace) {
   EXPECT_EQ(data.name, "Fretless");
 }
 
+// Enter and the arrows end a field's edit with its text, Escape without it, in the cells and on
+// the information pane alike; the editor goes either way.
+TEST_F(TrackWindowTest, TheKeysThatEndAFieldsEditKeepOrDropItsText) {
+  CTrkInfoPane* info = params->InfoPane();
+  ASSERT_NE(info, nullptr);
+  const auto& columns = params->CellPane()->Columns();
+  int name = -1;
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i]->Title() == "Name") name = static_cast<int>(i);
+  ASSERT_GE(name, 0);
+  struct Case {
+    bool infoPane;
+    UINT key;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {false, VK_RETURN, "Fretless"}, {false, VK_ESCAPE, "Bass"}, {false, VK_DOWN, "Fretless"},
+      {true, VK_RETURN, "Fretless"},  {true, VK_ESCAPE, "Bass"},  {true, VK_UP, "Fretless"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.key) + (c.infoPane ? " on the information pane" : " in a cell"));
+    {
+      CSongEdit edit(song, 1, "");
+      TrackData data;
+      ASSERT_TRUE(song->GetTrackData(TrackAt(2), &data));
+      data.name = "Bass";
+      song->SetTrackData(TrackAt(2), &data, TRUE);
+      song->SetCurrentTrack(TrackAt(2));
+    }
+    if (c.infoPane)
+      info->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(40, 90));
+    else
+      params->CellPane()->ClickCell(name, 1, 1, CPoint(0, 0));
+    CEdit* editor = CTrkColumn::InPlaceEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->SetWindowText("Fretless");
+    editor->SendMessage(WM_KEYDOWN, c.key, 0);
+    AfxPumpPending();
+    EXPECT_EQ(CTrkColumn::InPlaceEditor(), nullptr);
+    EXPECT_EQ(song->Tracks().GetAt(TrackAt(2))->m_data.name, c.kept);
+  }
+}
+
 // One click on a text field opens its editor at once; a click on the next field keeps what was
 // typed into the first before that field's editor opens, and the first one's loss of the focus
 // does not end the second's.
