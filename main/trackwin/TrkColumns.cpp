@@ -1,5 +1,6 @@
 #include "main/trackwin/TrkColumns.h"
 #include "main/trackwin/ResBitmap.h"
+#include "main/trackwin/TrkParamView.h"
 
 #include <algorithm>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "main/song/PortMap.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Edit.h"
+#include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/Wnd.h"
 #include "platform/com/Com.h"
@@ -366,8 +368,24 @@ BOOL CTrkToneGenColumn::ApplyChoice(UINT id, TrackData* data) {
     }
   }
   if (store) store->SaveToneMaps();
+  // Another set-up file names the model's voices otherwise: the track's voice is asked again.
+  if (setupFile && m_song) {
+    CSongEdit read(m_song, 0);
+    if (read.IsOpen())
+      if (CTrkParamView* view = MainParamView()) view->ShowTrackInInformation(m_song->GetCurrentTrack());
+  }
   // The track record stays as it is.
   return FALSE;
+}
+
+CTrkParamView* CTrkToneGenColumn::MainParamView() {
+  // The main window's views lie in its splitter, the track-parameter view its first pane.
+  CWnd* wnd = AfxGetMainWnd();
+  for (int depth = 0; wnd && depth < 3; ++depth) {
+    if (auto* view = dynamic_cast<CTrkParamView*>(wnd)) return view;
+    wnd = wnd->GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE);
+  }
+  return nullptr;
 }
 
 // ---- Port ----

@@ -407,6 +407,8 @@ class CSystemStore;
 // output port, not to the track: a choice writes the port's channel records in the program's
 // port map and tone maps, brings every open song's ports up to date and saves the tone maps;
 // the track record never changes.
+class CTrkParamView;
+
 class CTrkToneGenColumn : public CTrkColumn {
  public:
   inline static constexpr UINT kNoModel = 0xFFFF;
@@ -439,6 +441,8 @@ class CTrkToneGenColumn : public CTrkColumn {
   CSystemStore* Store() const;
   // With m_followApp, the program's models again (and their set-up files, for a menu).
   void FollowApp(bool withFiles) const;
+  // The track-parameter view of the main window; null without one.
+  static CTrkParamView* MainParamView();
   // The file items of the last menu: the model (index into m_models) and the file's name.
   mutable std::vector<std::pair<size_t, std::string>> m_fileItems;
 };
