@@ -1134,6 +1134,7 @@ std::vector<ColumnMenuItem> CTrkInsertColumn::ClickMenu(const TrackData& data) c
     items.push_back({kEdit, "Edit", false, t != nullptr});
     items.push_back({kClose, "Close", false, t && t->m_info.window});
   }
+  items.emplace_back();  // a separator before the plug-ins
   auto plugins = PluginItems(*registry, t ? t->GetName().str() : std::string(), &m_itemIndexes);
   items.insert(items.end(), plugins.begin(), plugins.end());
   return items;

@@ -2,7 +2,9 @@
 // conversion and resizing, each undone to the song's stored bytes.
 #include <gtest/gtest.h>
 
+#include "main/host/PluginEnumrater.h"
 #include "main/host/PluginTable.h"
+#include "main/song/BrevanoDoc.h"
 #include "main/trackwin/BlockCommands.h"
 #include "main/trackwin/TrkColumns.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
@@ -213,6 +215,38 @@ TEST(TrkInsertColumn, ItemsKeepTheirRegistryIndexes) {
   EXPECT_EQ(items[1].text, "Echo");
   EXPECT_TRUE(items[1].checked);
   EXPECT_EQ(indexes, (std::vector<DWORD>{1, 3}));
+}
+
+// An empty slot's menu: Remove, Edit and Close grayed, then a separator, then the MIDI plug-ins;
+// without the flag only Remove comes before the separator.
+TEST(TrkInsertColumn, AnEmptySlotsMenuGraysItsCommandsAboveTheSeparator) {
+  CPluginEnumrater registry;
+  auto* arp = new CPluginTable;
+  arp->m_info.name = "Arp";
+  arp->m_info.type = 0x141;
+  registry.AddTail(arp);
+  CPluginEnumrater* const program = GetPluginRegistry();
+  SetPluginRegistry(&registry);
+  CBrevanoDoc song;
+  TrackData midi;
+  midi.type = TRACK_MIDI;
+  const struct {
+    bool menuFlag;
+    std::vector<std::string> texts;
+  } cases[] = {{true, {"Remove", "Edit", "Close", "", "Arp"}}, {false, {"Remove", "", "Arp"}}};
+  for (const auto& c : cases) {
+    CTrkInsertColumn column(79, 1, nullptr, c.menuFlag);
+    column.m_song = &song;
+    const auto items = column.ClickMenu(midi);
+    std::vector<std::string> texts;
+    for (const auto& item : items) texts.push_back(item.text);
+    EXPECT_EQ(texts, c.texts);
+    for (size_t k = 0; k + 2 < items.size(); ++k) EXPECT_FALSE(items[k].enabled) << items[k].text;
+    if (items.size() < 2) continue;  // the texts above failed; the registry is put back below
+    EXPECT_EQ(items[items.size() - 2].id, 0u);
+    EXPECT_TRUE(items.back().enabled);
+  }
+  SetPluginRegistry(program);
 }
 
 }  // namespace
