@@ -1158,6 +1158,13 @@ BOOL CTrkInsertColumn::ApplyChoice(UINT id, TrackData*) {
   return FALSE;
 }
 
+BOOL CTrkInsertColumn::BeginEdit(CWnd*, const CRect&, const TrackData&, UINT, CFont*) {
+  EndInPlaceEdit();
+  CPluginManager* manager = Manager();
+  if (POSITION instance = manager ? SlotInstance() : nullptr) manager->ShowPlugin(instance);
+  return FALSE;
+}
+
 // ---- Column sets ----
 
 std::vector<std::unique_ptr<CTrkColumn>> MakeDefaultColumns(CBrevanoDoc* song) {

@@ -75,8 +75,8 @@ class CTrkColumn {
   virtual bool IsOn(const TrackData& data) const { (void)data; return false; }
 
   // The one in-place editor of the program: opened over a cell, ended by the next open, by
-  // EndEdit or by EndInPlaceEdit.
-  BOOL BeginEdit(CWnd* parent, const CRect& cell, const TrackData& data, UINT id, CFont* font);
+  // EndEdit or by EndInPlaceEdit. A column without text may act otherwise (and answer FALSE).
+  virtual BOOL BeginEdit(CWnd* parent, const CRect& cell, const TrackData& data, UINT id, CFont* font);
   BOOL EndEdit(TrackData* data, bool cancelled);
   static void EndInPlaceEdit();
   static CEdit* InPlaceEditor();
@@ -461,6 +461,8 @@ class CTrkInsertColumn : public CTrkColumn {
   std::vector<ColumnMenuItem> ClickMenu(const TrackData& data) const override;
   // Acts on the manager; the track record never changes.
   BOOL ApplyChoice(UINT id, TrackData* data) override;
+  // Opens the slot's plug-in window, or brings it to the front; no editor.
+  BOOL BeginEdit(CWnd* parent, const CRect& cell, const TrackData& data, UINT id, CFont* font) override;
   // The menu items of the registry's MIDI plug-ins and, item by item, the registry index each
   // opens (the items count only the plug-ins shown, the indexes every entry of the registry).
   static std::vector<ColumnMenuItem> PluginItems(const CPluginList& registry, const std::string& current,
