@@ -59,6 +59,11 @@ BOOL ForEveryTrack(CBrevanoDoc* song, bool headOnly, const std::function<void(Tr
 }
 }  // namespace
 
+std::string ColumnString(UINT id, const char* standIn) {
+  CString text;
+  return text.LoadString(id) ? text.str() : std::string(standIn);
+}
+
 void CTrkColumn::DrawFrame(CDC* dc, CRect& cell, int flags) const {
   dc->MoveTo(cell.left, cell.bottom - 1);
   dc->LineTo(cell.right, cell.bottom - 1);
@@ -1027,9 +1032,7 @@ BOOL CTrkVoiceColumn::OnClick(CWnd* wnd, int, int, TrackData* data) {
   ToneId id{};
   if (!ChannelTone(port->m_data.channels[0], data->channel, &id)) {
     // An all-channel track whose channels play different tone generators has no one voice list.
-    CString text;
-    if (!text.LoadString(3036)) text = "Tone Generator Settings differ for certain channels";
-    AfxMessageBox(text, MB_OK);
+    AfxMessageBox(ColumnString(3036, "Tone Generator Settings differ for certain channels").c_str(), MB_OK);
     return FALSE;
   }
   CTrkVoiceSelectDlg dlg(wnd, m_song, static_cast<WORD>(data->port), channel);

@@ -30,6 +30,9 @@ inline constexpr UINT kInPlaceEditId = 101;
 inline constexpr int kMinColumnWidth = 10;
 
 // The names of the menu items a column offers: command identifier and text.
+// A text of the program's string table; `standIn` when it has none.
+std::string ColumnString(UINT id, const char* standIn);
+
 struct ColumnMenuItem {
   // Items are mostly written as {id, text} or {id, text, checked}: a constructor lets the rest
   // keep their defaults without naming them.
@@ -226,7 +229,7 @@ class CTrkTransColumn : public CTrkColumn {
     to->transpose = from.transpose;
     to->transposeOn = from.transposeOn;
   }
-  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{2, "Initialize"}}; }
+  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{2, ColumnString(3066, "Initialize")}}; }
   BOOL ApplyHeaderChoice(CBrevanoDoc* song, UINT id) override;
 };
 
@@ -239,7 +242,7 @@ class CTrkOffsetColumn : public CTrkColumn {
   BOOL ApplyText(const std::string& text, TrackData* data) override;
   bool Spins(const TrackData& data, SpinRange* range) const override;
   void CopyValue(const TrackData& from, TrackData* to) const override { to->playOffset = from.playOffset; }
-  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{2, "Initialize"}}; }
+  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{2, ColumnString(3066, "Initialize")}}; }
   BOOL ApplyHeaderChoice(CBrevanoDoc* song, UINT id) override;
 };
 
@@ -257,7 +260,7 @@ class CTrkRecColumn : public CTrkColumn {
   bool ActsOnFolders() const override { return true; }
   bool IsOn(const TrackData& data) const override { return State(data) != 0; }
   void CopyValue(const TrackData& from, TrackData* to) const override { State(*to) = State(from); }
-  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{2, "All OFF"}}; }
+  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{2, ColumnString(3065, "All OFF")}}; }
   BOOL ApplyHeaderChoice(CBrevanoDoc* song, UINT id) override;
   virtual DWORD& State(TrackData& data) const { return data.record; }
   DWORD State(const TrackData& data) const { return State(const_cast<TrackData&>(data)); }
@@ -286,7 +289,7 @@ class CTrkMuteColumn : public CTrkRecColumn {
   explicit CTrkMuteColumn(int width) : CTrkRecColumn("Mute", width, 'M') {}
   DWORD& State(TrackData& data) const override { return data.mute; }
   using CTrkRecColumn::State;
-  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{1, "All ON"}, {2, "All OFF"}}; }
+  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{1, ColumnString(3064, "All ON")}, {2, ColumnString(3065, "All OFF")}}; }
 
  protected:
   void DrawOn(CDC* dc, const CRect& r) const override;
