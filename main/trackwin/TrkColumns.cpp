@@ -1,5 +1,6 @@
 #include "main/trackwin/TrkColumns.h"
 #include "main/trackwin/ResBitmap.h"
+#include "main/trackwin/TrkParamView.h"
 
 #include <algorithm>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "framework/ui/TimeEdit.h"
 #include "framework/ui/VoiceListDlg.h"
 #include "interfaces/Database.h"
 #include "interfaces/TrackWindowHost.h"
@@ -20,13 +22,14 @@
 #include "main/song/PortMap.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Edit.h"
+#include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/Wnd.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
 
 namespace {
-CEdit* g_editor = nullptr;
+CFontEdit* g_editor = nullptr;
 CTrkSpinButton* g_spin = nullptr;
 
 void Frame3d(CDC* dc, const CRect& r, COLORREF topLeft, COLORREF bottomRight) {
@@ -55,6 +58,11 @@ BOOL ForEveryTrack(CBrevanoDoc* song, bool headOnly, const std::function<void(Tr
   return TRUE;
 }
 }  // namespace
+
+std::string ColumnString(UINT id, const char* standIn) {
+  CString text;
+  return text.LoadString(id) ? text.str() : std::string(standIn);
+}
 
 void CTrkColumn::DrawFrame(CDC* dc, CRect& cell, int flags) const {
   dc->MoveTo(cell.left, cell.bottom - 1);
@@ -130,6 +138,8 @@ BOOL CTrkColumn::OnClick(CWnd* wnd, int x, int y, TrackData* data) {
 
 CEdit* CTrkColumn::InPlaceEditor() { return g_editor; }
 
+bool CTrkColumn::InPlaceEditCancelled() { return g_editor && g_editor->m_lastKey == VK_ESCAPE; }
+
 CSpinButtonCtrl* CTrkColumn::InPlaceSpin() { return g_spin; }
 
 void CTrkColumn::EndInPlaceEdit() {
@@ -161,15 +171,14 @@ BOOL CTrkSpinButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, L
 BOOL CTrkColumn::BeginEdit(CWnd* parent, const CRect& cell, const TrackData& data, UINT id, CFont* font) {
   EndInPlaceEdit();
   if (!EditsText() || !parent) return FALSE;
-  auto* editor = new CEdit;
-  if (!editor->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, cell, parent, id)) {
+  // Enter, Escape and the up and down arrows end the edit: the focus goes back to the pane.
+  auto* editor = new CFontEdit;
+  if (!CreateEditWithFont(editor, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, cell, parent, id, font)) {
     delete editor;
     return FALSE;
   }
-  if (font) editor->SetFont(font);
   editor->SetWindowText(GetText(data).c_str());
   editor->SetSel(0, -1);
-  editor->SetFocus();
   g_editor = editor;
   // The arrows sit at the cell's right; an edit goes on without them when they cannot be made.
   SpinRange range;
@@ -364,8 +373,24 @@ BOOL CTrkToneGenColumn::ApplyChoice(UINT id, TrackData* data) {
     }
   }
   if (store) store->SaveToneMaps();
+  // Another set-up file names the model's voices otherwise: the track's voice is asked again.
+  if (setupFile && m_song) {
+    CSongEdit read(m_song, 0);
+    if (read.IsOpen())
+      if (CTrkParamView* view = MainParamView()) view->ShowTrackInInformation(m_song->GetCurrentTrack());
+  }
   // The track record stays as it is.
   return FALSE;
+}
+
+CTrkParamView* CTrkToneGenColumn::MainParamView() {
+  // The main window's views lie in its splitter, the track-parameter view its first pane.
+  CWnd* wnd = AfxGetMainWnd();
+  for (int depth = 0; wnd && depth < 3; ++depth) {
+    if (auto* view = dynamic_cast<CTrkParamView*>(wnd)) return view;
+    wnd = wnd->GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE);
+  }
+  return nullptr;
 }
 
 // ---- Port ----
@@ -1007,9 +1032,7 @@ BOOL CTrkVoiceColumn::OnClick(CWnd* wnd, int, int, TrackData* data) {
   ToneId id{};
   if (!ChannelTone(port->m_data.channels[0], data->channel, &id)) {
     // An all-channel track whose channels play different tone generators has no one voice list.
-    CString text;
-    if (!text.LoadString(3036)) text = "Tone Generator Settings differ for certain channels";
-    AfxMessageBox(text, MB_OK);
+    AfxMessageBox(ColumnString(3036, "Tone Generator Settings differ for certain channels").c_str(), MB_OK);
     return FALSE;
   }
   CTrkVoiceSelectDlg dlg(wnd, m_song, static_cast<WORD>(data->port), channel);
@@ -1114,6 +1137,7 @@ std::vector<ColumnMenuItem> CTrkInsertColumn::ClickMenu(const TrackData& data) c
     items.push_back({kEdit, "Edit", false, t != nullptr});
     items.push_back({kClose, "Close", false, t && t->m_info.window});
   }
+  items.emplace_back();  // a separator before the plug-ins
   auto plugins = PluginItems(*registry, t ? t->GetName().str() : std::string(), &m_itemIndexes);
   items.insert(items.end(), plugins.begin(), plugins.end());
   return items;
@@ -1134,6 +1158,13 @@ BOOL CTrkInsertColumn::ApplyChoice(UINT id, TrackData*) {
     if (POSITION made = manager->OpenPlugin(m_itemIndexes[id - kFirstPlugin], FALSE))
       manager->Instances().GetAt(made)->m_info.savedWord = static_cast<DWORD>(m_slot);
   }
+  return FALSE;
+}
+
+BOOL CTrkInsertColumn::BeginEdit(CWnd*, const CRect&, const TrackData&, UINT, CFont*) {
+  EndInPlaceEdit();
+  CPluginManager* manager = Manager();
+  if (POSITION instance = manager ? SlotInstance() : nullptr) manager->ShowPlugin(instance);
   return FALSE;
 }
 

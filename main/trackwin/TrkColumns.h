@@ -30,6 +30,9 @@ inline constexpr UINT kInPlaceEditId = 101;
 inline constexpr int kMinColumnWidth = 10;
 
 // The names of the menu items a column offers: command identifier and text.
+// A text of the program's string table; `standIn` when it has none.
+std::string ColumnString(UINT id, const char* standIn);
+
 struct ColumnMenuItem {
   // Items are mostly written as {id, text} or {id, text, checked}: a constructor lets the rest
   // keep their defaults without naming them.
@@ -75,11 +78,13 @@ class CTrkColumn {
   virtual bool IsOn(const TrackData& data) const { (void)data; return false; }
 
   // The one in-place editor of the program: opened over a cell, ended by the next open, by
-  // EndEdit or by EndInPlaceEdit.
-  BOOL BeginEdit(CWnd* parent, const CRect& cell, const TrackData& data, UINT id, CFont* font);
+  // EndEdit or by EndInPlaceEdit. A column without text may act otherwise (and answer FALSE).
+  virtual BOOL BeginEdit(CWnd* parent, const CRect& cell, const TrackData& data, UINT id, CFont* font);
   BOOL EndEdit(TrackData* data, bool cancelled);
   static void EndInPlaceEdit();
   static CEdit* InPlaceEditor();
+  // Whether the open editor was left with Escape: its text is then not taken.
+  static bool InPlaceEditCancelled();
   // The spin arrows beside the in-place editor of a column that steps its value; null otherwise.
   static CSpinButtonCtrl* InPlaceSpin();
   // Whether an edit of the record gets spin arrows: their range, position and added styles.
@@ -224,7 +229,7 @@ class CTrkTransColumn : public CTrkColumn {
     to->transpose = from.transpose;
     to->transposeOn = from.transposeOn;
   }
-  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{2, "Initialize"}}; }
+  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{2, ColumnString(3066, "Initialize")}}; }
   BOOL ApplyHeaderChoice(CBrevanoDoc* song, UINT id) override;
 };
 
@@ -237,7 +242,7 @@ class CTrkOffsetColumn : public CTrkColumn {
   BOOL ApplyText(const std::string& text, TrackData* data) override;
   bool Spins(const TrackData& data, SpinRange* range) const override;
   void CopyValue(const TrackData& from, TrackData* to) const override { to->playOffset = from.playOffset; }
-  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{2, "Initialize"}}; }
+  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{2, ColumnString(3066, "Initialize")}}; }
   BOOL ApplyHeaderChoice(CBrevanoDoc* song, UINT id) override;
 };
 
@@ -255,7 +260,7 @@ class CTrkRecColumn : public CTrkColumn {
   bool ActsOnFolders() const override { return true; }
   bool IsOn(const TrackData& data) const override { return State(data) != 0; }
   void CopyValue(const TrackData& from, TrackData* to) const override { State(*to) = State(from); }
-  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{2, "All OFF"}}; }
+  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{2, ColumnString(3065, "All OFF")}}; }
   BOOL ApplyHeaderChoice(CBrevanoDoc* song, UINT id) override;
   virtual DWORD& State(TrackData& data) const { return data.record; }
   DWORD State(const TrackData& data) const { return State(const_cast<TrackData&>(data)); }
@@ -284,7 +289,7 @@ class CTrkMuteColumn : public CTrkRecColumn {
   explicit CTrkMuteColumn(int width) : CTrkRecColumn("Mute", width, 'M') {}
   DWORD& State(TrackData& data) const override { return data.mute; }
   using CTrkRecColumn::State;
-  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{1, "All ON"}, {2, "All OFF"}}; }
+  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{1, ColumnString(3064, "All ON")}, {2, ColumnString(3065, "All OFF")}}; }
 
  protected:
   void DrawOn(CDC* dc, const CRect& r) const override;
@@ -405,6 +410,8 @@ class CSystemStore;
 // output port, not to the track: a choice writes the port's channel records in the program's
 // port map and tone maps, brings every open song's ports up to date and saves the tone maps;
 // the track record never changes.
+class CTrkParamView;
+
 class CTrkToneGenColumn : public CTrkColumn {
  public:
   inline static constexpr UINT kNoModel = 0xFFFF;
@@ -437,6 +444,8 @@ class CTrkToneGenColumn : public CTrkColumn {
   CSystemStore* Store() const;
   // With m_followApp, the program's models again (and their set-up files, for a menu).
   void FollowApp(bool withFiles) const;
+  // The track-parameter view of the main window; null without one.
+  static CTrkParamView* MainParamView();
   // The file items of the last menu: the model (index into m_models) and the file's name.
   mutable std::vector<std::pair<size_t, std::string>> m_fileItems;
 };
@@ -455,6 +464,8 @@ class CTrkInsertColumn : public CTrkColumn {
   std::vector<ColumnMenuItem> ClickMenu(const TrackData& data) const override;
   // Acts on the manager; the track record never changes.
   BOOL ApplyChoice(UINT id, TrackData* data) override;
+  // Opens the slot's plug-in window, or brings it to the front; no editor.
+  BOOL BeginEdit(CWnd* parent, const CRect& cell, const TrackData& data, UINT id, CFont* font) override;
   // The menu items of the registry's MIDI plug-ins and, item by item, the registry index each
   // opens (the items count only the plug-ins shown, the indexes every entry of the registry).
   static std::vector<ColumnMenuItem> PluginItems(const CPluginList& registry, const std::string& current,

@@ -1,4 +1,5 @@
 #include "main/trackwin/TrkParamView.h"
+#include "main/trackwin/ResBitmap.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -712,22 +713,45 @@ BEGIN_MESSAGE_MAP(CTrkColumnHeader, CTrkDragPane)
 END_MESSAGE_MAP()
 
 void CTrkColumnHeader::Draw(CDC* dc, const CRect& clip) {
-  dc->FillSolidRect(&clip, RGB(225, 225, 232));
   CTrkParamPane* cells = m_view->CellPane();
-  if (!cells) return;
-  dc->SetBkMode(TRANSPARENT);
-  CFont* oldFont = cells->m_font.GetSafeHandle() ? dc->SelectObject(&cells->m_font) : nullptr;
-  CRect client;
-  GetClientRect(&client);
-  int x = -cells->m_originX;
-  for (const auto& column : cells->Columns()) {
-    CRect r(x, 0, x + column->Width(), client.bottom);
-    dc->Draw3dRect(&r, RGB(255, 255, 255), RGB(140, 142, 158));
-    dc->SetTextColor(RGB(81, 86, 102));
-    dc->DrawText(column->Title().c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-    x += column->Width();
+  int x = cells ? -cells->m_originX : 0;
+  if (cells) {
+    if (!m_font.GetSafeHandle()) CreateLocalizedFont(&m_font, 9, this, 700, "ＭＳ Ｐゴシック", "Arial");
+    CFont* oldFont = m_font.GetSafeHandle() ? dc->SelectObject(&m_font) : nullptr;
+    dc->SetBkMode(TRANSPARENT);
+    CRect client;
+    GetClientRect(&client);
+    // The titles sit centred on the client area reaching two pixels below its bottom.
+    TEXTMETRIC metrics{};
+    dc->GetTextMetrics(&metrics);
+    const int textTop = (client.Height() + 2 - metrics.tmHeight) / 2;
+    for (const auto& column : cells->Columns()) {
+      const int right = x + column->Width();
+      if (right >= clip.left) {
+        const CRect box(x, client.top, right, client.bottom);
+        dc->Draw3dRect(&box, RGB(219, 219, 219), RGB(140, 142, 158));
+        if (box.Width() > 2) {
+          CResBitmap face(dc, kHeaderBitmap, box.Width() - 2, box.Height(), TRUE);
+          face.Draw(dc, x + 1, box.top);
+        }
+        // The title with its shadow: first the shadow two pixels right and one lower.
+        CRect shadow(x + 5, textTop, right, textTop + metrics.tmHeight);
+        dc->SetTextColor(RGB(115, 115, 135));
+        dc->DrawText(column->Title().c_str(), -1, &shadow, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+        CRect title(x + 3, textTop - 1, right, textTop - 1 + metrics.tmHeight);
+        dc->SetTextColor(RGB(255, 255, 255));
+        dc->DrawText(column->Title().c_str(), -1, &title, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+        dc->MoveTo(right, clip.top);
+        dc->LineTo(right, clip.bottom);
+      }
+      x = right;
+    }
+    if (oldFont) dc->SelectObject(oldFont);
   }
-  if (oldFont) dc->SelectObject(oldFont);
+  if (x < clip.right) {
+    const int left = std::max(x, static_cast<int>(clip.left));
+    dc->FillSolidRect(left, clip.top, clip.right - left, clip.Height(), RGB(185, 185, 196));
+  }
 }
 
 CPoint CTrkColumnHeader::Origin() const {
@@ -1077,10 +1101,11 @@ BOOL CTrkInfoPane::FinishEdit() {
   }
   CEdit* editor = CTrkColumn::InPlaceEditor();
   if (!editor) return FALSE;
+  const bool cancelled = CTrkColumn::InPlaceEditCancelled();
   CString text;
   editor->GetWindowText(text);
   CTrkColumn::EndInPlaceEdit();
-  if (!column->ApplyText(text.str(), &data)) return FALSE;
+  if (cancelled || !column->ApplyText(text.str(), &data)) return FALSE;
   song->SetTrackData(track, &data, TRUE);
   m_view->InvalidateAll();
   return TRUE;
@@ -1313,7 +1338,7 @@ LRESULT CTrkParamView::OnFinishEdit(WPARAM, LPARAM) {
     spin->GetWindowRect(&arrows);
     if (arrows.PtInRect(cursor)) return 0;
   }
-  if (m_cells) m_cells->FinishEdit(false);
+  if (m_cells) m_cells->FinishEdit(CTrkColumn::InPlaceEditCancelled());
   return 0;
 }
 

@@ -174,6 +174,8 @@ class CTrkMeterPane : public CTrkPaneBase {
 // fits the column to its texts, a right click shows the column's header menu.
 class CTrkColumnHeader : public CTrkDragPane {
  public:
+  // The title boxes' face, stretched over each box.
+  static constexpr UINT kHeaderBitmap = 13021;
   explicit CTrkColumnHeader(CTrkParamView* view) : CTrkDragPane(view, false) {}
   void Draw(CDC* dc, const CRect& clip) override;
   DWORD HitTestItem(int x, int y) const override;
@@ -184,6 +186,9 @@ class CTrkColumnHeader : public CTrkDragPane {
  protected:
   afx_msg void OnRButtonDown(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  CFont m_font;
 };
 
 // One picture's items: each draws itself at its draw rectangle and takes clicks in its hit

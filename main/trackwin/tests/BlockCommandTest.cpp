@@ -2,9 +2,15 @@
 // conversion and resizing, each undone to the song's stored bytes.
 #include <gtest/gtest.h>
 
+#include "main/host/PluginEnumrater.h"
+#include "main/host/PluginFrame.h"
+#include "main/host/PluginManager.h"
 #include "main/host/PluginTable.h"
+#include "main/song/BrevanoDoc.h"
 #include "main/trackwin/BlockCommands.h"
 #include "main/trackwin/TrkColumns.h"
+#include "main/trackwin/TrkParamView.h"
+#include "main/host/tests/HostFixture.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
 
 using namespace zep::trackwin::test;
@@ -213,6 +219,69 @@ TEST(TrkInsertColumn, ItemsKeepTheirRegistryIndexes) {
   EXPECT_EQ(items[1].text, "Echo");
   EXPECT_TRUE(items[1].checked);
   EXPECT_EQ(indexes, (std::vector<DWORD>{1, 3}));
+}
+
+// An empty slot's menu: Remove, Edit and Close grayed, then a separator, then the MIDI plug-ins;
+// without the flag only Remove comes before the separator.
+TEST(TrkInsertColumn, AnEmptySlotsMenuGraysItsCommandsAboveTheSeparator) {
+  CPluginEnumrater registry;
+  auto* arp = new CPluginTable;
+  arp->m_info.name = "Arp";
+  arp->m_info.type = 0x141;
+  registry.AddTail(arp);
+  CPluginEnumrater* const program = GetPluginRegistry();
+  SetPluginRegistry(&registry);
+  CBrevanoDoc song;
+  TrackData midi;
+  midi.type = TRACK_MIDI;
+  const struct {
+    bool menuFlag;
+    std::vector<std::string> texts;
+  } cases[] = {{true, {"Remove", "Edit", "Close", "", "Arp"}}, {false, {"Remove", "", "Arp"}}};
+  for (const auto& c : cases) {
+    CTrkInsertColumn column(79, 1, nullptr, c.menuFlag);
+    column.m_song = &song;
+    const auto items = column.ClickMenu(midi);
+    std::vector<std::string> texts;
+    for (const auto& item : items) texts.push_back(item.text);
+    EXPECT_EQ(texts, c.texts);
+    for (size_t k = 0; k + 2 < items.size(); ++k) EXPECT_FALSE(items[k].enabled) << items[k].text;
+    if (items.size() < 2) continue;  // the texts above failed; the registry is put back below
+    EXPECT_EQ(items[items.size() - 2].id, 0u);
+    EXPECT_TRUE(items.back().enabled);
+  }
+  SetPluginRegistry(program);
+}
+
+// A double click on a plug-in slot of the information pane opens the slot's plug-in window, and
+// brings it to the front once open; on an empty slot it does nothing. No editor opens.
+TEST_F(TrackWindowTest, ADoubleClickOnAPluginSlotShowsItsWindow) {
+  zep::host::test::FakePluginFrame frames;
+  IPluginFrame* const program = GetPluginFrame();
+  SetPluginFrame(&frames);
+  CTrkInfoPane* info = params->InfoPane();
+  ASSERT_NE(info, nullptr);
+  song->SetCurrentTrack(TrackAt(2));
+  CPluginManager* manager = song->GetTrackPluginManager(TrackAt(2));
+  ASSERT_NE(manager, nullptr);
+  auto* arp = new CPluginTable;
+  arp->m_info.name = "Arp";
+  arp->m_info.savedWord = 2;
+  const POSITION placed = manager->Instances().AddTail(arp);
+  const struct {
+    int y;  // inside the field of slot 1 or 2
+    int opened, activated;
+  } steps[] = {{275, 0, 0}, {306, 1, 0}, {306, 1, 1}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.y);
+    info->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(40, s.y));
+    EXPECT_EQ(frames.m_opened, s.opened);
+    EXPECT_EQ(frames.m_activated, s.activated);
+    EXPECT_EQ(info->Editing(), nullptr);
+    EXPECT_EQ(CTrkColumn::InPlaceEditor(), nullptr);
+  }
+  manager->Instances().RemoveAt(placed);  // the list deletes it
+  SetPluginFrame(program);
 }
 
 }  // namespace

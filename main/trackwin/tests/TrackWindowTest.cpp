@@ -1096,6 +1096,48 @@ void PaintMeter(CTrkMeterPane* meter, CBitmap& bitmap) {
   PaintInto(meter, bitmap, [&](CDC* dc, const CRect& client) { meter->Draw(dc, client); });
 }
 
+// The column header strip: each title box framed, its title white over a grey shadow; past the
+// last column the strip's own colour. Boxes left of the clip are not
+// drawn.
+TEST_F(TrackWindowTest, TheHeaderStripDrawsTitlesWithShadowsAndFillsTheRest) {
+  CTrkColumnHeader* header = params->HeaderStrip();
+  ASSERT_NE(header, nullptr);
+  const auto& columns = params->CellPane()->Columns();
+  ASSERT_GE(columns.size(), 2u);
+  CRect client;
+  header->GetClientRect(&client);
+  int total = 0;
+  for (const auto& c : columns) total += c->Width();
+  // Scrolled so that the last box ends 10 pixels inside the strip.
+  const int lastRight = client.right - 10;
+  params->CellPane()->m_originX = total - lastRight;
+  const int lastLeft = lastRight - columns.back()->Width();
+  const int before = lastLeft - columns[columns.size() - 2]->Width();
+  ASSERT_GE(before, 0);
+  const int y = client.Height() / 2;
+  CBitmap bitmap;
+  PaintInto(header, bitmap, [&](CDC* dc, const CRect& whole) {
+    dc->FillSolidRect(&whole, RGB(1, 2, 3));
+    header->Draw(dc, whole);
+  });
+  EXPECT_EQ(bitmap.GetPixel(lastRight + 5, y), RGB(185, 185, 196));
+  EXPECT_EQ(bitmap.GetPixel(lastLeft, y), RGB(219, 219, 219));  // the box's frame
+  const CRect lastBox(lastLeft + 1, 0, lastRight, client.bottom);
+  EXPECT_TRUE(AnyPixel(bitmap, lastBox, RGB(255, 255, 255)));
+  EXPECT_TRUE(AnyPixel(bitmap, lastBox, RGB(115, 115, 135)));
+  // Clipped to start inside the last box: the box before it is left as it was.
+  CBitmap clipped;
+  PaintInto(header, clipped, [&](CDC* dc, const CRect& whole) {
+    dc->FillSolidRect(&whole, RGB(1, 2, 3));
+    CRect clip = whole;
+    clip.left = lastLeft + 2;
+    header->Draw(dc, clip);
+  });
+  EXPECT_EQ(clipped.GetPixel((before + lastLeft) / 2, y), RGB(1, 2, 3));
+  EXPECT_TRUE(AnyPixel(clipped, CRect(lastLeft + 2, 0, lastRight, client.bottom), RGB(255, 255, 255)));
+  params->CellPane()->m_originX = 0;
+}
+
 TEST_F(TrackWindowTest, TheMeterShowsLevelsOnlyWhilePlaying) {
   CTrkMeterPane* meter = params->MeterPane();
   ASSERT_NE(meter, nullptr);
@@ -1728,6 +1770,49 @@ TEST_F(TrackWindowTest, TheInformationPanesNameIsEditedInPlace) {
   TrackData data;
   ASSERT_TRUE(song->GetTrackData(TrackAt(2), &data));
   EXPECT_EQ(data.name, "Fretless");
+}
+
+// Enter and the arrows end a field's edit with its text, Escape without it, in the cells and on
+// the information pane alike; the editor goes either way.
+TEST_F(TrackWindowTest, TheKeysThatEndAFieldsEditKeepOrDropItsText) {
+  CTrkInfoPane* info = params->InfoPane();
+  ASSERT_NE(info, nullptr);
+  const auto& columns = params->CellPane()->Columns();
+  int name = -1;
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i]->Title() == "Name") name = static_cast<int>(i);
+  ASSERT_GE(name, 0);
+  struct Case {
+    bool infoPane;
+    UINT key;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {false, VK_RETURN, "Fretless"}, {false, VK_ESCAPE, "Bass"}, {false, VK_DOWN, "Fretless"},
+      {true, VK_RETURN, "Fretless"},  {true, VK_ESCAPE, "Bass"},  {true, VK_UP, "Fretless"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.key) + (c.infoPane ? " on the information pane" : " in a cell"));
+    {
+      CSongEdit edit(song, 1, "");
+      TrackData data;
+      ASSERT_TRUE(song->GetTrackData(TrackAt(2), &data));
+      data.name = "Bass";
+      song->SetTrackData(TrackAt(2), &data, TRUE);
+      song->SetCurrentTrack(TrackAt(2));
+    }
+    if (c.infoPane)
+      info->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(40, 90));
+    else
+      params->CellPane()->ClickCell(name, 1, 1, CPoint(0, 0));
+    CEdit* editor = CTrkColumn::InPlaceEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->SetWindowText("Fretless");
+    editor->SendMessage(WM_KEYDOWN, c.key, 0);
+    AfxPumpPending();
+    EXPECT_EQ(CTrkColumn::InPlaceEditor(), nullptr);
+    EXPECT_EQ(song->Tracks().GetAt(TrackAt(2))->m_data.name, c.kept);
+  }
 }
 
 // One click on a text field opens its editor at once; a click on the next field keeps what was

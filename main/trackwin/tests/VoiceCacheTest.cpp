@@ -216,6 +216,45 @@ namespace {
 
 // The information pane has a voice line of its own, last for a MIDI track and once only, with
 // the cell's names and the cell's dialog.
+// A set-up file chosen for the current track's model names its voices otherwise: the pane asks
+// for the track's voice again; a model chosen alone leaves the remembered name.
+TEST_F(VoiceCacheTest, ASetupFileChoiceAsksForTheCurrentTracksVoiceAgain) {
+  CTrkInfoPane* info = params->InfoPane();
+  ASSERT_NE(info, nullptr);
+  CTrkVoiceColumn& voice = info->GetVoiceItem();
+  voice.m_database = &db;
+  song->SetCurrentTrack(TrackAt(2));
+  EXPECT_EQ(voice.GetText(Data(2)), "7/1/2/5");
+  ASSERT_EQ(db.lookUps, 1);
+
+  struct OneFile : IToneGenSetupFiles {
+    std::vector<std::string> List(const std::array<DWORD, 4>&, std::string* current) override {
+      *current = "";
+      return {"live.tgs"};
+    }
+    void Choose(const std::array<DWORD, 4>&, const std::string&) override {}
+  };
+  CMidiPortMap appPorts;
+  MidiPortData device;
+  device.name = "VOICES";
+  device.present = device.open = 1;
+  ASSERT_NE(appPorts.AddPort(new CMidiPort(device)), 0);
+  CSystemStore store(Path("voices.stg"));
+  CTrkToneGenColumn tone(60);
+  tone.m_song = song;
+  tone.m_appPorts = &appPorts;
+  tone.m_store = &store;
+  tone.m_models = {{"Seven", "", {7, 0, 0, 0}}};
+  tone.m_detailModels = {{7, 0, 0, 0}};
+  tone.m_setupFiles = std::make_unique<OneFile>();
+  TrackData bass = Data(2);
+  ASSERT_FALSE(tone.ClickMenu(bass).empty());
+  tone.ApplyChoice(1, &bass);  // the model alone
+  EXPECT_EQ(db.lookUps, 1);
+  tone.ApplyChoice(2, &bass);  // its file
+  EXPECT_EQ(db.lookUps, 2);
+}
+
 TEST_F(VoiceCacheTest, TheInformationPaneShowsTheCurrentTracksVoiceLast) {
   CTrkInfoPane* info = params->InfoPane();
   ASSERT_NE(info, nullptr);
