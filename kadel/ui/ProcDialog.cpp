@@ -1236,10 +1236,9 @@ void CProcDialog::RunSelection(bool undoLast) {
       CKadelEditorUtil::SetOutTrkBlkID(nullptr, nullptr);
       CKadelEditorUtil::ClearOutEvntList();
       CKadelWrk* wrk = nullptr;
-      if (!BuildWorkData(&wrk) || !wrk) {
-        delete wrk;
-        return;
-      }
+      if (!BuildWorkData(&wrk)) return;
+      // Without work data (the panel lacks part of the song's access) the expressions refuse
+      // and say so.
       if (!BuildExpressions(wrk)) return;
       SaveBackupWrk();
       m_pDoc->SetSelChangeFlag(0);

@@ -604,6 +604,26 @@ TEST_F(Panel, RefusedSelectionsSayWhyAndLeaveNoLockOrDialog) {
   EXPECT_EQ(host->UndoSteps(), 1);
 }
 
+// A panel that lost the song's client services cannot read the selection: the run says it cannot
+// process it (stop icon) instead of ending without a word, and leaves no lock or dialog.
+TEST_F(Panel, WithoutTheSongsServicesTheRunSaysItCannotProcess) {
+  PhraseSong();
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(Choose(panel, kCheck, 0, 0));
+  g_boxes.clear();
+  const std::vector<std::string> before = host->Dump();
+  panel->SetClientServices(nullptr);
+  panel->OnRun();
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text, Text(kIdsNotConvertible));
+  EXPECT_EQ(g_boxes[0].type, 0x10u);
+  EXPECT_EQ(host->Dump(), before);
+  EXPECT_EQ(host->UndoSteps(), 0);
+  EXPECT_EQ(panel->GetProgressDlg(), nullptr);
+  EXPECT_FALSE(host->EditOpen());
+}
+
 TEST_F(Panel, AFailedWriteAfterAGoodRunKeepsThatRun) {
   PhraseSong();
   CProcDialog* panel = OpenPanel();
