@@ -552,6 +552,26 @@ TEST_F(PluginHostPanel, ARunAfterItsUndoAndAReselectionGivesWhatTheFirstRunGave)
   EXPECT_EQ(SavedNotes("undone2.mid"), kRead);
 }
 
+// A selected note is played in its block's place: the block's other notes stay as they were,
+// and Undo gives the song back.
+TEST_F(PluginHostPanel, ASelectedNoteIsReplacedInsideItsBlock) {
+  ASSERT_NO_FATAL_FAILURE(Choose(kCheckType, 0, 0));
+  POSITION track = m_doc->Tracks().GetHeadPosition();
+  SongList<CTrack>::GetNext(track);
+  const POSITION block = m_track->Blocks().GetHeadPosition();
+  m_doc->ClearBlockSelection();
+  m_doc->ClearEventSelection();
+  m_doc->SelectEvent(track, block, m_doc->GetFirstEventPosition(track, block));
+  Run();
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+  EXPECT_EQ(UndoName(), "Phrasewise");
+  EXPECT_EQ(m_track->Blocks().GetCount(), 1);
+  EXPECT_EQ(SavedNotes("played.mid"), (std::vector<std::string>{"960 60 84 450 0", "1920 64 80 900 0",
+                                                                 "2880 67 80 900 0", "3840 72 80 900 0"}));
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  EXPECT_EQ(SavedNotes("undone.mid"), kRead);
+}
+
 // A rule file loaded by hand leaves no type chosen: each run asks for its rule file again.
 // Cancelled, it writes nothing and leaves no box, dialog or bracket; answered, it runs the file.
 TEST_F(PluginHostPanel, WithoutAChosenTypeTheRunAsksForItsRuleFile) {

@@ -1164,7 +1164,9 @@ int CProcDialog::WriteBack() {
   m_pProc->GetSelTrk(tracks, numbers);
   CKadelEditorMgr* editor = m_pProc->PeekEditorMgr();
   POSITION block = nullptr;
-  if (transMode == 1) editor->GetSelBlkID(tracks[0], &block);
+  // Selected events are replaced inside their own block: a new block in its place would take
+  // the block's other events with it.
+  if (transMode == 1 || selMode == 1) editor->GetSelBlkID(tracks[0], &block);
   const int rc = m_pCore->ConvertRep(m_pProc->PeekWrk(), m_pProc->PeekExp(), tracks, block, numbers, transMode, selMode,
                                      static_cast<DWORD>(editor->GetFirstNoteOnTime()), editor->GetOrigiArrayCh(),
                                      editor->GetUsedArrayCh(), editor->GetClientArrayCh());

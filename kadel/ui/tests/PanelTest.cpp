@@ -604,6 +604,48 @@ TEST_F(Panel, RefusedSelectionsSayWhyAndLeaveNoLockOrDialog) {
   EXPECT_EQ(host->UndoSteps(), 1);
 }
 
+// A selected block with one of its notes selected as well is taken as the block or as that
+// note, as the block-or-event preference says; a selected note is replaced inside its block,
+// whose other notes stay.
+TEST_F(Panel, ABlockAndAnEventSelectedTogetherFollowThePreference) {
+  const struct {
+    bool block;
+    int priority;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {true, 0, {"0 60 84 450", "960 62 84 450", "1920 64 84 450", "2880 66 84 450"}},
+      {true, 1, {"0 60 70 900", "960 62 84 450", "1920 64 90 900", "2880 66 100 900"}},
+      {false, 0, {"0 60 70 900", "960 62 84 450", "1920 64 90 900", "2880 66 100 900"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.block) + " " + std::to_string(c.priority));
+    // The phrase song, its second note selected.
+    host->NewSong();
+    POSITION track = host->AddTrack(1, 0, 0, u"Lead");
+    POSITION block = host->AddBlock(track, 0, 3840, c.block);
+    for (int i = 0; i < 4; ++i)
+      host->AddNote(track, block, 960 * i, static_cast<BYTE>(60 + 2 * i), static_cast<BYTE>(70 + 10 * i), 900, 0,
+                    i == 1);
+    CProcDialog* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(Choose(panel, kCheck, 0, 0));
+    panel->GetProc()->PeekPref()->GetSetting()->SetBlkEvntPriority(c.priority);
+    const std::vector<std::string> before = host->Dump();
+    g_boxes.clear();
+    // A repeat replaces the first run's output, and the two steps undo to the song as it was.
+    for (int run = 0; run < 2; ++run) {
+      panel->OnRun();
+      WindDown(panel);
+      EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+      EXPECT_EQ(Notes(*host, 1), c.notes) << run;
+      EXPECT_EQ(std::next(host->Tracks().begin())->get()->blocks.size(), 1u) << run;
+    }
+    ASSERT_EQ(host->Undo(FALSE), S_OK);
+    ASSERT_EQ(host->Undo(FALSE), S_OK);
+    EXPECT_EQ(host->Dump(), before);
+  }
+}
+
 // A panel that lost the song's client services cannot read the selection: the run says it cannot
 // process it (stop icon) instead of ending without a word, and leaves no lock or dialog.
 TEST_F(Panel, WithoutTheSongsServicesTheRunSaysItCannotProcess) {
