@@ -646,6 +646,32 @@ TEST_F(Panel, ABlockAndAnEventSelectedTogetherFollowThePreference) {
   }
 }
 
+// The song held by another edit refuses the run's read: the refusal shows (from the lock and
+// from the run, twice), nothing changes and no dialog stays; once the edit ends, the run goes.
+TEST_F(Panel, ASongHeldElsewhereRefusesTheRunUntilItIsFree) {
+  PhraseSong();
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(Choose(panel, kCheck, 0, 0));
+  ASSERT_EQ(host->BeginEdit(0, u"elsewhere"), S_OK);
+  const std::vector<std::string> before = host->Dump();
+  g_boxes.clear();
+  panel->OnRun();
+  ASSERT_EQ(g_boxes.size(), 2u);
+  for (const auto& box : g_boxes) {
+    EXPECT_EQ(box.text, Text(kIdsLockRefused));
+    EXPECT_EQ(box.type, 0x30u);
+  }
+  EXPECT_EQ(host->Dump(), before);
+  EXPECT_EQ(panel->GetProgressDlg(), nullptr);
+  ASSERT_EQ(host->EndEdit(TRUE), S_OK);
+  g_boxes.clear();
+  panel->OnRun();
+  WindDown(panel);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+  EXPECT_EQ(host->UndoSteps(), 1);
+}
+
 // A panel that lost the song's client services cannot read the selection: the run says it cannot
 // process it (stop icon) instead of ending without a word, and leaves no lock or dialog.
 TEST_F(Panel, WithoutTheSongsServicesTheRunSaysItCannotProcess) {
