@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kadel/expr/KadelExp.h"
+#include "kadel/rules/KadelCreExpMgr.h"
 #include "kadel/shell/KadelCoreMN.h"
 #include "kadel/shell/KadelEditorMgr.h"
 #include "kadel/shell/KadelEditorUtil.h"
@@ -1260,6 +1261,8 @@ void CProcDialog::RunSelection(bool undoLast) {
       return;
     }
     ShowStage(20);
+    // The rule sets move the bar on as they run.
+    if (CKadelCreExpMgr* creator = m_pProc->PeekCreExpMgr()) creator->SetProcDialog(this);
     // Declined over overlapping ranges: nothing is written.
     if (!RunTimeRanges()) return;
     CaptureRangePlan();

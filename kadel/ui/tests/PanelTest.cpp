@@ -268,6 +268,25 @@ TEST_F(Panel, TheKindDigitZeroIsAParameterFileAndTheDigitOneRuleText) {
   EXPECT_EQ(document->GetCategory(), 2);
 }
 
+// Rule sets run set by set move the progress bar on as each begins, between the rules' stage and
+// the write's.
+TEST_F(Panel, RuleSetsRunSetBySetMoveTheProgressOn) {
+  OwnPresetFolder({{"sets", "sets.rul", '1'}});
+  std::ofstream(m_dir + "/sets.rul") << "#init:\n#procNest:1\n#set:1\n#prob:0\n#set:2\n#prob:0\n#set:3\n#prob:0\n";
+  PhraseSong();
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  g_boxes.clear();
+  panel->ChooseType(0);
+  panel->OnRun();
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+  ASSERT_NE(panel->GetProgressDlg(), nullptr);
+  const std::vector<int> shown = panel->GetProgressDlg()->Shown();
+  ASSERT_GE(shown.size(), 6u);
+  EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + 6), (std::vector<int>{10, 20, 20, 30, 40, 50}));
+  WindDown(panel);
+}
+
 // A rule text that cannot be read says so with its path; the range keeps the file's name but no
 // rules, and the parameters and choices stay as they were.
 TEST_F(Panel, AnUnreadableRuleTextSaysSoAndKeepsTheParameters) {
