@@ -712,6 +712,9 @@ TEST_F(PluginHostPanelRefusals, SelectionsTheRunCannotTakeSayWhyAndChangeNothing
       {"blocks on two tracks", [&] { Select({{Track(1), Block(1)}, {Track(2), Block(2)}}); },
        zep::kadel::ui::kIdsSeveralTracks},
       {"events on two tracks", [&] { Select({}, {1, 2}); }, zep::kadel::ui::kIdsSeveralTracks},
+      // Either one alone would leave the other out without a word.
+      {"a block on one track and an event on another", [&] { Select({{Track(1), Block(1)}}, {2}); },
+       zep::kadel::ui::kIdsSeveralTracks},
       {"a block without notes", [&] { Select({{Track(3), Block(3)}}); }, zep::kadel::ui::kIdsNoNoteBlock},
       {"a link block", [&] { Select({{Track(2), link}}); }, zep::kadel::ui::kIdsLinkBlock},
       {"notes on seven channels", [&] { Select({{Track(4), Block(4)}}); }, zep::kadel::ui::kIdsTooManyChannels},
