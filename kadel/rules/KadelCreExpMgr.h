@@ -28,7 +28,7 @@ class CKadelCreExpMgr : public CObject {
   virtual void SetExp(CKadelExp* exp) { m_exp = exp; }
   virtual void SetRul(CKadelRul* rul) { m_rul = rul; }
   virtual void SetTimeInfo(CKadelTimeInfo* info) { m_info = info; }
-  virtual void SetProgress(CKadelProcView* view) { m_view = view; }
+  virtual void SetProcDialog(CKadelProcView* view) { m_view = view; }
   virtual CKadelExpBlk* FindExpBlk(CKadelWrkEvnt* evnt);
   virtual int ClearWrkTrk(CKadelWrkTrk* trk, int flag);
   virtual int ClearWrkBlk(CKadelWrkBlk* blk, int flag);

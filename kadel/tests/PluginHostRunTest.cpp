@@ -175,6 +175,19 @@ class PluginHostRun : public ::testing::Test {
     m_view = std::make_unique<TestView>(m_document->GetTimeInfo());
     m_view->selChanged = 0;
     m_view->dataChanged = 0;
+    NewRun();
+  }
+
+  // The user selects the phrase track's first block, and only it.
+  void SelectPhraseBlock() {
+    POSITION track = m_doc->Tracks().GetHeadPosition();
+    SongList<CTrack>::GetNext(track);
+    m_doc->ClearBlockSelection();
+    m_doc->SelectBlock(track, m_track->Blocks().GetHeadPosition());
+  }
+
+  // The run as a window newly opened on the plug-in drives it.
+  void NewRun() {
     m_run = std::make_unique<PhraseRun>(m_document->GetEventList(), m_document->GetTimeInfo(),
                                         m_document->GetClientInfo(), m_document->GetClientServices(), m_document,
                                         m_view.get());
@@ -226,11 +239,14 @@ class PluginHostRun : public ::testing::Test {
   std::string m_dir;
 };
 
+// The phrase accented and halved.
+const std::vector<std::string> kAccentedAndHalved = {"960 60 100 450 0", "1920 64 100 450 0",
+                                                     "2880 67 100 450 0", "3840 72 100 450 0"};
+
 TEST_F(PluginHostRun, ThePhraseIsAccentedAndHalvedInOneUndoStepAndSavesAsAMidiFile) {
   const std::vector<std::string> original = {"960 60 80 900 0", "1920 64 80 900 0", "2880 67 80 900 0",
                                              "3840 72 80 900 0"};
-  const std::vector<std::string> processed = {"960 60 100 450 0", "1920 64 100 450 0", "2880 67 100 450 0",
-                                              "3840 72 100 450 0"};
+  const std::vector<std::string>& processed = kAccentedAndHalved;
   ASSERT_EQ(SavedNotes("before.mid"), original);
   const POSITION source = m_track->Blocks().GetHeadPosition();
 
@@ -253,6 +269,21 @@ TEST_F(PluginHostRun, ThePhraseIsAccentedAndHalvedInOneUndoStepAndSavesAsAMidiFi
   ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
   ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
   EXPECT_EQ(SavedNotes("undone.mid"), original);
+}
+
+// A run taken back by Undo leaves the song as it was read; the restored block selected again and
+// run by a fresh window's run gives what the first run gave, in one block.
+TEST_F(PluginHostRun, ARunAfterItsUndoGivesWhatTheFirstRunGave) {
+  const std::vector<std::string>& processed = kAccentedAndHalved;
+  ASSERT_EQ(m_run->Run(kAccentAndHalve), 0) << (g_messages.empty() ? "" : g_messages.back());
+  ASSERT_EQ(SavedNotes("first.mid"), processed);
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  ASSERT_EQ(m_track->Blocks().GetCount(), 1);
+  SelectPhraseBlock();
+  NewRun();
+  ASSERT_EQ(m_run->Run(kAccentAndHalve), 0) << (g_messages.empty() ? "" : g_messages.back());
+  EXPECT_EQ(m_track->Blocks().GetCount(), 1);
+  EXPECT_EQ(SavedNotes("second.mid"), processed);
 }
 
 // ---- The window on the program's plug-in host
@@ -461,8 +492,7 @@ TEST_F(PluginHostPanel, RepeatsReplaceTheirOutputAndFailuresKeepTheLastRun) {
            CSongDocEdit edit(m_doc, 1, "Rename");
            ASSERT_NE(m_doc->SetTrackData(track, &d, FALSE), nullptr);
          }
-         m_doc->ClearBlockSelection();
-         m_doc->SelectBlock(track, m_track->Blocks().GetHeadPosition());
+         SelectPhraseBlock();
          ASSERT_TRUE(Heard());
          g_answers = {IDNO};
        },
@@ -498,6 +528,47 @@ TEST_F(PluginHostPanel, RepeatsReplaceTheirOutputAndFailuresKeepTheLastRun) {
   }
   // Every run was one step: undoing them and the rename gives the song as it was read.
   for (int i = 0; i < 4; ++i) ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  EXPECT_EQ(SavedNotes("undone.mid"), kRead);
+}
+
+// The window's run taken back by Undo: with the restored block selected again, the next run asks
+// and, answered Yes, gives what the first run gave, in one block in the source's place.
+TEST_F(PluginHostPanel, ARunAfterItsUndoAndAReselectionGivesWhatTheFirstRunGave) {
+  ASSERT_NO_FATAL_FAILURE(Choose(kCheckType, 0, 0));
+  Run();
+  ASSERT_EQ(SavedNotes("first.mid"), kChecked);
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  ASSERT_EQ(SavedNotes("undone.mid"), kRead);
+  SelectPhraseBlock();
+  ASSERT_TRUE(Heard());
+  g_boxes.clear();
+  g_answers = {IDYES};
+  Run();
+  EXPECT_EQ(g_boxes, std::vector<std::string>{Box(zep::kadel::ui::kIdsChangedGoOn, 0x24)});
+  EXPECT_EQ(UndoName(), "Phrasewise");
+  EXPECT_EQ(m_track->Blocks().GetCount(), 1);
+  EXPECT_EQ(SavedNotes("second.mid"), kChecked);
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  EXPECT_EQ(SavedNotes("undone2.mid"), kRead);
+}
+
+// A selected note is played in its block's place: the block's other notes stay as they were,
+// and Undo gives the song back.
+TEST_F(PluginHostPanel, ASelectedNoteIsReplacedInsideItsBlock) {
+  ASSERT_NO_FATAL_FAILURE(Choose(kCheckType, 0, 0));
+  POSITION track = m_doc->Tracks().GetHeadPosition();
+  SongList<CTrack>::GetNext(track);
+  const POSITION block = m_track->Blocks().GetHeadPosition();
+  m_doc->ClearBlockSelection();
+  m_doc->ClearEventSelection();
+  m_doc->SelectEvent(track, block, m_doc->GetFirstEventPosition(track, block));
+  Run();
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+  EXPECT_EQ(UndoName(), "Phrasewise");
+  EXPECT_EQ(m_track->Blocks().GetCount(), 1);
+  EXPECT_EQ(SavedNotes("played.mid"), (std::vector<std::string>{"960 60 84 450 0", "1920 64 80 900 0",
+                                                                 "2880 67 80 900 0", "3840 72 80 900 0"}));
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
   EXPECT_EQ(SavedNotes("undone.mid"), kRead);
 }
 
@@ -641,6 +712,9 @@ TEST_F(PluginHostPanelRefusals, SelectionsTheRunCannotTakeSayWhyAndChangeNothing
       {"blocks on two tracks", [&] { Select({{Track(1), Block(1)}, {Track(2), Block(2)}}); },
        zep::kadel::ui::kIdsSeveralTracks},
       {"events on two tracks", [&] { Select({}, {1, 2}); }, zep::kadel::ui::kIdsSeveralTracks},
+      // Either one alone would leave the other out without a word.
+      {"a block on one track and an event on another", [&] { Select({{Track(1), Block(1)}}, {2}); },
+       zep::kadel::ui::kIdsSeveralTracks},
       {"a block without notes", [&] { Select({{Track(3), Block(3)}}); }, zep::kadel::ui::kIdsNoNoteBlock},
       {"a link block", [&] { Select({{Track(2), link}}); }, zep::kadel::ui::kIdsLinkBlock},
       {"notes on seven channels", [&] { Select({{Track(4), Block(4)}}); }, zep::kadel::ui::kIdsTooManyChannels},

@@ -240,7 +240,7 @@ TEST(KadelCreExpMgr, SetBySetProgressAndSearchedEvents) {
   }
   r.rul.SetProcNest(1);
   zep::kadel::test::TestView view;
-  r.mgr.SetProgress(&view);
+  r.mgr.SetProcDialog(&view);
   EXPECT_EQ(r.mgr.Create(), 0);
   EXPECT_EQ(view.positions, (std::vector<int>{20, 30, 40, 50, 60, 70, 80, 20, 30, 40, 50, 60}));
 

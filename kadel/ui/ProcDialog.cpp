@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kadel/expr/KadelExp.h"
+#include "kadel/rules/KadelCreExpMgr.h"
 #include "kadel/shell/KadelCoreMN.h"
 #include "kadel/shell/KadelEditorMgr.h"
 #include "kadel/shell/KadelEditorUtil.h"
@@ -1171,7 +1172,9 @@ int CProcDialog::WriteBack() {
   m_pProc->GetSelTrk(tracks, numbers);
   CKadelEditorMgr* editor = m_pProc->PeekEditorMgr();
   POSITION block = nullptr;
-  if (transMode == 1) editor->GetSelBlkID(tracks[0], &block);
+  // Selected events are replaced inside their own block: a new block in its place would take
+  // the block's other events with it.
+  if (transMode == 1 || selMode == 1) editor->GetSelBlkID(tracks[0], &block);
   const int rc = m_pCore->ConvertRep(m_pProc->PeekWrk(), m_pProc->PeekExp(), tracks, block, numbers, transMode, selMode,
                                      static_cast<DWORD>(editor->GetFirstNoteOnTime()), editor->GetOrigiArrayCh(),
                                      editor->GetUsedArrayCh(), editor->GetClientArrayCh());
@@ -1243,10 +1246,9 @@ void CProcDialog::RunSelection(bool undoLast) {
       CKadelEditorUtil::SetOutTrkBlkID(nullptr, nullptr);
       CKadelEditorUtil::ClearOutEvntList();
       CKadelWrk* wrk = nullptr;
-      if (!BuildWorkData(&wrk) || !wrk) {
-        delete wrk;
-        return;
-      }
+      if (!BuildWorkData(&wrk)) return;
+      // Without work data (the panel lacks part of the song's access) the expressions refuse
+      // and say so.
       if (!BuildExpressions(wrk)) return;
       SaveBackupWrk();
       m_pDoc->SetSelChangeFlag(0);
@@ -1266,6 +1268,8 @@ void CProcDialog::RunSelection(bool undoLast) {
       return;
     }
     ShowStage(20);
+    // The rule sets move the bar on as they run.
+    if (CKadelCreExpMgr* creator = m_pProc->PeekCreExpMgr()) creator->SetProcDialog(this);
     // Declined over overlapping ranges: nothing is written.
     if (!RunTimeRanges()) return;
     CaptureRangePlan();

@@ -17,9 +17,10 @@ PhraseRun::PhraseRun(IMPEventList* list, IMPTimeInfo* time, IMPClientInfo* clien
 }
 
 PhraseRun::~PhraseRun() {
+  // A driver made after this one may have taken the view over; it keeps it.
+  if (m_view->proc == m_proc.get()) m_view->proc = nullptr;
   m_core.reset();
   m_proc.reset();
-  m_view->proc = nullptr;
   CKadelEditorUtil::ClearPosList(&m_positions);
 }
 

@@ -268,6 +268,25 @@ TEST_F(Panel, TheKindDigitZeroIsAParameterFileAndTheDigitOneRuleText) {
   EXPECT_EQ(document->GetCategory(), 2);
 }
 
+// Rule sets run set by set move the progress bar on as each begins, between the rules' stage and
+// the write's.
+TEST_F(Panel, RuleSetsRunSetBySetMoveTheProgressOn) {
+  OwnPresetFolder({{"sets", "sets.rul", '1'}});
+  std::ofstream(m_dir + "/sets.rul") << "#init:\n#procNest:1\n#set:1\n#prob:0\n#set:2\n#prob:0\n#set:3\n#prob:0\n";
+  PhraseSong();
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  g_boxes.clear();
+  panel->ChooseType(0);
+  panel->OnRun();
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+  ASSERT_NE(panel->GetProgressDlg(), nullptr);
+  const std::vector<int> shown = panel->GetProgressDlg()->Shown();
+  ASSERT_GE(shown.size(), 6u);
+  EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + 6), (std::vector<int>{10, 20, 20, 30, 40, 50}));
+  WindDown(panel);
+}
+
 // A rule text that cannot be read says so with its path; the range keeps the file's name but no
 // rules, and the parameters and choices stay as they were.
 TEST_F(Panel, AnUnreadableRuleTextSaysSoAndKeepsTheParameters) {
@@ -602,6 +621,94 @@ TEST_F(Panel, RefusedSelectionsSayWhyAndLeaveNoLockOrDialog) {
   WindDown(panel);
   EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
   EXPECT_EQ(host->UndoSteps(), 1);
+}
+
+// A selected block with one of its notes selected as well is taken as the block or as that
+// note, as the block-or-event preference says; a selected note is replaced inside its block,
+// whose other notes stay.
+TEST_F(Panel, ABlockAndAnEventSelectedTogetherFollowThePreference) {
+  const struct {
+    bool block;
+    int priority;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {true, 0, {"0 60 84 450", "960 62 84 450", "1920 64 84 450", "2880 66 84 450"}},
+      {true, 1, {"0 60 70 900", "960 62 84 450", "1920 64 90 900", "2880 66 100 900"}},
+      {false, 0, {"0 60 70 900", "960 62 84 450", "1920 64 90 900", "2880 66 100 900"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.block) + " " + std::to_string(c.priority));
+    // The phrase song, its second note selected.
+    host->NewSong();
+    POSITION track = host->AddTrack(1, 0, 0, u"Lead");
+    POSITION block = host->AddBlock(track, 0, 3840, c.block);
+    for (int i = 0; i < 4; ++i)
+      host->AddNote(track, block, 960 * i, static_cast<BYTE>(60 + 2 * i), static_cast<BYTE>(70 + 10 * i), 900, 0,
+                    i == 1);
+    CProcDialog* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(Choose(panel, kCheck, 0, 0));
+    panel->GetProc()->PeekPref()->GetSetting()->SetBlkEvntPriority(c.priority);
+    const std::vector<std::string> before = host->Dump();
+    g_boxes.clear();
+    // A repeat replaces the first run's output, and the two steps undo to the song as it was.
+    for (int run = 0; run < 2; ++run) {
+      panel->OnRun();
+      WindDown(panel);
+      EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+      EXPECT_EQ(Notes(*host, 1), c.notes) << run;
+      EXPECT_EQ(std::next(host->Tracks().begin())->get()->blocks.size(), 1u) << run;
+    }
+    ASSERT_EQ(host->Undo(FALSE), S_OK);
+    ASSERT_EQ(host->Undo(FALSE), S_OK);
+    EXPECT_EQ(host->Dump(), before);
+  }
+}
+
+// The song held by another edit refuses the run's read: the refusal shows (from the lock and
+// from the run, twice), nothing changes and no dialog stays; once the edit ends, the run goes.
+TEST_F(Panel, ASongHeldElsewhereRefusesTheRunUntilItIsFree) {
+  PhraseSong();
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(Choose(panel, kCheck, 0, 0));
+  ASSERT_EQ(host->BeginEdit(0, u"elsewhere"), S_OK);
+  const std::vector<std::string> before = host->Dump();
+  g_boxes.clear();
+  panel->OnRun();
+  ASSERT_EQ(g_boxes.size(), 2u);
+  for (const auto& box : g_boxes) {
+    EXPECT_EQ(box.text, Text(kIdsLockRefused));
+    EXPECT_EQ(box.type, 0x30u);
+  }
+  EXPECT_EQ(host->Dump(), before);
+  EXPECT_EQ(panel->GetProgressDlg(), nullptr);
+  ASSERT_EQ(host->EndEdit(TRUE), S_OK);
+  g_boxes.clear();
+  panel->OnRun();
+  WindDown(panel);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+  EXPECT_EQ(host->UndoSteps(), 1);
+}
+
+// A panel that lost the song's client services cannot read the selection: the run says it cannot
+// process it (stop icon) instead of ending without a word, and leaves no lock or dialog.
+TEST_F(Panel, WithoutTheSongsServicesTheRunSaysItCannotProcess) {
+  PhraseSong();
+  CProcDialog* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(Choose(panel, kCheck, 0, 0));
+  g_boxes.clear();
+  const std::vector<std::string> before = host->Dump();
+  panel->SetClientServices(nullptr);
+  panel->OnRun();
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text, Text(kIdsNotConvertible));
+  EXPECT_EQ(g_boxes[0].type, 0x10u);
+  EXPECT_EQ(host->Dump(), before);
+  EXPECT_EQ(host->UndoSteps(), 0);
+  EXPECT_EQ(panel->GetProgressDlg(), nullptr);
+  EXPECT_FALSE(host->EditOpen());
 }
 
 TEST_F(Panel, AFailedWriteAfterAGoodRunKeepsThatRun) {
