@@ -645,6 +645,69 @@ TEST(KadelRulPrmRun, MeanVelocityAndAreaChange) {
 
 }  // namespace
 
+namespace {
+
+// Two joined notes on one string get one velocity: the larger, or the front note's when the join
+// keeps it; a note that is no back part, or a back part on another string, is left alone.
+TEST(KadelRulPrmRun, JoinedNotesShareOneVelocity) {
+  // The join marks, by key: 61 a back part, 62 a back part that keeps the front velocity, 63
+  // the keep mark alone.
+  const std::string marks =
+      "\n\n#set:990\n#name:marks\n#dir:0\n#prob:1\n"
+      "#func1:CKadelSrchValCmp( _thisEvnt.Key, 61, 0, &_val1)\n#func2:CKadelSrchValCmp( _thisEvnt.Key, 62, 0, &_val2)\n"
+      "#func3:CKadelSrchValCmp( _thisEvnt.Key, 63, 0, &_val3)\n#val4:((_val1+_val2)*8388608) + ((_val2+_val3)*33554432)\n"
+      "#func4:CKadelSrchPutNoteInfo( _thisEvnt, 9, _val4)\n";
+  struct N {
+    BYTE key, velocity, string;
+  };
+  struct Case {
+    const char* what;
+    std::vector<N> notes;
+    std::vector<int> want;
+  } cases[] = {
+      {"back part softer", {{60, 90, 1}, {61, 60, 1}}, {90, 90}},
+      {"back part louder", {{60, 60, 1}, {61, 90, 1}}, {90, 90}},
+      {"front velocity kept", {{60, 60, 1}, {62, 90, 1}}, {60, 60}},
+      {"no join", {{60, 60, 1}, {63, 90, 1}}, {60, 90}},
+      {"front on its own string", {{60, 50, 2}, {60, 60, 1}, {61, 90, 2}}, {90, 60, 90}},
+  };
+  for (const Case& c : cases) {
+    RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+    int64_t at = 0;
+    for (const N& n : c.notes) {
+      r.notes.push_back(r.t.w.Note(at, n.key, n.velocity, 240));
+      r.notes.back()->SetFngrInfo(0, n.string, 0, 0);
+      at += 480;
+    }
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 50}, "", marks), 0) << c.what;
+    EXPECT_TRUE(r.loader.said.empty()) << c.what;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+    EXPECT_EQ(r.NoteInfo(3), c.want) << c.what;
+  }
+}
+
+// The random change never takes a velocity below 0: where adding it would leave none, it is
+// subtracted instead; every change stays within the rate.
+TEST(KadelRulPrmRun, RandomVelocityStaysAboveZero) {
+  RuleRun r(std::vector<int>(200, 3));
+  CKadelRulPrmSet params;
+  ASSERT_EQ(params.velocity.randomRate, 10);
+  ASSERT_EQ(r.Load(params, {114, 51}), 0);
+  EXPECT_TRUE(r.loader.said.empty());
+  ASSERT_EQ(r.mgr.Create(), 0);
+  int flipped = 0;
+  for (int v : r.NoteInfo(3)) {
+    EXPECT_GE(v, 0);
+    EXPECT_LE(v, 13);
+    flipped += v >= 6;
+  }
+  EXPECT_GT(flipped, 0);
+}
+
+}  // namespace
+
 // The harmony balance sets print their stage additions scaled by the harmony page over its
 // reference, cut toward zero; the lowest note's change and the tolerances as they stand.
 TEST(KadelRulPrmRun, HarmonyBalanceTexts) {
@@ -733,6 +796,38 @@ TEST(KadelRulPrmRun, HarmonyTopsAndBottoms) {
   ASSERT_EQ(v.mgr.Create(), 0);
   EXPECT_EQ(v.Prob(142), (P{2, 2, 0, 0, 0, 2, 0}));
   EXPECT_EQ(v.Prob(159), (P{0, 0, -2, -2, 0, 0, -2}));
+}
+
+// A held chord over a bass line of short notes: each bass note gets the lowest note's change and
+// the short-note stages against its harmony's mean duration (under 0.2 of it both, under 0.5 the
+// second alone), and a bass note right after another also takes that one's stage change. The
+// chord's notes move against the changed notes' mean: their counts times the first one's change.
+TEST(KadelRulPrmRun, ABassLineInShortNotesUnderAHeldChord) {
+  RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+  struct N {
+    int64_t at;
+    BYTE key;
+    int64_t length;
+  };
+  for (const N& n : {N{0, 48, 100}, N{0, 60, 1000}, N{0, 64, 1000}, N{0, 67, 1000}, N{120, 50, 100}, N{240, 52, 400}})
+    r.notes.push_back(r.t.w.Note(n.at, n.key, 80, n.length));
+  r.t.w.wrk.Renumber();
+  CKadelRulPrmSet params;
+  const std::string subs = kadeltest::SubText(params, 19) + kadeltest::SubText(params, 11);
+  ASSERT_EQ(r.Load(params, {114, 22, 127, 168, 169, 166, 167, 175, 176, 170, 171, 131, 142, 158, 165, 159}, subs), 0);
+  EXPECT_TRUE(r.loader.said.empty()) << (r.loader.said.empty() ? "" : r.loader.said.front());
+  ASSERT_EQ(r.mgr.Create(), 0);
+  using P = std::vector<double>;
+  // Notes:                48 60 64 67 50 52
+  ASSERT_EQ(r.Prob(167), (P{1, 0, 0, 0, 1, 1}));
+  EXPECT_EQ(r.Prob(142), (P{2, 0, 0, 0, 2, 2}));
+  // Means 775, 775 and 850 ticks: 100 is under 155; 400 under 425 but not under 170.
+  EXPECT_EQ(r.Prob(158), (P{24, 0, 0, 0, 24, 8}));
+  // 20 ticks from the bass note before, under 0.33 of the 480-tick group time.
+  EXPECT_EQ(r.Prob(165), (P{0, 0, 0, 0, 24, 24}));
+  // Three notes of 142 (first 2) and three of 158 (first 24): (3 * 2 + 3 * 24) / 6.
+  EXPECT_EQ(r.Prob(159), (P{0, -13, -13, -13, 0, 0}));
+  EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{106, 67, 67, 67, 130, 114}));
 }
 
 // Variables read without their underscore are the same variables, in values, calls and results.
