@@ -619,6 +619,67 @@ TEST(KadelRulPrmRun, TheFirstStrongBeatAndTheOthers) {
 
 namespace {
 
+// The measure pattern's change by a chord's half-grid cell, folded into the pattern's first to
+// last position beyond its end. The cells and chord heads come from stand-in sets: the cell is
+// key - 59; velocity 79 marks a chord head that is not the first of its cell, 81 a chord's later
+// note, which takes its head's change. Only a rise marks the note (NoteInfo 9 bit 2).
+TEST(KadelRulPrmRun, MeasurePatternByFoldedCell) {
+  const std::string analysis =
+      "\n\n#set:127\n#name:heads\n#dir:0\n#func1:CKadelSrchValCmp( _thisEvnt.Velo, 81, 0, &_val1)\n#prob:1 - _val1\n"
+      "\n\n#set:74\n#name:notFirst\n#dir:0\n#func1:CKadelSrchValCmp( _thisEvnt.Velo, 79, 0, &_val1)\n#prob:_val1\n"
+      "\n\n#set:77\n#name:cell\n#dir:0\n#prob:_thisEvnt.Key - 59\n";
+  struct N {
+    int cell, velocity;
+  };
+  struct Case {
+    const char* what;
+    int8_t first, last, notOnlyFirst;
+    int16_t entry1;
+    std::vector<N> notes;
+    std::vector<int> change;
+  } cases[] = {
+      {"cells 1 to 8 over the pattern 1 to 4", 1, 4, 0, 8,
+       {{1, 80}, {2, 80}, {3, 80}, {4, 80}, {5, 80}, {6, 80}, {7, 80}, {8, 80}},
+       {8, 0, 4, 0, 8, 0, 4, 0}},
+      // Cell 2 lies before the pattern and keeps its own entry; 7 folds to 3, 10 to 6.
+      {"pattern 3 to 6", 3, 6, 0, 8, {{1, 80}, {2, 80}, {7, 80}, {8, 80}, {9, 80}, {10, 80}}, {8, 0, 4, 0, 8, 16}},
+      {"a fall leaves the note unmarked", 1, 4, 0, -5, {{1, 80}, {3, 80}, {5, 80}}, {-5, 4, -5}},
+      {"not first in its cell", 1, 4, 0, 8, {{2, 80}, {3, 79}}, {0, -8}},
+      {"not first in its cell, allowed", 1, 4, 1, 8, {{2, 80}, {3, 79}}, {0, 4}},
+      {"a chord's later note", 1, 4, 0, 8, {{3, 80}, {1, 81}, {2, 80}}, {4, 4, 0}},
+  };
+  for (const Case& c : cases) {
+    RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+    int64_t at = 480;
+    for (const N& n : c.notes) {
+      r.notes.push_back(r.t.w.Note(at, static_cast<BYTE>(59 + n.cell), static_cast<BYTE>(n.velocity), 200));
+      at += 480;
+    }
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    CKadelRulPrmVelo& ve = params.velocity;
+    ve.patternFirst = c.first;
+    ve.patternEnd = c.last;
+    ve.patternNotOnlyFirst = c.notOnlyFirst;
+    ve.patternAmounts[0] = c.entry1;
+    ve.UpdateDerivedValues();
+    ve.ResetDepths();
+    ASSERT_EQ(r.Load(params, {114, 59}, analysis), 0) << c.what;
+    EXPECT_TRUE(r.loader.said.empty()) << c.what;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+    std::vector<double> prob;
+    std::vector<int> velocity, marked;
+    for (size_t k = 0; k < c.notes.size(); ++k) {
+      prob.push_back(c.change[k]);
+      velocity.push_back(c.notes[k].velocity + c.change[k]);
+      marked.push_back(c.change[k] > 0 ? 4 : 0);
+    }
+    EXPECT_EQ(r.Prob(59), prob) << c.what;
+    EXPECT_EQ(r.NoteInfo(3), velocity) << c.what;
+    EXPECT_EQ(r.NoteInfo(9), marked) << c.what;
+  }
+}
+
 // The mean velocity to every note; a change in a straight line from the first note to the last.
 TEST(KadelRulPrmRun, MeanVelocityAndAreaChange) {
   {
