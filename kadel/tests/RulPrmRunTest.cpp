@@ -619,6 +619,61 @@ TEST(KadelRulPrmRun, TheFirstStrongBeatAndTheOthers) {
 
 namespace {
 
+// The two strong beats by grid cell, from stand-in analysis sets: the cell is key - 59, a
+// syncopation onto cell n lasts 200 + n ticks, and velocity 64 + flags tells a head that is not
+// the first of its cell (1) and one with a note in the next cell (2). A note the first strong
+// beat took is left to it by the second.
+TEST(KadelRulPrmRun, StrongBeatsByGridCell) {
+  const std::string analysis =
+      "\n\n#set:127\n#name:heads\n#dir:0\n#prob:1\n"
+      "\n\n#set:64\n#name:notFirst\n#dir:0\n#val1:_thisEvnt.Velo - 64\n#func1:CKadelSrchRem( _val1, 2, &_val2)\n"
+      "#prob:_val2\n"
+      "\n\n#set:65\n#name:next\n#dir:0\n#val1:(_thisEvnt.Velo - 64) / 2\n#func1:CKadelSrchInt( _val1, &_val2)\n"
+      "#prob:_val2\n"
+      "\n\n#set:66\n#name:synco\n#dir:0\n#prob:_thisEvnt.Dur - 200\n"
+      "\n\n#set:67\n#name:cell\n#dir:0\n#prob:_thisEvnt.Key - 59\n";
+  struct N {
+    int cell, flags, syncoOnto;
+  };
+  struct Case {
+    const char* what;
+    int8_t syncoSw, notOnlyFirst;
+    int16_t beat2;
+    N note;
+    double first, second;
+    int change;
+  } cases[] = {
+      {"on the first strong beat", 0, 0, 3, {1, 0, 0}, 1, 0, 8},
+      {"on the second", 0, 0, 3, {3, 0, 0}, 0, 1, 2},
+      {"on neither", 0, 0, 3, {2, 0, 0}, 0, 0, 0},
+      {"not the first of its cell", 0, 0, 3, {1, 1, 0}, 0, 0, 0},
+      {"not the first, allowed", 0, 1, 3, {1, 1, 0}, 1, 0, 8},
+      {"a syncopation with nothing after it", 0, 0, 3, {4, 0, 1}, 0, 0, 0},
+      {"a syncopation with a note after it", 0, 0, 3, {4, 2, 1}, 1, 0, 8},
+      {"a syncopation, always counted", 1, 0, 3, {4, 0, 1}, 1, 0, 8},
+      {"a syncopation, not the first of its cell", 0, 0, 3, {4, 3, 1}, 1, 0, 8},
+      {"both beats on one cell", 0, 0, 1, {1, 0, 0}, 1, 0, 8},
+  };
+  for (const Case& c : cases) {
+    RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+    const N& n = c.note;
+    r.notes.push_back(r.t.w.Note(480, static_cast<BYTE>(59 + n.cell), static_cast<BYTE>(64 + n.flags), 200 + n.syncoOnto));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    CKadelRulPrmVelo& ve = params.velocity;
+    ve.syncoWhenNextEmpty = c.syncoSw;
+    ve.notOnlyFirstInBeat = c.notOnlyFirst;
+    ve.strongBeat2Number = c.beat2;
+    ASSERT_EQ(r.Load(params, {114, 60, 61}, analysis), 0) << c.what;
+    EXPECT_TRUE(r.loader.said.empty()) << c.what;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+    EXPECT_EQ(r.Prob(60), std::vector<double>{c.first}) << c.what;
+    EXPECT_EQ(r.Prob(61), std::vector<double>{c.second}) << c.what;
+    EXPECT_EQ(r.NoteInfo(3), std::vector<int>{64 + n.flags + c.change}) << c.what;
+    EXPECT_EQ(r.NoteInfo(9), std::vector<int>{c.first + c.second > 0 ? 2 : 0}) << c.what;
+  }
+}
+
 // The measure pattern's change by a chord's half-grid cell, folded into the pattern's first to
 // last position beyond its end. The cells and chord heads come from stand-in sets: the cell is
 // key - 59; velocity 79 marks a chord head that is not the first of its cell, 81 a chord's later
