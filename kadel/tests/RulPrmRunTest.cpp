@@ -674,6 +674,56 @@ TEST(KadelRulPrmRun, StrongBeatsByGridCell) {
   }
 }
 
+// On- and off-beat chord heads by grid cell, from stand-in analysis sets: the on-beat cell is
+// key - 59 (0 none), a syncopation onto cell n lasts 200 + n ticks, and velocity 64 + flags
+// tells an off-beat head (1) and one with a note in the next cell (2). The on-beat set runs
+// first; a note it took is left to it by the off-beat set.
+TEST(KadelRulPrmRun, OnAndOffBeatsByGridCell) {
+  const std::string analysis =
+      "\n\n#set:127\n#name:heads\n#dir:0\n#prob:1\n"
+      "\n\n#set:68\n#name:on\n#dir:0\n#prob:_thisEvnt.Key - 59\n"
+      "\n\n#set:71\n#name:off\n#dir:0\n#val1:_thisEvnt.Velo - 64\n#func1:CKadelSrchRem( _val1, 2, &_val2)\n"
+      "#prob:_val2\n"
+      "\n\n#set:65\n#name:next\n#dir:0\n#val1:(_thisEvnt.Velo - 64) / 2\n#func1:CKadelSrchInt( _val1, &_val2)\n"
+      "#prob:_val2\n"
+      "\n\n#set:66\n#name:synco\n#dir:0\n#prob:_thisEvnt.Dur - 200\n";
+  struct Case {
+    const char* what;
+    int8_t syncoSw;
+    int onCell, flags, syncoOnto;
+    double on, off;
+    int change;
+  } cases[] = {
+      {"on the beat", 0, 2, 0, 0, 1, 0, 16},
+      {"on the beat and marked off it", 0, 2, 1, 0, 1, 0, 16},
+      {"off the beat", 0, 0, 1, 0, 0, 1, -4},
+      {"neither", 0, 0, 0, 0, 0, 0, 0},
+      {"a syncopation with nothing after it", 0, 0, 0, 3, 0, 0, 0},
+      {"a syncopation with a note after it", 0, 0, 2, 3, 1, 0, 16},
+      {"a syncopation, always counted", 1, 0, 0, 3, 1, 0, 16},
+  };
+  for (const Case& c : cases) {
+    RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+    r.notes.push_back(
+        r.t.w.Note(480, static_cast<BYTE>(59 + c.onCell), static_cast<BYTE>(64 + c.flags), 200 + c.syncoOnto));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    CKadelRulPrmVelo& ve = params.velocity;
+    ve.onBeatSyncoWhenNextEmpty = c.syncoSw;
+    ve.offBeatAmount = -4;
+    ve.onOffBeatStressOn = 1;
+    ve.UpdateDerivedValues();
+    ve.ResetDepths();
+    ASSERT_EQ(r.Load(params, {114, 62, 63}, analysis), 0) << c.what;
+    EXPECT_TRUE(r.loader.said.empty()) << c.what;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+    EXPECT_EQ(r.Prob(62), std::vector<double>{c.on}) << c.what;
+    EXPECT_EQ(r.Prob(63), std::vector<double>{c.off}) << c.what;
+    EXPECT_EQ(r.NoteInfo(3), std::vector<int>{64 + c.flags + c.change}) << c.what;
+    EXPECT_EQ(r.NoteInfo(9), std::vector<int>{c.on + c.off > 0 ? 4 : 0}) << c.what;
+  }
+}
+
 // The measure pattern's change by a chord's half-grid cell, folded into the pattern's first to
 // last position beyond its end. The cells and chord heads come from stand-in sets: the cell is
 // key - 59; velocity 79 marks a chord head that is not the first of its cell, 81 a chord's later
