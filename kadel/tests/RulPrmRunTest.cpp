@@ -996,6 +996,35 @@ TEST(KadelRulPrmRun, ABassLineInShortNotesUnderAHeldChord) {
   EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{106, 67, 67, 67, 130, 114}));
 }
 
+// An inner line of short notes between a held bass and top, then a short chord under the held
+// notes' end: each inner note gets the stages against its harmony's mean duration; the notes no
+// harmony set changed move against the mean change of the changed notes sounding with them.
+TEST(KadelRulPrmRun, AnInnerLineInShortNotesAndTheBalance) {
+  RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+  struct N {
+    int64_t at;
+    BYTE key;
+    int64_t length;
+  };
+  for (const N& n : {N{0, 48, 1000}, N{0, 76, 1000}, N{0, 64, 100}, N{120, 65, 100}, N{240, 67, 400}, N{960, 50, 200},
+                     N{960, 60, 200}})
+    r.notes.push_back(r.t.w.Note(n.at, n.key, 80, n.length));
+  r.t.w.wrk.Renumber();
+  CKadelRulPrmSet params;
+  const std::string subs = kadeltest::SubText(params, 19) + kadeltest::SubText(params, 11);
+  ASSERT_EQ(r.Load(params, {114, 22, 127, 168, 169, 166, 167, 175, 176, 170, 171, 131, 142, 158, 165, 159}, subs), 0);
+  EXPECT_TRUE(r.loader.said.empty()) << (r.loader.said.empty() ? "" : r.loader.said.front());
+  ASSERT_EQ(r.mgr.Create(), 0);
+  using P = std::vector<double>;
+  // Notes:                48   76   64  65  67  50  60
+  // Means 700, 700, 800 and 600 ticks: 100 is under 140; 400 is not under 400; 200 under 300.
+  EXPECT_EQ(r.Prob(131), (P{0, 0, 24, 24, 0, 0, 16}));
+  EXPECT_EQ(r.Prob(142), (P{2, 0, 0, 0, 0, 0, 0}));
+  // The top: (3 * 24 + 1 * 2) / 4; 67: 2 / 1; 50: (16 + 2) / 2.
+  EXPECT_EQ(r.Prob(159), (P{0, -18.5, 0, 0, -2, -9, 0}));
+  EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{82, 61, 104, 104, 78, 71, 96}));
+}
+
 // Variables read without their underscore are the same variables, in values, calls and results.
 TEST(KadelRulPrmRun, BareVariableNamesReadTheSameVariables) {
   RuleRun r({{0, 400}, {480, 400}});
