@@ -964,25 +964,36 @@ TEST(KadelRulPrmRun, HarmonyTopsAndBottoms) {
   EXPECT_EQ(v.Prob(159), (P{0, 0, -2, -2, 0, 0, -2}));
 }
 
-// A held chord over a bass line of short notes: each bass note gets the lowest note's change and
-// the short-note stages against its harmony's mean duration (under 0.2 of it both, under 0.5 the
-// second alone), and a bass note right after another also takes that one's stage change. The
-// chord's notes move against the changed notes' mean: their counts times the first one's change.
-TEST(KadelRulPrmRun, ABassLineInShortNotesUnderAHeldChord) {
-  RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
-  struct N {
-    int64_t at;
-    BYTE key;
-    int64_t length;
-  };
-  for (const N& n : {N{0, 48, 100}, N{0, 60, 1000}, N{0, 64, 1000}, N{0, 67, 1000}, N{120, 50, 100}, N{240, 52, 400}})
-    r.notes.push_back(r.t.w.Note(n.at, n.key, 80, n.length));
+namespace {
+
+struct HarmonyNote {
+  int64_t at;
+  BYTE key;
+  int64_t length;
+};
+
+// The notes at velocity 80, run through the harmony analysis and every harmony velocity set but
+// the top note's.
+void RunHarmonySets(RuleRun& r, std::initializer_list<HarmonyNote> notes) {
+  for (const HarmonyNote& n : notes) r.notes.push_back(r.t.w.Note(n.at, n.key, 80, n.length));
   r.t.w.wrk.Renumber();
   CKadelRulPrmSet params;
   const std::string subs = kadeltest::SubText(params, 19) + kadeltest::SubText(params, 11);
   ASSERT_EQ(r.Load(params, {114, 22, 127, 168, 169, 166, 167, 175, 176, 170, 171, 131, 142, 158, 165, 159}, subs), 0);
   EXPECT_TRUE(r.loader.said.empty()) << (r.loader.said.empty() ? "" : r.loader.said.front());
   ASSERT_EQ(r.mgr.Create(), 0);
+}
+
+}  // namespace
+
+// A held chord over a bass line of short notes: each bass note gets the lowest note's change and
+// the short-note stages against its harmony's mean duration (under 0.2 of it both, under 0.5 the
+// second alone), and a bass note right after another also takes that one's stage change. The
+// chord's notes move against the changed notes' mean: their counts times the first one's change.
+TEST(KadelRulPrmRun, ABassLineInShortNotesUnderAHeldChord) {
+  RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+  RunHarmonySets(r, {{0, 48, 100}, {0, 60, 1000}, {0, 64, 1000}, {0, 67, 1000}, {120, 50, 100}, {240, 52, 400}});
+  if (HasFatalFailure()) return;
   using P = std::vector<double>;
   // Notes:                48 60 64 67 50 52
   ASSERT_EQ(r.Prob(167), (P{1, 0, 0, 0, 1, 1}));
@@ -1001,20 +1012,9 @@ TEST(KadelRulPrmRun, ABassLineInShortNotesUnderAHeldChord) {
 // harmony set changed move against the mean change of the changed notes sounding with them.
 TEST(KadelRulPrmRun, AnInnerLineInShortNotesAndTheBalance) {
   RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
-  struct N {
-    int64_t at;
-    BYTE key;
-    int64_t length;
-  };
-  for (const N& n : {N{0, 48, 1000}, N{0, 76, 1000}, N{0, 64, 100}, N{120, 65, 100}, N{240, 67, 400}, N{960, 50, 200},
-                     N{960, 60, 200}})
-    r.notes.push_back(r.t.w.Note(n.at, n.key, 80, n.length));
-  r.t.w.wrk.Renumber();
-  CKadelRulPrmSet params;
-  const std::string subs = kadeltest::SubText(params, 19) + kadeltest::SubText(params, 11);
-  ASSERT_EQ(r.Load(params, {114, 22, 127, 168, 169, 166, 167, 175, 176, 170, 171, 131, 142, 158, 165, 159}, subs), 0);
-  EXPECT_TRUE(r.loader.said.empty()) << (r.loader.said.empty() ? "" : r.loader.said.front());
-  ASSERT_EQ(r.mgr.Create(), 0);
+  RunHarmonySets(r, {{0, 48, 1000}, {0, 76, 1000}, {0, 64, 100}, {120, 65, 100}, {240, 67, 400}, {960, 50, 200},
+                     {960, 60, 200}});
+  if (HasFatalFailure()) return;
   using P = std::vector<double>;
   // Notes:                48   76   64  65  67  50  60
   // Means 700, 700, 800 and 600 ticks: 100 is under 140; 400 is not under 400; 200 under 300.
