@@ -974,12 +974,13 @@ struct HarmonyNote {
 
 // The notes at velocity 80, run through the harmony analysis and every harmony velocity set but
 // the top note's.
-void RunHarmonySets(RuleRun& r, std::initializer_list<HarmonyNote> notes) {
+void RunHarmonySets(RuleRun& r, std::initializer_list<HarmonyNote> notes, const std::string& extra = "") {
   for (const HarmonyNote& n : notes) r.notes.push_back(r.t.w.Note(n.at, n.key, 80, n.length));
   r.t.w.wrk.Renumber();
   CKadelRulPrmSet params;
   const std::string subs = kadeltest::SubText(params, 19) + kadeltest::SubText(params, 11);
-  ASSERT_EQ(r.Load(params, {114, 22, 127, 168, 169, 166, 167, 175, 176, 170, 171, 131, 142, 158, 165, 159}, subs), 0);
+  ASSERT_EQ(r.Load(params, {114, 22, 127, 168, 169, 166, 167, 175, 176, 170, 171, 131, 142, 158, 165, 159}, subs + extra),
+            0);
   EXPECT_TRUE(r.loader.said.empty()) << (r.loader.said.empty() ? "" : r.loader.said.front());
   ASSERT_EQ(r.mgr.Create(), 0);
 }
@@ -1023,6 +1024,24 @@ TEST(KadelRulPrmRun, AnInnerLineInShortNotesAndTheBalance) {
   // The top: (3 * 24 + 1 * 2) / 4; 67: 2 / 1; 50: (16 + 2) / 2.
   EXPECT_EQ(r.Prob(159), (P{0, -18.5, 0, 0, -2, -9, 0}));
   EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{82, 61, 104, 104, 78, 71, 96}));
+}
+
+// A chord the cut/alternate stroke processed (a stand-in marks its first note) keeps its
+// velocities, its later note too; the notes around it no longer count its changes.
+TEST(KadelRulPrmRun, AStrokedChordKeepsItsVelocities) {
+  RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+  RunHarmonySets(r,
+                 {{0, 48, 1000}, {0, 76, 1000}, {0, 64, 100}, {120, 65, 100}, {240, 67, 400}, {960, 50, 200},
+                  {960, 60, 200}},
+                 "\n\n#set:146\n#name:stroked\n#dir:0\n#func1:CKadelSrchValCmp( _thisEvnt.Key, 50, 0, &_val1)\n"
+                 "#prob:_val1\n");
+  if (HasFatalFailure()) return;
+  using P = std::vector<double>;
+  // Notes:                48   76   64  65  67  50  60
+  EXPECT_EQ(r.Prob(131), (P{0, 0, 24, 24, 0, 0, 0}));
+  EXPECT_EQ(r.Prob(159)[5], 0);
+  EXPECT_EQ(r.NoteInfo(3)[5], 80);
+  EXPECT_EQ(r.NoteInfo(3)[6], 80);
 }
 
 // Variables read without their underscore are the same variables, in values, calls and results.
