@@ -836,6 +836,7 @@ TEST(KadelRulPrmRun, JoinedNotesShareOneVelocity) {
       {"front velocity kept", {{60, 60, 1}, {62, 90, 1}}, {60, 60}},
       {"no join", {{60, 60, 1}, {63, 90, 1}}, {60, 90}},
       {"front on its own string", {{60, 50, 2}, {60, 60, 1}, {61, 90, 2}}, {90, 60, 90}},
+      {"no front note on its string", {{60, 50, 2}, {61, 90, 1}}, {50, 90}},
   };
   for (const Case& c : cases) {
     RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
