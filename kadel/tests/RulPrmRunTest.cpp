@@ -975,10 +975,12 @@ struct HarmonyNote {
 
 // The notes at velocity 80, run through the harmony analysis and every harmony velocity set but
 // the top note's.
-void RunHarmonySets(RuleRun& r, std::initializer_list<HarmonyNote> notes, const std::string& extra = "") {
+void RunHarmonySets(RuleRun& r, std::initializer_list<HarmonyNote> notes, const std::string& extra = "",
+                    const std::function<void(CKadelRulPrmVelo&)>& change = {}) {
   for (const HarmonyNote& n : notes) r.notes.push_back(r.t.w.Note(n.at, n.key, 80, n.length));
   r.t.w.wrk.Renumber();
   CKadelRulPrmSet params;
+  if (change) change(params.velocity);
   const std::string subs = kadeltest::SubText(params, 19) + kadeltest::SubText(params, 11);
   ASSERT_EQ(r.Load(params, {114, 22, 127, 168, 169, 166, 167, 175, 176, 170, 171, 131, 142, 158, 165, 159}, subs + extra),
             0);
@@ -1007,6 +1009,20 @@ TEST(KadelRulPrmRun, ABassLineInShortNotesUnderAHeldChord) {
   // Three notes of 142 (first 2) and three of 158 (first 24): (3 * 2 + 3 * 24) / 6.
   EXPECT_EQ(r.Prob(159), (P{0, -13, -13, -13, 0, 0}));
   EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{106, 67, 67, 67, 130, 114}));
+}
+
+// A lowering of the lowest notes: they keep it (a change of any sign leaves a note out of the
+// balance), and the balance counts only the rises of the bass line's stages.
+TEST(KadelRulPrmRun, ALoweredBassLineIsLeftOutOfTheBalance) {
+  RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+  RunHarmonySets(r, {{0, 48, 100}, {0, 60, 1000}, {0, 64, 1000}, {0, 67, 1000}, {120, 50, 100}, {240, 52, 400}}, "",
+                 [](CKadelRulPrmVelo& v) { v.harmoBaseAmount = -2; });
+  if (HasFatalFailure()) return;
+  using P = std::vector<double>;
+  // Notes:                48  60   64   67  50  52
+  EXPECT_EQ(r.Prob(142), (P{-2, 0, 0, 0, -2, -2}));
+  EXPECT_EQ(r.Prob(159), (P{0, -24, -24, -24, 0, 0}));
+  EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{102, 56, 56, 56, 126, 110}));
 }
 
 // An inner line of short notes between a held bass and top, then a short chord under the held
