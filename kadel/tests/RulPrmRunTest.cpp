@@ -787,14 +787,16 @@ TEST(KadelRulPrmRun, MeasurePatternByFoldedCell) {
 
 // The mean velocity to every note; a change in a straight line from the first note to the last.
 TEST(KadelRulPrmRun, MeanVelocityAndAreaChange) {
-  {
-    RuleRun r(std::vector<int>{60, 90, 75});
+  // The mean lands on the first note; a single note is its own mean.
+  for (const auto& [velocities, mean] :
+       {std::pair<std::vector<int>, std::vector<double>>{{60, 90, 75}, {75, 0, 0}}, {{70}, {70}}}) {
+    RuleRun r(velocities);
     CKadelRulPrmSet params;
     ASSERT_EQ(r.Load(params, {114, 113, 108, 109}), 0);
     EXPECT_TRUE(r.loader.said.empty());
     ASSERT_EQ(r.mgr.Create(), 0);
-    EXPECT_EQ(r.Prob(108), (std::vector<double>{75, 0, 0}));
-    EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{75, 75, 75}));
+    EXPECT_EQ(r.Prob(108), mean);
+    EXPECT_EQ(r.NoteInfo(3), std::vector<int>(velocities.size(), static_cast<int>(mean[0])));
   }
   for (bool together : {false, true}) {
     RuleRun r(together ? std::vector<int>{80} : std::vector<int>{80, 80, 80});
