@@ -859,7 +859,7 @@ TEST(KadelRulPrmRun, JoinedNotesShareOneVelocity) {
 
 // The random change never takes a velocity below 0: where adding it would leave none, it is
 // subtracted instead; every change stays within the rate.
-TEST(KadelRulPrmRun, RandomVelocityStaysAboveZero) {
+TEST(KadelRulPrmRun, RandomVelocityNeverGoesBelowZero) {
   RuleRun r(std::vector<int>(200, 3));
   CKadelRulPrmSet params;
   ASSERT_EQ(params.velocity.randomRate, 10);
