@@ -619,16 +619,184 @@ TEST(KadelRulPrmRun, TheFirstStrongBeatAndTheOthers) {
 
 namespace {
 
+// The two strong beats by grid cell, from stand-in analysis sets: the cell is key - 59, a
+// syncopation onto cell n lasts 200 + n ticks, and velocity 64 + flags tells a head that is not
+// the first of its cell (1) and one with a note in the next cell (2). A note the first strong
+// beat took is left to it by the second.
+TEST(KadelRulPrmRun, StrongBeatsByGridCell) {
+  const std::string analysis =
+      "\n\n#set:127\n#name:heads\n#dir:0\n#prob:1\n"
+      "\n\n#set:64\n#name:notFirst\n#dir:0\n#val1:_thisEvnt.Velo - 64\n#func1:CKadelSrchRem( _val1, 2, &_val2)\n"
+      "#prob:_val2\n"
+      "\n\n#set:65\n#name:next\n#dir:0\n#val1:(_thisEvnt.Velo - 64) / 2\n#func1:CKadelSrchInt( _val1, &_val2)\n"
+      "#prob:_val2\n"
+      "\n\n#set:66\n#name:synco\n#dir:0\n#prob:_thisEvnt.Dur - 200\n"
+      "\n\n#set:67\n#name:cell\n#dir:0\n#prob:_thisEvnt.Key - 59\n";
+  struct N {
+    int cell, flags, syncoOnto;
+  };
+  struct Case {
+    const char* what;
+    int8_t syncoSw, notOnlyFirst;
+    int16_t beat2;
+    N note;
+    double first, second;
+    int change;
+  } cases[] = {
+      {"on the first strong beat", 0, 0, 3, {1, 0, 0}, 1, 0, 8},
+      {"on the second", 0, 0, 3, {3, 0, 0}, 0, 1, 2},
+      {"on neither", 0, 0, 3, {2, 0, 0}, 0, 0, 0},
+      {"not the first of its cell", 0, 0, 3, {1, 1, 0}, 0, 0, 0},
+      {"not the first, allowed", 0, 1, 3, {1, 1, 0}, 1, 0, 8},
+      {"a syncopation with nothing after it", 0, 0, 3, {4, 0, 1}, 0, 0, 0},
+      {"a syncopation with a note after it", 0, 0, 3, {4, 2, 1}, 1, 0, 8},
+      {"a syncopation, always counted", 1, 0, 3, {4, 0, 1}, 1, 0, 8},
+      {"a syncopation, not the first of its cell", 0, 0, 3, {4, 3, 1}, 1, 0, 8},
+      {"both beats on one cell", 0, 0, 1, {1, 0, 0}, 1, 0, 8},
+  };
+  for (const Case& c : cases) {
+    RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+    const N& n = c.note;
+    r.notes.push_back(r.t.w.Note(480, static_cast<BYTE>(59 + n.cell), static_cast<BYTE>(64 + n.flags), 200 + n.syncoOnto));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    CKadelRulPrmVelo& ve = params.velocity;
+    ve.syncoWhenNextEmpty = c.syncoSw;
+    ve.notOnlyFirstInBeat = c.notOnlyFirst;
+    ve.strongBeat2Number = c.beat2;
+    ASSERT_EQ(r.Load(params, {114, 60, 61}, analysis), 0) << c.what;
+    EXPECT_TRUE(r.loader.said.empty()) << c.what;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+    EXPECT_EQ(r.Prob(60), std::vector<double>{c.first}) << c.what;
+    EXPECT_EQ(r.Prob(61), std::vector<double>{c.second}) << c.what;
+    EXPECT_EQ(r.NoteInfo(3), std::vector<int>{64 + n.flags + c.change}) << c.what;
+    EXPECT_EQ(r.NoteInfo(9), std::vector<int>{c.first + c.second > 0 ? 2 : 0}) << c.what;
+  }
+}
+
+// On- and off-beat chord heads by grid cell, from stand-in analysis sets: the on-beat cell is
+// key - 59 (0 none), a syncopation onto cell n lasts 200 + n ticks, and velocity 64 + flags
+// tells an off-beat head (1) and one with a note in the next cell (2). The on-beat set runs
+// first; a note it took is left to it by the off-beat set.
+TEST(KadelRulPrmRun, OnAndOffBeatsByGridCell) {
+  const std::string analysis =
+      "\n\n#set:127\n#name:heads\n#dir:0\n#prob:1\n"
+      "\n\n#set:68\n#name:on\n#dir:0\n#prob:_thisEvnt.Key - 59\n"
+      "\n\n#set:71\n#name:off\n#dir:0\n#val1:_thisEvnt.Velo - 64\n#func1:CKadelSrchRem( _val1, 2, &_val2)\n"
+      "#prob:_val2\n"
+      "\n\n#set:65\n#name:next\n#dir:0\n#val1:(_thisEvnt.Velo - 64) / 2\n#func1:CKadelSrchInt( _val1, &_val2)\n"
+      "#prob:_val2\n"
+      "\n\n#set:66\n#name:synco\n#dir:0\n#prob:_thisEvnt.Dur - 200\n";
+  struct Case {
+    const char* what;
+    int8_t syncoSw;
+    int onCell, flags, syncoOnto;
+    double on, off;
+    int change;
+  } cases[] = {
+      {"on the beat", 0, 2, 0, 0, 1, 0, 16},
+      {"on the beat and marked off it", 0, 2, 1, 0, 1, 0, 16},
+      {"off the beat", 0, 0, 1, 0, 0, 1, -4},
+      {"neither", 0, 0, 0, 0, 0, 0, 0},
+      {"a syncopation with nothing after it", 0, 0, 0, 3, 0, 0, 0},
+      {"a syncopation with a note after it", 0, 0, 2, 3, 1, 0, 16},
+      {"a syncopation, always counted", 1, 0, 0, 3, 1, 0, 16},
+  };
+  for (const Case& c : cases) {
+    RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+    r.notes.push_back(
+        r.t.w.Note(480, static_cast<BYTE>(59 + c.onCell), static_cast<BYTE>(64 + c.flags), 200 + c.syncoOnto));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    CKadelRulPrmVelo& ve = params.velocity;
+    ve.onBeatSyncoWhenNextEmpty = c.syncoSw;
+    ve.offBeatAmount = -4;
+    ve.onOffBeatStressOn = 1;
+    ve.UpdateDerivedValues();
+    ve.ResetDepths();
+    ASSERT_EQ(r.Load(params, {114, 62, 63}, analysis), 0) << c.what;
+    EXPECT_TRUE(r.loader.said.empty()) << c.what;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+    EXPECT_EQ(r.Prob(62), std::vector<double>{c.on}) << c.what;
+    EXPECT_EQ(r.Prob(63), std::vector<double>{c.off}) << c.what;
+    EXPECT_EQ(r.NoteInfo(3), std::vector<int>{64 + c.flags + c.change}) << c.what;
+    EXPECT_EQ(r.NoteInfo(9), std::vector<int>{c.on + c.off > 0 ? 4 : 0}) << c.what;
+  }
+}
+
+// The measure pattern's change by a chord's half-grid cell, folded into the pattern's first to
+// last position beyond its end. The cells and chord heads come from stand-in sets: the cell is
+// key - 59; velocity 79 marks a chord head that is not the first of its cell, 81 a chord's later
+// note, which takes its head's change. Only a rise marks the note (NoteInfo 9 bit 2).
+TEST(KadelRulPrmRun, MeasurePatternByFoldedCell) {
+  const std::string analysis =
+      "\n\n#set:127\n#name:heads\n#dir:0\n#func1:CKadelSrchValCmp( _thisEvnt.Velo, 81, 0, &_val1)\n#prob:1 - _val1\n"
+      "\n\n#set:74\n#name:notFirst\n#dir:0\n#func1:CKadelSrchValCmp( _thisEvnt.Velo, 79, 0, &_val1)\n#prob:_val1\n"
+      "\n\n#set:77\n#name:cell\n#dir:0\n#prob:_thisEvnt.Key - 59\n";
+  struct N {
+    int cell, velocity;
+  };
+  struct Case {
+    const char* what;
+    int8_t first, last, notOnlyFirst;
+    int16_t entry1;
+    std::vector<N> notes;
+    std::vector<int> change;
+  } cases[] = {
+      {"cells 1 to 8 over the pattern 1 to 4", 1, 4, 0, 8,
+       {{1, 80}, {2, 80}, {3, 80}, {4, 80}, {5, 80}, {6, 80}, {7, 80}, {8, 80}},
+       {8, 0, 4, 0, 8, 0, 4, 0}},
+      // Cell 2 lies before the pattern and keeps its own entry; 7 folds to 3, 10 to 6.
+      {"pattern 3 to 6", 3, 6, 0, 8, {{1, 80}, {2, 80}, {7, 80}, {8, 80}, {9, 80}, {10, 80}}, {8, 0, 4, 0, 8, 16}},
+      {"a fall leaves the note unmarked", 1, 4, 0, -5, {{1, 80}, {3, 80}, {5, 80}}, {-5, 4, -5}},
+      {"not first in its cell", 1, 4, 0, 8, {{2, 80}, {3, 79}}, {0, -8}},
+      {"not first in its cell, allowed", 1, 4, 1, 8, {{2, 80}, {3, 79}}, {0, 4}},
+      {"a chord's later note", 1, 4, 0, 8, {{3, 80}, {1, 81}, {2, 80}}, {4, 4, 0}},
+  };
+  for (const Case& c : cases) {
+    RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+    int64_t at = 480;
+    for (const N& n : c.notes) {
+      r.notes.push_back(r.t.w.Note(at, static_cast<BYTE>(59 + n.cell), static_cast<BYTE>(n.velocity), 200));
+      at += 480;
+    }
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    CKadelRulPrmVelo& ve = params.velocity;
+    ve.patternFirst = c.first;
+    ve.patternEnd = c.last;
+    ve.patternNotOnlyFirst = c.notOnlyFirst;
+    ve.patternAmounts[0] = c.entry1;
+    ve.UpdateDerivedValues();
+    ve.ResetDepths();
+    ASSERT_EQ(r.Load(params, {114, 59}, analysis), 0) << c.what;
+    EXPECT_TRUE(r.loader.said.empty()) << c.what;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+    std::vector<double> prob;
+    std::vector<int> velocity, marked;
+    for (size_t k = 0; k < c.notes.size(); ++k) {
+      prob.push_back(c.change[k]);
+      velocity.push_back(c.notes[k].velocity + c.change[k]);
+      marked.push_back(c.change[k] > 0 ? 4 : 0);
+    }
+    EXPECT_EQ(r.Prob(59), prob) << c.what;
+    EXPECT_EQ(r.NoteInfo(3), velocity) << c.what;
+    EXPECT_EQ(r.NoteInfo(9), marked) << c.what;
+  }
+}
+
 // The mean velocity to every note; a change in a straight line from the first note to the last.
 TEST(KadelRulPrmRun, MeanVelocityAndAreaChange) {
-  {
-    RuleRun r(std::vector<int>{60, 90, 75});
+  // The mean lands on the first note; a single note is its own mean.
+  for (const auto& [velocities, mean] :
+       {std::pair<std::vector<int>, std::vector<double>>{{60, 90, 75}, {75, 0, 0}}, {{70}, {70}}}) {
+    RuleRun r(velocities);
     CKadelRulPrmSet params;
     ASSERT_EQ(r.Load(params, {114, 113, 108, 109}), 0);
     EXPECT_TRUE(r.loader.said.empty());
     ASSERT_EQ(r.mgr.Create(), 0);
-    EXPECT_EQ(r.Prob(108), (std::vector<double>{75, 0, 0}));
-    EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{75, 75, 75}));
+    EXPECT_EQ(r.Prob(108), mean);
+    EXPECT_EQ(r.NoteInfo(3), std::vector<int>(velocities.size(), static_cast<int>(mean[0])));
   }
   for (bool together : {false, true}) {
     RuleRun r(together ? std::vector<int>{80} : std::vector<int>{80, 80, 80});
@@ -641,6 +809,70 @@ TEST(KadelRulPrmRun, MeanVelocityAndAreaChange) {
     // One note alone: a range of 0 ticks counts as 1, the start value.
     EXPECT_EQ(r.NoteInfo(3), together ? std::vector<int>{60} : (std::vector<int>{60, 80, 100})) << together;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Two joined notes on one string get one velocity: the larger, or the front note's when the join
+// keeps it; a note that is no back part, or a back part on another string, is left alone.
+TEST(KadelRulPrmRun, JoinedNotesShareOneVelocity) {
+  // The join marks, by key: 61 a back part, 62 a back part that keeps the front velocity, 63
+  // the keep mark alone.
+  const std::string marks =
+      "\n\n#set:990\n#name:marks\n#dir:0\n#prob:1\n"
+      "#func1:CKadelSrchValCmp( _thisEvnt.Key, 61, 0, &_val1)\n#func2:CKadelSrchValCmp( _thisEvnt.Key, 62, 0, &_val2)\n"
+      "#func3:CKadelSrchValCmp( _thisEvnt.Key, 63, 0, &_val3)\n#val4:((_val1+_val2)*8388608) + ((_val2+_val3)*33554432)\n"
+      "#func4:CKadelSrchPutNoteInfo( _thisEvnt, 9, _val4)\n";
+  struct N {
+    BYTE key, velocity, string;
+  };
+  struct Case {
+    const char* what;
+    std::vector<N> notes;
+    std::vector<int> want;
+  } cases[] = {
+      {"back part softer", {{60, 90, 1}, {61, 60, 1}}, {90, 90}},
+      {"back part louder", {{60, 60, 1}, {61, 90, 1}}, {90, 90}},
+      {"front velocity kept", {{60, 60, 1}, {62, 90, 1}}, {60, 60}},
+      {"no join", {{60, 60, 1}, {63, 90, 1}}, {60, 90}},
+      {"front on its own string", {{60, 50, 2}, {60, 60, 1}, {61, 90, 2}}, {90, 60, 90}},
+      {"no front note on its string", {{60, 50, 2}, {61, 90, 1}}, {50, 90}},
+  };
+  for (const Case& c : cases) {
+    RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+    int64_t at = 0;
+    for (const N& n : c.notes) {
+      r.notes.push_back(r.t.w.Note(at, n.key, n.velocity, 240));
+      r.notes.back()->SetFngrInfo(0, n.string, 0, 0);
+      at += 480;
+    }
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 50}, "", marks), 0) << c.what;
+    EXPECT_TRUE(r.loader.said.empty()) << c.what;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+    EXPECT_EQ(r.NoteInfo(3), c.want) << c.what;
+  }
+}
+
+// The random change never takes a velocity below 0: where adding it would leave none, it is
+// subtracted instead; every change stays within the rate.
+TEST(KadelRulPrmRun, RandomVelocityNeverGoesBelowZero) {
+  RuleRun r(std::vector<int>(200, 3));
+  CKadelRulPrmSet params;
+  ASSERT_EQ(params.velocity.randomRate, 10);
+  ASSERT_EQ(r.Load(params, {114, 51}), 0);
+  EXPECT_TRUE(r.loader.said.empty());
+  ASSERT_EQ(r.mgr.Create(), 0);
+  int flipped = 0;
+  for (int v : r.NoteInfo(3)) {
+    EXPECT_GE(v, 0);
+    EXPECT_LE(v, 13);
+    flipped += v >= 6;
+  }
+  EXPECT_GT(flipped, 0);
 }
 
 }  // namespace
@@ -733,6 +965,102 @@ TEST(KadelRulPrmRun, HarmonyTopsAndBottoms) {
   ASSERT_EQ(v.mgr.Create(), 0);
   EXPECT_EQ(v.Prob(142), (P{2, 2, 0, 0, 0, 2, 0}));
   EXPECT_EQ(v.Prob(159), (P{0, 0, -2, -2, 0, 0, -2}));
+}
+
+namespace {
+
+struct HarmonyNote {
+  int64_t at;
+  BYTE key;
+  int64_t length;
+};
+
+// The notes at velocity 80, run through the harmony analysis and every harmony velocity set but
+// the top note's.
+void RunHarmonySets(RuleRun& r, std::initializer_list<HarmonyNote> notes, const std::string& extra = "",
+                    const std::function<void(CKadelRulPrmVelo&)>& change = {}) {
+  for (const HarmonyNote& n : notes) r.notes.push_back(r.t.w.Note(n.at, n.key, 80, n.length));
+  r.t.w.wrk.Renumber();
+  CKadelRulPrmSet params;
+  if (change) change(params.velocity);
+  const std::string subs = kadeltest::SubText(params, 19) + kadeltest::SubText(params, 11);
+  ASSERT_EQ(r.Load(params, {114, 22, 127, 168, 169, 166, 167, 175, 176, 170, 171, 131, 142, 158, 165, 159}, subs + extra),
+            0);
+  EXPECT_TRUE(r.loader.said.empty()) << (r.loader.said.empty() ? "" : r.loader.said.front());
+  ASSERT_EQ(r.mgr.Create(), 0);
+}
+
+}  // namespace
+
+// A held chord over a bass line of short notes: each bass note gets the lowest note's change and
+// the short-note stages against its harmony's mean duration (under 0.2 of it both, under 0.5 the
+// second alone), and a bass note right after another also takes that one's stage change. The
+// chord's notes move against the changed notes' mean: their counts times the first one's change.
+TEST(KadelRulPrmRun, ABassLineInShortNotesUnderAHeldChord) {
+  RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+  RunHarmonySets(r, {{0, 48, 100}, {0, 60, 1000}, {0, 64, 1000}, {0, 67, 1000}, {120, 50, 100}, {240, 52, 400}});
+  if (HasFatalFailure()) return;
+  using P = std::vector<double>;
+  // Notes:                48 60 64 67 50 52
+  ASSERT_EQ(r.Prob(167), (P{1, 0, 0, 0, 1, 1}));
+  EXPECT_EQ(r.Prob(142), (P{2, 0, 0, 0, 2, 2}));
+  // Means 775, 775 and 850 ticks: 100 is under 155; 400 under 425 but not under 170.
+  EXPECT_EQ(r.Prob(158), (P{24, 0, 0, 0, 24, 8}));
+  // 20 ticks from the bass note before, under 0.33 of the 480-tick group time.
+  EXPECT_EQ(r.Prob(165), (P{0, 0, 0, 0, 24, 24}));
+  // Three notes of 142 (first 2) and three of 158 (first 24): (3 * 2 + 3 * 24) / 6.
+  EXPECT_EQ(r.Prob(159), (P{0, -13, -13, -13, 0, 0}));
+  EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{106, 67, 67, 67, 130, 114}));
+}
+
+// A lowering of the lowest notes: they keep it (a change of any sign leaves a note out of the
+// balance), and the balance counts only the rises of the bass line's stages.
+TEST(KadelRulPrmRun, ALoweredBassLineIsLeftOutOfTheBalance) {
+  RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+  RunHarmonySets(r, {{0, 48, 100}, {0, 60, 1000}, {0, 64, 1000}, {0, 67, 1000}, {120, 50, 100}, {240, 52, 400}}, "",
+                 [](CKadelRulPrmVelo& v) { v.harmoBaseAmount = -2; });
+  if (HasFatalFailure()) return;
+  using P = std::vector<double>;
+  // Notes:                48  60   64   67  50  52
+  EXPECT_EQ(r.Prob(142), (P{-2, 0, 0, 0, -2, -2}));
+  EXPECT_EQ(r.Prob(159), (P{0, -24, -24, -24, 0, 0}));
+  EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{102, 56, 56, 56, 126, 110}));
+}
+
+// An inner line of short notes between a held bass and top, then a short chord under the held
+// notes' end: each inner note gets the stages against its harmony's mean duration; the notes no
+// harmony set changed move against the mean change of the changed notes sounding with them.
+TEST(KadelRulPrmRun, AnInnerLineInShortNotesAndTheBalance) {
+  RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+  RunHarmonySets(r, {{0, 48, 1000}, {0, 76, 1000}, {0, 64, 100}, {120, 65, 100}, {240, 67, 400}, {960, 50, 200},
+                     {960, 60, 200}});
+  if (HasFatalFailure()) return;
+  using P = std::vector<double>;
+  // Notes:                48   76   64  65  67  50  60
+  // Means 700, 700, 800 and 600 ticks: 100 is under 140; 400 is not under 400; 200 under 300.
+  EXPECT_EQ(r.Prob(131), (P{0, 0, 24, 24, 0, 0, 16}));
+  EXPECT_EQ(r.Prob(142), (P{2, 0, 0, 0, 0, 0, 0}));
+  // The top: (3 * 24 + 1 * 2) / 4; 67: 2 / 1; 50: (16 + 2) / 2.
+  EXPECT_EQ(r.Prob(159), (P{0, -18.5, 0, 0, -2, -9, 0}));
+  EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{82, 61, 104, 104, 78, 71, 96}));
+}
+
+// A chord the cut/alternate stroke processed (a stand-in marks its first note) keeps its
+// velocities, its later note too; the notes around it no longer count its changes.
+TEST(KadelRulPrmRun, AStrokedChordKeepsItsVelocities) {
+  RuleRun r(std::initializer_list<std::pair<int64_t, int64_t>>{});
+  RunHarmonySets(r,
+                 {{0, 48, 1000}, {0, 76, 1000}, {0, 64, 100}, {120, 65, 100}, {240, 67, 400}, {960, 50, 200},
+                  {960, 60, 200}},
+                 "\n\n#set:146\n#name:stroked\n#dir:0\n#func1:CKadelSrchValCmp( _thisEvnt.Key, 50, 0, &_val1)\n"
+                 "#prob:_val1\n");
+  if (HasFatalFailure()) return;
+  using P = std::vector<double>;
+  // Notes:                48   76   64  65  67  50  60
+  EXPECT_EQ(r.Prob(131), (P{0, 0, 24, 24, 0, 0, 0}));
+  EXPECT_EQ(r.Prob(159)[5], 0);
+  EXPECT_EQ(r.NoteInfo(3)[5], 80);
+  EXPECT_EQ(r.NoteInfo(3)[6], 80);
 }
 
 // Variables read without their underscore are the same variables, in values, calls and results.

@@ -184,6 +184,30 @@ TEST(KadelRulPrm, VelocityRangesAndOfferedFlags) {
          x.harmoMeloStage3 = 0;
        },
        16, -40},
+      {"a tie between the sides stays positive",
+       [](CKadelRulPrmVelo& x) {
+         x.baseMeloStage1 = 10;
+         x.baseMeloStage2 = -10;
+         x.harmoMeloStage2 = 0;
+         x.harmoMeloStage3 = 0;
+       },
+       16, 20},
+      {"the lower side outweighs",
+       [](CKadelRulPrmVelo& x) {
+         x.baseMeloStage1 = 5;
+         x.baseMeloStage2 = -10;
+         x.harmoMeloStage2 = 0;
+         x.harmoMeloStage3 = 0;
+       },
+       16, -15},
+      {"a pattern of position 12 alone",
+       [](CKadelRulPrmVelo& x) {
+         x.patternFirst = x.patternEnd = 12;
+         x.patternAmounts[11] = 20;
+         x.patternAmounts[10] = 40;
+       },
+       28, 16},
+      {"every stress off", [](CKadelRulPrmVelo& x) { x.measureStressOn = 0; }, 0, 16},
   };
   for (const Case& t : cases) {
     CKadelRulPrmSet s;
