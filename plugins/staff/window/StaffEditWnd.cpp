@@ -1403,6 +1403,8 @@ BOOL CStaffEditWnd::EnterNote(CPoint at, int time, int length, const StaffNoteSe
     // With the percussion palette shown its item gives the note, wherever it goes in.
     note = PercussionEntryNote(at.x, at.y, tool.detail, tablature ? -1 : m_layout.PenPitchAtPoint(at.x, at.y, accidental));
   }
+  // The new note alone is selected once it is in.
+  DeselectAll();
   if (tablature && PaletteMode() != kStaffPalettePercussionPage) {
     // The string there and the fret picked from the menu give the note and its channel.
     StopPreviewNotes();
