@@ -130,7 +130,15 @@ void RegisterStaffEditPane() {
   SetStaffPaneFactory([](CStaffDoc* doc) -> CCaretRollWnd* { return new CStaffEditWnd(doc); });
 }
 
+namespace {
+CMPStaffPropPage* PageOf(CWnd* pane);
+}  // namespace
+
 CStaffEditWnd::CStaffEditWnd(CStaffDoc* doc) : CCaretRollWnd(doc), m_layout(doc) {
+  m_layout.m_pickedChannel = [this] {
+    CMPStaffPropPage* page = PageOf(this);
+    return page && page->m_gridBar.m_channels.GetSafeHwnd() ? page->m_gridBar.m_channels.GetCurSel() : 0;
+  };
   m_layout.SetZoom(std::max(1, m_layout.m_tpq / 48));
   CEventRollWnd::SetZoom(static_cast<WORD>(m_layout.m_zoom));
 }
