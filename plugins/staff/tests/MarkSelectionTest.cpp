@@ -566,6 +566,34 @@ TEST_F(MarkSelection, MovesAndStretchesKeepTheirBounds) {
   EXPECT_FALSE(l.MoveSelectedMarks(0, 0));
 }
 
+// Semitone up and down take the selected marks' keys along, within the keys, each in one step.
+TEST_F(MarkSelection, TheSemitoneCommandsMoveTheSelectedMarksKey) {
+  AddMark(kForte, m_bar);
+  AddMark(kCrescendo, 2 * m_bar, static_cast<DWORD>(m_q));
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  Press(MarkBox(kForteCode), false);
+  ASSERT_EQ(m_pane->m_layout.m_markItems.size(), 1u);
+  int checked = 0;
+  EXPECT_TRUE(m_pane->IsEditCommandEnabled(ID_SEMITONE_UP, &checked)) << "a mark alone selected";
+  const struct {
+    UINT command;
+    int key;
+  } steps[] = {{ID_SEMITONE_UP, 80}, {ID_SEMITONE_DOWN, 79}, {ID_SEMITONE_DOWN, 78}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.key);
+    Paint(canvas);
+    Press(MarkBox(kForteCode), false);
+    const int undo = m_doc->GetUndoIndex();
+    EXPECT_TRUE(m_pane->RunEditCommand(s.command));
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    const std::vector<Record> marks = ScoreMarks();
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0], (Record{kForte, m_bar, s.key, 0}));
+    EXPECT_EQ(marks[1], (Record{kCrescendo, 2 * m_bar, 79, m_q})) << "the mark not selected stays";
+  }
+}
+
 // Modal loops of the run: each one shown is ended with the answer, and counted.
 struct ModalAnswer {
   int answer = IDCANCEL;

@@ -2449,9 +2449,13 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
     case ID_INSERT_SAME_MOVE: InsertSameNote(); return TRUE;
     case ID_SEMITONE_UP:
     case ID_SEMITONE_DOWN: {
-      // The partial repeat update goes into the edit's own step.
+      // The partial repeat update goes into the edit's own step. The selected marks, the
+      // conductor's included, go up or down with the notes.
       CDocEdit step(m_pDoc, ChangeName());
-      if (m_layout.TransposeSelectedNotes(id == ID_SEMITONE_UP ? 1 : -1)) {
+      const int semitones = id == ID_SEMITONE_UP ? 1 : -1;
+      const BOOL notes = m_layout.TransposeSelectedNotes(semitones);
+      const BOOL marks = !m_layout.m_markItems.empty() && m_layout.MoveSelectedMarks(0, semitones);
+      if (notes || marks) {
         AutoUpdateRepeatMarks();
         Relayout();
       }
