@@ -782,9 +782,51 @@ void CStaffEditWnd::DeleteSelection() {
   }
   const BOOL marks = m_layout.DeleteSelectedMarks(), notes = m_layout.DeleteSelectedScoreNotes();
   if (marks || notes) Relayout();
-  CCaretRollWnd::DeleteSelection();
+  DeleteSelectedEvents();
   // What partial repeats made of the deleted notes and marks goes with them.
   if (marks || notes || hostNotes) AutoUpdateRepeatMarks();
+}
+
+void CStaffEditWnd::DeleteSelectedEvents() {
+  // The selected notes of the shown staffs go, and every selected event of the current staff's
+  // current block and of the conductor track; what is selected elsewhere in the song stays.
+  struct Doomed {
+    POSITION track, block, event;
+  };
+  std::vector<Doomed> doomed;
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return;
+    const POSITION conductor = m_layout.ConductorTrack(), current = GetRowTrack(m_layout.m_curRow);
+    for (POSITION p = m_pDoc->RebuildEventSelection(); p;) {
+      POSITION track = nullptr, block = nullptr;
+      CSelEventMap* map = nullptr;
+      m_pDoc->GetNextSelBlockMap(p, &track, &block, &map);
+      if (!map || !PlainBlock(m_layout.m_doc, track, block)) continue;
+      const bool whole = track == conductor || (track == current && block == m_layout.m_curBlock);
+      const bool shown = std::any_of(m_layout.m_rows.begin(), m_layout.m_rows.end(),
+                                     [&](const CStaffLayout::Row& r) { return r.track == track; });
+      if (!whole && !shown) continue;
+      for (POSITION m = map->GetStartPosition(); m;) {
+        void* key = nullptr;
+        void* value = nullptr;
+        map->GetNextAssoc(m, key, value);
+        const POSITION event = static_cast<POSITION>(key);
+        bool note = false;
+        if (!whole) {
+          tagMPEVENT e{};
+          note = m_pDoc->GetEventEx(track, block, event, &e, 0x203F0FFF) && (e.kind == MPEVENT_NOTE || IsTaggedDataEvent(e));
+          ClearEventRecord(&e);
+        }
+        if (whole || note) doomed.push_back({track, block, event});
+      }
+    }
+  }
+  if (doomed.empty()) return;
+  CDocEdit edit(m_pDoc, DeleteEventName());
+  if (!edit.IsOpen()) return;
+  for (const Doomed& d : doomed)
+    if (!m_pDoc->DeleteEvent(d.track, d.block, d.event)) break;
 }
 
 BOOL CStaffEditWnd::RefuseLinkBlock() {
