@@ -392,6 +392,45 @@ TEST_F(MarkSelection, DeleteRemovesTheSelectedMarksInOneUndoableStep) {
   EXPECT_EQ(ScoreMarkKinds().size(), 3u) << "undo brings both back";
 }
 
+// Delete takes the selected notes of the shown staffs and every selected event of the current
+// block; events selected elsewhere in the song, a track not shown or another block's controller,
+// stay.
+TEST_F(MarkSelection, DeleteLeavesEventsSelectedOutsideTheStaffsAndTheCurrentBlock) {
+  const POSITION later = AddBlock(m_midi, 8 * m_bar, 16 * m_bar);
+  const POSITION hidden = AddBlock(m_midi2, 0, 8 * m_bar);
+  ASSERT_TRUE(later && hidden);
+  AddNotesTo(m_midi, later, {{9 * m_bar, 60, m_q}});
+  AddNotesTo(m_midi2, hidden, {{m_bar, 48, m_q}});
+  AddEventsAt(m_block, {{MPEVENT_CONTROL, m_bar}});
+  AddEventsAt(later, {{MPEVENT_CONTROL, 9 * m_bar}});
+  // What is left of a track: its events' kinds and times.
+  const auto events = [&](POSITION track, POSITION block) {
+    std::vector<std::pair<DWORD, int>> out;
+    for (POSITION p = m_doc->GetFirstEventPosition(track, block); p;) {
+      SongEventData d;
+      if (!m_doc->GetNextEvent(track, block, &p, &d, FALSE)) break;
+      out.emplace_back(d.kind, static_cast<int>(d.time));
+    }
+    return out;
+  };
+  for (const auto& [track, block] : {std::pair{m_midi, m_block}, {m_midi, later}, {m_midi2, hidden}})
+    for (POSITION p = m_doc->GetFirstEventPosition(track, block); p;) {
+      const POSITION at = p;
+      SongEventData d;
+      if (!m_doc->GetNextEvent(track, block, &p, &d, FALSE)) break;
+      m_doc->SelectEvent(track, block, at);
+    }
+  Settle();
+  const int undo = m_doc->GetUndoIndex();
+  m_pane->DeleteSelection();
+  Settle();
+  EXPECT_EQ(events(m_midi, m_block), (std::vector<std::pair<DWORD, int>>{})) << "the current block";
+  EXPECT_EQ(events(m_midi, later), (std::vector<std::pair<DWORD, int>>{{MPEVENT_CONTROL, 9 * m_bar}}))
+      << "another block keeps its controller";
+  EXPECT_EQ(events(m_midi2, hidden), (std::vector<std::pair<DWORD, int>>{{MPEVENT_NOTE, m_bar}})) << "a track not shown";
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+}
+
 // Expand to MIDI is offered for a selected mark of the score data unless it is of a kind the
 // score data keeps as notation only (hairpins, partial repeats, conductor marks, slurs, texts,
 // clef changes), and the command expands the selected ones it is offered for.
@@ -564,6 +603,34 @@ TEST_F(MarkSelection, MovesAndStretchesKeepTheirBounds) {
   EXPECT_EQ(marks[0].length, 0) << "the forte has no length to stretch";
   selectAll();
   EXPECT_FALSE(l.MoveSelectedMarks(0, 0));
+}
+
+// Semitone up and down take the selected marks' keys along, within the keys, each in one step.
+TEST_F(MarkSelection, TheSemitoneCommandsMoveTheSelectedMarksKey) {
+  AddMark(kForte, m_bar);
+  AddMark(kCrescendo, 2 * m_bar, static_cast<DWORD>(m_q));
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  Press(MarkBox(kForteCode), false);
+  ASSERT_EQ(m_pane->m_layout.m_markItems.size(), 1u);
+  int checked = 0;
+  EXPECT_TRUE(m_pane->IsEditCommandEnabled(ID_SEMITONE_UP, &checked)) << "a mark alone selected";
+  const struct {
+    UINT command;
+    int key;
+  } steps[] = {{ID_SEMITONE_UP, 80}, {ID_SEMITONE_DOWN, 79}, {ID_SEMITONE_DOWN, 78}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.key);
+    Paint(canvas);
+    Press(MarkBox(kForteCode), false);
+    const int undo = m_doc->GetUndoIndex();
+    EXPECT_TRUE(m_pane->RunEditCommand(s.command));
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    const std::vector<Record> marks = ScoreMarks();
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0], (Record{kForte, m_bar, s.key, 0}));
+    EXPECT_EQ(marks[1], (Record{kCrescendo, 2 * m_bar, 79, m_q})) << "the mark not selected stays";
+  }
 }
 
 // Modal loops of the run: each one shown is ended with the answer, and counted.

@@ -1184,6 +1184,93 @@ TEST_F(StaffPage, AGraceNoteAtTheCursorSoundsUntilThePreviewTimer) {
   Settle();
 }
 
+// A note put in with the pen is the only note selected afterwards: what was selected before it
+// is let go, as it is for the other things the pen puts in.
+TEST_F(StaffPage, APenNoteIsTheOnlySelectedNoteOnceItIsIn) {
+  ASSERT_TRUE(m_doc->BeginUndo("setup"));
+  InsertNote(0, 480, 60);
+  m_doc->EndUndo(TRUE);
+  FakeStaffPaletteLog* palette = nullptr;
+  CStaffEditWnd* pane = OpenOnFakePalette(&palette);
+  ASSERT_NE(pane, nullptr);
+  palette->page = 0;
+  palette->note = StaffNoteSetting{};
+  const int q = 960, bar = 4 * q;
+  const auto selectedTimes = [&] {
+    std::vector<int> times;
+    for (POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]); p;) {
+      const POSITION at = p;
+      SongEventData d;
+      if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+      if (d.kind == MPEVENT_NOTE && m_doc->IsEventSelected(at)) times.push_back(static_cast<int>(d.time));
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+  };
+  m_doc->SelectEvent(m_tracks[0], m_blocks[0], m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]));
+  Settle();
+  ASSERT_EQ(selectedTimes(), std::vector<int>{0});
+  const int undo = m_doc->GetUndoIndex();
+  const int time = 2 * bar + 2 * q;
+  pane->SetCursor({time, 35, 1});
+  CPoint p;
+  pane->GetCursorPoint(&p);
+  ASSERT_TRUE(pane->EnterNote(CPoint(p.x + 5, p.y + pane->GetRowHeight() / 2), time, q, palette->note));
+  Settle();
+  EXPECT_EQ(selectedTimes(), std::vector<int>{time});
+  while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+  palette->page = -1;
+  Settle();
+}
+
+// A note goes in on its track's channel; on a track of every channel on the one picked in the
+// page's channel box, the first without a pick.
+TEST_F(StaffPage, APenNoteOnATrackOfEveryChannelTakesTheBoxsChannel) {
+  FakeStaffPaletteLog* palette = nullptr;
+  CStaffEditWnd* pane = OpenOnFakePalette(&palette);
+  ASSERT_NE(pane, nullptr);
+  palette->page = 0;
+  palette->note = StaffNoteSetting{};
+  CComboBox* box = nullptr;
+  for (CWnd* w = pane->GetParent(); w && !box; w = w->GetParent())
+    if (auto* page = dynamic_cast<CMPStaffPropPage*>(w)) box = &page->m_gridBar.m_channels;
+  ASSERT_TRUE(box && box->GetSafeHwnd());
+  TrackData kept;
+  m_doc->GetTrackData(m_tracks[0], &kept);
+  const int q = 960, bar = 4 * q, time = 2 * bar + 2 * q;
+  const struct {
+    const char* what;
+    DWORD trackChannel;
+    int pick, channel;
+  } cases[] = {{"every channel, 6 picked", static_cast<DWORD>(-1), 5, 5},
+               {"every channel, nothing picked", static_cast<DWORD>(-1), -1, 0},
+               {"channel 4, 6 picked", 3, 5, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrackData d = kept;
+    d.channel = c.trackChannel;
+    m_doc->SetTrackData(m_tracks[0], &d, FALSE);
+    Settle();
+    box->SetCurSel(c.pick);
+    const int undo = m_doc->GetUndoIndex();
+    pane->SetCursor({time, 35, 1});
+    CPoint p;
+    pane->GetCursorPoint(&p);
+    ASSERT_TRUE(pane->EnterNote(CPoint(p.x + 5, p.y + pane->GetRowHeight() / 2), time, q, palette->note));
+    int channel = -1;
+    for (POSITION at = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]); at;) {
+      SongEventData e;
+      if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &at, &e, FALSE)) break;
+      if (e.kind == MPEVENT_NOTE && e.time == time) channel = static_cast<int>(e.channel);
+    }
+    EXPECT_EQ(channel, c.channel);
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+  }
+  m_doc->SetTrackData(m_tracks[0], &kept, FALSE);
+  palette->page = -1;
+  Settle();
+}
+
 TEST_F(StaffPage, EachPaneActionIsOneUndoStepWithTheRepeatUpdateInside) {
   // A second C4 in measure 1 for the connection of the selected notes.
   ASSERT_TRUE(m_doc->BeginUndo("setup"));

@@ -169,6 +169,21 @@ class StaffHostTest : public ::testing::Test {
     }
     m_doc->EndUndo(TRUE);
   }
+  // Events other than notes (controller 7 at 90, or a program) put into a block of the first MIDI track at block
+  // times, as one undo step.
+  void AddEventsAt(POSITION block, const std::vector<std::pair<DWORD, int>>& kindsAndTimes) {
+    ASSERT_TRUE(m_doc->BeginUndo("events"));
+    for (const auto& [kind, time] : kindsAndTimes) {
+      SongEventData d;
+      InitSongEventData(&d);
+      d.kind = kind;
+      d.time = time;
+      d.bytes[0] = 7;
+      d.bytes[1] = 90;
+      EXPECT_NE(m_doc->InsertEvent(m_midi, block, &d, FALSE, 0), nullptr);
+    }
+    m_doc->EndUndo(TRUE);
+  }
   // The conductor track's own signature events go, so that a case starts from none.
   void ClearConductor() {
     ASSERT_TRUE(m_doc->BeginUndo("clear"));

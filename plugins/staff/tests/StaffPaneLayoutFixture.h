@@ -98,21 +98,6 @@ class StaffPaneLayoutTest : public ConnectedStaffTest {
     EXPECT_TRUE(m_staff->AddScoreMark(m_midi, block, r, nullptr));
     ASSERT_TRUE(m_staff->EndEdit(TRUE));
   }
-  // Events other than notes (controller 7 at 90, or a program) put into the block at block
-  // times, as one undo step.
-  void AddEventsAt(POSITION block, const std::vector<std::pair<DWORD, int>>& kindsAndTimes) {
-    ASSERT_TRUE(m_doc->BeginUndo("events"));
-    for (const auto& [kind, time] : kindsAndTimes) {
-      SongEventData d;
-      InitSongEventData(&d);
-      d.kind = kind;
-      d.time = time;
-      d.bytes[0] = 7;
-      d.bytes[1] = 90;
-      EXPECT_NE(m_doc->InsertEvent(m_midi, block, &d, FALSE, 0), nullptr);
-    }
-    m_doc->EndUndo(TRUE);
-  }
   // The song times of the track's marks of the score data, in order.
   std::vector<int> ScoreMarkTimes(POSITION track) {
     std::vector<int> times;

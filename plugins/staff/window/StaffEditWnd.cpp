@@ -130,7 +130,15 @@ void RegisterStaffEditPane() {
   SetStaffPaneFactory([](CStaffDoc* doc) -> CCaretRollWnd* { return new CStaffEditWnd(doc); });
 }
 
+namespace {
+CMPStaffPropPage* PageOf(CWnd* pane);
+}  // namespace
+
 CStaffEditWnd::CStaffEditWnd(CStaffDoc* doc) : CCaretRollWnd(doc), m_layout(doc) {
+  m_layout.m_pickedChannel = [this] {
+    CMPStaffPropPage* page = PageOf(this);
+    return page && page->m_gridBar.m_channels.GetSafeHwnd() ? page->m_gridBar.m_channels.GetCurSel() : 0;
+  };
   m_layout.SetZoom(std::max(1, m_layout.m_tpq / 48));
   CEventRollWnd::SetZoom(static_cast<WORD>(m_layout.m_zoom));
 }
@@ -774,9 +782,51 @@ void CStaffEditWnd::DeleteSelection() {
   }
   const BOOL marks = m_layout.DeleteSelectedMarks(), notes = m_layout.DeleteSelectedScoreNotes();
   if (marks || notes) Relayout();
-  CCaretRollWnd::DeleteSelection();
+  DeleteSelectedEvents();
   // What partial repeats made of the deleted notes and marks goes with them.
   if (marks || notes || hostNotes) AutoUpdateRepeatMarks();
+}
+
+void CStaffEditWnd::DeleteSelectedEvents() {
+  // The selected notes of the shown staffs go, and every selected event of the current staff's
+  // current block and of the conductor track; what is selected elsewhere in the song stays.
+  struct Doomed {
+    POSITION track, block, event;
+  };
+  std::vector<Doomed> doomed;
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen()) return;
+    const POSITION conductor = m_layout.ConductorTrack(), current = GetRowTrack(m_layout.m_curRow);
+    for (POSITION p = m_pDoc->RebuildEventSelection(); p;) {
+      POSITION track = nullptr, block = nullptr;
+      CSelEventMap* map = nullptr;
+      m_pDoc->GetNextSelBlockMap(p, &track, &block, &map);
+      if (!map || !PlainBlock(m_layout.m_doc, track, block)) continue;
+      const bool whole = track == conductor || (track == current && block == m_layout.m_curBlock);
+      const bool shown = std::any_of(m_layout.m_rows.begin(), m_layout.m_rows.end(),
+                                     [&](const CStaffLayout::Row& r) { return r.track == track; });
+      if (!whole && !shown) continue;
+      for (POSITION m = map->GetStartPosition(); m;) {
+        void* key = nullptr;
+        void* value = nullptr;
+        map->GetNextAssoc(m, key, value);
+        const POSITION event = static_cast<POSITION>(key);
+        bool note = false;
+        if (!whole) {
+          tagMPEVENT e{};
+          note = m_pDoc->GetEventEx(track, block, event, &e, 0x203F0FFF) && (e.kind == MPEVENT_NOTE || IsTaggedDataEvent(e));
+          ClearEventRecord(&e);
+        }
+        if (whole || note) doomed.push_back({track, block, event});
+      }
+    }
+  }
+  if (doomed.empty()) return;
+  CDocEdit edit(m_pDoc, DeleteEventName());
+  if (!edit.IsOpen()) return;
+  for (const Doomed& d : doomed)
+    if (!m_pDoc->DeleteEvent(d.track, d.block, d.event)) break;
 }
 
 BOOL CStaffEditWnd::RefuseLinkBlock() {
@@ -1403,6 +1453,8 @@ BOOL CStaffEditWnd::EnterNote(CPoint at, int time, int length, const StaffNoteSe
     // With the percussion palette shown its item gives the note, wherever it goes in.
     note = PercussionEntryNote(at.x, at.y, tool.detail, tablature ? -1 : m_layout.PenPitchAtPoint(at.x, at.y, accidental));
   }
+  // The new note alone is selected once it is in.
+  DeselectAll();
   if (tablature && PaletteMode() != kStaffPalettePercussionPage) {
     // The string there and the fret picked from the menu give the note and its channel.
     StopPreviewNotes();
@@ -2439,9 +2491,13 @@ BOOL CStaffEditWnd::RunEditCommand(UINT id) {
     case ID_INSERT_SAME_MOVE: InsertSameNote(); return TRUE;
     case ID_SEMITONE_UP:
     case ID_SEMITONE_DOWN: {
-      // The partial repeat update goes into the edit's own step.
+      // The partial repeat update goes into the edit's own step. The selected marks, the
+      // conductor's included, go up or down with the notes.
       CDocEdit step(m_pDoc, ChangeName());
-      if (m_layout.TransposeSelectedNotes(id == ID_SEMITONE_UP ? 1 : -1)) {
+      const int semitones = id == ID_SEMITONE_UP ? 1 : -1;
+      const BOOL notes = m_layout.TransposeSelectedNotes(semitones);
+      const BOOL marks = !m_layout.m_markItems.empty() && m_layout.MoveSelectedMarks(0, semitones);
+      if (notes || marks) {
         AutoUpdateRepeatMarks();
         Relayout();
       }

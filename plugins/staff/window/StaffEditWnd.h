@@ -106,6 +106,7 @@ class CStaffEditWnd : public CCaretRollWnd {
   // Notes and marks alike.
   void DeselectAll() override;
   void DeleteSelection() override;
+  void DeleteSelectedEvents();
   // The current block is a link block or none: the user is told, TRUE.
   BOOL RefuseLinkBlock();
   // The score data's articulation generators for the first selected mark.

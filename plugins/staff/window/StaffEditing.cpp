@@ -182,6 +182,16 @@ int CStaffLayout::StaveChannel() const {
   return channel <= 15 ? channel : -1;
 }
 
+int CStaffLayout::EntryChannel(POSITION track) const {
+  _MPTRACKINFO t{};
+  const BOOL read = track && m_doc->GetTrack(track, &t, 31);
+  CoTaskMemFree(t.name);
+  if (t.attach) t.attach->Release();
+  if (read && t.channel <= 15) return static_cast<int>(t.channel);
+  const int picked = m_pickedChannel ? m_pickedChannel() : 0;
+  return picked >= 0 && picked <= 15 ? picked : 0;
+}
+
 UINT CStaffLayout::InsertNote(int time, int note, int length, int velocity, POSITION* inserted, int channel) {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
@@ -189,10 +199,6 @@ UINT CStaffLayout::InsertNote(int time, int note, int length, int velocity, POSI
   const POSITION block = time >= 0 ? BlockAt(time, &info) : nullptr;
   if (!block || time < info.start) return IDS_OUT_OF_BLOCK;
   if (info.type != kOrdinaryBlock) return IDS_EDIT_LINK_BLOCK;
-  _MPTRACKINFO t{};
-  const BOOL readTrack = m_doc->GetTrack(track, &t, 31);
-  CoTaskMemFree(t.name);
-  if (t.attach) t.attach->Release();
   CString name;
   if (!name.LoadString(IDS_INSERT_EVENT)) name = "Insert Event";
   CDocEdit edit(m_doc, name);
@@ -202,7 +208,7 @@ UINT CStaffLayout::InsertNote(int time, int note, int length, int velocity, POSI
   rec.flags = 4;
   // A staff split by channel enters on its current stave's channel.
   if (channel < 0 || channel > 15) channel = StaveChannel();
-  rec.channel = channel >= 0 && channel <= 15 ? static_cast<DWORD>(channel) : readTrack && t.channel <= 15 ? t.channel : 0;
+  rec.channel = static_cast<DWORD>(channel >= 0 && channel <= 15 ? channel : EntryChannel(track));
   rec.time = time;
   rec.format = static_cast<_MPTIME_FORMAT>(MPTIME_TICKS);
   rec.duration = static_cast<DWORD>(std::max(1, length));
@@ -229,10 +235,6 @@ UINT CStaffLayout::InsertGraceNote(int detail, int time, int note, int gate, int
   if (info.attach) info.attach->Release();
   if (!block || time < info.start) return IDS_OUT_OF_BLOCK;
   if (info.type != kOrdinaryBlock) return IDS_EDIT_LINK_BLOCK;
-  _MPTRACKINFO t{};
-  const BOOL readTrack = m_doc->GetTrack(track, &t, 31);
-  CoTaskMemFree(t.name);
-  if (t.attach) t.attach->Release();
   // A quarter, an eighth for details 2 and 3, else a sixteenth, cut to the gate's percentage.
   const int q = m_tpq > 0 ? m_tpq : 480;
   const int base = detail == 1 ? q : detail == 2 || detail == 3 ? q / 2 : q / 4;
@@ -243,7 +245,7 @@ UINT CStaffLayout::InsertGraceNote(int detail, int time, int note, int gate, int
   g.pitch = static_cast<BYTE>(Clamp127(note));
   g.velocity = static_cast<BYTE>(std::clamp(velocity, 1, 127));
   if (channel < 0 || channel > 15) channel = StaveChannel();
-  g.channel = channel >= 0 && channel <= 15 ? static_cast<DWORD>(channel) : readTrack && t.channel <= 15 ? t.channel : 0;
+  g.channel = static_cast<DWORD>(channel >= 0 && channel <= 15 ? channel : EntryChannel(track));
   CString name;
   if (!name.LoadString(IDS_INSERT_EVENT)) name = "Insert Event";
   CDocEdit edit(m_doc, name);

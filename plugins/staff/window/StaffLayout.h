@@ -186,6 +186,10 @@ class CStaffLayout {
   // The channel of the current stave on a staff split by channel (two staves or three), -1 on
   // any other staff.
   int StaveChannel() const;
+  // The channel an entry on a track takes: the track's own, or on a track of every channel the
+  // one picked in the page's channel box (`m_pickedChannel`), 0 without a pick.
+  int EntryChannel(POSITION track) const;
+  std::function<int()> m_pickedChannel;
   // The same at a time and note number; on the channel given, else the current stave's on a
   // staff split by channel, else the track's.
   UINT InsertNote(int time, int note, int length, int velocity, POSITION* inserted = nullptr, int channel = -1);

@@ -149,11 +149,7 @@ BOOL CStaffEditWnd::EnterPaletteMark(int kind, CPoint press, CPoint release, BOO
     end = !span ? 0 : m_cursorEntryEnd >= 0 ? m_cursorEntryEnd : m_layout.XToTime(std::max<LONG>(0, right.x + m_originX));
     note = std::min(127, m_layout.PitchAtPoint(at.x, at.y));
     second = kind == 17 ? std::min(127, m_layout.PitchAtPoint(right.x, right.y)) : 0;
-    _MPTRACKINFO t{};
-    const POSITION track = GetRowTrack(m_layout.m_curRow);
-    if (track && m_pDoc->GetTrack(track, &t, 31) && t.channel <= 15) channel = static_cast<int>(t.channel);
-    CoTaskMemFree(t.name);
-    if (t.attach) t.attach->Release();
+    channel = m_layout.EntryChannel(GetRowTrack(m_layout.m_curRow));
   }
   DeselectAll();
   if (IsTextMark(kind)) {

@@ -287,13 +287,7 @@ UINT CStaffLayout::InsertTuplet(int note, int channel, int time, int countCode, 
       !m_doc->PositionToTicks(measure, beat, 0, &beatStart, MPTIME_TICKS, 0))
     return kNothingDone;
   const int start = static_cast<int>(std::max<int64_t>(beatStart, info.start));
-  DWORD noteChannel = channel >= 0 && channel <= 15 ? static_cast<DWORD>(channel) : 0;
-  if (channel < 0) {
-    _MPTRACKINFO t{};
-    if (m_doc->GetTrack(track, &t, 31) && t.channel <= 15) noteChannel = t.channel;
-    CoTaskMemFree(t.name);
-    if (t.attach) t.attach->Release();
-  }
+  const DWORD noteChannel = static_cast<DWORD>(channel >= 0 && channel <= 15 ? channel : EntryChannel(track));
   CDocEdit edit(m_doc, InsertEventName());
   if (!edit.IsOpen() || !m_doc->BeginScoreEdit()) return IDS_INSERT_EVENT;
   BOOL done = TRUE;
