@@ -568,8 +568,10 @@ POSITION CBrevanoDoc::SplitBlock(POSITION track, POSITION block, int tick) {
         ra->regionStart = r1 + cut;
         ra->regionEnd = r2;
         rest.rec.time = 0;
-        if (!ModifyEvent(track, block, here, &first.rec, TRUE)) return nullptr;
+        // Both records name the event's own path string, which the change of the event frees:
+        // the second part takes its copy first.
         if (!InsertEvent(track, spos, &rest.rec, TRUE, 0)) return nullptr;
+        if (!ModifyEvent(track, block, here, &first.rec, TRUE)) return nullptr;
       }
     }
   }
