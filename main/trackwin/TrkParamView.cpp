@@ -1063,6 +1063,7 @@ BEGIN_MESSAGE_MAP(CTrkParamView, CView)
   ON_WM_CREATE()
   ON_WM_SIZE()
   ON_WM_MOUSEWHEEL()
+  ON_WM_HSCROLL()
   ON_WM_TIMER()
   ON_MESSAGE(WM_TRK_REBUILD_ROWS, &CTrkParamView::OnRebuildRows)
   ON_MESSAGE(WM_TRK_FINISH_EDIT, &CTrkParamView::OnFinishEdit)
@@ -1354,6 +1355,51 @@ void CTrkParamView::SetRowZoom(int level) {
 void CTrkParamView::ScrollPanes(int dx, int dy) {
   for (CRollWnd* pane : {static_cast<CRollWnd*>(m_cells), static_cast<CRollWnd*>(m_numbers), static_cast<CRollWnd*>(m_meter)})
     if (pane) pane->ScrollBy(dx, dy);
+}
+
+void CTrkParamView::OnHScroll(UINT code, UINT pos, CScrollBar*) { HScroll(code, static_cast<int>(pos)); }
+
+void CTrkParamView::HScroll(UINT code, int position) {
+  if (!m_cells) return;
+  const int p = GetScrollPos(SB_HORZ);
+  CRect client;
+  GetClientRect(&client);
+  const int page = client.Width() / kScrollUnit;
+  int next = p, shift = 0;
+  switch (code) {
+    case SB_LINELEFT:
+      if (p == 0) return;
+      next = p - 1;
+      shift = -kScrollUnit;
+      break;
+    case SB_LINERIGHT:
+      next = p + 1;
+      shift = kScrollUnit;
+      break;
+    case SB_PAGELEFT:
+      if (p == 0) return;
+      next = std::max(0, p - page);
+      shift = -page * kScrollUnit;
+      break;
+    case SB_PAGERIGHT:
+      next = p + page;
+      shift = page * kScrollUnit;
+      break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+      next = position;
+      shift = position * kScrollUnit - m_cells->m_originX;
+      break;
+    default:
+      return;
+  }
+  int low = 0, high = 0;
+  GetScrollRange(SB_HORZ, &low, &high);
+  if (next > high) SetScrollRange(SB_HORZ, low, next, FALSE);
+  SetScrollPos(SB_HORZ, next, TRUE);
+  // The header strip draws at the cells' origin.
+  m_cells->ScrollBy(shift, 0);
+  if (m_header && m_header->GetSafeHwnd()) m_header->Invalidate(FALSE);
 }
 
 void CTrkParamView::ResizeRow(int row, int delta) {
