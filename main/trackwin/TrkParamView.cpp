@@ -1361,38 +1361,12 @@ void CTrkParamView::OnHScroll(UINT code, UINT pos, CScrollBar*) { HScroll(code, 
 
 void CTrkParamView::HScroll(UINT code, int position) {
   if (!m_cells) return;
-  const int p = GetScrollPos(SB_HORZ);
   CRect client;
   GetClientRect(&client);
-  const int page = client.Width() / kScrollUnit;
-  int next = p, shift = 0;
-  switch (code) {
-    case SB_LINELEFT:
-      if (p == 0) return;
-      next = p - 1;
-      shift = -kScrollUnit;
-      break;
-    case SB_LINERIGHT:
-      next = p + 1;
-      shift = kScrollUnit;
-      break;
-    case SB_PAGELEFT:
-      if (p == 0) return;
-      next = std::max(0, p - page);
-      shift = -page * kScrollUnit;
-      break;
-    case SB_PAGERIGHT:
-      next = p + page;
-      shift = page * kScrollUnit;
-      break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-      next = position;
-      shift = position * kScrollUnit - m_cells->m_originX;
-      break;
-    default:
-      return;
-  }
+  int next = 0, shift = 0;
+  if (!HorizontalScrollStep(code, position, GetScrollPos(SB_HORZ), client.Width() / kScrollUnit, m_cells->m_originX,
+                            &next, &shift))
+    return;
   int low = 0, high = 0;
   GetScrollRange(SB_HORZ, &low, &high);
   if (next > high) SetScrollRange(SB_HORZ, low, next, FALSE);
