@@ -433,7 +433,7 @@ HRESULT CSongValues::SetData(REFGUID key, int64_t time, DWORD size, const void* 
     return m_host->StoreThruProfile(r) ? S_OK : E_FAIL;
   }
   if (key == MPDATA_CLEARSTATE) {
-    m_doc->ClearPlaybackState();
+    m_doc->ClearSongEndStop();
     return S_OK;
   }
   // MPDATA_UNDOSTEP and MPDATA_UNDOSTEP2.

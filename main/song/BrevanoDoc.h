@@ -335,10 +335,8 @@ class CBrevanoDoc {
   // The DWORD-to-DWORD value map of the mixer host.
   void SetMapValue(DWORD key, DWORD value);
   BOOL LookupMapValue(DWORD key, DWORD* value) const;
-  // The playback state word: set to 1 by the transport whenever playback stops.
-  DWORD GetPlaybackState() const { return m_playbackState.load(); }
-  void SetPlaybackState(DWORD v) { m_playbackState = v; }
-  void ClearPlaybackState() { m_playbackState = 0; }
+  // The next run plays on past the song's end (every stop arms the song-end stop again).
+  void ClearSongEndStop();
   // Track position -> track number (0 the conductor track); 0 and `out` untouched when the
   // position is not a track of this song. Safe on the real-time threads.
   BOOL LookupPointerWord(POSITION track, WORD* out) const;
@@ -658,7 +656,6 @@ class CBrevanoDoc {
   RecordSettings m_recordSettings;
   DWORD m_sampleRate = 44100;
   std::map<DWORD, DWORD> m_valueMap;
-  std::atomic<DWORD> m_playbackState{0};
   // The track-number map, read by the real-time threads with neither a lock nor a reference
   // count: a replaced map is freed once no reader is inside one.
   std::atomic<const std::map<POSITION, WORD>*> m_trackNumbers{nullptr};

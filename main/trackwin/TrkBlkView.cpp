@@ -432,35 +432,8 @@ void CTrkBlkView::HScroll(UINT code, int position) {
   if (!m_roll) return;
   CRect client;
   GetClientRect(&client);
-  const int n = client.Width() / kScrollUnit;
-  int p = m_hPos, dx = 0;
-  switch (code) {
-    case SB_LINELEFT:
-      if (p == 0) return;
-      --p;
-      dx = -kScrollUnit;
-      break;
-    case SB_LINERIGHT:
-      ++p;
-      dx = kScrollUnit;
-      break;
-    case SB_PAGELEFT:
-      if (p == 0) return;
-      dx = -(std::min(p, n) * kScrollUnit);
-      p = std::max(0, p - n);
-      break;
-    case SB_PAGERIGHT:
-      p += n;
-      dx = n * kScrollUnit;
-      break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-      p = position;
-      dx = p * kScrollUnit - m_roll->m_originX;
-      break;
-    default:
-      return;
-  }
+  int p = 0, dx = 0;
+  if (!HorizontalScrollStep(code, position, m_hPos, client.Width() / kScrollUnit, m_roll->m_originX, &p, &dx)) return;
   if (p > m_hMax) m_hMax = p;
   m_hPos = p;
   ShowHorizontalBar();

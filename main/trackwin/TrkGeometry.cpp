@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/afx/ui/Messages.h"
+
 namespace zep::trackwin {
 
 int HorizontalZoomMaximum(int songEndTick, int clientWidth) {
@@ -102,6 +104,40 @@ MeterSegments MeterSegmentsOf(int shown) {
   s.orange = std::clamp(n - 4, 0, 4);
   s.red = n >= 9 ? 1 : 0;
   return s;
+}
+
+bool HorizontalScrollStep(unsigned code, int thumb, int pos, int page, int origin, int* next, int* shift) {
+  int p = pos, dx = 0;
+  switch (code) {
+    case SB_LINELEFT:
+      if (p == 0) return false;
+      --p;
+      dx = -kScrollUnit;
+      break;
+    case SB_LINERIGHT:
+      ++p;
+      dx = kScrollUnit;
+      break;
+    case SB_PAGELEFT:
+      if (p == 0) return false;
+      dx = -(std::min(p, page) * kScrollUnit);
+      p = std::max(0, p - page);
+      break;
+    case SB_PAGERIGHT:
+      p += page;
+      dx = page * kScrollUnit;
+      break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+      p = thumb;
+      dx = p * kScrollUnit - origin;
+      break;
+    default:
+      return false;
+  }
+  *next = p;
+  *shift = dx;
+  return true;
 }
 
 }  // namespace zep::trackwin

@@ -26,6 +26,10 @@ int StepHorizontalZoom(int zoom, int maximum, bool larger, ZoomButtons* buttons)
 int StepVerticalZoom(int zoom, bool larger, ZoomButtons* buttons);
 // The scroll-bar position of an origin: whole units, a partly scrolled unit counting as one.
 inline int ScrollPositionOf(int origin) { return (origin + kScrollUnit - 1) / kScrollUnit; }
+// One sideways scroll of `code` (line, page or thumb) from scroll position `pos` with `page`
+// units to the page and the pane at `origin` pixels: the new position and the shift in pixels.
+// False for a code that does not scroll, or a step left at the start.
+bool HorizontalScrollStep(unsigned code, int thumb, int pos, int page, int origin, int* next, int* shift);
 // The gap above and below a row's strip of blocks.
 inline int RowMargin(int height) { return height / 20 > 1 ? height / 20 : 2; }
 

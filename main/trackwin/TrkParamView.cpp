@@ -1135,6 +1135,7 @@ BEGIN_MESSAGE_MAP(CTrkParamView, CView)
   ON_WM_CREATE()
   ON_WM_SIZE()
   ON_WM_MOUSEWHEEL()
+  ON_WM_HSCROLL()
   ON_WM_TIMER()
   ON_MESSAGE(WM_TRK_REBUILD_ROWS, &CTrkParamView::OnRebuildRows)
   ON_MESSAGE(WM_TRK_FINISH_EDIT, &CTrkParamView::OnFinishEdit)
@@ -1426,6 +1427,25 @@ void CTrkParamView::SetRowZoom(int level) {
 void CTrkParamView::ScrollPanes(int dx, int dy) {
   for (CRollWnd* pane : {static_cast<CRollWnd*>(m_cells), static_cast<CRollWnd*>(m_numbers), static_cast<CRollWnd*>(m_meter)})
     if (pane) pane->ScrollBy(dx, dy);
+}
+
+void CTrkParamView::OnHScroll(UINT code, UINT pos, CScrollBar*) { HScroll(code, static_cast<int>(pos)); }
+
+void CTrkParamView::HScroll(UINT code, int position) {
+  if (!m_cells) return;
+  CRect client;
+  GetClientRect(&client);
+  int next = 0, shift = 0;
+  if (!HorizontalScrollStep(code, position, GetScrollPos(SB_HORZ), client.Width() / kScrollUnit, m_cells->m_originX,
+                            &next, &shift))
+    return;
+  int low = 0, high = 0;
+  GetScrollRange(SB_HORZ, &low, &high);
+  if (next > high) SetScrollRange(SB_HORZ, low, next, FALSE);
+  SetScrollPos(SB_HORZ, next, TRUE);
+  // The header strip draws at the cells' origin.
+  m_cells->ScrollBy(shift, 0);
+  if (m_header && m_header->GetSafeHwnd()) m_header->Invalidate(FALSE);
 }
 
 void CTrkParamView::ResizeRow(int row, int delta) {

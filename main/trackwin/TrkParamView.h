@@ -308,6 +308,8 @@ class CTrkParamView : public CView {
   POSITION RowZoomAnchor(int originY) const;
   int GetRowZoom() const { return m_zoom; }
   void ScrollPanes(int dx, int dy);
+  // The columns scroll sideways in 20-pixel units with the view's horizontal scroll bar.
+  void HScroll(UINT code, int position);
   void ResizeRow(int row, int delta);
   // Moves the tracks of a dragged row into the row at content y (never before the first track).
   BOOL DropRowAt(int row, int y);
@@ -350,6 +352,7 @@ class CTrkParamView : public CView {
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg BOOL OnMouseWheel(UINT keys, short delta, CPoint point);
+  afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
   afx_msg LRESULT OnRebuildRows(WPARAM, LPARAM);
   afx_msg LRESULT OnFinishEdit(WPARAM, LPARAM);
   afx_msg void OnTimer(UINT_PTR id);

@@ -78,7 +78,9 @@ struct TransportBlock {
   int tempo = 500000;
   const char* clickNames[2] = {"MetroH", "MetroL"};
   int clickSerial = 0;
-  int songEndEnabled = 1;
+  // Whether the run stops after the song's end: every stop sets it, a plug-in or the mix-down
+  // may clear it for the next run.
+  std::atomic<int> songEndEnabled{1};
   int songEndTick = 0;
   int repeatStopTick = 0;
   // The tick the next run stops at, set before its start (0: none), whether its stop record was

@@ -117,6 +117,8 @@ void CBrevanoDoc::UpdateRecordingBlocks() {
 
 IEngineCore* CBrevanoDoc::GetEngine() const { return m_rt->engine.load(); }
 
+void CBrevanoDoc::ClearSongEndStop() { m_rt->tb.songEndEnabled = 0; }
+
 BOOL CBrevanoDoc::IsMessageFiltered(int status, int mask) {
   if (status == 0xF0 || status == 0xF7) return mask & FILTER_SYSEX;
   if (status >= 0xF1 || status < 0x80) return 0;
@@ -157,7 +159,7 @@ void CBrevanoDoc::SetTransportMode(DWORD flags) {
   if (!m_rt->engine.load()) {
     // Without an engine there is no run: a stop request only marks the song stopped.
     if (!(flags & MPTRANSPORT_PLAY)) {
-      SetPlaybackState(1);
+      m_rt->tb.songEndEnabled = 1;
       if (now & MPTRANSPORT_PLAY) SetTransportFlags(now & ~DWORD(MPTRANSPORT_PLAY));
     }
     return;

@@ -151,7 +151,6 @@ void CBrevanoDoc::StopPlayback(int engineStopMode) {
   const int stoppedAt = tb.playStopReached ? tb.playStopTick.load() : 0;
   tb.playStopTick = 0;
   tb.playStopScheduled = tb.playStopReached = false;
-  SetPlaybackState(1);
   const DWORD stopped = GetTransportFlags() & ~DWORD(MPTRANSPORT_PLAY);
   if (stoppedAt > 0) {
     // There before the stop is told, so that whoever is told finds the position at the tick.

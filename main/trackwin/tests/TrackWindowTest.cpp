@@ -327,6 +327,43 @@ TEST_F(TrackWindowTest, ZoomStepsTheWheelAndTheRowZoom) {
   EXPECT_EQ(roll->m_originY, 0);
 }
 
+// The parameter columns scroll sideways in 20-pixel units with the view's own scroll bar; the
+// range grows to take a position past its end.
+TEST_F(TrackWindowTest, TheParameterColumnsScrollSidewaysWithTheViewsScrollBar) {
+  CRect client;
+  params->GetClientRect(&client);
+  const int page = client.Width() / 20;
+  ASSERT_GT(page, 0);
+  struct Case {
+    const char* what;
+    UINT code;
+    int position;
+    int pos;
+  } cases[] = {
+      {"line left at the start", SB_LINELEFT, 0, 0},
+      {"page left at the start", SB_PAGELEFT, 0, 0},
+      {"line right", SB_LINERIGHT, 0, 1},
+      {"line right again", SB_LINERIGHT, 0, 2},
+      {"line left", SB_LINELEFT, 0, 1},
+      {"thumb track", SB_THUMBTRACK, 7, 7},
+      {"page right", SB_PAGERIGHT, 0, 7 + page},
+      {"page left", SB_PAGELEFT, 0, 7},
+      {"page left past the start", SB_PAGELEFT, 0, 0},
+      {"thumb position", SB_THUMBPOSITION, 3, 3},
+      {"another code", SB_ENDSCROLL, 9, 3},
+  };
+  for (const Case& c : cases) {
+    params->SendMessage(WM_HSCROLL, MAKEWPARAM(c.code, c.position), 0);
+    EXPECT_EQ(params->GetScrollPos(SB_HORZ), c.pos) << c.what;
+    EXPECT_EQ(params->CellPane()->m_originX, c.pos * 20) << c.what;
+    int low = 0, high = 0;
+    params->GetScrollRange(SB_HORZ, &low, &high);
+    EXPECT_GE(high, c.pos) << c.what;
+  }
+  // The block area does not move.
+  EXPECT_EQ(roll->m_originX, 0);
+}
+
 // The zoom, the grid, the background and the scroll lock come from the profile when a song's
 // window opens, bounded, and go back to it when they change or the window closes.
 TEST_F(TrackWindowTest, ViewSettingsComeFromAndGoBackToTheProfile) {

@@ -264,6 +264,20 @@ TEST_F(Scheduling, SongEndStopsAtTheThirdMeasureAfterTheLastEvent) {
   }));
 }
 
+// A plug-in's request to play past the song's end (the song value that clears the song-end
+// stop) holds for the next run alone: the stop arms it again.
+TEST_F(Scheduling, APluginsRequestToPlayPastTheSongEndHoldsForOneRun) {
+  SongOf({Conductor(), Track(0, {Block(0, Bar(10) + 960, {Note(Bar(10) + 100, 0, 60, 100, 10)})})});
+  zep::host::CSongValues values(&doc, nullptr);
+  ASSERT_EQ(values.SetData(MPDATA_CLEARSTATE, 0, 0, nullptr), S_OK);
+  Run(0, 0);
+  EXPECT_EQ(TB().songEndTick, 0);
+  doc.StopPlayback(0);
+  ASSERT_EQ(doc.StartPlaybackA(), 1);
+  EXPECT_EQ(TB().songEndTick, Bar(13));
+  doc.StopPlayback(0);
+}
+
 TEST_F(Scheduling, LeadInsCountClicksOrPlayTheMeasuresBefore) {
   struct Case {
     const char* name;
