@@ -399,6 +399,8 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
  private:
   BOOL CreateBar(CToolBar& bar, UINT id, UINT resource, DWORD extraStyle);
   BOOL CreateGridBar();
+  // A key the focused Grid bar's combo keeps: no shortcut runs for it.
+  bool GridBarKeepsKey(const MSG& message, HWND focus) const;
   void DockRightOf(CControlBar* bar, CControlBar* left);
   CControlBar* BarOfCommand(UINT id);
   BOOL CreateTransportBars();

@@ -900,6 +900,19 @@ static bool EditKeepsKey(const MSG& message) {
   return (key >= '0' && key <= 'Z') || (key >= VK_NUMPAD0 && key <= VK_DIVIDE) || key >= VK_OEM_1;
 }
 
+// Enter, the arrows and F4 open and move a focused combo of the Grid bar; its other keys are
+// shortcuts as anywhere in the frame.
+bool CMainFrame::GridBarKeepsKey(const MSG& message, HWND focus) const {
+  if (message.message != WM_KEYDOWN || !focus || !m_wndGridBar.GetSafeHwnd()) return false;
+  if (focus != m_wndGridBar.m_hWnd && !::IsChild(m_wndGridBar.m_hWnd, focus)) return false;
+  switch (message.wParam) {
+    case VK_RETURN: case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN: case VK_F4:
+      return true;
+    default:
+      return false;
+  }
+}
+
 BOOL CMainFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const auto* nm = reinterpret_cast<const NMHDR*>(lParam);
   if (nm && nm->code == TBN_DROPDOWN) {
@@ -940,7 +953,7 @@ BOOL CMainFrame::PreTranslateMessage(MSG* message) {
     // A track's field being typed into takes every key: no shortcut runs under it.
     CEdit* field = CTrkColumn::InPlaceEditor();
     const bool typing = focus && field && field->GetSafeHwnd() == focus;
-    if (!m_inPreTranslate && !::GetCapture() && !typing) {
+    if (!m_inPreTranslate && !::GetCapture() && !typing && !GridBarKeepsKey(*message, focus)) {
       m_inPreTranslate = true;
       const BOOL done = TranslateAssignedKey(message);
       m_inPreTranslate = false;

@@ -156,23 +156,15 @@ void CWndBar::BuildButtons(const std::vector<std::string>& arrangement) {
     m_known.push_back(b);
   }
   // Offered, not placed: the other plug-ins with a button, and the wave editor when one is set.
-  const auto offer = [this](UINT id, const std::string& text) {
-    TBBUTTON b;
-    b.idCommand = static_cast<int>(id);
-    b.iBitmap = -1;
-    b.fsState = TBSTATE_ENABLED;
-    m_known.push_back(b);
-    m_tips[id] = text;
-  };
   CPluginEnumrater* registry = Registry();
   DWORD index = 0;
   for (POSITION p = registry ? registry->GetHeadPosition() : nullptr; p; ++index) {
     CPluginTable* entry = registry->GetNext(p);
     const UINT id = WndBarCommandOf(*entry, index);
-    if (id && !m_tips.count(id)) offer(id, entry->GetName().str());
+    if (id && !m_tips.count(id)) Offer(id, entry->GetName().str());
   }
   if (!m_tips.count(ID_START_WAVE_EDITOR) && !SelectedWaveEditor().empty())
-    offer(ID_START_WAVE_EDITOR, WaveEditorName(SelectedWaveEditor()));
+    Offer(ID_START_WAVE_EDITOR, WaveEditorName(SelectedWaveEditor()));
   // Each button shows an icon: the bar draws a button's text only without one, centred in a
   // button of an icon's width, which leaves the middle letters of a long name.
   std::vector<HICON> icons;
@@ -183,11 +175,28 @@ void CWndBar::BuildButtons(const std::vector<std::string>& arrangement) {
     if (icon) DestroyIcon(icon);
 }
 
+void CWndBar::Offer(UINT id, const std::string& text) {
+  TBBUTTON b;
+  b.idCommand = static_cast<int>(id);
+  b.iBitmap = -1;
+  b.fsState = TBSTATE_ENABLED;
+  m_known.push_back(b);
+  m_tips[id] = text;
+}
+
 void CWndBar::ShowWaveEditorButton() {
   const std::string& editor = SelectedWaveEditor();
-  const int at = m_hWnd ? CommandToIndex(ID_START_WAVE_EDITOR) : -1;
-  if (editor.empty() || at < 0) return;
+  if (editor.empty() || !m_hWnd) return;
+  const auto known = std::find_if(m_known.begin(), m_known.end(),
+                                  [](const TBBUTTON& b) { return b.idCommand == static_cast<int>(ID_START_WAVE_EDITOR); });
+  // The first wave editor chosen is offered in the Customize dialog from now on.
+  if (known == m_known.end()) {
+    Offer(ID_START_WAVE_EDITOR, WaveEditorName(editor));
+    return;
+  }
   m_tips[ID_START_WAVE_EDITOR] = WaveEditorName(editor);
+  const int at = CommandToIndex(ID_START_WAVE_EDITOR);
+  if (at < 0) return;
   SetButtonText(at, m_tips[ID_START_WAVE_EDITOR].c_str());
   Invalidate();
 }

@@ -24,7 +24,8 @@ class CWndBar : public CMainToolBar {
   // arrangement; unknown classes are dropped.
   std::vector<std::string> LoadArrangement() const;
   void BuildButtons(const std::vector<std::string>& arrangement);
-  // After another wave editor was chosen: its button, when on the bar, names the new one.
+  // After another wave editor was chosen: its button, on the bar or offered, names the new one;
+  // one offered for the first time when none was chosen before.
   void ShowWaveEditorButton();
   // Writes the bar's buttons to the profile.
   void SaveArrangement() const;
@@ -51,6 +52,8 @@ class CWndBar : public CMainToolBar {
   void ApplyChange();
   // The buttons' image strip: one icon a button in bar order, a drawn window for a null one.
   void SetIcons(const std::vector<HICON>& icons);
+  // A button offered in the Customize dialog, not placed.
+  void Offer(UINT id, const std::string& text);
   std::map<UINT, std::string> m_tips;
   std::vector<TBBUTTON> m_known;
 };

@@ -642,6 +642,42 @@ TEST_F(FrameCommandsTest, GridBarValuesAndItsStepCommands) {
 }  // namespace
 
 namespace {
+TEST_F(FrameCommandsTest, AFocusedGridComboKeepsItsOwnKeysAndPassesShortcutsOn) {
+  zep::shell::test::ScopedSystemStore store(Path("system3.stg"));  // the default keys
+  CMainFrame* f = Frame();
+  ASSERT_NE(f, nullptr);
+  f->ShowWindow(SW_SHOW);
+  f->SetActiveWindow();
+  AfxPumpPending();
+  CGridBar& bar = f->GridBar();
+  bar.SetGrid(3);
+  f->BlockArea().SetGridValue(3);
+  bar.m_length.SetFocus();
+  AfxPumpPending();
+  ASSERT_EQ(::GetFocus(), bar.m_length.m_hWnd);
+  auto key = [&](UINT vk) {
+    MSG m{};
+    m.hwnd = bar.m_length.m_hWnd;
+    m.message = WM_KEYDOWN;
+    m.wParam = vk;
+    return f->PreTranslateMessage(&m);
+  };
+  // Each of these is a shortcut of the frame as well, and would be taken from the combo.
+  for (UINT vk : {VK_RETURN, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN, VK_F4}) EXPECT_FALSE(key(vk)) << vk;
+  AfxPumpPending();
+  EXPECT_TRUE(m_log.log.empty()) << m_log.Log();
+  EXPECT_EQ(f->BlockArea().GetGridValue(), 3);
+  ASSERT_TRUE(key('G'));  // Grid Up
+  AfxPumpPending();
+  EXPECT_EQ(f->BlockArea().GetGridValue(), 2);
+  m_log.log.clear();
+  ASSERT_TRUE(key(VK_SPACE));  // Play or Stop
+  AfxPumpPending();
+  EXPECT_EQ(m_log.Log(), "mode 1");
+}
+}  // namespace
+
+namespace {
 // Keeps what the frame asks it to place.
 struct PlacingArea : CFrameBlockArea {
   std::vector<std::vector<std::string>> placed;

@@ -74,6 +74,37 @@ TEST_F(WaveEditorSettingTest, AnAddedProgramBecomesTheOneInUseOnOk) {
   EXPECT_EQ(App().GetProfileInt("Wave Editor", "Select WaveEditor", -5), 2);
 }
 
+// With no program in use the Window bar has no wave editor button to offer; the first one chosen
+// is offered in its Customize dialog, and a later choice renames the offered button.
+TEST_F(WaveEditorSettingTest, TheFirstProgramChosenIsOfferedOnTheWindowBarAndALaterOneRenamesIt) {
+  const std::string first = MakeFile("first", true), second = MakeFile("second", true);
+  App().Profile().waveEditors.clear();
+  App().Profile().selectedWaveEditor = -1;
+  CMainFrame* frame = NewSong();
+  ASSERT_NE(frame, nullptr);
+  const auto offered = [&] {
+    int n = 0;
+    for (const TBBUTTON& b : frame->WindowBar().KnownButtons()) n += b.idCommand == 33110;
+    return n;
+  };
+  ASSERT_EQ(offered(), 0);
+  ASSERT_EQ(Run(frame, [&](CWaveEditorDlg& d) {
+              Add(d, first);
+              Click(d, IDOK);
+            }),
+            1);
+  ASSERT_EQ(App().Profile().selectedWaveEditor, 0);
+  EXPECT_EQ(offered(), 1);
+  EXPECT_EQ(frame->WindowBar().Tips().at(33110), "first");
+  EXPECT_EQ(frame->WindowBar().CommandToIndex(33110), -1);  // offered, not placed
+  Run(frame, [&](CWaveEditorDlg& d) {
+    Add(d, second);
+    Click(d, IDOK);
+  });
+  EXPECT_EQ(offered(), 1);
+  EXPECT_EQ(frame->WindowBar().Tips().at(33110), "second");
+}
+
 // Cancel keeps the application's list and choice whatever was done in the dialog.
 TEST_F(WaveEditorSettingTest, CancelKeepsTheListAndChoice) {
   const std::string first = MakeFile("first", true), added = MakeFile("added", true);

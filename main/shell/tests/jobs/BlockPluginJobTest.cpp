@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "framework/tests/modules/FwTestPlugins.h"
@@ -18,6 +19,7 @@
 using zep::fwtest::ClsidOf;
 using zep::fwtest::FakeBlock;
 using zep::fwtest::FakeHost;
+using zep::fwtest::FakeTrack;
 using zep::fwtest::PluginKind;
 
 namespace {
@@ -113,6 +115,45 @@ TEST_F(BlockPluginJobTest, ABlockDeletedDuringTheJobGetsNothingAndTheNextIsProce
   EXPECT_EQ(first->events[0].velocity, 40);
   EXPECT_EQ(first->events[1].velocity, 41);
   EXPECT_EQ(last->events[0].velocity, 100);
+}
+
+// An audio event the plug-in adds becomes a block of its own, starting at the event's place and
+// as long as its region through the song's tempo map; one tick long when time cannot be converted.
+TEST_F(BlockPluginJobTest, AnAddedAudioEventBecomesABlockAsLongAsItsRegion) {
+  struct Case {
+    int64_t tempoChangeAt;
+    bool failTime;
+    int64_t end;
+  } cases[] = {
+      {-1, false, 4080 + 480},   // 4800 units of real time at 10 a tick
+      {4080, false, 4080 + 960}, // at 5 a tick from the event's place on
+      {-1, true, 4080 + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tempoChangeAt);
+    m_host->tempoChangeAt = c.tempoChangeAt;
+    m_host->failTime = c.failTime;
+    FakeTrack& t = m_host->tracks.front();
+    const size_t blocks = t.blocks.size();
+    ConfirmedBlockJob job(m_doc, Velocity().c_str());
+    _MPBLOCKINFO source{};
+    source.start = last->start;
+    source.end = last->end;
+    tagMPEVENT e{};
+    e.kind = 0x200000;
+    e.time = 240;
+    const int64_t region[2] = {1000, 1000 + 4800};
+    std::memcpy(&e.region[0], &region[0], sizeof region[0]);
+    std::memcpy(&e.region[2], &region[1], sizeof region[1]);
+    ASSERT_TRUE(job.InsertAudioEvent(FakeHost::Handle(&t), source, &e));
+    ASSERT_EQ(t.blocks.size(), blocks + 1);
+    const FakeBlock& added = t.blocks.back();
+    EXPECT_EQ(added.start, 4080);
+    EXPECT_EQ(added.end, c.end);
+    ASSERT_EQ(added.events.size(), 1u);
+    EXPECT_EQ(added.events[0].kind, 0x200000u);
+    EXPECT_EQ(added.events[0].time, 0);
+  }
 }
 
 }  // namespace
