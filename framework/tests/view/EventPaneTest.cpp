@@ -463,9 +463,8 @@ TEST_F(EventPane, BrushPaintsWithoutHitTestingAndScrollsOnlySideways) {
   EXPECT_TRUE(pane->scrolls.empty());
   ASSERT_FALSE(pane->painted.empty());
   EXPECT_EQ(pane->painted.front(), CPoint(30, 120)) << "client points, not offsets";
-  ASSERT_GE(pane->log.size(), 2u);
-  EXPECT_EQ(pane->log.front(), "phase 1");
-  EXPECT_EQ(pane->log.back(), "phase 2");
+  EXPECT_EQ(pane->log, (std::vector<std::string>{"clear", "phase 1", "clear", "phase 2"}))
+      << "the stroke ends any band first and last, and selects nothing by a band of its own";
 
   pane->log.clear();
   CursorAt(-10, 40);

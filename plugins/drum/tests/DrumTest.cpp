@@ -46,6 +46,7 @@
 #include "plugins/drum/DrumKit.h"
 #include "plugins/drum/DrumModule.h"
 #include "plugins/drum/DrumRollWnd.h"
+#include "framework/view/EditTools.h"
 #include "plugins/drum/InstSetting.h"
 #include "framework/view/ScrlPlugPropPage.h"
 #include "interfaces/NotePalette.h"
@@ -392,7 +393,24 @@ TEST(DrumGrid, ToolCodesOfTheDocumentsViews) {
   // Arrow, pencil, eraser, scissors, glue, brush: the drum has no scissors and no glue.
   const int expected[] = {0, 1, 2, 0, 0, 3, 0};
   for (int code = 0; code < 7; ++code) EXPECT_EQ(grid.ToolForCode(code), expected[code]) << code;
-  EXPECT_EQ(grid.m_tools.size(), 4u);
+  ASSERT_EQ(grid.m_tools.size(), 4u);
+  // Each tool at its place with its own cursor; the brush paints with the grid's strokes.
+  const struct {
+    const CRuntimeClass* kind;
+    UINT cursor;
+  } tools[] = {{RUNTIME_CLASS(CArrowTool), 0}, {nullptr, 10005}, {RUNTIME_CLASS(CEraserTool), 10006},
+               {RUNTIME_CLASS(CBrushTool), 10009}};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    CTool* tool = grid.m_tools[i];
+    ASSERT_NE(tool, nullptr);
+    if (tools[i].kind) EXPECT_TRUE(tool->IsKindOf(tools[i].kind));
+    EXPECT_EQ(tool->m_pane, &grid);
+    EXPECT_EQ(tool->m_cursorId, tools[i].cursor);
+    EXPECT_EQ(tool->m_systemCursor != nullptr, i == 0) << "only the arrow shows the system's cursor";
+  }
+  auto* brush = static_cast<CBrushTool*>(grid.m_tools[3]);
+  EXPECT_TRUE(brush->m_phase && brush->m_paint);
 }
 
 // ---------------------------------------------------------------- the window on a song
