@@ -1812,5 +1812,33 @@ TEST_F(DrumDrag, NotesDragToTheGridAsHitsAndBackAsNotes) {
   EXPECT_EQ(Hits(before), twice);
 }
 
+// A vertical zoom keeps the first selected hit in time (not the highest row) where it was on the
+// screen, to within a row: the rows scroll by whole new rows, rounded towards the top.
+TEST_F(DrumDrag, AVerticalZoomKeepsTheFirstSelectedHitInTimeOnItsRow) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  RECT client{};
+  ::GetClientRect(Wnds(frame).grid, &client);
+  for (const UINT zoom : {piano::ID_ZOOM_V_IN, piano::ID_ZOOM_V_IN, piano::ID_ZOOM_V_OUT}) {
+    SCOPED_TRACE(zoom);
+    const int h = Q(frame, kDrumRowHeight), origin = Q(frame, kDrumOriginY);
+    // The first hit in time in the last whole row in view, a later one in the first.
+    const int top = (origin + h - 1) / h, bottom = (origin + client.bottom) / h - 1;
+    ASSERT_GT(bottom - top, 12);
+    Insert(0, 480, MPEVENT_NOTE, static_cast<BYTE>(Q(frame, kDrumNoteOfRow, bottom)), 100, 64, 120);
+    Insert(0, 960, MPEVENT_NOTE, static_cast<BYTE>(Q(frame, kDrumNoteOfRow, top)), 100, 64, 120);
+    Flush();
+    Deselect(frame);
+    Q(frame, kDrumSelectInstrument, Q(frame, kDrumNoteOfRow, bottom));
+    Q(frame, kDrumSelectInstrument, Q(frame, kDrumNoteOfRow, top));
+    const int d = bottom * h - origin;
+    Command(frame, zoom);
+    Settle();
+    const int g = Q(frame, kDrumRowHeight);
+    ASSERT_NE(g, h);
+    EXPECT_EQ(Q(frame, kDrumOriginY), std::max(0, g * ((g * bottom - d) / g)));
+  }
+}
+
 }  // namespace
 }  // namespace zep::drum
