@@ -1456,6 +1456,15 @@ class DrumPencil : public DrumWindow {
     ASSERT_TRUE(m_doc->Undo());
     Flush();
   }
+  // The palette: fff (velocity 127) and an eighth at gate 100.
+  void PaletteFffEighth() {
+  tagMPNOTIFY record{};
+  record.kind = MPNOTIFY_NOTEPALETTE;
+  record.code = 255u << 8;
+  record.value = 127u << 24 | 7u << 16 | 100u << 8 | 3u;
+  Song().FireNotify(&record);
+  Flush();
+  }
 };
 
 // The pencil's hit, with the palette's velocity and length, goes in where its drag ends: at the
@@ -1464,13 +1473,7 @@ class DrumPencil : public DrumWindow {
 TEST_F(DrumPencil, TheNewHitIsDraggedAndLandsWhereItIsDropped) {
   const HWND frame = OpenDrum();
   ASSERT_NE(frame, nullptr);
-  // The palette: fff (velocity 127) and an eighth at gate 100.
-  tagMPNOTIFY record{};
-  record.kind = MPNOTIFY_NOTEPALETTE;
-  record.code = 255u << 8;
-  record.value = 127u << 24 | 7u << 16 | 100u << 8 | 3u;
-  Song().FireNotify(&record);
-  Flush();
+  PaletteFffEighth();
   const int bar = Q(frame, kDrumPaletteBar);
   EXPECT_EQ(bar & 1, 1) << "the frame has its palette bar";
   EXPECT_EQ(bar >> 8, 127) << "the palette's velocity reaches the grid";
@@ -1508,6 +1511,36 @@ TEST_F(DrumPencil, TheNewHitIsDraggedAndLandsWhereItIsDropped) {
     Undo();
     EXPECT_TRUE(Hits(before).empty());
   }
+}
+
+// The brush puts in, as one "Insert Event" step, the palette's hit with the instrument of the row
+// it paints over, wherever the kit's layout has put that instrument; the press's own row counts
+// for nothing.
+TEST_F(DrumPencil, TheBrushPaintsTheInstrumentOfTheRowUnderIt) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  PaletteFffEighth();
+  // Row 41 holds note 50.
+  Q(frame, kDrumMoveRow, 50, 41);
+  ASSERT_EQ(Q(frame, kDrumNoteOfRow, 41), 50);
+  Command(frame, piano::ID_TOOL_BRUSH);
+  ASSERT_EQ(Q(frame, kDrumTool), 3);
+  const HWND grid = Wnds(frame).grid;
+  const int h = Q(frame, kDrumRowHeight);
+  const POINT press = At(frame, 1920, 44);
+  const POINT paint = {Q(frame, kDrumTimeToX, 2880) + 1, 41 * h - Q(frame, kDrumOriginY) + h / 2};
+  const std::vector<Hit> before = Hits();
+  const int undo = m_doc->GetUndoIndex();
+  POINT screen = paint;
+  ::ClientToScreen(grid, &screen);
+  ::SetCursorPos(screen.x, screen.y);
+  for (int i = 0; i < 2; ++i) ::PostMessage(grid, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(paint.x, paint.y));
+  ::PostMessage(grid, WM_LBUTTONUP, 0, MAKELPARAM(paint.x, paint.y));
+  ::SendMessage(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+  Flush();
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Insert Event");
+  EXPECT_EQ(Hits(before), (std::vector<Hit>{{2880, 50, 127, 480}}));
 }
 
 // Notes copied in the piano roll land as hits, in the rows as far from the one they are dropped
