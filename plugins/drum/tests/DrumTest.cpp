@@ -830,6 +830,14 @@ TEST_F(DrumWindow, SetupMenuAndTheShortcutCommands) {
     Settle();
     EXPECT_EQ(Q(frame, kDrumTool), t.tool) << t.command;
   }
+  // The scissors' and the glue's commands, which the drum has no tool for, take up the arrow.
+  for (const UINT other : {32778u, 32779u}) {
+    Command(frame, 32780);
+    Settle();
+    Command(frame, other);
+    Settle();
+    EXPECT_EQ(Q(frame, kDrumTool), 0) << other;
+  }
   // The grid's context menu gives the same commands to the frame.
   const HWND grid = Wnds(frame).grid;
   for (const auto& t : tools) {
