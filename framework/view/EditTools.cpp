@@ -174,12 +174,15 @@ void CScissorsTool::OnLButtonDown(UINT flags, int x, int y) {
   TrackBand();
 }
 
+// The stroke paints; its band is never drawn, so its end selects nothing.
 void CBrushTool::OnLButtonDown(UINT, int, int) {
   CEventRollWnd* pane = m_pane;
+  pane->ClearRange();
   if (m_phase) (pane->*m_phase)(1);
   const PaintOp paint = m_paint;
   RunBand(pane, CPaneTracker::kLeft | CPaneTracker::kRight, [pane, paint](int x, int y) {
     if (paint) (pane->*paint)(x, y);
   });
+  pane->ClearRange();
   if (m_phase) (pane->*m_phase)(2);
 }

@@ -64,6 +64,7 @@ class RecordingPane : public CEventRollWnd {
   void ShowDragFeedback(COleDataObject*, int x, int y) override { log.push_back("feedback " + std::to_string(x)); }
   int Join() {
     ++joins;
+    log.push_back("join");
     return 7;
   }
   void Cut(int x, int y) { log.push_back("cut " + std::to_string(x) + "," + std::to_string(y)); }
@@ -407,6 +408,7 @@ TEST_F(EventPane, BandToolsOnEmptySpace) {
   CArrowTool arrow(pane, IDC_ARROW);
   CEraserTool eraser(pane, 301);
   CScissorsTool scissors(pane, 302, static_cast<CScissorsTool::CutOp>(&RecordingPane::Cut));
+  CGlueTool glue(pane, 303, static_cast<CGlueTool::JoinOp>(&RecordingPane::Join));
   const struct {
     CTool* tool;
     const char* posted;
@@ -416,6 +418,8 @@ TEST_F(EventPane, BandToolsOnEmptySpace) {
       {&arrow, "right", {"clear", "clear"}},  // a cancelled band reports nothing
       {&eraser, "up", {"clear", "deselect", "range", "clear"}},
       {&scissors, "up", {"clear", "deselect", "range", "clear"}},
+      {&glue, "up", {"clear", "deselect", "range", "clear", "join"}},  // joins what the band took
+      {&glue, "right", {"clear", "deselect", "clear", "join"}},
   };
   CursorAt(50, 50);
   for (const auto& row : rows) {
@@ -440,8 +444,10 @@ TEST_F(EventPane, ToolsOnAHit) {
   blunt.OnLButtonDown(0, 12, 14);
 
   pane->hitFlags.clear();
+  pane->log.clear();
   CGlueTool glue(pane, 303, static_cast<CGlueTool::JoinOp>(&RecordingPane::Join));
   EXPECT_EQ(glue.Press(0, 5, 5), 7);
+  EXPECT_EQ(pane->log, (std::vector<std::string>{"clear", "join"})) << "the hit note joins the selection, nothing cleared";
   EXPECT_EQ(pane->joins, 1);
   EXPECT_EQ(pane->hitFlags, std::vector<UINT>{kHitPress | MK_CONTROL}) << "the glue adds to the selection";
   CGlueTool dry(pane, 303, nullptr);
@@ -463,9 +469,8 @@ TEST_F(EventPane, BrushPaintsWithoutHitTestingAndScrollsOnlySideways) {
   EXPECT_TRUE(pane->scrolls.empty());
   ASSERT_FALSE(pane->painted.empty());
   EXPECT_EQ(pane->painted.front(), CPoint(30, 120)) << "client points, not offsets";
-  ASSERT_GE(pane->log.size(), 2u);
-  EXPECT_EQ(pane->log.front(), "phase 1");
-  EXPECT_EQ(pane->log.back(), "phase 2");
+  EXPECT_EQ(pane->log, (std::vector<std::string>{"clear", "phase 1", "clear", "phase 2"}))
+      << "the stroke ends any band first and last, and selects nothing by a band of its own";
 
   pane->log.clear();
   CursorAt(-10, 40);

@@ -46,6 +46,7 @@
 #include "plugins/drum/DrumKit.h"
 #include "plugins/drum/DrumModule.h"
 #include "plugins/drum/DrumRollWnd.h"
+#include "framework/view/EditTools.h"
 #include "plugins/drum/InstSetting.h"
 #include "framework/view/ScrlPlugPropPage.h"
 #include "interfaces/NotePalette.h"
@@ -392,7 +393,24 @@ TEST(DrumGrid, ToolCodesOfTheDocumentsViews) {
   // Arrow, pencil, eraser, scissors, glue, brush: the drum has no scissors and no glue.
   const int expected[] = {0, 1, 2, 0, 0, 3, 0};
   for (int code = 0; code < 7; ++code) EXPECT_EQ(grid.ToolForCode(code), expected[code]) << code;
-  EXPECT_EQ(grid.m_tools.size(), 4u);
+  ASSERT_EQ(grid.m_tools.size(), 4u);
+  // Each tool at its place with its own cursor; the brush paints with the grid's strokes.
+  const struct {
+    const CRuntimeClass* kind;
+    UINT cursor;
+  } tools[] = {{RUNTIME_CLASS(CArrowTool), 0}, {nullptr, 10005}, {RUNTIME_CLASS(CEraserTool), 10006},
+               {RUNTIME_CLASS(CBrushTool), 10009}};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    CTool* tool = grid.m_tools[i];
+    ASSERT_NE(tool, nullptr);
+    if (tools[i].kind) EXPECT_TRUE(tool->IsKindOf(tools[i].kind));
+    EXPECT_EQ(tool->m_pane, &grid);
+    EXPECT_EQ(tool->m_cursorId, tools[i].cursor);
+    EXPECT_EQ(tool->m_systemCursor != nullptr, i == 0) << "only the arrow shows the system's cursor";
+  }
+  auto* brush = static_cast<CBrushTool*>(grid.m_tools[3]);
+  EXPECT_TRUE(brush->m_phase && brush->m_paint);
 }
 
 // ---------------------------------------------------------------- the window on a song
@@ -811,6 +829,14 @@ TEST_F(DrumWindow, SetupMenuAndTheShortcutCommands) {
     Command(frame, t.command);
     Settle();
     EXPECT_EQ(Q(frame, kDrumTool), t.tool) << t.command;
+  }
+  // The scissors' and the glue's commands, which the drum has no tool for, take up the arrow.
+  for (const UINT other : {32778u, 32779u}) {
+    Command(frame, 32780);
+    Settle();
+    Command(frame, other);
+    Settle();
+    EXPECT_EQ(Q(frame, kDrumTool), 0) << other;
   }
   // The grid's context menu gives the same commands to the frame.
   const HWND grid = Wnds(frame).grid;
@@ -1438,6 +1464,15 @@ class DrumPencil : public DrumWindow {
     ASSERT_TRUE(m_doc->Undo());
     Flush();
   }
+  // The palette: fff (velocity 127) and an eighth at gate 100.
+  void PaletteFffEighth() {
+  tagMPNOTIFY record{};
+  record.kind = MPNOTIFY_NOTEPALETTE;
+  record.code = 255u << 8;
+  record.value = 127u << 24 | 7u << 16 | 100u << 8 | 3u;
+  Song().FireNotify(&record);
+  Flush();
+  }
 };
 
 // The pencil's hit, with the palette's velocity and length, goes in where its drag ends: at the
@@ -1446,13 +1481,7 @@ class DrumPencil : public DrumWindow {
 TEST_F(DrumPencil, TheNewHitIsDraggedAndLandsWhereItIsDropped) {
   const HWND frame = OpenDrum();
   ASSERT_NE(frame, nullptr);
-  // The palette: fff (velocity 127) and an eighth at gate 100.
-  tagMPNOTIFY record{};
-  record.kind = MPNOTIFY_NOTEPALETTE;
-  record.code = 255u << 8;
-  record.value = 127u << 24 | 7u << 16 | 100u << 8 | 3u;
-  Song().FireNotify(&record);
-  Flush();
+  PaletteFffEighth();
   const int bar = Q(frame, kDrumPaletteBar);
   EXPECT_EQ(bar & 1, 1) << "the frame has its palette bar";
   EXPECT_EQ(bar >> 8, 127) << "the palette's velocity reaches the grid";
@@ -1490,6 +1519,36 @@ TEST_F(DrumPencil, TheNewHitIsDraggedAndLandsWhereItIsDropped) {
     Undo();
     EXPECT_TRUE(Hits(before).empty());
   }
+}
+
+// The brush puts in, as one "Insert Event" step, the palette's hit with the instrument of the row
+// it paints over, wherever the kit's layout has put that instrument; the press's own row counts
+// for nothing.
+TEST_F(DrumPencil, TheBrushPaintsTheInstrumentOfTheRowUnderIt) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  PaletteFffEighth();
+  // Row 41 holds note 50.
+  Q(frame, kDrumMoveRow, 50, 41);
+  ASSERT_EQ(Q(frame, kDrumNoteOfRow, 41), 50);
+  Command(frame, piano::ID_TOOL_BRUSH);
+  ASSERT_EQ(Q(frame, kDrumTool), 3);
+  const HWND grid = Wnds(frame).grid;
+  const int h = Q(frame, kDrumRowHeight);
+  const POINT press = At(frame, 1920, 44);
+  const POINT paint = {Q(frame, kDrumTimeToX, 2880) + 1, 41 * h - Q(frame, kDrumOriginY) + h / 2};
+  const std::vector<Hit> before = Hits();
+  const int undo = m_doc->GetUndoIndex();
+  POINT screen = paint;
+  ::ClientToScreen(grid, &screen);
+  ::SetCursorPos(screen.x, screen.y);
+  for (int i = 0; i < 2; ++i) ::PostMessage(grid, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(paint.x, paint.y));
+  ::PostMessage(grid, WM_LBUTTONUP, 0, MAKELPARAM(paint.x, paint.y));
+  ::SendMessage(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+  Flush();
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Insert Event");
+  EXPECT_EQ(Hits(before), (std::vector<Hit>{{2880, 50, 127, 480}}));
 }
 
 // Notes copied in the piano roll land as hits, in the rows as far from the one they are dropped
@@ -1792,6 +1851,34 @@ TEST_F(DrumDrag, NotesDragToTheGridAsHitsAndBackAsNotes) {
   std::vector<Hit> twice = hits;
   for (const Hit& hit : hits) twice.push_back({hit.time + 11520 - 8640, hit.note + 2, hit.velocity, hit.length});
   EXPECT_EQ(Hits(before), twice);
+}
+
+// A vertical zoom keeps the first selected hit in time (not the highest row) where it was on the
+// screen, to within a row: the rows scroll by whole new rows, rounded towards the top.
+TEST_F(DrumDrag, AVerticalZoomKeepsTheFirstSelectedHitInTimeOnItsRow) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  RECT client{};
+  ::GetClientRect(Wnds(frame).grid, &client);
+  for (const UINT zoom : {piano::ID_ZOOM_V_IN, piano::ID_ZOOM_V_IN, piano::ID_ZOOM_V_OUT}) {
+    SCOPED_TRACE(zoom);
+    const int h = Q(frame, kDrumRowHeight), origin = Q(frame, kDrumOriginY);
+    // The first hit in time in the last whole row in view, a later one in the first.
+    const int top = (origin + h - 1) / h, bottom = (origin + client.bottom) / h - 1;
+    ASSERT_GT(bottom - top, 12);
+    Insert(0, 480, MPEVENT_NOTE, static_cast<BYTE>(Q(frame, kDrumNoteOfRow, bottom)), 100, 64, 120);
+    Insert(0, 960, MPEVENT_NOTE, static_cast<BYTE>(Q(frame, kDrumNoteOfRow, top)), 100, 64, 120);
+    Flush();
+    Deselect(frame);
+    Q(frame, kDrumSelectInstrument, Q(frame, kDrumNoteOfRow, bottom));
+    Q(frame, kDrumSelectInstrument, Q(frame, kDrumNoteOfRow, top));
+    const int d = bottom * h - origin;
+    Command(frame, zoom);
+    Settle();
+    const int g = Q(frame, kDrumRowHeight);
+    ASSERT_NE(g, h);
+    EXPECT_EQ(Q(frame, kDrumOriginY), std::max(0, g * ((g * bottom - d) / g)));
+  }
 }
 
 }  // namespace
