@@ -471,6 +471,11 @@ TEST_F(Grid, TheStaffPickerSnapsToStepsAndIgnoresKeysDuringTheDrag) {
   EXPECT_EQ(picker.NoteY(), 65) << "12 is the bottom staff line";
   CRect client;
   picker.GetClientRect(&client);
+  // A height of whole steps: the step just past the bottom would put the head on the edge.
+  const int short5 = (5 - client.bottom % 5) % 5;
+  picker.SetWindowPos(nullptr, 0, 0, 50, 130 + short5, SWP_NOMOVE | SWP_NOZORDER);
+  picker.GetClientRect(&client);
+  ASSERT_EQ(client.bottom % 5, 0);
   const HWND h = picker.GetSafeHwnd();
   const int below = client.bottom + 30;
   struct Case {
@@ -484,6 +489,7 @@ TEST_F(Grid, TheStaffPickerSnapsToStepsAndIgnoresKeysDuringTheDrag) {
       {-20, {}, -20, 0, 5},                               // released above the window
       {40, {47, 64}, 64, 11, 60},                         // a step between lines
       {40, {below}, below, below / 5 - 1, client.bottom - 5},
+      {40, {client.bottom}, client.bottom, client.bottom / 5 - 1, client.bottom - 5},  // on the edge
   };
   for (const Case& c : cases) {
     const int commits = m_parent.edited;
