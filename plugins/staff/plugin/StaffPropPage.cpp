@@ -25,6 +25,8 @@ constexpr int kBoxWidth = 160;
 BEGIN_MESSAGE_MAP(CMPStaffPropPage, CScrlPlugPropPage)
   ON_WM_CREATE()
   ON_WM_ACTIVATE()
+  ON_COMMAND(ID_EDIT_UNDO_CMD, &CMPStaffPropPage::OnStaffUndo)
+  ON_COMMAND(ID_EDIT_REDO_CMD, &CMPStaffPropPage::OnStaffRedo)
   ON_COMMAND(ID_EDIT_CUT_CMD, &CMPStaffPropPage::OnCut)
   ON_COMMAND(ID_EDIT_COPY_CMD, &CMPStaffPropPage::OnCopy)
   ON_COMMAND(ID_EDIT_CLEAR_CMD, &CMPStaffPropPage::OnDelete)

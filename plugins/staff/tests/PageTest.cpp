@@ -692,6 +692,26 @@ TEST_F(StaffPage, UndoAndRedoNameTheStepAfterTheirOwnWords) {
   EXPECT_FALSE(fwtest::QueryUpdate(page, ID_EDIT_UNDO_CMD).enabled);
 }
 
+// Undo and Redo first end the editing in progress: a range band over the notes goes before the
+// step is taken back or made again.
+TEST_F(StaffPage, UndoAndRedoDropTheRangeBandFirst) {
+  ASSERT_TRUE(m_doc->BeginUndo("setup"));
+  InsertNote(0, 480, 60);
+  m_doc->EndUndo(TRUE);
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  const HWND page = Windows(frame).page;
+  auto* pane = dynamic_cast<CStaffEditWnd*>(CWnd::FromHandle(Windows(frame).staffPane));
+  ASSERT_NE(pane, nullptr);
+  const CRect band(100, 0, 300, 0xFFFF);
+  for (UINT command : {ID_EDIT_UNDO_CMD, ID_EDIT_REDO_CMD}) {
+    ASSERT_TRUE(fwtest::QueryUpdate(page, command).enabled) << command;
+    pane->m_range = band;
+    ::SendMessage(page, WM_COMMAND, command, 0);
+    EXPECT_EQ(pane->m_range.left, -1) << command;
+  }
+}
+
 // With a note of the current row selected, Same Type selects the notes of its note number and
 // Same Event those of its pitch class, in any octave.
 TEST_F(StaffPage, TheSameCommandsSelectByNoteNumberOrByPitchClass) {
