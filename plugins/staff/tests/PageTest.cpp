@@ -677,24 +677,10 @@ TEST_F(StaffPage, AnOpenPreviewCountsItsPagesAgainWhenTheMeasuresChange) {
   CloseStaff();
 }
 
-// Edit > Undo and Redo read the menu's "&Undo" and "&Redo" and the step's name.
+// Edit > Undo and Redo read the menu's "&Undo" and "&Redo" and the step's name; each first ends
+// the editing in progress, so a range band over the notes goes before the step is taken back or
+// made again.
 TEST_F(StaffPage, UndoAndRedoNameTheStepAfterTheirOwnWords) {
-  ASSERT_TRUE(m_doc->BeginUndo("setup"));
-  InsertNote(0, 480, 60);
-  m_doc->EndUndo(TRUE);
-  const HWND frame = OpenStaff();
-  ASSERT_NE(frame, nullptr);
-  const HWND page = Windows(frame).page;
-  EXPECT_EQ(fwtest::QueryUpdate(page, ID_EDIT_UNDO_CMD).text, "&Undo setup");
-  EXPECT_FALSE(fwtest::QueryUpdate(page, ID_EDIT_REDO_CMD).enabled);
-  ::SendMessage(page, WM_COMMAND, ID_EDIT_UNDO_CMD, 0);
-  EXPECT_EQ(fwtest::QueryUpdate(page, ID_EDIT_REDO_CMD).text, "&Redo setup");
-  EXPECT_FALSE(fwtest::QueryUpdate(page, ID_EDIT_UNDO_CMD).enabled);
-}
-
-// Undo and Redo first end the editing in progress: a range band over the notes goes before the
-// step is taken back or made again.
-TEST_F(StaffPage, UndoAndRedoDropTheRangeBandFirst) {
   ASSERT_TRUE(m_doc->BeginUndo("setup"));
   InsertNote(0, 480, 60);
   m_doc->EndUndo(TRUE);
@@ -704,12 +690,17 @@ TEST_F(StaffPage, UndoAndRedoDropTheRangeBandFirst) {
   auto* pane = dynamic_cast<CStaffEditWnd*>(CWnd::FromHandle(Windows(frame).staffPane));
   ASSERT_NE(pane, nullptr);
   const CRect band(100, 0, 300, 0xFFFF);
-  for (UINT command : {ID_EDIT_UNDO_CMD, ID_EDIT_REDO_CMD}) {
-    ASSERT_TRUE(fwtest::QueryUpdate(page, command).enabled) << command;
-    pane->m_range = band;
-    ::SendMessage(page, WM_COMMAND, command, 0);
-    EXPECT_EQ(pane->m_range.left, -1) << command;
-  }
+  EXPECT_EQ(fwtest::QueryUpdate(page, ID_EDIT_UNDO_CMD).text, "&Undo setup");
+  EXPECT_FALSE(fwtest::QueryUpdate(page, ID_EDIT_REDO_CMD).enabled);
+  pane->m_range = band;
+  ::SendMessage(page, WM_COMMAND, ID_EDIT_UNDO_CMD, 0);
+  EXPECT_EQ(pane->m_range.left, -1) << "undo";
+  EXPECT_EQ(fwtest::QueryUpdate(page, ID_EDIT_REDO_CMD).text, "&Redo setup");
+  EXPECT_FALSE(fwtest::QueryUpdate(page, ID_EDIT_UNDO_CMD).enabled);
+  pane->m_range = band;
+  ::SendMessage(page, WM_COMMAND, ID_EDIT_REDO_CMD, 0);
+  EXPECT_EQ(pane->m_range.left, -1) << "redo";
+  EXPECT_EQ(fwtest::QueryUpdate(page, ID_EDIT_UNDO_CMD).text, "&Undo setup");
 }
 
 // With a note of the current row selected, Same Type selects the notes of its note number and
