@@ -378,7 +378,10 @@ void CMPStaffPropPage::OnActivate(UINT state, CWnd* other, BOOL minimized) {
       }
     }
   }
-  if (state == WA_INACTIVE && pane) pane->ClearDragFeedback();
+  if (state == WA_INACTIVE) {
+    if (pane) pane->ClearDragFeedback();
+    if (zep::staff::CPianoView* view = StaffView()) view->ClearPaneRanges();
+  }
 }
 
 // ---------------------------------------------------------------- the staff pane's services

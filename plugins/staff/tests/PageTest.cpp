@@ -703,6 +703,26 @@ TEST_F(StaffPage, UndoAndRedoNameTheStepAfterTheirOwnWords) {
   EXPECT_EQ(fwtest::QueryUpdate(page, ID_EDIT_UNDO_CMD).text, "&Undo setup");
 }
 
+// The page going inactive ends the editing in progress (the range band goes); coming back
+// leaves it as it is.
+TEST_F(StaffPage, DeactivationEndsTheEditingInProgress) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  const HWND page = Windows(frame).page;
+  auto* pane = dynamic_cast<CStaffEditWnd*>(CWnd::FromHandle(Windows(frame).staffPane));
+  ASSERT_NE(pane, nullptr);
+  const CRect band(100, 0, 300, 0xFFFF);
+  const struct {
+    UINT state;
+    bool kept;
+  } cases[] = {{WA_ACTIVE, true}, {WA_INACTIVE, false}};
+  for (const auto& c : cases) {
+    pane->m_range = band;
+    ::SendMessage(page, WM_ACTIVATE, MAKEWPARAM(c.state, 0), 0);
+    EXPECT_EQ(pane->m_range.EqualRect(&band), c.kept) << c.state;
+  }
+}
+
 // With a note of the current row selected, Same Type selects the notes of its note number and
 // Same Event those of its pitch class, in any octave.
 TEST_F(StaffPage, TheSameCommandsSelectByNoteNumberOrByPitchClass) {
