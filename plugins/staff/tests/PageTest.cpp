@@ -43,6 +43,9 @@
 namespace zep::staff::test {
 namespace {
 
+// A range band over the first measures, as a drag with the arrow would leave it.
+const CRect kRangeBand(100, 0, 300, 0xFFFF);
+
 class StaffPage : public StaffPageHosted {
  protected:
   // A staff page of the module by its class, as a page host makes one; null when it cannot.
@@ -61,6 +64,9 @@ class StaffPage : public StaffPageHosted {
   CStaffEditWnd* OpenOnFakePalette(FakeStaffPaletteLog** palette) {
     *palette = RegisterFake(kFakePaletteWithoutTuplets);
     const HWND frame = *palette ? OpenStaff() : nullptr;
+    return PaneIn(frame);
+  }
+  CStaffEditWnd* PaneIn(HWND frame) {
     return frame ? dynamic_cast<CStaffEditWnd*>(CWnd::FromHandle(Windows(frame).staffPane)) : nullptr;
   }
   // A one-measure repeat in the measure from `bar` of the first track, written into the song's
@@ -687,9 +693,9 @@ TEST_F(StaffPage, UndoAndRedoNameTheStepAfterTheirOwnWords) {
   const HWND frame = OpenStaff();
   ASSERT_NE(frame, nullptr);
   const HWND page = Windows(frame).page;
-  auto* pane = dynamic_cast<CStaffEditWnd*>(CWnd::FromHandle(Windows(frame).staffPane));
+  CStaffEditWnd* pane = PaneIn(frame);
   ASSERT_NE(pane, nullptr);
-  const CRect band(100, 0, 300, 0xFFFF);
+  const CRect band = kRangeBand;
   EXPECT_EQ(fwtest::QueryUpdate(page, ID_EDIT_UNDO_CMD).text, "&Undo setup");
   EXPECT_FALSE(fwtest::QueryUpdate(page, ID_EDIT_REDO_CMD).enabled);
   pane->m_range = band;
@@ -709,9 +715,9 @@ TEST_F(StaffPage, DeactivationEndsTheEditingInProgress) {
   const HWND frame = OpenStaff();
   ASSERT_NE(frame, nullptr);
   const HWND page = Windows(frame).page;
-  auto* pane = dynamic_cast<CStaffEditWnd*>(CWnd::FromHandle(Windows(frame).staffPane));
+  CStaffEditWnd* pane = PaneIn(frame);
   ASSERT_NE(pane, nullptr);
-  const CRect band(100, 0, 300, 0xFFFF);
+  const CRect band = kRangeBand;
   const struct {
     UINT state;
     bool kept;
