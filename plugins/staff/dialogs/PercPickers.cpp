@@ -131,7 +131,8 @@ void CStaffPositionPicker::SnapTo(int y) {
   const int step = y >= 0 ? y / 5 : -((-y + 4) / 5);
   m_nValue = std::max(step - 1, 0);
   m_noteY = 5 * m_nValue + 5;
-  if (m_noteY > client.bottom) m_noteY = client.bottom - 5;
+  // A head on or past the bottom edge would not be seen.
+  if (m_noteY >= client.bottom) m_noteY = client.bottom - 5;
   Invalidate(FALSE);
   UpdateWindow();
 }

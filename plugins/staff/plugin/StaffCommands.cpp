@@ -143,6 +143,16 @@ void CMPStaffPropPage::OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }
 
 // ---------------------------------------------------------------- edit and selection
 
+void CMPStaffPropPage::OnStaffUndo() {
+  if (zep::staff::CPianoView* view = StaffView()) view->ClearPaneRanges();
+  UndoOrRedo(FALSE);
+}
+
+void CMPStaffPropPage::OnStaffRedo() {
+  if (zep::staff::CPianoView* view = StaffView()) view->ClearPaneRanges();
+  UndoOrRedo(TRUE);
+}
+
 void CMPStaffPropPage::OnCut() {
   zep::staff::CPianoView* view = StaffView();
   CCaretRollWnd* pane = StaffPane();

@@ -25,6 +25,8 @@ constexpr int kBoxWidth = 160;
 BEGIN_MESSAGE_MAP(CMPStaffPropPage, CScrlPlugPropPage)
   ON_WM_CREATE()
   ON_WM_ACTIVATE()
+  ON_COMMAND(ID_EDIT_UNDO_CMD, &CMPStaffPropPage::OnStaffUndo)
+  ON_COMMAND(ID_EDIT_REDO_CMD, &CMPStaffPropPage::OnStaffRedo)
   ON_COMMAND(ID_EDIT_CUT_CMD, &CMPStaffPropPage::OnCut)
   ON_COMMAND(ID_EDIT_COPY_CMD, &CMPStaffPropPage::OnCopy)
   ON_COMMAND(ID_EDIT_CLEAR_CMD, &CMPStaffPropPage::OnDelete)
@@ -376,7 +378,10 @@ void CMPStaffPropPage::OnActivate(UINT state, CWnd* other, BOOL minimized) {
       }
     }
   }
-  if (state == WA_INACTIVE && pane) pane->ClearDragFeedback();
+  if (state == WA_INACTIVE) {
+    if (pane) pane->ClearDragFeedback();
+    if (zep::staff::CPianoView* view = StaffView()) view->ClearPaneRanges();
+  }
 }
 
 // ---------------------------------------------------------------- the staff pane's services

@@ -156,6 +156,9 @@ class CMPStaffPropPage : public CScrlPlugPropPage, public CStaffTrackBoxOwner {
   afx_msg void OnPaletteCommand(UINT id);
   afx_msg void OnUpdateAlways(CCmdUI* ui);
   afx_msg void OnCut();
+  // Undo and Redo after the main view has ended the editing in progress.
+  afx_msg void OnStaffUndo();
+  afx_msg void OnStaffRedo();
   afx_msg void OnCopy();
   afx_msg void OnDelete();
   afx_msg void OnUpdateCutCopy(CCmdUI* ui);

@@ -320,6 +320,67 @@ TEST_F(Grid, ArrowKeysMoveTheCurrentCellUnlessADropDownOrTextEditorIsOpen) {
   EXPECT_EQ(m_grid.GetCurrentCell(), CPoint(2, 0));
 }
 
+// The paging keys move the view by what it shows (not past either end); a current cell the view
+// left behind gives way to the first row shown, in its own column.
+TEST_F(Grid, PagingKeysScrollByTheVisibleHeightAndBringTheCurrentCellAlong) {
+  Make(3, 30);
+  int lo = 0, hi = 0;
+  m_grid.GetScrollRange(SB_VERT, &lo, &hi);
+  const int page = m_grid.GetCellsRect().Height();
+  ASSERT_GT(page, 0);
+  ASSERT_GT(hi, 2 * page) << "the rows must need more than two pages";
+  const auto firstShown = [&] {
+    for (int r = 0; r < m_grid.GetRowCount(); ++r) {
+      const CRect cell = m_grid.GetCellRect(1, r);
+      if (cell.top >= m_grid.GetCellsRect().top) return r;
+    }
+    return -1;
+  };
+  m_grid.SetCurrentCell(1, 0);
+  struct Case {
+    UINT key;
+    int position;  // -1: the range's end
+    bool followsView;
+  } cases[] = {{VK_NEXT, page, true}, {VK_NEXT, 2 * page, true}, {VK_PRIOR, page, true},
+               {VK_END, -1, true},    {VK_HOME, 0, true},          {VK_PRIOR, 0, false}};
+  for (const Case& c : cases) {
+    const CPoint before = m_grid.GetCurrentCell();
+    EXPECT_TRUE(Key(m_grid.GetSafeHwnd(), c.key)) << c.key;
+    Pump();
+    const int expected = c.position < 0 ? hi : c.position;
+    EXPECT_EQ(m_grid.GetScrollPos(SB_VERT), expected) << c.key;
+    if (c.followsView) EXPECT_EQ(m_grid.GetCurrentCell(), CPoint(1, firstShown())) << c.key;
+    else EXPECT_EQ(m_grid.GetCurrentCell(), before) << c.key;
+  }
+  // Page Up near the top stops at the top.
+  m_grid.SetCurrentCell(1, 3);
+  m_grid.SetScrollPos(SB_VERT, page / 2);
+  Key(m_grid.GetSafeHwnd(), VK_PRIOR);
+  EXPECT_EQ(m_grid.GetScrollPos(SB_VERT), 0);
+  EXPECT_EQ(m_grid.GetCurrentCell(), CPoint(1, 3)) << "still shown";
+}
+
+// Space or Enter on the grid makes the current cell the selection and opens it: a check cell
+// toggles, a text cell opens its editor.
+TEST_F(Grid, SpaceOrEnterOpensTheCurrentCell) {
+  Make(2, 3);
+  m_grid.GetCell(0, 1)->SetEditor(PBE_CHECK);
+  m_grid.GetCell(1, 2)->SetEditor(PBE_TEXT);
+  for (UINT key : {VK_SPACE, VK_RETURN}) {
+    m_grid.GetCell(0, 1)->m_nValue = 0;
+    m_grid.SetCurrentCell(0, 1);
+    Key(m_grid.GetSafeHwnd(), key);
+    EXPECT_EQ(m_grid.GetCell(0, 1)->m_nValue, 1) << key;
+    EXPECT_FALSE(m_grid.IsEditing()) << key;
+    m_grid.SetCurrentCell(1, 2);
+    Key(m_grid.GetSafeHwnd(), key);
+    EXPECT_TRUE(m_grid.IsEditing()) << key;
+    ASSERT_NE(m_grid.m_pEdit, nullptr) << key;
+    m_grid.SendMessage(WM_PB_EDITDONE, 2, 0);
+    EXPECT_FALSE(m_grid.IsEditing()) << key;
+  }
+}
+
 TEST_F(Grid, TheNumberEditorOpensWithTheSpinOnTheCellsValue) {
   Make(2, 2);
   CPbCell* cell = m_grid.GetCell(0, 1);
@@ -410,6 +471,11 @@ TEST_F(Grid, TheStaffPickerSnapsToStepsAndIgnoresKeysDuringTheDrag) {
   EXPECT_EQ(picker.NoteY(), 65) << "12 is the bottom staff line";
   CRect client;
   picker.GetClientRect(&client);
+  // A height of whole steps: the step just past the bottom would put the head on the edge.
+  const int short5 = (5 - client.bottom % 5) % 5;
+  picker.SetWindowPos(nullptr, 0, 0, 50, 130 + short5, SWP_NOMOVE | SWP_NOZORDER);
+  picker.GetClientRect(&client);
+  ASSERT_EQ(client.bottom % 5, 0);
   const HWND h = picker.GetSafeHwnd();
   const int below = client.bottom + 30;
   struct Case {
@@ -423,6 +489,7 @@ TEST_F(Grid, TheStaffPickerSnapsToStepsAndIgnoresKeysDuringTheDrag) {
       {-20, {}, -20, 0, 5},                               // released above the window
       {40, {47, 64}, 64, 11, 60},                         // a step between lines
       {40, {below}, below, below / 5 - 1, client.bottom - 5},
+      {40, {client.bottom}, client.bottom, client.bottom / 5 - 1, client.bottom - 5},  // on the edge
   };
   for (const Case& c : cases) {
     const int commits = m_parent.edited;

@@ -43,6 +43,9 @@
 namespace zep::staff::test {
 namespace {
 
+// A range band over the first measures, as a drag with the arrow would leave it.
+const CRect kRangeBand(100, 0, 300, 0xFFFF);
+
 class StaffPage : public StaffPageHosted {
  protected:
   // A staff page of the module by its class, as a page host makes one; null when it cannot.
@@ -61,6 +64,9 @@ class StaffPage : public StaffPageHosted {
   CStaffEditWnd* OpenOnFakePalette(FakeStaffPaletteLog** palette) {
     *palette = RegisterFake(kFakePaletteWithoutTuplets);
     const HWND frame = *palette ? OpenStaff() : nullptr;
+    return PaneIn(frame);
+  }
+  CStaffEditWnd* PaneIn(HWND frame) {
     return frame ? dynamic_cast<CStaffEditWnd*>(CWnd::FromHandle(Windows(frame).staffPane)) : nullptr;
   }
   // A one-measure repeat in the measure from `bar` of the first track, written into the song's
@@ -705,7 +711,9 @@ TEST_F(StaffPage, AnOpenPreviewCountsItsPagesAgainWhenTheMeasuresChange) {
   CloseStaff();
 }
 
-// Edit > Undo and Redo read the menu's "&Undo" and "&Redo" and the step's name.
+// Edit > Undo and Redo read the menu's "&Undo" and "&Redo" and the step's name; each first ends
+// the editing in progress, so a range band over the notes goes before the step is taken back or
+// made again.
 TEST_F(StaffPage, UndoAndRedoNameTheStepAfterTheirOwnWords) {
   ASSERT_TRUE(m_doc->BeginUndo("setup"));
   InsertNote(0, 480, 60);
@@ -713,11 +721,40 @@ TEST_F(StaffPage, UndoAndRedoNameTheStepAfterTheirOwnWords) {
   const HWND frame = OpenStaff();
   ASSERT_NE(frame, nullptr);
   const HWND page = Windows(frame).page;
+  CStaffEditWnd* pane = PaneIn(frame);
+  ASSERT_NE(pane, nullptr);
+  const CRect band = kRangeBand;
   EXPECT_EQ(fwtest::QueryUpdate(page, ID_EDIT_UNDO_CMD).text, "&Undo setup");
   EXPECT_FALSE(fwtest::QueryUpdate(page, ID_EDIT_REDO_CMD).enabled);
+  pane->m_range = band;
   ::SendMessage(page, WM_COMMAND, ID_EDIT_UNDO_CMD, 0);
+  EXPECT_EQ(pane->m_range.left, -1) << "undo";
   EXPECT_EQ(fwtest::QueryUpdate(page, ID_EDIT_REDO_CMD).text, "&Redo setup");
   EXPECT_FALSE(fwtest::QueryUpdate(page, ID_EDIT_UNDO_CMD).enabled);
+  pane->m_range = band;
+  ::SendMessage(page, WM_COMMAND, ID_EDIT_REDO_CMD, 0);
+  EXPECT_EQ(pane->m_range.left, -1) << "redo";
+  EXPECT_EQ(fwtest::QueryUpdate(page, ID_EDIT_UNDO_CMD).text, "&Undo setup");
+}
+
+// The page going inactive ends the editing in progress (the range band goes); coming back
+// leaves it as it is.
+TEST_F(StaffPage, DeactivationEndsTheEditingInProgress) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  const HWND page = Windows(frame).page;
+  CStaffEditWnd* pane = PaneIn(frame);
+  ASSERT_NE(pane, nullptr);
+  const CRect band = kRangeBand;
+  const struct {
+    UINT state;
+    bool kept;
+  } cases[] = {{WA_ACTIVE, true}, {WA_INACTIVE, false}};
+  for (const auto& c : cases) {
+    pane->m_range = band;
+    ::SendMessage(page, WM_ACTIVATE, MAKEWPARAM(c.state, 0), 0);
+    EXPECT_EQ(pane->m_range.EqualRect(&band), c.kept) << c.state;
+  }
 }
 
 // With a note of the current row selected, Same Type selects the notes of its note number and
