@@ -236,14 +236,11 @@ def print_to_file(staff, path, shots, tag, replacing):
         else:
             drawn(question)
             z.screen_with_popups(os.path.join(shots, f"print_{tag}_question.png"))
-            # On a loaded machine the key can reach the question before it takes keys: the answer
-            # is given once more when the question is still there after a while.
-            for wait in (10, 20):
-                z.focus(question)
-                keys("y")
-                if z.gone(question, wait):
-                    break
-            else:
+            z.focus(question)
+            keys("y")
+            # A loaded machine can take long over the answer; a second key could reach the print
+            # dialog once the question has gone.
+            if not z.gone(question, 30):
                 problems.append("the question did not close on Yes")
     # Asked once: the dialog closes on the answer, no second question keeps it open.
     if not z.gone(printer, 30):
