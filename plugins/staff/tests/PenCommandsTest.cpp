@@ -1048,7 +1048,8 @@ TEST_F(PenCommands, TheScoreDatasOwnNotesAreSelectedMovedAndDeleted) {
   Relaid();
   EXPECT_EQ(ScoreNotes().size(), 3u);
 
-  // Dragged by its left half a beat later, in one step.
+  // Dragged by its left half a beat later, in one step: it lands on the drop's grid time.
+  int dropTime = -1;
   paint();
   ASSERT_EQ(refs.size(), 3u);
   {
@@ -1063,14 +1064,16 @@ TEST_F(PenCommands, TheScoreDatasOwnNotesAreSelectedMovedAndDeleted) {
     COleDataObject data;
     data.Attach(source->GetDataObject(), FALSE);
     undo = m_doc->GetUndoIndex();
-    EXPECT_TRUE(m_pane->OnDrop(&data, DROPEFFECT_MOVE, at.x + Layout().TimeToX(bar + q) - Layout().TimeToX(bar), at.y));
+    const int dropX = at.x + Layout().TimeToX(bar + q) - Layout().TimeToX(bar);
+    dropTime = m_pane->SnapToGrid(Layout().XToTime(dropX + Layout().m_scrollX));
+    EXPECT_TRUE(m_pane->OnDrop(&data, DROPEFFECT_MOVE, dropX, at.y));
     m_pane->SetDragSource(0);
     EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
   }
   Relaid();
   times.clear();
   for (const Item& n : ScoreNotes()) times.push_back(n.time);
-  EXPECT_EQ(times, (std::vector<int>{bar, bar + 2 * (q / 3), bar + q + q / 3}));
+  EXPECT_EQ(times, (std::vector<int>{bar, bar + 2 * (q / 3), dropTime}));
   ASSERT_TRUE(m_doc->Undo());
   Relaid();
 

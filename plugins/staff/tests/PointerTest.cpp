@@ -316,6 +316,27 @@ TEST_F(Pointer, ADragKeepsToTheZoneItWasPressedIn) {
   }
 }
 
+// A note off the grid dragged in time lands on the grid time of the drop, wherever in its head
+// the press was; the other selected notes move by the same amount.
+TEST_F(Pointer, ANoteOffTheGridDraggedInTimeLandsOnTheGridTimeOfTheDrop) {
+  const int off = 4 * m_q + m_q / 4;
+  AddNotesTo(m_midi, m_block, {{off, 64, m_q}});
+  Layout();
+  m_pane->SelectTool(0);
+  const CRect head = HeadRect(off);
+  const int x = head.CenterPoint().x - 2, y = head.CenterPoint().y;
+  const int dropX = x + m_pane->m_layout.TimeToX(m_q) - m_pane->m_layout.TimeToX(0);
+  const int grid = m_pane->SnapToGrid(m_pane->m_layout.XToTime(dropX + m_pane->m_layout.m_scrollX));
+  ASSERT_EQ(grid % (m_q / 2), 0) << "the drop's grid time is on the grid";
+  {
+    PaneNoteDrag drag(m_pane.get(), x, y);
+    ASSERT_TRUE(drag.Started());
+    EXPECT_TRUE(m_pane->OnDrop(&drag.data, DROPEFFECT_MOVE, dropX, y));
+  }
+  EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0),
+            (std::vector<std::pair<int, int>>{{0, 67}, {2 * m_q, 71}, {grid, 64}}));
+}
+
 // A copy drop of a dragged note puts the copy at the grid time and the key under the pointer
 // (kept in the keyboard's range); the note itself stays. One step, taken back by one Undo.
 TEST_F(Pointer, ACopyDropPlacesTheCopyAtTheKeyUnderThePointer) {

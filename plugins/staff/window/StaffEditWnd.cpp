@@ -1928,6 +1928,9 @@ COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
       StopPreviewNotes();
       m_pointerPitch = anchor = head->m_noteNumber;
       anchorTime = head->m_absTime;
+      // A note dragged in time goes to the grid time of the drop: the distance is taken from
+      // the note's own time, not from the grid time of the press.
+      m_dragTime = anchorTime;
       m_layout.m_dragReference = h->id;
       m_layout.m_dragReferenceArt = h->score.art;
       PlayPreviewNote(m_pointerPitch, m_penVelocity, 0, 64);

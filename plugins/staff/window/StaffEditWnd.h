@@ -429,7 +429,8 @@ class CStaffEditWnd : public CCaretRollWnd {
   BOOL m_inPass = FALSE, m_passAgain = FALSE;
   BOOL m_needTables = TRUE, m_needBuild = TRUE, m_needSettings = FALSE;
   int m_builtScrollX = -1, m_builtWidth = -1;
-  // Where a drag of this pane's notes started: the grid time and the staff step under the press,
+  // Where a drag of this pane's notes started: the pressed note's time (the grid time under the
+  // press when no head was pressed) and the staff step under the press,
   // and what the drag may change: 1 the time alone (pressed on a head's left half), 2 the pitch
   // alone (its right half), 0 both.
   int m_dragTime = 0, m_dragStep = 0, m_dragAxis = 0;
