@@ -18,6 +18,9 @@ run_address() {
   local out=${ZEP_ASAN_BUILD:-$src/build-asan} start=$SECONDS built
   "$src/scripts/sanitized-tree.sh" "$out" address
   built=$SECONDS
+  # Every run starts from empty private registries, as a clean clone's does: what an earlier run
+  # registered must never make a test pass.
+  rm -rf "$out/testreg"
   # Every program that shows a window meets the toolkit's font library, which keeps what it made
   # for the process: the window layer's suppressions apply to the whole run.
   # No strict_string_checks: it makes strndup read a whole C string, and the X keyboard library
@@ -91,6 +94,7 @@ run_thread() {
   # The engine tests load the engine and driver modules, the score data tests register theirs.
   "$src/scripts/sanitized-tree.sh" "$out" thread "${tests[@]}" EngineHub zepasio ScoreData zepregsvr
   built=$SECONDS
+  rm -rf "$out/testreg"
   local pattern
   pattern="^($(IFS='|'; echo "${tests[*]}"))\$"
   export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1:history_size=4}

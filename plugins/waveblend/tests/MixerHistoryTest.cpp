@@ -308,7 +308,13 @@ TEST_F(MixerHistory, EditingAnEffectWithoutPagesSaysItHasNone) {
   ASSERT_EQ(DMORegister(reinterpret_cast<LPCWSTR>(name.c_str()), zep::dmofixture::CLSID_FloatGainDmo,
                         DMOCATEGORY_AUDIO_EFFECT, 0, 0, nullptr, 0, nullptr),
             S_OK);
+  // A scanner scans once: a new one lists the effect registered after the fixture's scan.
+  m_scan->Release();
+  m_scan = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_PlugScan, nullptr, CLSCTX_INPROC_SERVER, IID_IPlugScan, reinterpret_cast<void**>(&m_scan)),
+            S_OK);
   m_scan->Scan();
+  m_app.m_scan = m_scan;
   CBrevanoDoc doc;
   IMPMixerClient* mixer = LinkSongMixer(doc);
   ASSERT_NE(mixer, nullptr);
