@@ -1,7 +1,9 @@
 // Event-list access of a plug-in document over the host's IMPEventList: each call answers 1
 // with the object found (records post-processed to tick times) or 0 when the host is missing,
-// refuses or has nothing more. A stand-in for the window plug-in framework's document class,
-// with its signatures, until that class exists.
+// refuses or has nothing more. The score data's own copy, with the signatures of the window
+// plug-ins' document class, whose document is a window-layer document: the score data's classes
+// build without the window layer, and their walks stop on the answer alone, where that class
+// answers TRUE with a null handle at the end.
 #pragma once
 
 #include <cstring>
