@@ -134,6 +134,28 @@ TEST_F(TimeFields, TextsStepOrSetAndClocksCarry) {
   EXPECT_EQ(e.GetPosition(), 0);
 }
 
+// The clocks are those of the tick field, which a song shown at 480 to the quarter counts in
+// halves of its own ticks: the field grows by the clocks and the host turns it back into ticks.
+TEST_F(TimeFields, ClocksAreAddedToTheShownTickField) {
+  host->positionTicks = 480;
+  const struct {
+    int from, clocks;
+    const char* shown;
+    int position;
+  } rows[] = {
+      {480, 240, "0001:02:000", 960},   // 1:1:240 and 240 clocks
+      {1440, 120, "0001:02:360", 1680},
+      {960, -240, "0001:01:240", 480},
+      {100, -480, "0001:01:000", 0},
+  };
+  for (const auto& r : rows) {
+    CTimeEdit e(doc, r.from, 1);
+    e.AddClocks(r.clocks);
+    EXPECT_EQ(Shown(e), r.shown) << r.from << " + " << r.clocks;
+    EXPECT_EQ(e.GetPosition(), r.position) << r.from << " + " << r.clocks;
+  }
+}
+
 TEST_F(TimeFields, AGroupDrivesADialogsControls) {
   CWnd dialog;
   ASSERT_TRUE(dialog.CreateEx(0, nullptr, "dlg", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr));

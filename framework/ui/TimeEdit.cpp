@@ -105,12 +105,18 @@ BOOL CTimeEdit::SetPartFromText(LPCTSTR text, int index) {
 
 void CTimeEdit::AddClocks(int n) {
   int m = 0, b = 0, t = 0;
-  if (!Split(&m, &b, &t)) return;
-  int64_t start = 0;
-  if (!m_document->PositionToTicks(m, b, 0, &start, MPTIME_TICKS, 0)) return;
-  const int64_t ticks = start + t + n;
-  m_position = ticks < 0 ? 0 : static_cast<int>(ticks);
-  UpdateFields();
+  if (Split(&m, &b, &t) && StepTicks(m, b, t, n)) UpdateFields();
+}
+
+BOOL CTimeEdit::StepTicks(int m, int b, int t, int amount) {
+  // The host carries the grown tick field into beats and measures; a step back goes back as far
+  // as the same step forward would go.
+  const int step = amount < 0 ? -amount : amount;
+  int64_t T = 0;
+  if (!m_document->PositionToTicks(m, b, static_cast<UINT>(t + step), &T, MPTIME_TICKS, 0)) return FALSE;
+  const int64_t p = amount > 0 ? T : 2 * static_cast<int64_t>(m_position) - T;
+  m_position = p < 0 ? 0 : static_cast<int>(p);
+  return TRUE;
 }
 
 BOOL CTimeEdit::Split(int* m, int* b, int* t) {
@@ -172,14 +178,7 @@ BOOL CTimeEdit::Step(int index, int amount, bool relative) {
       if (relative ? ((m == 0 || m == 1) && B <= 0) : B <= 0) B = 1;
       return Join(m, B, t);
     }
-    if (relative) {
-      const int step = amount < 0 ? -amount : amount;
-      int64_t T = 0;
-      if (!m_document->PositionToTicks(m, b, static_cast<UINT>(t + step), &T, MPTIME_TICKS, 0)) return FALSE;
-      const int64_t p = amount > 0 ? T : 2 * static_cast<int64_t>(m_position) - T;
-      m_position = p < 0 ? 0 : static_cast<int>(p);
-      return TRUE;
-    }
+    if (relative) return StepTicks(m, b, t, amount);
     if (m >= kLastMeasure + 1) return HoldAtLastMeasure();
     return Join(m, b, amount);
   }

@@ -48,8 +48,8 @@ class CTimeEdit {
   BOOL OnSpin(int delta, int index);
   // "+n" and "-n" step the field, any other text sets it.
   BOOL SetPartFromText(LPCTSTR text, int index);
-  // Adds ticks to the tick part through the host's conversion (carrying into beats and
-  // measures); never below 0, nothing when a conversion fails.
+  // Adds n to the tick field, in the clocks it shows, through the host's conversion (carrying
+  // into beats and measures); never below 0, nothing when a conversion fails.
   void AddClocks(int n);
   // The three texts of the current position.
   void Format(CString texts[3]);
@@ -63,6 +63,8 @@ class CTimeEdit {
   BOOL Step(int index, int amount, bool relative);
   BOOL Split(int* m, int* b, int* t);
   BOOL Join(int m, int b, int t);
+  // The position moved by amount clocks from (m, b, t), which is where it stands.
+  BOOL StepTicks(int m, int b, int t, int amount);
   BOOL HoldAtLastMeasure();
   BOOL ToMs(int64_t* ms);
   BOOL FromMs(int64_t ms);

@@ -301,7 +301,7 @@ void CEventRollWnd::DragAutoScroll(COleDataObject* data, int x, int y) {
 
 // ---- play line
 
-void CEventRollWnd::DrawPlayPair(CDC* pDC, int x, int top, int bottom) {
+void CEventRollWnd::DrawPlayMark(CDC* pDC, int x, int top, int bottom) {
   CPen line(PS_SOLID, 1, m_background ^ kPlayLineColour);
   CPen shadow(PS_SOLID, 1, m_background ^ kPlayShadowColour);
   const int oldRop = pDC->SetROP2(R2_XORPEN);
@@ -318,17 +318,17 @@ void CEventRollWnd::DrawPlayPair(CDC* pDC, int x, int top, int bottom) {
 void CEventRollWnd::DrawPlayLine(CDC* pDC, const CRect& clip) {
   const int x = m_playLineX - m_originX;
   if (x < clip.left) return;
-  DrawPlayPair(pDC, x, clip.top, clip.bottom);
+  DrawPlayMark(pDC, x, clip.top, clip.bottom);
 }
 
 void CEventRollWnd::XorPlayLine(int x, const CRect& clip, BOOL both) {
   if (!GetSafeHwnd()) return;
   CClientDC dc(this);
   const int oldX = x - m_originX;
-  if (oldX >= clip.left) DrawPlayPair(&dc, oldX, clip.top, clip.bottom);
+  if (oldX >= clip.left) DrawPlayMark(&dc, oldX, clip.top, clip.bottom);
   if (both) {
     const int now = m_playLineX - m_originX;
-    if (now >= clip.left) DrawPlayPair(&dc, now, clip.top, clip.bottom);
+    if (now >= clip.left) DrawPlayMark(&dc, now, clip.top, clip.bottom);
   }
 }
 

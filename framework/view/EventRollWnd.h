@@ -116,6 +116,9 @@ class CEventRollWnd : public CDragRollWnd {
   // with both also at the current play-line x.
   virtual void XorPlayLine(int x, const CRect& clip, BOOL both);
   virtual void DrawPlayLine(CDC* pDC, const CRect& clip);
+  // The play line itself at window x, in XOR so that drawing it again takes it away: a line in
+  // the background XOR 0x4BB4FF with one in the background XOR 0x918585 right of it.
+  virtual void DrawPlayMark(CDC* pDC, int x, int top, int bottom);
   virtual COLORREF GetRangeColour() { return m_background ^ 0xD5FF00; }
 
   // The tool at index becomes current; outside the array the first. Null with no tools.
@@ -148,7 +151,6 @@ class CEventRollWnd : public CDragRollWnd {
   // The band's visible part for invalidation: the range moved by the scroll origin.
   CRect VisibleRange() const;
   int SnappedX(int x);
-  void DrawPlayPair(CDC* pDC, int x, int top, int bottom);
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message);
   DECLARE_MESSAGE_MAP()

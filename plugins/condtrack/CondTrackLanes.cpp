@@ -165,6 +165,16 @@ void CCondTrackLane::Draw(CDC* dc, const CRect& clip) {
   dc->SelectObject(old);
 }
 
+void CCondTrackLane::DrawPlayMark(CDC* dc, int x, int top, int bottom) {
+  CPen line(PS_SOLID, 1, m_background ^ 0x4BB4FF);
+  CPen* old = dc->SelectObject(&line);
+  const int mode = dc->SetROP2(R2_XORPEN);
+  dc->MoveTo(x, top);
+  dc->LineTo(x, bottom);
+  dc->SetROP2(mode);
+  dc->SelectObject(old);
+}
+
 void CCondTrackLane::DrawItems(CDC* dc, const CRect& rect) {
   if (!m_doc || m_items.empty()) return;
   const int endTime = XToTime(m_originX + rect.right);
@@ -692,11 +702,10 @@ void CPositionRuler::Draw(CDC* dc, const CRect& clip) {
   dc->SetBkMode(TRANSPARENT);
   if (m_view) m_view->DrawGrid(dc, clip, TRUE);
   dc->SelectObject(old);
-  const int x = m_playLineX - m_originX;
-  if (x >= clip.left) DrawPointer(dc, x);
+  DrawPlayLine(dc, clip);
 }
 
-void CPositionRuler::DrawPointer(CDC* dc, int x) {
+void CPositionRuler::DrawPlayMark(CDC* dc, int x, int, int) {
   CRect client;
   GetClientRect(&client);
   CPen pen(PS_SOLID, 1, m_background ^ 0x4BB4FF);
@@ -729,8 +738,8 @@ void CPositionRuler::SetPlayPosition(int ticks) {
   if (!GetSafeHwnd()) return;
   if (x >= m_originX && x <= m_originX + client.Width() + 7) {
     CClientDC dc(this);
-    DrawPointer(&dc, oldX - m_originX);
-    DrawPointer(&dc, x - m_originX);
+    DrawPlayMark(&dc, oldX - m_originX, 0, client.bottom);
+    DrawPlayMark(&dc, x - m_originX, 0, client.bottom);
   } else {
     Invalidate(FALSE);
   }

@@ -36,6 +36,8 @@ class CCondTrackLane : public CLaneRollWnd {
   Node AddItem(const tagMPEVENT* record, POSITION event, int flag) override;
   CRect GetItemRect(const CLaneItem* item) override;
   void Draw(CDC* dc, const CRect& clip) override;
+  // A lane's play line is the one line, without the panes' second line beside it.
+  void DrawPlayMark(CDC* dc, int x, int top, int bottom) override;
   virtual void DrawItems(CDC* dc, const CRect& rect);
   virtual CString GetLabel(const tagMPEVENT* record) { return CString(); }
   CRollHit* HitTest(UINT flags, int x, int y) override;
@@ -146,8 +148,9 @@ class CPositionRuler : public CCondTrackLane {
   BOOL AcceptsEvent(const tagMPEVENT*) override { return FALSE; }
   void Draw(CDC* dc, const CRect& clip) override;
   void SetPlayPosition(int ticks) override;
-  // Draws the pointer at pointer x (window coordinates) in XOR: twice leaves the ruler as it was.
-  void DrawPointer(CDC* dc, int x);
+  // The ruler's play mark is its pointer, at x (window coordinates), in XOR: twice leaves the
+  // ruler as it was.
+  void DrawPlayMark(CDC* dc, int x, int top, int bottom) override;
 
  protected:
   afx_msg void OnLButtonDown(UINT flags, CPoint point);

@@ -519,13 +519,15 @@ STDMETHODIMP FakeHost::TimeToPosition(int64_t time, _MPTIME_FORMAT format, DWORD
   *measure = lo;
   *beat = static_cast<int>(into / beatLength) + 1;
   *tick = static_cast<UINT>(into % beatLength);
+  if (positionTicks) *tick = static_cast<UINT>(*tick * static_cast<int64_t>(positionTicks) / resolution);
   return S_OK;
 }
 
 STDMETHODIMP FakeHost::PositionToTime(int measure, int beat, UINT tick, int64_t* out, _MPTIME_FORMAT format, DWORD) {
   if (failTime) return E_FAIL;
   if (format != MPTIME_TICKS) return MP_E_TIMEFORMAT;
-  *out = MeasureStart(measure) + (beat - 1) * BeatAt(measure) + tick;
+  const int64_t ticks = positionTicks ? tick * static_cast<int64_t>(resolution) / positionTicks : tick;
+  *out = MeasureStart(measure) + (beat - 1) * BeatAt(measure) + ticks;
   return S_OK;
 }
 

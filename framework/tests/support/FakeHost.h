@@ -59,6 +59,9 @@ class __attribute__((visibility("hidden"))) FakeHost : public zep::com::Implemen
   bool failGetData = false;     // GetData fails
   DWORD readFormat = MPTIME_TICKS;  // the format blocks and events are read in (1: real time, 1 tick = 10 units)
   int resolution = 960;
+  // Ticks to the quarter of a position's tick part, as a song shown at another resolution
+  // gives it; 0: the song's own ticks.
+  int positionTicks = 0;
   DWORD meter[3] = {1, 4, 2};
   int64_t songPosition = 0;
   // Real time (100-ns units) of one tick.

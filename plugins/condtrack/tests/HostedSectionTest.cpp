@@ -2,7 +2,8 @@
 // the song refuses keeps the page dirty and open, the grid of an editor that places two
 // measures at one x or cannot place a time at all, and one deferred pass per burst of notices;
 // the ruler's clicks (none while the song cannot be edited) and its pointer inside and outside
-// the shown span; a selected label drawn over the unselected one it covers, and hit first.
+// the shown span; a selected label drawn over the unselected one it covers, and hit first; a
+// lane's one-line play line and the ruler's pointer moved as a fresh paint would draw them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -684,6 +685,46 @@ TEST_F(HostedSectionTest, ASelectedLabelLiesOverTheUnselectedOneItCovers) {
     std::unique_ptr<CRollHit> hit(markers->HitTest(0, kX + 4, 5));
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->id.event, selected) << (selectedFirst ? "selected first" : "selected second");
+  }
+}
+
+// The play line of a lane is one line in the background XOR 0x4BB4FF, the ruler's its pointer;
+// moving either to another position inside the shown span draws on the window only, and leaves
+// the window as a fresh paint at the new position would: nothing where it stood.
+TEST_F(HostedSectionTest, AMovedPlayLineLooksAsAFreshPaintDoes) {
+  ASSERT_EQ(view->ShowLane(kLaneTempo), kLaneHeight);
+  CCondTrackLane* tempo = Lane(kLaneTempo);
+  ASSERT_NE(tempo, nullptr);
+  view->SetFollow(0);
+  view->SetHold(0);
+  parent.ShowWindow(SW_SHOWNOACTIVATE);
+  auto paintAt = [](CLaneRollWnd* pane, int ticks) {
+    pane->SetPlayPosition(ticks);
+    pane->Invalidate(FALSE);
+    pane->UpdateWindow();
+    AfxProcessEvents(50);
+    return AfxGrabWindow(pane->GetSafeHwnd());
+  };
+  constexpr uint32_t kBackground = 0x7B7C87, kLine = 0xFFB44B;  // as the image holds them
+  // 8 ticks a pixel: 800 is x 100, 1600 x 200, clear of the beat lines at 0, 120 and 240.
+  const CWindowImage lane = paintAt(tempo, 800);
+  ASSERT_FALSE(lane.IsNull());
+  const int y = lane.height / 2;
+  EXPECT_EQ(lane.Pixel(99, y) & 0xFFFFFF, kBackground);
+  EXPECT_EQ(lane.Pixel(100, y) & 0xFFFFFF, kLine);
+  EXPECT_EQ(lane.Pixel(101, y) & 0xFFFFFF, kBackground) << "a second line beside the lane's play line";
+
+  for (CLaneRollWnd* pane : {static_cast<CLaneRollWnd*>(tempo), static_cast<CLaneRollWnd*>(Ruler())}) {
+    ASSERT_NE(pane, nullptr);
+    const char* name = pane == tempo ? "lane" : "ruler";
+    const CWindowImage fresh = paintAt(pane, 1600);
+    paintAt(pane, 800);
+    pane->SetPlayPosition(1600);
+    EXPECT_FALSE(pane->GetUpdateRect(nullptr)) << name << ": repainted instead of moved";
+    AfxProcessEvents(50);
+    const CWindowImage moved = AfxGrabWindow(pane->GetSafeHwnd());
+    ASSERT_FALSE(moved.IsNull());
+    EXPECT_EQ(moved.pixels, fresh.pixels) << name;
   }
 }
 
