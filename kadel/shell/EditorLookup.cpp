@@ -335,7 +335,8 @@ int CKadelEditorUtil::GetTimeFromMeter(IMPTimeInfo* timeInfo, IMPClientInfo* cli
     int64_t next = 0;
     if (FAILED(clientInfo->GetData(MPDATA_METER, at, &next, MPDATA_METER_SIZE, meter))) return 1;
     int64_t start = 0;
-    if (FAILED(timeInfo->PositionToTime(meter[0] - 1, 0, 0, &start, MPTIME_TICKS, 0))) return 1;
+    // The meter record's measure and the host's positions both count from 1.
+    if (FAILED(timeInfo->PositionToTime(meter[0], 1, 0, &start, MPTIME_TICKS, 0))) return 1;
     const bool change = first || meter[1] != previous[1] || meter[2] != previous[2];
     if (change && start <= time) changeStart = start;
     std::memcpy(previous, meter, sizeof meter);

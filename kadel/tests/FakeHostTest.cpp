@@ -165,10 +165,10 @@ TEST_F(HostTest, TimeServices) {
   struct Position {
     int measure;
     int64_t tick;
-  } positions[] = {{0, 0}, {1, 3840}, {2, 3840 + 2880}, {3, 3840 + 5760}};
+  } positions[] = {{1, 0}, {2, 3840}, {3, 3840 + 2880}, {4, 3840 + 5760}};  // measures and beats from 1, as the host's
   for (const auto& p : positions) {
     int64_t out = -1;
-    EXPECT_EQ(host->PositionToTime(p.measure, 0, 0, &out, MPTIME_TICKS, 0), S_OK);
+    EXPECT_EQ(host->PositionToTime(p.measure, 1, 0, &out, MPTIME_TICKS, 0), S_OK);
     EXPECT_EQ(out, p.tick) << p.measure;
   }
 }

@@ -671,8 +671,8 @@ STDMETHODIMP FakeHost::TimeToPosition(int64_t time, _MPTIME_FORMAT format, DWORD
   const int64_t beatTicks = std::max<int64_t>(1, kTicksPerQuarter * 4 >> m->exp);
   const int64_t measureTicks = beatTicks * m->numerator;
   const int64_t d = time - m->tick;
-  if (measure) *measure = static_cast<int>(m->measure - 1 + d / measureTicks);
-  if (beat) *beat = static_cast<int>((d % measureTicks) / beatTicks);
+  if (measure) *measure = static_cast<int>(m->measure + d / measureTicks);
+  if (beat) *beat = static_cast<int>((d % measureTicks) / beatTicks) + 1;
   if (tick) *tick = static_cast<UINT>(d % beatTicks);
   return S_OK;
 }
@@ -684,9 +684,9 @@ STDMETHODIMP FakeHost::PositionToTime(int measure, int beat, UINT tick, int64_t*
   const auto meters = Meters();
   const Meter* m = &meters.front();
   for (const auto& x : meters)
-    if (static_cast<int>(x.measure) - 1 <= measure) m = &x;
+    if (static_cast<int>(x.measure) <= measure) m = &x;
   const int64_t beatTicks = std::max<int64_t>(1, kTicksPerQuarter * 4 >> m->exp);
-  *out = m->tick + (measure - (static_cast<int>(m->measure) - 1)) * beatTicks * m->numerator + beat * beatTicks + tick;
+  *out = m->tick + (measure - static_cast<int>(m->measure)) * beatTicks * m->numerator + (beat - 1) * beatTicks + tick;
   return S_OK;
 }
 

@@ -326,6 +326,7 @@ def arranger_menu_commands(window, rects, shots):
         if not z.gone(dialog, 10):
             return [f"Escape did not close the dialog of StyleWeaver's {name}"]
     # The time line's measure grid, below the menu and tool bars.
+    window = z.still_shown(window, "StyleWeaver :") or window
     grid = lambda: piano.window_image(window)[2][ch // 3:ch // 2]  # noqa: E731
     drawn = grid()
     problem = menu_item(window, (x, y, w, h), setup, [(cx + 120, cy + 140), (cx + 300, cy + 140)], shots,

@@ -101,6 +101,19 @@ def visible():
     return set(xdotool("search", "--onlyvisible", "--name", "."))
 
 
+def still_shown(window, title):
+    """`window` while it exists, else the shown window whose title holds `title`, said on the
+    output: seen only on a loaded machine, a window a step used was gone after a dialog closed, one
+    of the same name shown instead, and the run goes on with that one (None when there is none)."""
+    if subprocess.run(["xwininfo", "-id", str(window)], capture_output=True).returncode == 0:
+        return window
+    for w in sorted(visible(), key=int):
+        if title in " ".join(xdotool("getwindowname", w)):
+            print(f"note: window {hex(int(window))} is gone; going on with {hex(int(w))}, titled as it was", flush=True)
+            return w
+    return None
+
+
 def floating_lists():
     """The floating window list's ids: it hides while the program is inactive and shows again when
     a click activates it, so it is never the window a step opened."""

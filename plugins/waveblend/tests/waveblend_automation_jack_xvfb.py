@@ -237,6 +237,7 @@ def main():
         failures += [f for f in wb.strips_shown(window, view) if "MUTE" in f or "fader" in f]
         if not insert_parameters(window, os.path.join(shots, "waveblend_insert_parameters.png")):
             failures.append("Edit > Insert Parameters... opened no dialog, or it did not close on Return")
+        window = z.still_shown(window, "Audio Mixer : ") or window
         try:
             p.window_shot(window, os.path.join(shots, "waveblend_automation.png"))
         except subprocess.CalledProcessError as e:
