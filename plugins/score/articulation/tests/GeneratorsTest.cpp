@@ -515,6 +515,25 @@ TEST_F(Rebuilt, AGuitarTrillAlternatesTheNoteAndItsBend) {
   EXPECT_EQ(Rebuild(), 0);
 }
 
+// A vibrato so fast that its first half periods end before the bend sensitivity has settled
+// (tick 12): no bend goes out before the sensitivity, from any half period, and no tick gets
+// two bends; the first is the first rise's top, at the settled tick.
+TEST_F(Rebuilt, AFastVibratoBendsOnlyOnceTheSensitivityIsSet) {
+  CNote* n = Note(60, 90, 480);
+  n->m_guitar = 0x40;
+  ASSERT_EQ(Rebuild(), 1);
+  n->m_technique = m_param.SetBendInterval(n->m_technique, 4);  // the sensitivity at 0, 4 and 8
+  n->m_technique = m_param.SetBendSpeed(n->m_technique, 34);    // half periods of 7 ticks
+  ASSERT_EQ(Rebuild(), 1);
+  std::vector<std::pair<LONG, LONG>> bends;
+  for (const auto& [time, controller, value] : ControllerEvents(n))
+    if (controller == -1) bends.push_back({time, value});
+  ASSERT_GE(bends.size(), 3u);
+  EXPECT_EQ(bends[0], std::make_pair(LONG{12}, LONG{8192 + 204}));
+  EXPECT_EQ(bends[1], std::make_pair(LONG{14}, LONG{8192}));
+  for (size_t i = 1; i < bends.size(); ++i) EXPECT_LT(bends[i - 1].first, bends[i].first) << "two bends at one tick";
+}
+
 TEST(ArtGliss, AChromaticRunSharesItsTimeOut) {
   auto note = [](LONG time, BYTE key) {
     RunNote n;
