@@ -124,10 +124,9 @@ HRESULT RegisterWindowPlugin(const WindowPluginRegistration& r) {
   if (FAILED(RegisterComServer(*r.document, r.documentName, "Both")) ||
       FAILED(RegisterComServer(*r.page, r.pageName, "Apartment")) ||
       FAILED(RegSetDwordValue(HKEY_LOCAL_MACHINE, pluginKey.c_str(), "Type", r.type)) ||
-      FAILED(RegSetDwordValue(HKEY_LOCAL_MACHINE, pluginKey.c_str(), "NativeType", r.nativeType)) ||
-      FAILED(RegisterDefaultIcon(doc, 0)))
+      FAILED(RegSetDwordValue(HKEY_LOCAL_MACHINE, pluginKey.c_str(), "NativeType", r.nativeType)))
     return SELFREG_E_CLASS;
-  return S_OK;
+  return FAILED(RegisterDefaultIcon(doc, 0)) && !r.iconOptional ? SELFREG_E_CLASS : S_OK;
 }
 
 HRESULT UnregisterWindowPlugin(const WindowPluginRegistration& r) {

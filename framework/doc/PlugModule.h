@@ -32,7 +32,8 @@ BOOL EnumRegSubKeys(LPCSTR subkey, CStringArray& out, HKEY root = HKEY_LOCAL_MAC
 
 // A window plug-in's registration: its document and page classes, its plug-in key with the
 // two type words and the document's icon. The first failing step ends it with
-// SELFREG_E_CLASS, leaving what was written.
+// SELFREG_E_CLASS, leaving what was written; a module whose icon is optional registers without
+// it when the icon alone cannot be written.
 struct WindowPluginRegistration {
   const CLSID* document;
   LPCSTR documentName;
@@ -40,6 +41,7 @@ struct WindowPluginRegistration {
   LPCSTR pageName;
   DWORD type;
   DWORD nativeType;
+  BOOL iconOptional = FALSE;
 };
 HRESULT RegisterWindowPlugin(const WindowPluginRegistration& r);
 // Removes the plug-in key and both class keys; a key already gone ends it with SELFREG_E_CLASS.

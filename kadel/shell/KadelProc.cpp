@@ -67,7 +67,7 @@ void CKadelProc::Start() {
   CreateBuffer();
   CreatePreference();
   CreateManager();
-  CKadelUtil::InitRand(1);
+  CKadelUtil::InitRand();
 }
 
 CKadelProc::CKadelProc() { Start(); }

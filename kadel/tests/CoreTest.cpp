@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -20,6 +21,7 @@
 #include "kadel/shell/KadelMessage.h"
 #include "kadel/shell/KadelProc.h"
 #include "kadel/shell/KadelProc5Settings.h"
+#include "kadel/shell/KadelUtil.h"
 #include "kadel/shell/ProcTexts.h"
 #include "kadel/tests/TextLines.h"
 #include "kadel/tests/fake/HostFixture.h"
@@ -84,6 +86,38 @@ TEST(KadelCore, TheCallersDataStaysTheCallersEvenWhenReplaced) {
   EXPECT_EQ(wrk->GetCount(), 2);
   delete exp;
   delete wrk;
+}
+
+std::vector<double> NextDraws() {
+  std::vector<double> drawn;
+  for (int i = 0; i < 4; ++i) drawn.push_back(CKadelUtil::Rand2());
+  return drawn;
+}
+
+// Each new facade seeds the humanising from the clock, so that two sessions do not vary their
+// notes alike; a run that has to repeat itself seeds the generator after the facade is made.
+TEST(KadelFacades, EachNewFacadeSeedsTheRandomNumbersFromTheClock) {
+  struct Case {
+    const char* facade;
+    std::function<void()> make;
+  } cases[] = {
+      {"processing", [] { CKadelProc proc; }},
+      {"processing, on a host", [] { CKadelProc proc(nullptr, nullptr, nullptr, nullptr); }},
+      {"engine", [] { CKadelCore core; }},
+  };
+  for (const Case& c : cases) {
+    CKadelUtil::InitRand(1);
+    const std::time_t before = std::time(nullptr);
+    c.make();
+    const std::time_t after = std::time(nullptr);
+    const std::vector<double> drawn = NextDraws();
+    bool fromClock = false;
+    for (std::time_t t = before; t <= after && !fromClock; ++t) {
+      CKadelUtil::InitRand(static_cast<DWORD>(t));
+      fromClock = NextDraws() == drawn;
+    }
+    EXPECT_TRUE(fromClock) << c.facade;
+  }
 }
 
 class CoreHost : public zep::kadel::test::HostFixture {

@@ -14,7 +14,6 @@
 #include "kadel/shell/KadelPref.h"
 #include "kadel/shell/KadelProc.h"
 #include "kadel/shell/KadelTimeMgr.h"
-#include "kadel/shell/KadelUtil.h"
 #include "kadel/shell/ProcDocAccess.h"
 #include "kadel/ui/ChannelDlg.h"
 #include "kadel/ui/KadelUiIds.h"
@@ -802,7 +801,6 @@ int CProcDialog::FocusControl(bool last) {
 void CProcDialog::LoadRangeExpressions(int index) {
   if (!m_pEventList || !m_pProc) return;
   CWaitCursor wait;
-  CKadelUtil::InitRand(1);
   if (index < GetTimeRangeCount()) m_pProc->Create(index);
   else m_pProc->CreateAll();
   CStringList texts;

@@ -15,8 +15,9 @@ const zep::com::ClassEntry kClasses[] = {{&arrange::kArrangeDocument, CreateArra
 WindowPluginRegistration Registration() {
   static CString name;
   if (!name.LoadString(arrange::IDS_DOCUMENT_NAME)) name = "StyleWeaver";
+  // The document's icon is a nicety: a registration that could not write it still stands.
   return {&arrange::kArrangeDocument, name, &arrange::kArrangePage, "StyleWeaverWindow Property Page",
-          arrange::kPluginType, arrange::kPluginNativeType};
+          arrange::kPluginType, arrange::kPluginNativeType, TRUE};
 }
 
 // The arranger's frames hear the host window's colour changes, neither its activation nor its

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kadel/shell/KadelUtil.h"
 #include "kadel/ui/TimeRangeDlg.h"
 #include "kadel/ui/tests/PanelFixture.h"
 #include "platform/afx/ui/WindowDC.h"
@@ -269,6 +270,27 @@ TEST_F(TimeRanges, EachRangeRunsItsOwnRules) {
   EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
   EXPECT_EQ(host->UndoSteps(), steps + 1);
   EXPECT_EQ(Notes(*host, 1), accented);
+}
+
+// A range run draws its random numbers on from where the generator stands: the window does not
+// seed it again, so that one session's runs differ and a caller's seed holds.
+TEST_F(TimeRanges, ARangeRunLeavesTheRandomNumbersAsTheyStood) {
+  CKadelTimeRangeDlg* view = FirstRun();
+  ASSERT_NE(view, nullptr);
+  const auto draws = [] {
+    std::vector<double> drawn;
+    for (int i = 0; i < 4; ++i) drawn.push_back(CKadelUtil::Rand2());
+    return drawn;
+  };
+  CKadelUtil::InitRand(4242);
+  const std::vector<double> seeded = draws();
+  for (int index : {0, panel->GetTimeRangeCount() + 1}) {
+    CKadelUtil::InitRand(4242);
+    panel->LoadRangeExpressions(index);
+    EXPECT_EQ(draws(), seeded) << index;
+  }
+  EXPECT_EQ(Notes(*host, 1), (std::vector<std::string>{"0 60 84 450", "960 62 84 450", "1920 64 84 450",
+                                                       "2880 66 84 450"}));
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 // The arranger's document in the program's host on csvmidi-made songs: registration as a
 // window plug-in of the View menu, the connection, the style blocks and their marker events,
 // the state kept in the song, and damaged state streams.
+#include <dlfcn.h>
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <cstring>
@@ -122,6 +128,46 @@ TEST_F(Hosted, RegistersAsAWindowPluginOfTheViewMenuAndConnectsForEveryPlaybackM
   EXPECT_EQ(ids.pElems[0], arrange::kArrangePage);
   CoTaskMemFree(ids.pElems);
   EXPECT_TRUE(Song().ClosePlugin(open));
+}
+
+// The document's icon is the registration's last write, and the one whose failure leaves the
+// registration standing: with the registry file unable to grow past what every other entry
+// takes, the arranger still registers, without an icon.
+TEST_F(Hosted, ARegistrationThatCannotWriteTheIconStillStands) {
+  const std::string path = BinDir() + "/Arrange.so";
+  void* module = dlopen(path.c_str(), RTLD_NOW);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto registerServer = reinterpret_cast<HRESULT (*)()>(dlsym(module, "DllRegisterServer"));
+  ASSERT_NE(registerServer, nullptr);
+  const std::string icon = "CLSID\\" + zep::GuidToString(arrange::kArrangeDocument) + "\\DefaultIcon";
+  ASSERT_EQ(registerServer(), S_OK);
+  std::string value;
+  ASSERT_TRUE(zep::com::ReadString(HKEY_CLASSES_ROOT, icon.c_str(), nullptr, &value));
+  EXPECT_EQ(value.substr(value.size() - std::strlen("Arrange.so,0")), "Arrange.so,0");
+  // The registry file as it stands just before the icon is written.
+  ASSERT_EQ(zep::com::DeleteKeyTree(HKEY_CLASSES_ROOT, icon.c_str()), ERROR_SUCCESS);
+  const std::filesystem::path hive = std::filesystem::path(std::getenv("ZEP_REGISTRY_DIR")) / "machine.reg";
+  const std::uintmax_t withoutIcon = std::filesystem::file_size(hive);
+  zep::com::DeleteKeyTree(HKEY_LOCAL_MACHINE, zep::com::kPluginsKey);
+  zep::com::DeleteKeyTree(HKEY_CLASSES_ROOT, "CLSID");
+
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = withoutIcon;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const HRESULT hr = registerServer();
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_EQ(std::filesystem::file_size(hive), withoutIcon);
+  EXPECT_FALSE(zep::com::ReadString(HKEY_CLASSES_ROOT, icon.c_str(), nullptr, &value));
+  delete m_registry;
+  m_registry = new CPluginEnumrater;
+  SetPluginRegistry(m_registry);
+  EXPECT_NE(m_registry->FindByClsid(zep::GuidToString(arrange::kArrangeDocument).c_str()), nullptr);
+  dlclose(module);
 }
 
 TEST_F(Hosted, ConnectionTakesTheConductorsBlockForMarkersAndTheFirstSongPort) {

@@ -216,14 +216,17 @@ LONG ClockUnit(CScoreDoc* doc) {
   return t == 0 || unit <= 0 ? 1 : unit;
 }
 
+// Without a rate in the record the fermata shows nothing; the staccato and tenuto dialogs open
+// on their own value.
 CString RunRateSetup(BYTE kind, const CString& record) {
   LONG rate = 0;
-  if (!kParam.GetStaccatoRate(record, &rate)) return CString();
+  const bool read = kParam.GetStaccatoRate(record, &rate);
+  if (!read && kind == 32) return CString();
   CStaccatoDlg staccato;
   CTenutoDlg tenuto;
   CFermataDlg fermata;
   CRateDlg& dlg = kind == 29 ? static_cast<CRateDlg&>(tenuto) : kind == 32 ? static_cast<CRateDlg&>(fermata) : staccato;
-  dlg.m_rate = rate;
+  if (read) dlg.m_rate = rate;
   if (dlg.DoModal() != IDOK) return CString();
   return kParam.SetStaccatoRate(record, dlg.m_rate);
 }

@@ -468,6 +468,18 @@ std::vector<std::tuple<LONG, int, LONG>> ControllerEvents(const CNote* n) {
   return out;
 }
 
+// The pitch bends of a note's controller block: (time, value).
+std::vector<std::pair<LONG, LONG>> Bends(const CNote* n) {
+  std::vector<std::pair<LONG, LONG>> out;
+  for (const auto& [time, controller, value] : ControllerEvents(n))
+    if (controller == -1) out.push_back({time, value});
+  return out;
+}
+
+void ExpectOneBendPerTick(const std::vector<std::pair<LONG, LONG>>& bends) {
+  for (size_t i = 1; i < bends.size(); ++i) EXPECT_LT(bends[i - 1].first, bends[i].first) << "two bends at one tick";
+}
+
 TEST_F(Rebuilt, AChokeRampsToItsBendAndResetsAfterTheNote) {
   CNote* n = Note(60, 90, 480);
   n->m_guitar = 2;  // a half tone
@@ -501,18 +513,33 @@ TEST_F(Rebuilt, AGuitarTrillAlternatesTheNoteAndItsBend) {
   // (15): a point there is given once, and a pair whose first point would repeat it is skipped.
   n->m_technique = m_param.SetBendSpeed(n->m_technique, 40);  // a period of 12 ticks
   ASSERT_EQ(Rebuild(), 1);
-  std::vector<std::pair<LONG, LONG>> bends;
-  for (const auto& [time, controller, value] : ControllerEvents(n))
-    if (controller == -1) bends.push_back({time, value});
+  const std::vector<std::pair<LONG, LONG>> bends = Bends(n);
   ASSERT_GE(bends.size(), 5u);
   const std::vector<std::pair<LONG, LONG>> head(bends.begin(), bends.begin() + 5);
   EXPECT_EQ(head, (std::vector<std::pair<LONG, LONG>>{{15, 8192}, {24, 8192}, {30, 9556}, {36, 8192}, {42, 9556}}));
-  for (size_t i = 1; i < bends.size(); ++i) EXPECT_LT(bends[i - 1].first, bends[i].first) << "two bends at one tick";
+  ExpectOneBendPerTick(bends);
 
   // An unknown bend fails the step.
   m_group.m_objects.DeleteAll();
   Note(60, 90, 480)->m_guitar = 0x20;
   EXPECT_EQ(Rebuild(), 0);
+}
+
+// A vibrato so fast that its first half periods end before the bend sensitivity has settled
+// (tick 12): no bend goes out before the sensitivity, from any half period, and no tick gets
+// two bends; the first is the first rise's top, at the settled tick.
+TEST_F(Rebuilt, AFastVibratoBendsOnlyOnceTheSensitivityIsSet) {
+  CNote* n = Note(60, 90, 480);
+  n->m_guitar = 0x40;
+  ASSERT_EQ(Rebuild(), 1);
+  n->m_technique = m_param.SetBendInterval(n->m_technique, 4);  // the sensitivity at 0, 4 and 8
+  n->m_technique = m_param.SetBendSpeed(n->m_technique, 34);    // half periods of 7 ticks
+  ASSERT_EQ(Rebuild(), 1);
+  const std::vector<std::pair<LONG, LONG>> bends = Bends(n);
+  ASSERT_GE(bends.size(), 3u);
+  EXPECT_EQ(bends[0], std::make_pair(LONG{12}, LONG{8192 + 204}));
+  EXPECT_EQ(bends[1], std::make_pair(LONG{14}, LONG{8192}));
+  ExpectOneBendPerTick(bends);
 }
 
 TEST(ArtGliss, AChromaticRunSharesItsTimeOut) {
@@ -1145,9 +1172,7 @@ TEST_F(Rebuilt, AChokingVibratoBendsUpThenSwingsBelowItsBend) {
   EXPECT_EQ(events[2], std::make_tuple(10, 6, 12));
   // The fast default curve reaches the bend (two of 682) early; the repeats of it at the end are
   // gone, and the vibrato swings from the depth of 50 cents below it back up, ending below it.
-  std::vector<std::pair<LONG, LONG>> bends;
-  for (const auto& [time, controller, value] : events)
-    if (controller == -1) bends.push_back({time, value});
+  const std::vector<std::pair<LONG, LONG>> bends = Bends(n);
   EXPECT_GE(bends.front().first, 15);  // after the sensitivity settled
   const auto top = std::find(bends.begin(), bends.end(), std::make_pair(LONG{660}, LONG{9556}));
   ASSERT_NE(top, bends.end());
@@ -1157,7 +1182,7 @@ TEST_F(Rebuilt, AChokingVibratoBendsUpThenSwingsBelowItsBend) {
   const std::vector<std::pair<LONG, LONG>> want = {{661, 9215}, {720, 9556}, {780, 9215}, {840, 9556},
                                                    {900, 9215}, {960, 9215}, {970, 8192}};
   EXPECT_EQ(vibrato, want);
-  for (size_t i = 1; i < bends.size(); ++i) EXPECT_LT(bends[i - 1].first, bends[i].first) << "two bends at one tick";
+  ExpectOneBendPerTick(bends);
 }
 
 TEST_F(Rebuilt, AChokingVibratoReachesItsAmountAtTheRange) {

@@ -107,6 +107,29 @@ TEST_P(SetupDialogs, TheRateDialogsHoldTheirRanges) {
   }
 }
 
+// A record whose rate cannot be read: the staccato and tenuto dialogs still open, on their own
+// value, and OK gives the record back as it was; the fermata's dialog does not open.
+TEST_P(SetupDialogs, WithoutARateOnlyTheFermataSetupGivesUp) {
+  CString record = CArtCurve::FillString(32);  // a technique's record: no rate in it
+  record.SetAt(0, 16);
+  CNote note;
+  for (BYTE kind : {28, 29, 30, 31, 32}) {
+    bool opened = false;
+    CString shown;
+    g_script = [&](CDialog& d) {
+      opened = true;
+      d.GetDlgItemText(CRateDlg::kEdit, shown);
+      d.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    const CString out = RunSetupDialog(kind, &note, record);
+    EXPECT_EQ(opened, kind != 32) << int{kind};
+    EXPECT_STREQ(out, kind != 32 ? record : CString()) << int{kind};
+    if (opened) {
+      EXPECT_STREQ(shown, "1") << int{kind};
+    }
+  }
+}
+
 TEST_P(SetupDialogs, TheAccentDialogCouplesOffsetAndResult) {
   const struct {
     const char* what;
