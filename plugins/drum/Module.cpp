@@ -25,7 +25,7 @@ const zep::com::ClassEntry kClasses[] = {{&zep::drum::kDrumDocument, CreateDrumD
 WindowPluginRegistration Registration() {
   static CString name;
   if (!name.LoadString(zep::drum::IDS_DRUM_NAME)) name = "Drum";
-  return {&zep::drum::kDrumDocument, name, &zep::drum::kDrumPage, "Brevano Drum Property Page", 0x52, 1};
+  return {&zep::drum::kDrumDocument, name, &zep::drum::kDrumPage, "Brevano Drum Property Page", 0x52, 1, TRUE};
 }
 
 CDrumPropPage* PageIn(HWND host) {

@@ -17,11 +17,12 @@ namespace {
 const zep::com::ClassEntry kClasses[] = {{&zep::piano::kPianoDocument, CreatePianoDocument},
                                          {&zep::piano::kPianoPage, CreatePianoPage}};
 
-// The display name is the string table's, in the language of the user who registers.
+// The display name is the string table's, in the language of the user who registers; the
+// document's icon is a nicety, and a registration that could not write it still stands.
 WindowPluginRegistration Registration() {
   static CString name;
   if (!name.LoadString(zep::piano::IDS_PIANO_NAME)) name = "Piano Roll";
-  return {&zep::piano::kPianoDocument, name, &zep::piano::kPianoPage, "Brevano Piano Property Page", 0x52, 1};
+  return {&zep::piano::kPianoDocument, name, &zep::piano::kPianoPage, "Brevano Piano Property Page", 0x52, 1, TRUE};
 }
 
 CPianoPropPage* PageIn(HWND host) {

@@ -27,11 +27,12 @@ namespace {
 const zep::com::ClassEntry kClasses[] = {{&zep::staff::kStaffDocument, CreateStaffDocument},
                                          {&zep::staff::kStaffPage, CreateStaffPage}};
 
-// The display name is the string table's, in the language of the user who registers.
+// The display name is the string table's, in the language of the user who registers; the
+// document's icon is a nicety, and a registration that could not write it still stands.
 WindowPluginRegistration Registration() {
   static CString name;
   if (!name.LoadString(zep::staff::IDS_STAFF_NAME)) name = "Staff";
-  return {&zep::staff::kStaffDocument, name, &zep::staff::kStaffPage, "Staff Property Page", 0x52, 1};
+  return {&zep::staff::kStaffDocument, name, &zep::staff::kStaffPage, "Staff Property Page", 0x52, 1, TRUE};
 }
 
 // The music fonts lie beside the module; they are added for this process only.
