@@ -28,7 +28,10 @@ BOOL CSongClient::Connect() {
   CBrevanoDoc* song = songs ? songs->GetActiveSong() : nullptr;
   CPluginManager* manager = song ? song->GetMasterPluginManager() : nullptr;
   if (!manager || !manager->HostUnknown()) return FALSE;
-  if (!m_table) m_table = new CPluginTable(manager);
+  // Each attempt has a site of its own for this song's manager: one kept from a failed attempt
+  // may belong to another song.
+  delete m_table;
+  m_table = new CPluginTable(manager);
   auto* doc = static_cast<CPlugSysDoc*>(RUNTIME_CLASS(CPlugSysDoc)->CreateObject());
   if (!doc) return FALSE;
   IMPClient* client = nullptr;

@@ -1647,13 +1647,18 @@ BOOL CTrkBlkRoll::DropEvents(CEventTransform& events, int tick, int trackNumber,
   return TRUE;
 }
 
-DROPEFFECT CTrkBlkRoll::OnDragEnter(COleDataObject* data, DWORD keys, int x, int y) {
+DROPEFFECT CTrkBlkRoll::OnDragEnter(COleDataObject* data, DWORD, int x, int y) {
   m_lastFeedback = {-1, -1};
-  return DragEffect(data, keys, x, y);
+  if (!CanAccept(data)) return DROPEFFECT_NONE;
+  m_dragEnterPoint = CPoint(x + m_originX, y + m_originY);
+  return DROPEFFECT_MOVE;
 }
 
 DROPEFFECT CTrkBlkRoll::OnDragOver(COleDataObject* data, DWORD keys, int x, int y) {
   if (!CanAccept(data)) return DROPEFFECT_NONE;
+  // The move the system reports at once where the drag came in shows nothing yet.
+  if (CPoint(x + m_originX, y + m_originY) == m_dragEnterPoint) return DROPEFFECT_MOVE;
+  m_dragEnterPoint = CPoint(-1, -1);
   // The outlines follow the pointer, or the area scrolls when it nears an edge.
   DragAutoScroll(data, x, y);
   return DragEffect(data, keys, x, y);

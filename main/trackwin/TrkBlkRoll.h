@@ -228,6 +228,8 @@ class CTrkBlkRoll : public CEventRollWnd {
   bool IsOwnDrag() const { return m_ownDrag; }
   // The start and row of the outlines drawn last during a drag; -1 when none.
   std::pair<int, int> m_lastFeedback{-1, -1};
+  // Where the drag came in (pane coordinates): the first move reported there changes nothing.
+  CPoint m_dragEnterPoint{-1, -1};
   void ShowTime(int tick);
   // The in-place editor over the first selected block; its end renames the block.
   BOOL BeginRename();

@@ -63,6 +63,8 @@ CTrkParamPane::~CTrkParamPane() {
 int CTrkParamPane::OnCreate(LPCREATESTRUCT cs) {
   if (CRollWnd::OnCreate(cs) == -1) return -1;
   m_columns = LoadColumnSet(m_view->GetSong());
+  // The view's sideways bar spans the columns, one step past them.
+  if (m_view->GetSafeHwnd()) m_view->SetScrollRange(SB_HORZ, 0, TotalWidth() / kScrollUnit + 1, FALSE);
   CreateLocalizedFont(&m_font, 9, this, 600, "ＭＳ Ｐゴシック", "Arial");
   return 0;
 }

@@ -432,9 +432,18 @@ TEST_F(DropTest, ADraggedBlockKeepsItsGrabPoint) {
   const int x = X(1920 + 7680);
   const int expected = roll->Snap(std::max(0, roll->TickAtClientX(x) - header.m_grabOffset));
   const size_t bass = Blocks(2).size();
-  // Over the area the block's outline shows where it would land; leaving takes it away.
+  // Coming in, the drag is a move whatever the keys, and moves reported where it came in show
+  // nothing; once the pointer has left that point the keys count, there too, and the block's
+  // outline shows where it would land; leaving takes it away.
+  EXPECT_EQ(roll->OnDragEnter(&data, MK_CONTROL, x, RowY(2)), DROPEFFECT_MOVE);
+  for (int again = 0; again < 2; ++again) EXPECT_EQ(roll->OnDragOver(&data, MK_CONTROL, x, RowY(2)), DROPEFFECT_MOVE);
+  EXPECT_TRUE(roll->m_feedback.IsEmpty());
+  EXPECT_EQ(roll->OnDragOver(&data, MK_CONTROL, x, RowY(2) + 1), DROPEFFECT_COPY | DROPEFFECT_MOVE);
+  EXPECT_EQ(roll->m_feedback.GetCount(), 1);
+  EXPECT_EQ(roll->OnDragOver(&data, MK_CONTROL, x, RowY(2)), DROPEFFECT_COPY | DROPEFFECT_MOVE);
+  roll->OnDragLeave();
   EXPECT_EQ(roll->OnDragEnter(&data, 0, x, RowY(2)), DROPEFFECT_MOVE);
-  EXPECT_EQ(roll->OnDragOver(&data, 0, x, RowY(2)), DROPEFFECT_MOVE);
+  EXPECT_EQ(roll->OnDragOver(&data, 0, x, RowY(2) + 1), DROPEFFECT_MOVE);
   ASSERT_EQ(roll->m_feedback.GetCount(), 1);
   const CRect outline = roll->m_feedback.GetHead();
   EXPECT_EQ(outline.left, roll->ContentXOfTick(expected));

@@ -327,9 +327,13 @@ TEST_F(TrackWindowTest, ZoomStepsTheWheelAndTheRowZoom) {
   EXPECT_EQ(roll->m_originY, 0);
 }
 
-// The parameter columns scroll sideways in 20-pixel units with the view's own scroll bar; the
-// range grows to take a position past its end.
+// The parameter columns scroll sideways in 20-pixel units with the view's own scroll bar, whose
+// range at first spans the columns and one unit more; it grows to take a position past its end.
 TEST_F(TrackWindowTest, TheParameterColumnsScrollSidewaysWithTheViewsScrollBar) {
+  int first = -1, last = -1;
+  params->GetScrollRange(SB_HORZ, &first, &last);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, params->CellPane()->TotalWidth() / 20 + 1);
   CRect client;
   params->GetClientRect(&client);
   const int page = client.Width() / 20;
