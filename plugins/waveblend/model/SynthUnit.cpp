@@ -287,6 +287,7 @@ HRESULT CSynthUnit::LoadStrips(IStorage* storage) {
   if (m_client) {
     m_client->LoadState(storage);
     m_client->SetProgram(info.programIndex);
+    m_client->SetProgramName(info.programName);
   }
   if (!BuildStrips()) {
     Clear();

@@ -26,10 +26,11 @@ class PinClient final : public SynthClient {
   HRESULT SaveState(IStorage* unit) override { return WriteStream(unit, "SS", {1, 2, 3}); }
   HRESULT LoadState(IStorage*) override { return S_OK; }
   void GetProgram(std::string* name, int* index) override {
-    *name = "Prog";
-    *index = 0;
+    *name = m_programName;
+    *index = m_program;
   }
-  void SetProgram(int) override {}
+  void SetProgram(int index) override { m_program = index; }
+  void SetProgramName(const std::string& name) override { m_programName = name; }
   void SetKnobMode(int) override {}
   uint32_t UniqueId() override { return 0x5A657046; }
   std::string PluginName() override { return "Fixture Synth"; }
@@ -38,6 +39,8 @@ class PinClient final : public SynthClient {
 
  private:
   std::vector<SynthOutput> m_pins;
+  int m_program = 0;
+  std::string m_programName = "Prog";
 };
 
 // Instrument index 0 is the fixture; another index is not installed.
