@@ -581,8 +581,15 @@ TEST_F(PluginFramesTest, TheWindowListsRightClickOffersTheWindowsCommands) {
   using Items = std::vector<std::string>;
   EXPECT_EQ(offered(frame), (Items{"&Restore (grey)", "Mi&nimize", "Ma&ximize", "-", "&Close\tAlt+F4", "-", "Pin"}));
   EXPECT_EQ(offered(f), (Items{"&Restore (grey)", "Mi&nimize", "Ma&ximize", "-", "&Close\tAlt+F4"}));
+  // Pin chosen from the popup of a right click on the frame's entry.
   HTREEITEM entry = list->FindEntry(frame->m_hWnd);
-  list->RunWindowCommand(entry, ID_PIN_FRAME);
+  CRect row;
+  ASSERT_TRUE(list->Tree().GetItemRect(entry, &row, TRUE));
+  CPoint over = row.CenterPoint();
+  list->Tree().ClientToScreen(&over);
+  ::SetCursorPos(over.x, over.y);
+  CMenu::SetAutoChoice(ID_PIN_FRAME);
+  ToldByTree(list, NM_RCLICK);
   EXPECT_TRUE(frame->IsPinned());
   EXPECT_EQ(list->Tree().GetSelectedItem(), entry) << "chosen after the command";
   AfxPumpPending();
