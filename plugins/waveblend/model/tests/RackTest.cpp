@@ -205,6 +205,9 @@ TEST_F(RackTest, TheRackComesBackFromTheSongsStorage) {
   EXPECT_EQ(program, "Strings 2");
   EXPECT_FALSE(mixer->GetRackEntryAt(1)->IsOn());
   EXPECT_TRUE(mixer->GetRackEntryAt(0)->IsOn());
+  for (int i = 0; i < 3; ++i)
+    EXPECT_FALSE(static_cast<zep::mixer::test::PinClient*>(mixer->GetRackEntryAt(i)->Client())->onWhileLoading)
+        << "an instrument is silent while its state is read: " << i;
   EXPECT_TRUE(mixer->GetRackEntryAt(0)->FindStrip({kSynth, 0, 1})->IsRightHand());
   EXPECT_TRUE(host.notices.size() == 3) << "loading announces nothing";
 
