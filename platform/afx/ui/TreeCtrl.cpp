@@ -2,6 +2,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -29,12 +30,14 @@ RECT RowRect(const QTreeWidget* t, const QRect& cell) {
   return RECT{at.x(), at.y(), at.x() + t->viewport()->width(), at.y() + cell.height()};
 }
 
-// The parent's drawing over an item: sent with a DC over a clear picture of the row.
+// The parent's drawing over an item: sent with a DC over a picture of the row in a key colour,
+// which comes back clear.
 QImage DrawOverRow(HWND tree, NMTVCUSTOMDRAW* cd) {
   const int w = std::max<int>(cd->nmcd.rc.right - cd->nmcd.rc.left, 1), h = std::max<int>(cd->nmcd.rc.bottom - cd->nmcd.rc.top, 1);
+  const QRgb key = qRgb(1, 254, 3);
   CBitmap bmp;
   bmp.CreateBitmap(w, h, 1, 32, nullptr);
-  Obj(bmp.m_hObject)->image.fill(Qt::transparent);
+  Obj(bmp.m_hObject)->image.fill(key);
   CDC mem;
   mem.CreateCompatibleDC(nullptr);
   mem.SelectObject(&bmp);
@@ -43,7 +46,13 @@ QImage DrawOverRow(HWND tree, NMTVCUSTOMDRAW* cd) {
   SendNotify(tree, &cd->nmcd.hdr);
   cd->nmcd.hdc = nullptr;
   mem.DeleteDC();
-  return Obj(bmp.m_hObject)->image.copy();
+  QImage over = Obj(bmp.m_hObject)->image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < over.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(over.scanLine(y));
+    for (int x = 0; x < over.width(); ++x)
+      if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) line[x] = 0;
+  }
+  return over;
 }
 
 // Items at the height the program set, drawn in the colours the parent's custom draw gives, with
@@ -135,12 +144,24 @@ class TreeInputWatch : public QObject {
   QTreeWidget* tree_;
 };
 
+// As the system's trees, a selected item is marked on its label, not across its indentation.
+class LabelSelectionStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* ret) const override {
+    if (hint == SH_ItemView_ShowDecorationSelected) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, ret);
+  }
+};
+
 }  // namespace
 
 namespace zep::ui {
 
 QWidget* MakeTreeView(WndRecord* rec, QWidget* parent, const char*) {
   auto* t = new QTreeWidget(parent);
+  auto* style = new LabelSelectionStyle;
+  style->setParent(t);
+  t->setStyle(style);
   t->setItemDelegate(new TreeItemDelegate(rec, t));
   auto* watch = new TreeInputWatch(rec, t);
   t->installEventFilter(watch);

@@ -977,10 +977,16 @@ TEST(TreeLook, ItemHeightBackgroundAndTheParentsDrawing) {
     return false;
   };
   EXPECT_TRUE(labelHas(other, CustomDrawParent::kSelectedBack));
+  CRect selectedRow;
+  ASSERT_TRUE(tree.GetItemRect(other, &selectedRow, FALSE));
+  EXPECT_EQ(colour(vp + QPoint(selectedRow.left + 2, selectedRow.CenterPoint().y)), RGB(185, 185, 196))
+      << "the selection marks the label, not the indentation";
   EXPECT_FALSE(labelHas(pinned, CustomDrawParent::kSelectedBack));
   CRect row;
   ASSERT_TRUE(tree.GetItemRect(pinned, &row, FALSE));
   EXPECT_EQ(colour(vp + QPoint(row.left + 24, row.top + 2)), CustomDrawParent::kMark);
+  EXPECT_TRUE(labelHas(pinned, RGB(185, 185, 196))) << "the row shows through around the parent's drawing";
+  EXPECT_EQ(colour(vp + QPoint(row.left + 24, row.top + 10)), RGB(185, 185, 196));
   ASSERT_TRUE(tree.GetItemRect(other, &row, FALSE));
   EXPECT_NE(colour(vp + QPoint(row.left + 24, row.top + 2)), CustomDrawParent::kMark);
 
