@@ -44,6 +44,7 @@ BEGIN_MESSAGE_MAP(CPinFrame, CFrameWnd)
   ON_WM_CLOSE()
   ON_WM_INITMENU()
   ON_WM_DRAWITEM()
+  ON_WM_SYSCOMMAND()
   ON_COMMAND(ID_PIN_FRAME, &CPinFrame::OnPin)
   ON_UPDATE_COMMAND_UI(ID_PIN_FRAME, &CPinFrame::OnUpdatePin)
   ON_MESSAGE(WM_PIN_SHOW, &CPinFrame::OnShowRequest)
@@ -56,6 +57,10 @@ BOOL CPinFrame::CreatePinFrame(LPCTSTR title, DWORD style) {
   if (CWnd* main = AfxGetMainWnd()) m_owner = main->m_hWnd;
   // The default place: the window layer opens the frame below its owner's menu and bars.
   if (!Create(nullptr, title, style, rectDefault)) return FALSE;
+  if (CMenu* system = GetSystemMenu(FALSE)) {
+    system->AppendMenu(MF_SEPARATOR);
+    system->AppendMenu(MF_STRING, ID_PIN_FRAME, ResourceStringOr(ID_PIN_FRAME, "Pin"));
+  }
   const int side = GetSystemMetrics(SM_CXVSCROLL);
   if (!m_pinButton.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, side, side), this, ID_PIN_FRAME))
     return FALSE;
@@ -116,6 +121,14 @@ void CPinFrame::SetPinned(BOOL pinned) {
 }
 
 void CPinFrame::OnPin() { SetPinned(!m_pinned); }
+
+// "Pin" of the system menu flips the pin as the button does (the frame's own command for it).
+void CPinFrame::OnSysCommand(UINT id, LPARAM lParam) {
+  if (id == ID_PIN_FRAME)
+    SendMessage(WM_COMMAND, ID_PIN_FRAME, 0);
+  else
+    CFrameWnd::OnSysCommand(id, lParam);
+}
 void CPinFrame::OnUpdatePin(CCmdUI* cmd) { cmd->SetCheck(m_pinned ? 1 : 0); }
 
 void CPinFrame::OnInitMenu(CMenu* menu) {

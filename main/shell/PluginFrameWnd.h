@@ -82,6 +82,7 @@ class CPinFrame : public CFrameWnd {
   afx_msg void OnClose();
   afx_msg void OnInitMenu(CMenu* menu);
   afx_msg void OnPin();
+  afx_msg void OnSysCommand(UINT id, LPARAM lParam);
   afx_msg void OnUpdatePin(CCmdUI* cmd);
   afx_msg LRESULT OnShowRequest(WPARAM, LPARAM show);
   afx_msg LRESULT OnActivateRequest(WPARAM, LPARAM);

@@ -35,7 +35,8 @@ def page(letters):
     return px
 
 
-def save(name, px):
+def save(name, px, folder=HERE):
+    """Writes px (rows of (r, g, b) or None for clear) as the 16 x 16 icon `name` in folder."""
     size = 16
     xor = b"".join(
         bytes((c[2], c[1], c[0], 255)) if c else b"\0\0\0\0" for row in reversed(px) for c in row)
@@ -49,7 +50,7 @@ def save(name, px):
     header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
     image = header + xor + mask
     data = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(image), 22) + image
-    with open(os.path.join(HERE, name), "wb") as f:
+    with open(os.path.join(folder, name), "wb") as f:
         f.write(data)
 
 

@@ -415,8 +415,9 @@ TEST_F(PluginFramesTest, TheWindowListFollowsTheSongsAndTheirPluginFrames) {
   ASSERT_NE(App().GetWindowList(), nullptr);
   const std::string firstTitle = Title(first);
   for (int i = 0; i < 3; ++i) first->SendMessage(WM_COMMAND, 500 + Base() + static_cast<UINT>(i), 0);
+  // Every plug-in frame has a picture: its class's icon, or the list's window picture.
   EXPECT_EQ(ListEntries(),
-            (std::vector<std::string>{firstTitle, "  Piano Roll :  *", "  Event List : ", "  Staff : "}));
+            (std::vector<std::string>{firstTitle, "  Piano Roll :  *", "  Event List :  *", "  Staff :  *"}));
   // The frames carry their class's icon (the Piano Roll's only).
   const auto icon = [&](int n, BOOL big) { return FrameOf(first, n)->SendMessage(WM_GETICON, big, 0); };
   EXPECT_NE(icon(0, TRUE), 0);
@@ -428,19 +429,27 @@ TEST_F(PluginFramesTest, TheWindowListFollowsTheSongsAndTheirPluginFrames) {
   CMainFrame* second = NewSong();
   ASSERT_NE(second, nullptr);
   const std::string secondTitle = Title(second);
-  EXPECT_EQ(ListEntries(), (std::vector<std::string>{firstTitle, "  Piano Roll :  *", "  Staff : ", secondTitle}));
+  EXPECT_EQ(ListEntries(), (std::vector<std::string>{firstTitle, "  Piano Roll :  *", "  Staff :  *", secondTitle}));
   // A new title reaches the list.
   second->GetSongDocument()->SetTitle("Renamed.amq");
   second->OnUpdateFrameTitle(TRUE);
   EXPECT_EQ(ListEntries().back(), Title(second));
-  // Choosing an entry brings its frame back and forward.
-  first->ShowWindow(SW_MINIMIZE);
-  ASSERT_TRUE(first->IsIconic());
+  // Selecting an entry alone brings nothing forward; a click, a double click or a key on the
+  // selected entry brings its frame back and forward.
   CTreeCtrl& tree = App().GetWindowList()->Tree();
-  tree.SelectItem(tree.GetRootItem());
-  AfxPumpPending();
-  EXPECT_FALSE(first->IsIconic());
-  EXPECT_TRUE(first->IsWindowVisible());
+  for (UINT how : {NM_CLICK, NM_DBLCLK, TVN_KEYDOWN}) {
+    SCOPED_TRACE(how);
+    first->ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(first->IsIconic());
+    tree.SelectItem(tree.GetRootItem());
+    AfxPumpPending();
+    EXPECT_TRUE(first->IsIconic());
+    ToldByTree(App().GetWindowList(), how);
+    AfxPumpPending();
+    EXPECT_FALSE(first->IsIconic());
+    EXPECT_TRUE(first->IsWindowVisible());
+    tree.SelectItem(nullptr);
+  }
 
   // The command closes and opens it, checked while open, kept in the profile; opened again it
   // lists everything.
@@ -467,6 +476,142 @@ TEST_F(PluginFramesTest, TheWindowListFollowsTheSongsAndTheirPluginFrames) {
   ASSERT_NE(NewSong(), nullptr);
   EXPECT_EQ(App().GetWindowList(), nullptr);
   dlclose(loaded);
+}
+
+// The list's look: items 20 pixels high on grey-blue in the semibold dialog font, a song's
+// picture at the top level; the selected entry white on green, and a pinned frame's entry with
+// the pin over its row.
+TEST_F(PluginFramesTest, TheWindowListDrawsItsEntriesAndThePinOfAPinnedFrame) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  f->SendMessage(WM_COMMAND, 500 + Base(), 0);
+  f->SendMessage(WM_COMMAND, 500 + Base() + 1, 0);
+  CWindowListWnd* list = App().GetWindowList();
+  ASSERT_NE(list, nullptr);
+  CTreeCtrl& tree = list->Tree();
+  EXPECT_EQ(tree.GetItemHeight(), 20);
+  EXPECT_EQ(tree.GetBkColor(), RGB(185, 185, 196));
+  LOGFONT face{};
+  ASSERT_NE(tree.GetFont(), nullptr);
+  tree.GetFont()->GetLogFont(&face);
+  EXPECT_EQ(face.lfWeight, FW_SEMIBOLD);
+  // The pin first, then the song's picture (once), then one picture per plug-in frame.
+  EXPECT_EQ(list->Images().GetImageCount(), 4);
+  int image = -1, selected = -1;
+  tree.GetItemImage(tree.GetRootItem(), image, selected);
+  EXPECT_EQ(image, 1);
+  ASSERT_NE(NewSong(), nullptr);
+  tree.GetItemImage(tree.GetNextSiblingItem(tree.GetRootItem()), image, selected);
+  EXPECT_EQ(image, 1) << "every song shows the same picture";
+  EXPECT_EQ(list->Images().GetImageCount(), 4);
+
+  CPluginFrame* pinned = FrameOf(f, 0);
+  CPluginFrame* loose = FrameOf(f, 1);
+  ASSERT_TRUE(pinned && loose);
+  pinned->SetPinned(TRUE);
+  const auto draw = [&](DWORD stage, HWND window, UINT state, COLORREF* text, COLORREF* back, COLORREF* atPin) {
+    CBitmap picture;
+    std::vector<DWORD> white(60 * 20, 0xFFFFFF);
+    picture.CreateBitmap(60, 20, 1, 32, white.data());
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* old = dc.SelectObject(&picture);
+    NMTVCUSTOMDRAW cd{};
+    cd.nmcd.hdr = {tree.m_hWnd, IDC_WINDOW_TREE, NM_CUSTOMDRAW};
+    cd.nmcd.dwDrawStage = stage;
+    cd.nmcd.hdc = dc.m_hDC;
+    cd.nmcd.rc = {0, 0, 60, 20};
+    cd.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(list->FindEntry(window));
+    cd.nmcd.uItemState = state;
+    cd.clrText = RGB(0, 0, 0);
+    cd.clrTextBk = RGB(255, 255, 255);
+    const LRESULT answer = list->SendMessage(WM_NOTIFY, IDC_WINDOW_TREE, reinterpret_cast<LPARAM>(&cd));
+    if (text) *text = cd.clrText;
+    if (back) *back = cd.clrTextBk;
+    if (atPin) *atPin = dc.GetPixel(23 + 3, 1 + 2);  // inside the pin's head
+    dc.SelectObject(old);
+    return answer;
+  };
+  EXPECT_EQ(draw(CDDS_PREPAINT, nullptr, 0, nullptr, nullptr, nullptr), CDRF_NOTIFYITEMDRAW);
+  COLORREF text = 0, back = 0, atPin = 0;
+  EXPECT_EQ(draw(CDDS_ITEMPREPAINT, loose->m_hWnd, CDIS_SELECTED, &text, &back, nullptr), CDRF_NOTIFYPOSTPAINT);
+  EXPECT_EQ(text, RGB(255, 255, 255));
+  EXPECT_EQ(back, RGB(45, 185, 160));
+  draw(CDDS_ITEMPREPAINT, loose->m_hWnd, 0, &text, &back, nullptr);
+  EXPECT_EQ(text, RGB(0, 0, 0)) << "an entry not selected keeps the tree's colours";
+  EXPECT_EQ(back, RGB(255, 255, 255));
+  draw(CDDS_ITEMPOSTPAINT, pinned->m_hWnd, 0, nullptr, nullptr, &atPin);
+  EXPECT_EQ(atPin, RGB(200, 0, 0)) << "the pin's head";
+  draw(CDDS_ITEMPOSTPAINT, loose->m_hWnd, 0, nullptr, nullptr, &atPin);
+  EXPECT_EQ(atPin, RGB(255, 255, 255));
+  draw(CDDS_ITEMPOSTPAINT, f->m_hWnd, 0, nullptr, nullptr, &atPin);
+  EXPECT_EQ(atPin, RGB(255, 255, 255)) << "a song's entry has no pin";
+}
+
+// A right click offers the entry's window commands from its system menu: Restore, Minimize,
+// Maximize and Close, and Pin for a plug-in frame, checked while pinned; each greyed where it
+// cannot act. The choice reaches the window, and the entry is chosen after all but Close and
+// Minimize.
+TEST_F(PluginFramesTest, TheWindowListsRightClickOffersTheWindowsCommands) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  f->SendMessage(WM_COMMAND, 500 + Base(), 0);
+  CPluginFrame* frame = FrameOf(f, 0);
+  ASSERT_NE(frame, nullptr);
+  CWindowListWnd* list = App().GetWindowList();
+  ASSERT_NE(list, nullptr);
+  const auto offered = [&](CWnd* window) {
+    CMenu menu;
+    menu.CreatePopupMenu();
+    list->BuildWindowMenu(window->m_hWnd, &menu);
+    std::vector<std::string> items;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+      const UINT id = menu.GetMenuItemID(i);
+      if (id == 0) {
+        items.push_back("-");
+        continue;
+      }
+      CString text;
+      menu.GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+      const UINT state = menu.GetMenuState(static_cast<UINT>(i), MF_BYPOSITION);
+      items.push_back(text.str() + (state & MF_GRAYED ? " (grey)" : "") + (state & MF_CHECKED ? " (checked)" : ""));
+    }
+    return items;
+  };
+  using Items = std::vector<std::string>;
+  EXPECT_EQ(offered(frame), (Items{"&Restore (grey)", "Mi&nimize", "Ma&ximize", "-", "&Close\tAlt+F4", "-", "Pin"}));
+  EXPECT_EQ(offered(f), (Items{"&Restore (grey)", "Mi&nimize", "Ma&ximize", "-", "&Close\tAlt+F4"}));
+  // Pin chosen from the popup of a right click on the frame's entry.
+  HTREEITEM entry = list->FindEntry(frame->m_hWnd);
+  CRect row;
+  ASSERT_TRUE(list->Tree().GetItemRect(entry, &row, TRUE));
+  CPoint over = row.CenterPoint();
+  list->Tree().ClientToScreen(&over);
+  ::SetCursorPos(over.x, over.y);
+  CMenu::SetAutoChoice(ID_PIN_FRAME);
+  ToldByTree(list, NM_RCLICK);
+  EXPECT_TRUE(frame->IsPinned());
+  EXPECT_EQ(list->Tree().GetSelectedItem(), entry) << "chosen after the command";
+  AfxPumpPending();
+  EXPECT_EQ(offered(frame).back(), "Pin (checked)");
+  list->RunWindowCommand(entry, SC_MAXIMIZE);
+  AfxPumpPending();
+  EXPECT_TRUE(frame->IsZoomed());
+  EXPECT_EQ(offered(frame), (Items{"&Restore", "Mi&nimize", "Ma&ximize (grey)", "-", "&Close\tAlt+F4", "-", "Pin (checked)"}));
+  list->RunWindowCommand(entry, SC_MINIMIZE);
+  AfxPumpPending();
+  EXPECT_TRUE(frame->IsIconic()) << "no longer brought up after Minimize";
+  EXPECT_EQ(offered(frame).front(), "&Restore");
+  EXPECT_EQ(offered(frame)[1], "Mi&nimize (grey)");
+  list->RunWindowCommand(entry, SC_RESTORE);
+  AfxPumpPending();
+  EXPECT_FALSE(frame->IsIconic());
+  const HWND window = frame->m_hWnd;
+  list->RunWindowCommand(entry, SC_CLOSE);
+  EXPECT_TRUE(::IsWindow(window)) << "Close is posted";
+  AfxPumpPending();
+  EXPECT_FALSE(::IsWindow(window));
+  EXPECT_EQ(list->FindEntry(window), nullptr);
 }
 
 TEST_F(PluginFramesTest, TheWindowListOpensBesideTheMainWindowOrAtItsSavedPlace) {

@@ -15,6 +15,7 @@
 #include "main/host/tests/TestPluginClasses.h"
 #include "main/host/tests/TestPluginControl.h"
 #include "main/shell/PluginFrameWnd.h"
+#include "main/shell/WindowListWnd.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
@@ -56,6 +57,12 @@ class PluginWindowsTest : public ShellTest {
     SetPluginFrame(m_before);
     if (m_list)
       while (m_list->GetCount() > m_had) m_list->RemoveAt(m_list->GetTailPosition());
+  }
+  // The window list's tree tells it of a click (or a double click, or a key) on its selected
+  // entry.
+  static void ToldByTree(CWindowListWnd* list, UINT code) {
+    NMHDR header{list->Tree().m_hWnd, IDC_WINDOW_TREE, code};
+    list->SendMessage(WM_NOTIFY, IDC_WINDOW_TREE, reinterpret_cast<LPARAM>(&header));
   }
   // The open command of the n-th registered window plug-in is 500 + Base() + n.
   UINT Base() const { return static_cast<UINT>(m_had); }

@@ -204,6 +204,32 @@ TEST_F(ShortcutKeyTest, WithTheWindowListOpenOnlyAssignedKeysAreTranslated) {
   AfxPumpPending();
   EXPECT_EQ(f->BlockArea().GetTool(), 32811 - 32809);
   EXPECT_FALSE(Press(f, 'J'));
+  // Typed in the list itself: the first song not minimised takes its keys; Enter does nothing
+  // there, and Escape closes the list.
+  const auto typeInList = [&](UINT vk) {
+    MSG m{App().GetWindowList()->Tree().m_hWnd, WM_KEYDOWN, vk, 0, 0, {}};
+    return App().PreTranslateMessage(&m);
+  };
+  f->SendMessage(WM_COMMAND, 32809, 0);
+  EXPECT_TRUE(typeInList('E'));
+  AfxPumpPending();
+  EXPECT_EQ(f->BlockArea().GetTool(), 32811 - 32809);
+  CMainFrame* second = NewSong();
+  ASSERT_NE(second, nullptr);
+  second->BuildCommandList(nullptr, TRUE);
+  second->SendMessage(WM_COMMAND, 32809, 0);
+  f->SendMessage(WM_COMMAND, 32809, 0);
+  f->ShowWindow(SW_MINIMIZE);
+  ASSERT_TRUE(f->IsIconic());
+  EXPECT_TRUE(typeInList('E'));
+  AfxPumpPending();
+  EXPECT_EQ(second->BlockArea().GetTool(), 32811 - 32809) << "the first song is minimised: the next takes the key";
+  EXPECT_EQ(f->BlockArea().GetTool(), 0);
+  EXPECT_TRUE(typeInList(VK_RETURN));
+  ASSERT_NE(App().GetWindowList(), nullptr);
+  typeInList(VK_ESCAPE);
+  AfxPumpPending();
+  EXPECT_EQ(App().GetWindowList(), nullptr);
   App().CloseWindowList();
 
   CKeyAssign assign;

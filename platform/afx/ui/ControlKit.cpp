@@ -6,12 +6,12 @@
 
 namespace zep::ui {
 
-void SendNotify(HWND h, NMHDR* nm) {
+LRESULT SendNotify(HWND h, NMHDR* nm) {
   WndRecord* r = Find(h);
-  if (!r || !r->parent) return;
+  if (!r || !r->parent) return 0;
   nm->hwndFrom = h;
   nm->idFrom = static_cast<UINT_PTR>(r->id);
-  ::SendMessage(r->parent, WM_NOTIFY, static_cast<WPARAM>(r->id), reinterpret_cast<LPARAM>(nm));
+  return ::SendMessage(r->parent, WM_NOTIFY, static_cast<WPARAM>(r->id), reinterpret_cast<LPARAM>(nm));
 }
 
 void Notify(HWND h, UINT code) {

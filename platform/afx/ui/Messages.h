@@ -63,9 +63,12 @@ inline constexpr UINT LVN_FIRST = static_cast<UINT>(-100);
 inline constexpr UINT LVN_ITEMCHANGED = LVN_FIRST - 1, LVN_BEGINLABELEDIT = LVN_FIRST - 5,
     LVN_ENDLABELEDIT = LVN_FIRST - 6, LVN_COLUMNCLICK = LVN_FIRST - 8,
     LVN_KEYDOWN = LVN_FIRST - 55;
+// WM_SYSCOMMAND: the commands of a window's system menu (the low four bits are the system's).
+inline constexpr UINT SC_SIZE = 0xF000, SC_MOVE = 0xF010, SC_MINIMIZE = 0xF020, SC_MAXIMIZE = 0xF030,
+    SC_CLOSE = 0xF060, SC_RESTORE = 0xF120;
 inline constexpr UINT TVN_FIRST = static_cast<UINT>(-400);
 inline constexpr UINT TVN_SELCHANGED = TVN_FIRST - 2, TVN_ITEMEXPANDED = TVN_FIRST - 6,
-    TVN_BEGINLABELEDIT = TVN_FIRST - 10, TVN_ENDLABELEDIT = TVN_FIRST - 11;
+    TVN_BEGINLABELEDIT = TVN_FIRST - 10, TVN_ENDLABELEDIT = TVN_FIRST - 11, TVN_KEYDOWN = TVN_FIRST - 12;
 inline constexpr UINT TCN_FIRST = static_cast<UINT>(-550);
 inline constexpr UINT TCN_SELCHANGE = TCN_FIRST - 1, TCN_SELCHANGING = TCN_FIRST - 2;
 inline constexpr UINT UDN_FIRST = static_cast<UINT>(-721);

@@ -1,16 +1,171 @@
 // Tree views over a toolkit tree widget.
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "platform/afx/ui/DC.h"
+#include "platform/afx/ui/GdiObject.h"
 #include "platform/afx/ui/TreeCtrl.h"
 #include "platform/afx/ui/internal/ControlKit.h"
+#include "platform/afx/ui/internal/Drawing.h"
+#include "platform/afx/ui/internal/GdiRecords.h"
+#include "platform/afx/ui/internal/WidgetBridge.h"
 
 using namespace zep::ui;
+
+namespace {
+
+constexpr const char* kItemHeightProp = "zepTreeItemHeight";
+constexpr const char* kBkColorProp = "zepTreeBkColor";
+// The parent's answer to this paint's CDDS_PREPAINT.
+constexpr const char* kDrawAnswerProp = "zepTreeDrawAnswer";
+
+// An item's whole row in the tree's client coordinates.
+RECT RowRect(const QTreeWidget* t, const QRect& cell) {
+  const QPoint at = WidgetToClient(t, t->viewport()->mapTo(t, QPoint(0, cell.top())));
+  return RECT{at.x(), at.y(), at.x() + t->viewport()->width(), at.y() + cell.height()};
+}
+
+// The parent's drawing over an item: sent with a DC over a picture of the row in a key colour,
+// which comes back clear.
+QImage DrawOverRow(HWND tree, NMTVCUSTOMDRAW* cd) {
+  const int w = std::max<int>(cd->nmcd.rc.right - cd->nmcd.rc.left, 1), h = std::max<int>(cd->nmcd.rc.bottom - cd->nmcd.rc.top, 1);
+  const QRgb key = qRgb(1, 254, 3);
+  CBitmap bmp;
+  bmp.CreateBitmap(w, h, 1, 32, nullptr);
+  Obj(bmp.m_hObject)->image.fill(key);
+  CDC mem;
+  mem.CreateCompatibleDC(nullptr);
+  mem.SelectObject(&bmp);
+  mem.SetViewportOrg(-cd->nmcd.rc.left, -cd->nmcd.rc.top);
+  cd->nmcd.hdc = mem.m_hDC;
+  SendNotify(tree, &cd->nmcd.hdr);
+  cd->nmcd.hdc = nullptr;
+  mem.DeleteDC();
+  QImage over = Obj(bmp.m_hObject)->image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < over.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(over.scanLine(y));
+    for (int x = 0; x < over.width(); ++x)
+      if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) line[x] = 0;
+  }
+  return over;
+}
+
+// Items at the height the program set, drawn in the colours the parent's custom draw gives, with
+// its drawing over them.
+class TreeItemDelegate : public QStyledItemDelegate {
+ public:
+  TreeItemDelegate(WndRecord* rec, QTreeWidget* tree) : QStyledItemDelegate(tree), rec_(rec), tree_(tree) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (const int h = tree_->property(kItemHeightProp).toInt(); h > 0) size.setHeight(h);
+    return size;
+  }
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (!(tree_->property(kDrawAnswerProp).toLongLong() & CDRF_NOTIFYITEMDRAW) || !rec_->parent) {
+      QStyledItemDelegate::paint(p, option, index);
+      return;
+    }
+    QTreeWidgetItem* item = tree_->itemFromIndex(index);
+    const bool selected = option.state & QStyle::State_Selected;
+    NMTVCUSTOMDRAW cd{};
+    cd.nmcd.hdr.code = NM_CUSTOMDRAW;
+    cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    cd.nmcd.rc = RowRect(tree_, option.rect);
+    cd.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(item);
+    cd.nmcd.uItemState = (selected ? CDIS_SELECTED : 0) | (option.state & QStyle::State_HasFocus ? CDIS_FOCUS : 0);
+    cd.nmcd.lItemlParam = static_cast<LPARAM>(index.data(kDataRole).toLongLong());
+    for (QTreeWidgetItem* up = item ? item->parent() : nullptr; up; up = up->parent()) ++cd.iLevel;
+    const QPalette& pal = option.palette;
+    const COLORREF text = FromQColor((selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text)).rgb());
+    const COLORREF back = FromQColor((selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base)).rgb());
+    cd.clrText = text;
+    cd.clrTextBk = back;
+    const LRESULT answer = SendNotify(rec_->hwnd, &cd.nmcd.hdr);
+    QStyleOptionViewItem o(option);
+    if (cd.clrText != text) {
+      o.palette.setColor(QPalette::Text, ToQColor(cd.clrText));
+      o.palette.setColor(QPalette::HighlightedText, ToQColor(cd.clrText));
+    }
+    if (cd.clrTextBk != back) {
+      if (selected) {
+        o.palette.setColor(QPalette::Highlight, ToQColor(cd.clrTextBk));
+      } else {
+        o.backgroundBrush = ToQColor(cd.clrTextBk);
+      }
+    }
+    QStyledItemDelegate::paint(p, o, index);
+    if (answer & CDRF_NOTIFYPOSTPAINT) {
+      cd.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
+      const QImage over = DrawOverRow(rec_->hwnd, &cd);
+      p->drawImage(QPoint(0, option.rect.top()), over);
+    }
+  }
+
+ private:
+  WndRecord* rec_;
+  QTreeWidget* tree_;
+};
+
+// Keys and the right button of a tree, told to its parent; a paint starts with CDDS_PREPAINT.
+class TreeInputWatch : public QObject {
+ public:
+  TreeInputWatch(WndRecord* rec, QTreeWidget* tree) : QObject(tree), rec_(rec), tree_(tree) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == tree_ && e->type() == QEvent::KeyPress) {
+      auto* ke = static_cast<QKeyEvent*>(e);
+      if (const UINT vk = VirtualKeyFromQt(ke->key(), ke->modifiers())) {
+        NMTVKEYDOWN nm{};
+        nm.hdr.code = TVN_KEYDOWN;
+        nm.wVKey = static_cast<WORD>(vk);
+        SendNotify(rec_->hwnd, &nm.hdr);
+      }
+    } else if (watched == tree_->viewport()) {
+      if (e->type() == QEvent::Paint) {
+        NMTVCUSTOMDRAW cd{};
+        cd.nmcd.hdr.code = NM_CUSTOMDRAW;
+        cd.nmcd.dwDrawStage = CDDS_PREPAINT;
+        const QPoint at = WidgetToClient(tree_, tree_->viewport()->pos());
+        cd.nmcd.rc = RECT{at.x(), at.y(), at.x() + tree_->viewport()->width(), at.y() + tree_->viewport()->height()};
+        tree_->setProperty(kDrawAnswerProp, static_cast<qlonglong>(SendNotify(rec_->hwnd, &cd.nmcd.hdr)));
+      } else if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+        Notify(rec_->hwnd, NM_RCLICK);
+      }
+    }
+    return false;
+  }
+
+ private:
+  WndRecord* rec_;
+  QTreeWidget* tree_;
+};
+
+// As the system's trees, a selected item is marked on its label, not across its indentation.
+class LabelSelectionStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* ret) const override {
+    if (hint == SH_ItemView_ShowDecorationSelected) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, ret);
+  }
+};
+
+}  // namespace
 
 namespace zep::ui {
 
 QWidget* MakeTreeView(WndRecord* rec, QWidget* parent, const char*) {
   auto* t = new QTreeWidget(parent);
+  auto* style = new LabelSelectionStyle;
+  style->setParent(t);
+  t->setStyle(style);
+  t->setItemDelegate(new TreeItemDelegate(rec, t));
+  auto* watch = new TreeInputWatch(rec, t);
+  t->installEventFilter(watch);
+  t->viewport()->installEventFilter(watch);
   t->setColumnCount(1);
   t->setHeaderHidden(true);
   t->setRootIsDecorated(rec->style & (TVS_LINESATROOT | TVS_HASBUTTONS));
@@ -292,5 +447,59 @@ BOOL CTreeCtrl::SetCheck(HTREEITEM h, BOOL b) {
   QTreeWidgetItem* it = TI(h);
   if (!it) return FALSE;
   it->setCheckState(0, b ? Qt::Checked : Qt::Unchecked);
+  return TRUE;
+}
+
+SHORT CTreeCtrl::SetItemHeight(SHORT cy) {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t) return -1;
+  const SHORT before = GetItemHeight();
+  t->setProperty(kItemHeightProp, cy > 0 ? static_cast<int>(cy) : 0);
+  t->doItemsLayout();
+  return before;
+}
+SHORT CTreeCtrl::GetItemHeight() const {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t) return -1;
+  if (const int h = t->property(kItemHeightProp).toInt(); h > 0) return static_cast<SHORT>(h);
+  QTreeWidgetItem* first = t->topLevelItemCount() ? t->topLevelItem(0) : nullptr;
+  const int h = first ? t->visualItemRect(first).height() : 0;
+  return static_cast<SHORT>(h > 0 ? h : t->fontMetrics().height() + 2);
+}
+COLORREF CTreeCtrl::SetBkColor(COLORREF c) {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t) return static_cast<COLORREF>(-1);
+  const COLORREF before = GetBkColor();
+  QVariant stored = t->property(kBkColorProp);
+  QPalette pal = t->palette();
+  if (c == static_cast<COLORREF>(-1)) {
+    pal.setColor(QPalette::Base, QApplication::palette(t).color(QPalette::Base));
+    t->setProperty(kBkColorProp, QVariant());
+  } else {
+    pal.setColor(QPalette::Base, ToQColor(c));
+    t->setProperty(kBkColorProp, static_cast<qulonglong>(c));
+  }
+  t->setPalette(pal);
+  t->viewport()->update();
+  return stored.isValid() ? before : static_cast<COLORREF>(-1);
+}
+COLORREF CTreeCtrl::GetBkColor() const {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t) return static_cast<COLORREF>(-1);
+  const QVariant stored = t->property(kBkColorProp);
+  return stored.isValid() ? static_cast<COLORREF>(stored.toULongLong()) : static_cast<COLORREF>(-1);
+}
+BOOL CTreeCtrl::GetItemRect(HTREEITEM h, LPRECT r, BOOL textOnly) const {
+  QTreeWidget* t = LV(m_hWnd);
+  QTreeWidgetItem* it = TI(h);
+  if (!t || !it || !r) return FALSE;
+  const QRect cell = t->visualItemRect(it);
+  if (!cell.isValid()) return FALSE;
+  *r = RowRect(t, cell);
+  if (textOnly) {
+    const QPoint left = WidgetToClient(t, t->viewport()->mapTo(t, cell.topLeft()));
+    r->left = left.x() + (it->icon(0).isNull() ? 0 : t->iconSize().width() + 4);
+    r->right = std::min<LONG>(r->right, left.x() + cell.width());
+  }
   return TRUE;
 }

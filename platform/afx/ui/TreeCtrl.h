@@ -36,6 +36,38 @@ struct NMTREEVIEW {
   POINT ptDrag;
 };
 
+// TVN_KEYDOWN: a key pressed in the tree.
+struct NMTVKEYDOWN {
+  NMHDR hdr;
+  WORD wVKey;
+  UINT flags;
+};
+
+// NM_CUSTOMDRAW: the tree asks its parent before it paints (CDDS_PREPAINT; an answer of
+// CDRF_NOTIFYITEMDRAW asks for the items), before each item (CDDS_ITEMPREPAINT; the parent may
+// change clrText and clrTextBk, and answer CDRF_NOTIFYPOSTPAINT) and after it (CDDS_ITEMPOSTPAINT,
+// with a DC to draw over the item). rc is the item's whole row in client coordinates.
+inline constexpr DWORD CDDS_PREPAINT = 0x1, CDDS_POSTPAINT = 0x2, CDDS_ITEM = 0x10000,
+    CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT, CDDS_ITEMPOSTPAINT = CDDS_ITEM | CDDS_POSTPAINT;
+inline constexpr LRESULT CDRF_DODEFAULT = 0x0, CDRF_NEWFONT = 0x2, CDRF_NOTIFYPOSTPAINT = 0x10,
+    CDRF_NOTIFYITEMDRAW = 0x20;
+inline constexpr UINT CDIS_SELECTED = 0x1, CDIS_FOCUS = 0x10;
+struct NMCUSTOMDRAW {
+  NMHDR hdr;
+  DWORD dwDrawStage;
+  HDC hdc;
+  RECT rc;
+  DWORD_PTR dwItemSpec;
+  UINT uItemState;
+  LPARAM lItemlParam;
+};
+struct NMTVCUSTOMDRAW {
+  NMCUSTOMDRAW nmcd;
+  COLORREF clrText;
+  COLORREF clrTextBk;
+  int iLevel;
+};
+
 inline constexpr int TVSIL_NORMAL = 0;
 
 inline constexpr UINT TVHT_NOWHERE = 0x1, TVHT_ONITEMICON = 0x2, TVHT_ONITEMLABEL = 0x4,
@@ -80,5 +112,13 @@ class CTreeCtrl : public CWnd {
   BOOL SetItemImage(HTREEITEM hItem, int nImage, int nSelectedImage);
   // The item at a client point; *pFlags tells the part (TVHT_ONITEMICON, TVHT_ONITEMLABEL, ...).
   HTREEITEM HitTest(CPoint pt, UINT* pFlags = nullptr) const;
+  // Every item's height in pixels (-1: the toolkit's own); answers the height before.
+  SHORT SetItemHeight(SHORT cyHeight);
+  SHORT GetItemHeight() const;
+  // The colour behind the items (-1: the system's window colour); answers the colour before.
+  COLORREF SetBkColor(COLORREF clr);
+  COLORREF GetBkColor() const;
+  // The item's row in client coordinates (the label's part with bTextOnly).
+  BOOL GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL bTextOnly) const;
 };
 

@@ -28,6 +28,7 @@
 #include "platform/afx/ui/ModuleState.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/internal/Internal.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Kernel.h"
@@ -126,6 +127,16 @@ LRESULT DefaultProc(WndRecord* rec, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CLOSE:
       ::DestroyWindow(rec->hwnd);
+      return 0;
+    case WM_SYSCOMMAND:
+      // The system menu's commands; moving and sizing are the window manager's.
+      switch (wParam & 0xFFF0) {
+        case SC_MINIMIZE: ::ShowWindow(rec->hwnd, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ::ShowWindow(rec->hwnd, SW_MAXIMIZE); break;
+        case SC_RESTORE: ::ShowWindow(rec->hwnd, SW_RESTORE); break;
+        case SC_CLOSE: ::SendMessage(rec->hwnd, WM_CLOSE, 0, 0); break;
+        default: break;
+      }
       return 0;
     case WM_NCHITTEST: {
       POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -368,6 +379,7 @@ BOOL DestroyRecord(HWND hwnd) {
   CWnd* wnd = rec->wnd;
   bool owns = rec->ownsWnd;
   if (rec->freeExtra) rec->freeExtra(rec->extra);
+  if (rec->systemMenu) ::DestroyMenu(rec->systemMenu);
   FreeWindowDCs(rec);
   delete rec;
   if (wnd) {

@@ -749,6 +749,27 @@ BOOL CWnd::SetMenu(CMenu* pMenu) {
   DrawMenuBar();
   return TRUE;
 }
+CMenu* CWnd::GetSystemMenu(BOOL revert) const {
+  WndRecord* r = Find(m_hWnd);
+  if (!r) return nullptr;
+  if (revert) {
+    if (r->systemMenu) ::DestroyMenu(r->systemMenu);
+    r->systemMenu = nullptr;
+    return nullptr;
+  }
+  if (!(r->style & WS_SYSMENU)) return nullptr;
+  if (!r->systemMenu) {
+    r->systemMenu = ::CreatePopupMenu();
+    const struct {
+      UINT command;
+      const char* text;
+    } items[] = {{SC_RESTORE, "&Restore"}, {SC_MOVE, "&Move"},         {SC_SIZE, "&Size"}, {SC_MINIMIZE, "Mi&nimize"},
+                 {SC_MAXIMIZE, "Ma&ximize"}, {0, nullptr}, {SC_CLOSE, "&Close\tAlt+F4"}};
+    for (const auto& item : items)
+      ::AppendMenu(r->systemMenu, item.text ? MF_STRING : MF_SEPARATOR, item.command, item.text);
+  }
+  return CMenu::FromHandle(r->systemMenu);
+}
 void CWnd::DrawMenuBar() {
   WndRecord* r = Find(m_hWnd);
   if (r) RebuildMenuBar(r);
@@ -843,6 +864,7 @@ BOOL CWnd::OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 void CWnd::OnMove(int, int) { Default(); }
 void CWnd::OnTimer(UINT_PTR) { Default(); }
+void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
 void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
 void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }

@@ -154,6 +154,7 @@ struct AFX_NOTIFY {
 #define ON_WM_MOVE() \
   ZEP_WM(WM_MOVE, self->OnMove(GET_X_LPARAM(c.lParam), GET_Y_LPARAM(c.lParam)); return TRUE;)
 #define ON_WM_TIMER() ZEP_WM(WM_TIMER, self->OnTimer(static_cast<UINT_PTR>(c.wParam)); return TRUE;)
+#define ON_WM_SYSCOMMAND() ZEP_WM(WM_SYSCOMMAND, self->OnSysCommand(static_cast<UINT>(c.wParam), c.lParam); return TRUE;)
 #define ZEP_WM_MOUSE(msg, name) \
   ZEP_WM(msg, self->name(static_cast<UINT>(c.wParam), CPoint(c.lParam)); return TRUE;)
 #define ON_WM_MOUSEMOVE() ZEP_WM_MOUSE(WM_MOUSEMOVE, OnMouseMove)
@@ -420,6 +421,11 @@ class CWnd : public CCmdTarget {
 
   // Menus (frames and popups).
   CMenu* GetMenu() const;
+  // The window's system menu (a window with WS_SYSMENU): Restore, Move, Size, Minimize, Maximize
+  // and Close by their SC_ commands, made on first asking, which the program may add to. The
+  // window manager shows a title bar menu of its own; this one is the program's to read and
+  // show. bRevert: the standard menu again (answers null).
+  CMenu* GetSystemMenu(BOOL bRevert) const;
   BOOL SetMenu(CMenu* pMenu);
   void DrawMenuBar();
 
@@ -442,6 +448,7 @@ class CWnd : public CCmdTarget {
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnMove(int x, int y);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);

@@ -284,9 +284,12 @@ HRESULT CSynthUnit::LoadStrips(IStorage* storage) {
   if (!host || !host->FindStoredPlug(info, &spec) || spec.kind != 4) return kInstrumentMissing;
   const BOOL enabled = info.enabled;
   if (!MakeInstrument(spec, &info)) return kInstrumentMissing;
+  // Silent while its state and strips come back; then on or off as the song left it.
+  SetOn(FALSE);
   if (m_client) {
     m_client->LoadState(storage);
     m_client->SetProgram(info.programIndex);
+    m_client->SetProgramName(info.programName);
   }
   if (!BuildStrips()) {
     Clear();

@@ -48,6 +48,8 @@ class SynthClient {
   virtual HRESULT LoadState(IStorage* unit) = 0;
   virtual void GetProgram(std::string* name, int* index) = 0;
   virtual void SetProgram(int index) = 0;
+  // The current program's name.
+  virtual void SetProgramName(const std::string& name) = 0;
   // The user's knob operation (0 rotate, 1 straight), for the plug-in's own editor.
   virtual void SetKnobMode(int mode) = 0;
   virtual uint32_t UniqueId() = 0;

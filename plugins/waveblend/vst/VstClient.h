@@ -248,6 +248,8 @@ class CVstSynthClient final : public CVstClient, public zep::mixer::SynthClient 
   HRESULT LoadState(IStorage* unit) override { return LoadStream(unit, "SS"); }
   void GetProgram(std::string* name, int* index) override;
   void SetProgram(int index) override { CVstClient::SetProgram(index); }
+  using CVstClient::SetProgramName;
+  void SetProgramName(const std::string& name) override { CVstClient::SetName(name); }
   void SetKnobMode(int mode) override { CVstClient::SetKnobMode(mode); }
   uint32_t UniqueId() override { return GetUniqueId(); }
   std::string PluginName() override { return GetPluginName(); }

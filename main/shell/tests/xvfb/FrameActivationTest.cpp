@@ -179,11 +179,61 @@ TEST_F(FrameActivationTest, TheWindowListBringsAFrameForward) {
   HTREEITEM entry = list->FindEntry(window->m_hWnd);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(list->Tree().GetParentItem(entry), list->FindEntry(first->m_hWnd));
+  // Selected alone, nothing comes forward; a click on it brings the other song's main frame up
+  // first, then the window.
   list->Tree().SelectItem(entry);
+  AfxPumpPending();
+  EXPECT_EQ(App().GetActiveSong(), second->GetSong());
+  ToldByTree(list, NM_CLICK);
   Settle(500);
   EXPECT_TRUE(window->IsWindowVisible());
   EXPECT_EQ(::GetActiveWindow(), window->m_hWnd);
   EXPECT_EQ(App().GetActiveSong(), first->GetSong());
+  EXPECT_EQ(AfxGetMainWnd(), first);
+}
+
+// Every half second the list selects the active window's entry, unless the user is choosing in
+// it; while every window it lists is minimised it is out of sight, and a window restored and
+// activated brings it back.
+TEST_F(FrameActivationTest, TheWindowListFollowsTheActiveWindowAndHidesWhileAllAreMinimised) {
+  CMainFrame* first = NewSong();
+  CMainFrame* second = NewSong();
+  ASSERT_TRUE(first && second);
+  Settle();
+  CWindowListWnd* list = App().GetWindowList();
+  ASSERT_NE(list, nullptr);
+  CTreeCtrl& tree = list->Tree();
+  const auto activate = [&](CWnd* w) {
+    ::SetForegroundWindow(w->m_hWnd);
+    for (int i = 0; i < 200 && ::GetActiveWindow() != w->m_hWnd; ++i) Settle(10);
+    ASSERT_EQ(::GetActiveWindow(), w->m_hWnd);
+  };
+  for (CMainFrame* active : {first, second, first}) {
+    activate(active);
+    Settle(700);
+    EXPECT_EQ(tree.GetSelectedItem(), list->FindEntry(active->m_hWnd));
+  }
+  // A click marks the user's choosing: a tick before the click's request runs leaves the
+  // selection where the click put it.
+  tree.SelectItem(list->FindEntry(second->m_hWnd));
+  ToldByTree(list, NM_CLICK);
+  list->SendMessage(WM_TIMER, kWindowListTimer, 0);
+  EXPECT_EQ(tree.GetSelectedItem(), list->FindEntry(second->m_hWnd));
+  Settle(700);
+  EXPECT_EQ(::GetActiveWindow(), second->m_hWnd);
+  EXPECT_EQ(tree.GetSelectedItem(), list->FindEntry(second->m_hWnd));
+
+  ASSERT_TRUE(list->IsWindowVisible());
+  first->ShowWindow(SW_MINIMIZE);
+  Settle(700);
+  EXPECT_TRUE(list->IsWindowVisible()) << "one window is not minimised";
+  second->ShowWindow(SW_MINIMIZE);
+  Settle(700);
+  EXPECT_FALSE(list->IsWindowVisible());
+  first->ShowWindow(SW_RESTORE);
+  activate(first);
+  Settle(300);
+  EXPECT_TRUE(list->IsWindowVisible());
 }
 
 // A message box can always be answered: the window it sits over (whichever is active, if any)

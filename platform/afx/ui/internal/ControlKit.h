@@ -60,7 +60,8 @@ BOOL DialogKey(CWnd* dialog, MSG* m, UINT defaultId);
 // Tab and Shift+Tab inside a dialog-like window: the focus moves to the next (previous) visible,
 // enabled WS_TABSTOP child in creation order, wrapping round. True when the key was used.
 BOOL DialogTabKey(CWnd* dialog, MSG* m);
-void SendNotify(HWND h, NMHDR* nm);
+// The parent's answer.
+LRESULT SendNotify(HWND h, NMHDR* nm);
 void Notify(HWND h, UINT code);
 
 // Tells the parent of a control when its widget gains or loses the focus (setCode / killCode,

@@ -50,6 +50,7 @@ struct WndRecord {
   HFONT font = nullptr;
   HICON icons[2] = {};            // WM_SETICON: small (0) and big (1), not owned
   CMenu* menu = nullptr;
+  HMENU systemMenu = nullptr;    // made by GetSystemMenu, owned
   DefProc defProc = nullptr;
   // The module state switched to when the window was made; its messages run in it.
   AFX_MODULE_STATE* moduleState = nullptr;

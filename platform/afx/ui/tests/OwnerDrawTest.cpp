@@ -18,6 +18,7 @@
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Controls.h"
+#include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/MenuIcons.h"
 
@@ -845,6 +846,161 @@ TEST(TreeImages, ItemsShowTheirImagesAndHitTestFindsThem) {
   UINT flags = 0;
   EXPECT_EQ(tree.HitTest(CPoint(5, 170), &flags), nullptr);
   EXPECT_EQ(flags, TVHT_NOWHERE);
+  parent.DestroyWindow();
+}
+
+// A window's system menu: the standard commands, in their order, which the program may add to;
+// the window carries them out as WM_SYSCOMMAND; a window without WS_SYSMENU has none.
+TEST(SystemMenu, TheStandardCommandsAndWhatTheWindowDoesWithThem) {
+  auto* owned = new CFrameWnd;  // a frame deletes itself when it goes
+  CFrameWnd& frame = *owned;
+  ASSERT_TRUE(frame.Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(10, 10, 210, 160)));
+  CMenu* menu = frame.GetSystemMenu(FALSE);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(frame.GetSystemMenu(FALSE), menu) << "one menu per window";
+  std::vector<UINT> ids;
+  for (int i = 0; i < menu->GetMenuItemCount(); ++i) ids.push_back(menu->GetMenuItemID(i));
+  EXPECT_EQ(ids, (std::vector<UINT>{SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, 0, SC_CLOSE}));
+  CString text;
+  menu->GetMenuString(SC_CLOSE, text, MF_BYCOMMAND);
+  EXPECT_EQ(text.str(), "&Close\tAlt+F4");
+  menu->AppendMenu(MF_STRING, 32701, "Pin");
+  EXPECT_EQ(frame.GetSystemMenu(FALSE)->GetMenuItemCount(), 8);
+  EXPECT_EQ(frame.GetSystemMenu(TRUE), nullptr);
+  EXPECT_EQ(frame.GetSystemMenu(FALSE)->GetMenuItemCount(), 7) << "reverted to the standard menu";
+
+  frame.SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  AfxPumpPending();
+  EXPECT_TRUE(frame.IsIconic());
+  frame.SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+  AfxPumpPending();
+  EXPECT_FALSE(frame.IsIconic());
+  frame.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  AfxPumpPending();
+  EXPECT_TRUE(frame.IsZoomed());
+  frame.SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+  AfxPumpPending();
+  EXPECT_FALSE(frame.IsZoomed());
+  const HWND window = frame.m_hWnd;
+  frame.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(::IsWindow(window)) << "closed as by WM_CLOSE";
+
+  CWnd plain;
+  ASSERT_TRUE(plain.CreateEx(0, nullptr, "p", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+  EXPECT_EQ(plain.GetSystemMenu(FALSE), nullptr);
+  plain.DestroyWindow();
+}
+
+// A tree's parent that draws its items as a window list does: the selected one white on green,
+// a mark over the row of the item whose data is 7; it keeps the keys and right clicks told it.
+class CustomDrawParent : public CWnd {
+ public:
+  static constexpr COLORREF kSelectedBack = RGB(45, 185, 160), kMark = RGB(255, 0, 255);
+  std::vector<WORD> keys;
+  int rightClicks = 0;
+  int prepaints = 0;
+  afx_msg void OnCustomDraw(NMHDR* header, LRESULT* result) {
+    auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(header);
+    *result = CDRF_DODEFAULT;
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
+      ++prepaints;
+      *result = CDRF_NOTIFYITEMDRAW;
+    } else if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+      if (cd->nmcd.uItemState & CDIS_SELECTED) {
+        cd->clrText = RGB(255, 255, 255);
+        cd->clrTextBk = kSelectedBack;
+      }
+      if (cd->nmcd.lItemlParam == 7) *result = CDRF_NOTIFYPOSTPAINT;
+    } else if (cd->nmcd.dwDrawStage == CDDS_ITEMPOSTPAINT) {
+      CRect mark(cd->nmcd.rc.left + 23, cd->nmcd.rc.top + 1, cd->nmcd.rc.left + 27, cd->nmcd.rc.top + 5);
+      CDC::FromHandle(cd->nmcd.hdc)->FillSolidRect(&mark, kMark);
+    }
+  }
+  afx_msg void OnKeyDown(NMHDR* header, LRESULT* result) {
+    keys.push_back(reinterpret_cast<NMTVKEYDOWN*>(header)->wVKey);
+    *result = 0;
+  }
+  afx_msg void OnRightClick(NMHDR*, LRESULT* result) {
+    ++rightClicks;
+    *result = 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CustomDrawParent, CWnd)
+  ON_NOTIFY(NM_CUSTOMDRAW, 5, &CustomDrawParent::OnCustomDraw)
+  ON_NOTIFY(TVN_KEYDOWN, 5, &CustomDrawParent::OnKeyDown)
+  ON_NOTIFY(NM_RCLICK, 5, &CustomDrawParent::OnRightClick)
+END_MESSAGE_MAP()
+
+TEST(TreeLook, ItemHeightBackgroundAndTheParentsDrawing) {
+  CustomDrawParent parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+  CTreeCtrl tree;
+  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(0, 0, 180, 180), &parent, 5));
+  HTREEITEM song = tree.InsertItem("Song");
+  HTREEITEM pinned = tree.InsertItem("Pinned", song);
+  HTREEITEM other = tree.InsertItem("Other", song);
+  tree.SetItemData(pinned, 7);
+  tree.Expand(song, TVE_EXPAND);
+  EXPECT_EQ(tree.GetBkColor(), static_cast<COLORREF>(-1));
+  tree.SetItemHeight(20);
+  EXPECT_EQ(tree.GetItemHeight(), 20);
+  tree.SetBkColor(RGB(185, 185, 196));
+  EXPECT_EQ(tree.GetBkColor(), RGB(185, 185, 196));
+  tree.SelectItem(other);
+
+  QTreeWidget* tw = reinterpret_cast<QTreeWidgetItem*>(song)->treeWidget();
+  ASSERT_NE(tw, nullptr);
+  const QImage shot = tw->grab().toImage();
+  EXPECT_GT(parent.prepaints, 0);
+  const auto colour = [&](QPoint p) {
+    const QRgb px = shot.pixel(p);
+    return RGB(qRed(px), qGreen(px), qBlue(px));
+  };
+  // Client points: the tree's client area is its viewport.
+  const QPoint vp = tw->viewport()->pos();
+  for (HTREEITEM item : {song, pinned, other}) {
+    CRect row;
+    ASSERT_TRUE(tree.GetItemRect(item, &row, FALSE));
+    EXPECT_EQ(row.Height(), 20);
+    EXPECT_EQ(tw->visualItemRect(reinterpret_cast<QTreeWidgetItem*>(item)).height(), 20);
+  }
+  // Below the last row: the background.
+  EXPECT_EQ(colour(vp + QPoint(100, 150)), RGB(185, 185, 196));
+  // The selected label on the parent's green, the others not; the mark over the pinned row only.
+  const auto labelHas = [&](HTREEITEM item, COLORREF c) {
+    CRect label;
+    EXPECT_TRUE(tree.GetItemRect(item, &label, TRUE));
+    for (int y = label.top + 2; y < label.bottom - 2; ++y)
+      for (int x = label.left; x < label.right; ++x)
+        if (colour(vp + QPoint(x, y)) == c) return true;
+    return false;
+  };
+  EXPECT_TRUE(labelHas(other, CustomDrawParent::kSelectedBack));
+  CRect selectedRow;
+  ASSERT_TRUE(tree.GetItemRect(other, &selectedRow, FALSE));
+  EXPECT_EQ(colour(vp + QPoint(selectedRow.left + 2, selectedRow.CenterPoint().y)), RGB(185, 185, 196))
+      << "the selection marks the label, not the indentation";
+  EXPECT_FALSE(labelHas(pinned, CustomDrawParent::kSelectedBack));
+  CRect row;
+  ASSERT_TRUE(tree.GetItemRect(pinned, &row, FALSE));
+  EXPECT_EQ(colour(vp + QPoint(row.left + 24, row.top + 2)), CustomDrawParent::kMark);
+  EXPECT_TRUE(labelHas(pinned, RGB(185, 185, 196))) << "the row shows through around the parent's drawing";
+  EXPECT_EQ(colour(vp + QPoint(row.left + 24, row.top + 10)), RGB(185, 185, 196));
+  ASSERT_TRUE(tree.GetItemRect(other, &row, FALSE));
+  EXPECT_NE(colour(vp + QPoint(row.left + 24, row.top + 2)), CustomDrawParent::kMark);
+
+  // A key down and a right click reach the parent.
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(tw, &down);
+  EXPECT_EQ(parent.keys, std::vector<WORD>{VK_DOWN});
+  ASSERT_TRUE(tree.GetItemRect(song, &row, TRUE));
+  const QPoint at(row.left + 2, row.CenterPoint().y);
+  QMouseEvent press(QEvent::MouseButtonPress, at, tw->viewport()->mapToGlobal(at), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, tw->viewport()->mapToGlobal(at), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(tw->viewport(), &press);
+  QApplication::sendEvent(tw->viewport(), &release);
+  EXPECT_EQ(parent.rightClicks, 1);
   parent.DestroyWindow();
 }
 

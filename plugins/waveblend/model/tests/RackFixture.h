@@ -20,24 +20,37 @@ class PinClient final : public SynthClient {
  public:
   explicit PinClient(std::vector<SynthOutput> pins) : m_pins(std::move(pins)) {}
   IMixVstHost* Host() override { return nullptr; }
-  BOOL Attach(IMixInsert*, CSynthUnit*, const InsertEffectSpec&, const BYTE*) override { return TRUE; }
+  BOOL Attach(IMixInsert*, CSynthUnit* unit, const InsertEffectSpec&, const BYTE*) override {
+    m_unit = unit;
+    return TRUE;
+  }
   void Detach() override {}
   std::vector<SynthOutput> GetOutputs() override { return m_pins; }
   HRESULT SaveState(IStorage* unit) override { return WriteStream(unit, "SS", {1, 2, 3}); }
-  HRESULT LoadState(IStorage*) override { return S_OK; }
-  void GetProgram(std::string* name, int* index) override {
-    *name = "Prog";
-    *index = 0;
+  HRESULT LoadState(IStorage*) override {
+    onWhileLoading = m_unit && m_unit->IsOn();
+    return S_OK;
   }
-  void SetProgram(int) override {}
+  void GetProgram(std::string* name, int* index) override {
+    *name = m_programName;
+    *index = m_program;
+  }
+  void SetProgram(int index) override { m_program = index; }
+  void SetProgramName(const std::string& name) override { m_programName = name; }
   void SetKnobMode(int) override {}
   uint32_t UniqueId() override { return 0x5A657046; }
   std::string PluginName() override { return "Fixture Synth"; }
   void GetMidiData(BYTE data[16]) override { std::memset(data, 0, 16); }
   void SetUnitIndex(int) override {}
 
+  // Whether the instrument played while its state was read.
+  bool onWhileLoading = false;
+
  private:
   std::vector<SynthOutput> m_pins;
+  CSynthUnit* m_unit = nullptr;
+  int m_program = 0;
+  std::string m_programName = "Prog";
 };
 
 // Instrument index 0 is the fixture; another index is not installed.

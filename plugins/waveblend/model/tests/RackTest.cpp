@@ -172,6 +172,8 @@ TEST_F(RackTest, TheRackComesBackFromTheSongsStorage) {
   for (int i = 0; i < 3; ++i) mixer->AddSynth(kSynthSpec);
   mixer->SetVolume({kSynth, 2, 0}, 55, 0, TRUE);
   mixer->SetSynthActive(1, FALSE);
+  mixer->GetRackEntryAt(2)->Client()->SetProgram(3);
+  mixer->GetRackEntryAt(2)->Client()->SetProgramName("Strings 2");
   IStorage* st = NewStorage();
   ASSERT_EQ(mixer->SaveToStorage(st), S_OK);
   IStorage* m = nullptr;
@@ -195,8 +197,17 @@ TEST_F(RackTest, TheRackComesBackFromTheSongsStorage) {
   ASSERT_EQ(mixer->GetSynthCount(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(mixer->GetRackEntryAt(i)->GetId(), i);
   EXPECT_EQ(mixer->GetRackEntryAt(2)->FindStrip({kSynth, 2, 0})->GetVolume(), 55);
+  // The instrument takes the stored program and its name.
+  std::string program;
+  int programIndex = -1;
+  mixer->GetRackEntryAt(2)->Client()->GetProgram(&program, &programIndex);
+  EXPECT_EQ(programIndex, 3);
+  EXPECT_EQ(program, "Strings 2");
   EXPECT_FALSE(mixer->GetRackEntryAt(1)->IsOn());
   EXPECT_TRUE(mixer->GetRackEntryAt(0)->IsOn());
+  for (int i = 0; i < 3; ++i)
+    EXPECT_FALSE(static_cast<zep::mixer::test::PinClient*>(mixer->GetRackEntryAt(i)->Client())->onWhileLoading)
+        << "an instrument is silent while its state is read: " << i;
   EXPECT_TRUE(mixer->GetRackEntryAt(0)->FindStrip({kSynth, 0, 1})->IsRightHand());
   EXPECT_TRUE(host.notices.size() == 3) << "loading announces nothing";
 
@@ -227,7 +238,8 @@ TEST_F(RackTest, TheRackComesBackFromTheSongsStorage) {
 // storage under a song's root); everything else goes to the storage it wraps.
 class CountingStorage final : public IStorage {
  public:
-  CountingStorage(IStorage* inner, int* opened, bool countHere) : m_inner(inner), m_opened(opened), m_countHere(countHere) {
+  CountingStorage(IStorage* inner, int* opened, bool countHere, std::string refusedStream = {})
+      : m_inner(inner), m_opened(opened), m_countHere(countHere), m_refusedStream(std::move(refusedStream)) {
     m_inner->AddRef();
   }
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
@@ -248,6 +260,7 @@ class CountingStorage final : public IStorage {
     return left;
   }
   STDMETHODIMP CreateStream(const OLECHAR* n, DWORD m, DWORD r1, DWORD r2, IStream** s) override {
+    if (!m_refusedStream.empty() && n && OleName(m_refusedStream) == std::u16string(n)) return STG_E_ACCESSDENIED;
     return m_inner->CreateStream(n, m, r1, r2, s);
   }
   STDMETHODIMP OpenStream(const OLECHAR* n, void* r1, DWORD m, DWORD r2, IStream** s) override {
@@ -289,8 +302,25 @@ class CountingStorage final : public IStorage {
   IStorage* m_inner;
   int* m_opened;
   bool m_countHere;
+  std::string m_refusedStream;  // created by no one
   ULONG m_refs = 1;
 };
+
+// A unit whose instrument record cannot be written writes nothing else: without the record the
+// song could not read the rest back.
+TEST_F(RackTest, AUnitWhoseRecordCannotBeWrittenWritesNoStrips) {
+  Shape(2, {{1, ""}, {0, ""}});
+  mixer->AddSynth(kSynthSpec);
+  IStorage* st = NewStorage();
+  int opened = 0;
+  auto* refusing = new CountingStorage(st, &opened, false, "SSINFO");
+  EXPECT_EQ(mixer->GetRackEntryAt(0)->SaveStrips(refusing), E_FAIL);
+  refusing->Release();
+  EXPECT_TRUE(Streams(st).empty());
+  EXPECT_EQ(mixer->GetRackEntryAt(0)->SaveStrips(st), S_OK);
+  EXPECT_TRUE(Streams(st).count("SYNTH2")) << "the same unit saves where the record can be written";
+  st->Release();
+}
 
 // The count is the song's word: 2^31 - 1 with entries at position 0 and one far past the others
 // (each position between missing) loads those two, and the load opens no more storages in the
