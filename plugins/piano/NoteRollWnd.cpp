@@ -982,11 +982,11 @@ BOOL CNoteRollWnd::SendEvent(tagMPEVENT record, BOOL fill) {
   return SUCCEEDED(m_pDoc->CallHostObject(&record, 1));
 }
 
-BOOL CNoteRollWnd::PlayNote(int pitch, int velocity, int releaseVelocity) {
+BOOL CNoteRollWnd::PlayNote(int pitch, int velocity, int releaseVelocity, int channel) {
   tagMPEVENT e{};
   e.kind = MPEVENT_NOTE;
   e.format = MPTIME_TICKS;
-  e.channel = static_cast<DWORD>(PlayChannel(static_cast<DWORD>(-1)));
+  e.channel = static_cast<DWORD>(channel >= 0 ? channel & 15 : PlayChannel(static_cast<DWORD>(-1)));
   e.bytes[0] = static_cast<BYTE>(std::clamp(pitch, 0, 127));
   e.bytes[1] = static_cast<BYTE>(std::clamp(velocity, 1, 127));
   e.bytes[2] = static_cast<BYTE>(std::clamp(releaseVelocity, 0, 127));
@@ -1764,31 +1764,34 @@ DROPEFFECT CNoteRollWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x,
   CEventTransform in(m_pDoc);
   if (!storage || !in.LoadFromStorage(storage, 0)) return effect;
   const DropPlace place = PlaceOf(in, x, y, (keyState & MK_CONTROL) != 0);
-  ShowPositionStatus(place.time, place.keepPitches ? place.reference : place.target);
+  const int sound = place.keepPitches ? place.reference : place.target;
+  ShowPositionStatus(place.time, sound);
   if (!GetSafeHwnd()) return effect;
+  // The note sounding (the pressed one, or what the drag sounded last) follows the target row;
+  // with nothing sounding the data's first event sounds there when it is a note.
+  if (!m_audition.empty()) {
+    const tagMPEVENT playing = m_audition.back();
+    if ((playing.bytes[0] & 0x7F) != sound) {
+      StopAudition();
+      PlayNote(sound, playing.bytes[1], playing.bytes[2], static_cast<int>(playing.channel & 15));
+    }
+  } else if (!in.m_events.IsEmpty()) {
+    const tagMPEVENT& first = *in.m_events.GetHead();
+    if (first.kind == MPEVENT_NOTE) PlayNote(sound, first.bytes[1], first.bytes[2], static_cast<int>(first.channel & 15));
+    else if (AcceptsEvent(first)) PlayNote(sound, first.data[2], 64, static_cast<int>(first.channel & 15));
+  }
   CClientDC dc(this);
-  bool first = true;
   for (POSITION pos = in.m_events.GetHeadPosition(); pos;) {
     tagMPEVENT e{};
     in.PopEvent(pos, &e);
     if (!AcceptsEvent(e)) continue;
-    const bool note = e.kind == MPEVENT_NOTE;
-    const int velocity = note ? e.bytes[1] : e.data[2];
-    if (first) {
-      // The first note sounds at the pitch it would take, again only when that changes; the
-      // note the press sounds goes on while the drag keeps its pitch.
-      const int sound = place.keepPitches ? place.reference : place.target;
-      if (m_dragSounding < 0 && !m_audition.empty() && m_audition.back().bytes[0] == sound) m_dragSounding = sound;
-      if (sound != m_dragSounding) {
-        StopAudition();
-        PlayNote(sound, velocity, note ? e.bytes[2] : 64);
-        m_dragSounding = sound;
-      }
-      first = false;
-    }
+    // Notes that would start before the song's start have no outline.
+    const int64_t at = static_cast<int64_t>(place.time) + e.time;
+    if (at < 0) continue;
     Land(place, e);
-    CRect r = GetItemRect({place.blockStart + static_cast<int>(e.time), nullptr, note ? static_cast<int>(e.duration) : TaggedLength(e),
-                           PitchOf(e), !note, velocity});
+    const bool note = e.kind == MPEVENT_NOTE;
+    CRect r = GetItemRect({static_cast<int>(at), nullptr, note ? static_cast<int>(e.duration) : TaggedLength(e), PitchOf(e), !note,
+                           note ? e.bytes[1] : e.data[2]});
     dc.DrawFocusRect(&r);
     r.OffsetRect(m_originX, m_originY);
     m_feedback.AddTail(r);
@@ -1798,7 +1801,6 @@ DROPEFFECT CNoteRollWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x,
 
 void CNoteRollWnd::OnDragLeave() {
   StopAudition();
-  m_dragSounding = -1;
   CEditorPane::OnDragLeave();
 }
 
@@ -1820,7 +1822,7 @@ CNoteRollWnd::DropPlace CNoteRollWnd::PlaceOf(const CEventTransform& in, int x, 
   place.target = PitchFromY(y + m_originY);
   const bool held = m_dragSource && !free;
   if (held && m_dragLock == DragLock::PitchOnly) place.time = m_dragStart;
-  else place.time = std::max(SnapToGrid(std::max(XToTime(x + m_originX) - in.m_grabOffset, 0)), place.blockStart);
+  else place.time = SnapToGrid(std::max(XToTime(x + m_originX) - in.m_grabOffset, 0));
   place.keepPitches = held && m_dragLock == DragLock::TimeOnly;
   // The pitch the data was grabbed by; data that names none (the clipboard's, another editor's)
   // is led by its first note, so that note lands in the row under the pointer.
@@ -1854,8 +1856,9 @@ BOOL CNoteRollWnd::DropEvents(COleDataObject* data, int x, int y, LPCSTR undoNam
   in.m_track = m_track;
   in.m_block = m_block;
   if (!in.LoadFromStorage(storage, 0) || in.m_events.IsEmpty()) return FALSE;
-  // A drop is never held to the drag's lock.
-  const DropPlace place = PlaceOf(in, x, y, true);
+  // A drop is never held to the drag's lock, and lands no earlier than the block's start.
+  DropPlace place = PlaceOf(in, x, y, true);
+  place.time = std::max(place.time, place.blockStart);
   CWaitCursor wait;
   CDocEdit edit(m_pDoc, undoName);
   if (!edit.IsOpen()) return FALSE;
@@ -1901,22 +1904,24 @@ BOOL CNoteRollWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y)
     }
     return TRUE;
 }
-  return DropEvents(data, x, y, "Copy");
+  CCmdNameString name;
+  name.LoadString(IDS_COPY_STEP);
+  return DropEvents(data, x, y, name);
 }
 
 int CNoteRollWnd::PanePaste(COleDataObject* data) {
   if (!IsBlockEditable(TRUE)) return 0;
   IStorage* storage = m_format.GetStorage(data);
   if (!storage) return 0;
-  const PianoBlockList* list = CurrentList();
   CEventTransform in(m_pDoc);
   in.m_track = m_track;
   in.m_block = m_block;
-  // At the step cursor, the data's first event as far from it as it lay from where it was taken.
+  // At the step cursor, the data's first event as far from it as it lay from where it was taken;
+  // what would land before the block's start goes in at its start.
   int offset = 0;
   in.ReadHeader(storage, &offset, nullptr);
-  const int at = std::max(list ? list->start : 0, m_caretTime + offset);
-  CDocEdit edit(m_pDoc, "Paste");
+  const int at = m_caretTime + offset;
+  CDocEdit edit(m_pDoc, IDS_PASTE_STEP);
   if (!edit.IsOpen()) return 0;
   // The conductor track's part of the data goes to the conductor track at the same time.
   CCondTrackTransform(m_pDoc).PasteFromStorage(storage, at);

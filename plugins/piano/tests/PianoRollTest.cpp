@@ -183,7 +183,49 @@ class PianoRoll : public PianoHosted {
     m_doc->EndUndo(TRUE);
     return made;
   }
+  // An owned copy of the record and its data, at the end of the transform's list.
+  static void AddRecord(CEventTransform& transform, const tagMPEVENT& record) {
+    transform.SetDragEvent(record);
+    transform.m_events.AddTail(new tagMPEVENT(transform.m_dragEvent));
+    transform.m_dragEvent = tagMPEVENT{};
+  }
+  // Event data put on the clipboard as another editor puts it: the records in order, their
+  // times taken off base (0: off the earliest), grabbed by the pitch; the clipboard's data
+  // object, as a drag from there carries it.
+  static IDataObject* ClipboardData(const std::vector<tagMPEVENT>& records, int base, int pitch) {
+    IStorage* root = CreateMemoryStorage();
+    if (!root) return nullptr;
+    CEventTransform out(nullptr);
+    out.m_baseTime = base;
+    out.m_editorValue = pitch;
+    for (const tagMPEVENT& r : records) AddRecord(out, r);
+    if (!out.WriteToStorage(root, 0)) {
+      root->Release();
+      return nullptr;
+    }
+    CClipFormat format;
+    COleDataSource* source = format.CreateDataSource(root);
+    if (!source) return nullptr;
+    source->SetClipboard();
+    IDataObject* data = nullptr;
+    return OleGetClipboard(&data) == S_OK ? data : nullptr;
+  }
+  static tagMPEVENT NoteRecord(int time, int pitch, int velocity, int release, int length) {
+    tagMPEVENT e{};
+    e.kind = MPEVENT_NOTE;
+    e.time = time;
+    e.duration = length;
+    e.bytes[0] = static_cast<BYTE>(pitch);
+    e.bytes[1] = static_cast<BYTE>(velocity);
+    e.bytes[2] = static_cast<BYTE>(release);
+    return e;
+  }
   // A block of the second track from the end of the first track's block on.
+  POSITION LaterBlock() {
+    BlockData data;
+    InitBlockData(&data);
+    return LaterBlock(data);
+  }
   POSITION LaterBlock(BlockData data) {
     data.start = kBlockEnd;
     data.end = 2 * kBlockEnd;
@@ -214,13 +256,15 @@ class PianoRoll : public PianoHosted {
       out.push_back({d.time, static_cast<int>(d.kind), d.bytes[0], d.value, d.size, d.channel});
     return out;
   }
-  std::vector<fwtest::SongNote> SelectedNotes(size_t track) {
+  // The selected notes of the track's block (its first when none is named).
+  std::vector<fwtest::SongNote> SelectedNotes(size_t track, POSITION block = nullptr) {
+    if (!block) block = m_blocks[track];
     std::vector<fwtest::SongNote> out;
-    POSITION p = m_doc->GetFirstEventPosition(m_tracks[track], m_blocks[track]);
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[track], block);
     SongEventData d;
     while (p) {
       const POSITION here = p;
-      if (!m_doc->GetNextEvent(m_tracks[track], m_blocks[track], &p, &d, FALSE)) break;
+      if (!m_doc->GetNextEvent(m_tracks[track], block, &p, &d, FALSE)) break;
       if (d.kind == MPEVENT_NOTE && m_doc->IsEventSelected(here)) out.push_back({d.time, d.bytes[0]});
     }
     return out;
@@ -787,6 +831,14 @@ DWORD DeliverDrag(HWND window, DragStep step, IDataObject* data, POINT p, DWORD 
   return effect;
 }
 
+// A drag that enters the window at from, moves to `to` and leaves it without a drop.
+void DragAcross(HWND window, IDataObject* data, POINT from, POINT to) {
+  DeliverDrag(window, kDragEnter, data, from, 0);
+  DeliverDrag(window, kDragOver, data, from, 0);
+  DeliverDrag(window, kDragOver, data, to, 0);
+  DeliverDrag(window, kDragLeave, data, to, 0);
+}
+
 // Notes dropped from elsewhere (here the clipboard's copy of 62 and 64) land with their first
 // note in the row and at the snapped time under the pointer, the others around it by as many
 // semitones (held at 127) and ticks; the new notes alone are then selected, in one "Copy" step.
@@ -857,6 +909,77 @@ TEST_F(PianoRoll, DroppedNotesLandUnderThePointerAsTheSelectionAlone) {
     EXPECT_EQ(Notes(0), before);
   }
   copied->Release();
+}
+
+// A drag over the pane outlines each note where the pointer would put it, the note the data was
+// grabbed by under the pointer: a note that would start before the song's start has no outline,
+// and left of the edited block's start the outlines stay under the pointer. The drop puts what
+// lies before the block's start at its start.
+TEST_F(PianoRoll, ADragOutlinesEachNoteWhereThePointerPutsIt) {
+  const POSITION later = LaterBlock();
+  ASSERT_NE(later, nullptr);
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoWindows w = PianoWnds(frame);
+  RECT client{};
+  ::GetClientRect(w.notePane, &client);
+  // 57 and, 1920 later, 59, each 240 long, grabbed by 59.
+  IDataObject* dragged = ClipboardData({NoteRecord(0, 57, 100, 64, 240), NoteRecord(1920, 59, 100, 64, 240)}, 1920, 59);
+  ASSERT_NE(dragged, nullptr);
+  using Place = std::pair<int, int>;  // (song time, pitch)
+  const struct {
+    const char* what;
+    size_t track;
+    POSITION block;
+    int at;  // the time under the pointer, on 59's row
+    std::vector<Place> outlined, bare;
+    std::vector<fwtest::SongNote> landed;  // block times
+  } cases[] = {
+      {"near the song's start", 0, m_blocks[0], 960, {{960, 59}}, {{0, 57}}, {{0, 57}, {960, 59}}},
+      {"left of a later block's start", 1, later, kBlockEnd - 960, {{kBlockEnd - 2880, 57}, {kBlockEnd - 960, 59}},
+       {{kBlockEnd, 57}, {kBlockEnd, 59}}, {{0, 57}, {0, 59}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(EditBlock(frame, c.block));
+    if (c.block == later) {
+      const ViewBar bar = FindViewBar(w.view, [&] { return Facts(frame).originX; }, [] { Settle(); });
+      ASSERT_NE(bar.bar, nullptr);
+      auto right = [&] { return (Facts(frame).originX + client.right) * Facts(frame).zoomX; };
+      const int span = client.right * Facts(frame).zoomX, end = kBlockEnd + 960;
+      for (int i = 0; i < 100 && right() + span < end; ++i) ASSERT_TRUE(bar.Scroll(SB_PAGERIGHT));
+      for (int i = 0; i < 1000 && right() < end; ++i) ASSERT_TRUE(bar.Scroll(SB_LINERIGHT));
+      ASSERT_LT(Facts(frame).originX * Facts(frame).zoomX, kBlockEnd - 2880) << "the outlines' times in view";
+    }
+    ::InvalidateRect(w.notePane, nullptr, FALSE);
+    Settle();
+    const PianoFacts f = Facts(frame);
+    const CWindowImage before = AfxGrabWindow(w.notePane);
+    ASSERT_FALSE(before.IsNull());
+    const POINT at = {m_timeToX(frame, c.at) + 1, (127 - 59) * f.rowHeight - f.originY + f.rowHeight / 2};
+    ASSERT_GT(at.y, 0) << "the rows in view";
+    DeliverDrag(w.notePane, kDragEnter, dragged, at, 0);
+    DeliverDrag(w.notePane, kDragOver, dragged, at, 0);
+    const CWindowImage during = AfxGrabWindow(w.notePane);
+    ASSERT_FALSE(during.IsNull());
+    // The pixels an outline of a note there changes.
+    auto changed = [&](const Place& p) {
+      const int top = (127 - p.second) * f.rowHeight - f.originY;
+      int n = 0;
+      for (int x = std::max(0, m_timeToX(frame, p.first)); x <= m_timeToX(frame, p.first + 240); ++x)
+        for (int y = top; y < top + f.rowHeight; ++y) {
+          const int px = static_cast<int>(x * during.scale), py = static_cast<int>(y * during.scale);
+          n += during.Pixel(px, py) != before.Pixel(px, py);
+        }
+      return n;
+    };
+    for (const Place& p : c.outlined) EXPECT_GT(changed(p), f.rowHeight) << "an outline at " << p.first << " on " << p.second;
+    for (const Place& p : c.bare) EXPECT_EQ(changed(p), 0) << "no outline at " << p.first << " on " << p.second;
+    DeliverDrag(w.notePane, kDragDrop, dragged, at, 0);
+    Deliver();
+    EXPECT_EQ(SelectedNotes(c.track, c.block), c.landed);
+  }
+  dragged->Release();
 }
 
 // With the arrow, a double click on a note of the edited block opens the event list (the host
@@ -947,9 +1070,7 @@ TEST_F(PianoRoll, APasteTakesTheConductorTracksPartToTheConductorTrack) {
   mark.length = sizeof text;
   mark.data = text;
   for (auto [transform, record] : {std::pair{&notes, note}, std::pair<CEventTransform*, tagMPEVENT>{&marks, mark}}) {
-    transform->SetDragEvent(record);  // an owned copy of the record and its data
-    transform->m_events.AddTail(new tagMPEVENT(transform->m_dragEvent));
-    transform->m_dragEvent = tagMPEVENT{};
+    AddRecord(*transform, record);
     ASSERT_TRUE(transform->WriteToStorage(root, 0));
   }
   CClipFormat format;
@@ -975,6 +1096,76 @@ TEST_F(PianoRoll, APasteTakesTheConductorTracksPartToTheConductorTrack) {
         marked.emplace_back(d.time, std::string(reinterpret_cast<const char*>(d.data), d.size));
   }
   EXPECT_EQ(marked, (std::vector<std::pair<int, std::string>>{{7680, "\x06V"}}));
+}
+
+// A paste with the cursor before the edited block's start: each note goes where the cursor puts
+// it, and those that would lie before the block's start go in at its start.
+TEST_F(PianoRoll, APasteBeforeTheBlocksStartPutsWhatFallsBeforeItAtItsStart) {
+  const POSITION later = LaterBlock();
+  ASSERT_NE(later, nullptr);
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  SelectNotes(0, {{960, 62}, {1920, 64}});
+  Deliver();
+  Command(frame, ID_EDIT_COPY);
+  ASSERT_TRUE(EditBlock(frame, later));
+  const struct {
+    const char* what;
+    int cursor;
+    std::vector<fwtest::SongNote> pasted;  // block times
+  } cases[] = {
+      {"inside the block", kBlockEnd + 480, {{480, 62}, {1440, 64}}},
+      {"half a note before it", kBlockEnd - 480, {{0, 62}, {480, 64}}},
+      {"before the whole copy", kBlockEnd - 1920, {{0, 62}, {0, 64}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_edit(frame, kPianoCaret, c.cursor | 60 << 24);
+    const int undo = m_doc->GetUndoIndex();
+    Command(frame, ID_EDIT_PASTE);
+    Deliver();
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    EXPECT_EQ(SelectedNotes(1, later), c.pasted);
+    ASSERT_TRUE(m_doc->Undo());
+    Deliver();
+  }
+}
+
+// The steps of a copying drop and of a paste are named in the interface's language.
+TEST_F(PianoRoll, TheClipboardsStepsAreNamedInTheInterfacesLanguage) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND pane = PianoWnds(frame).notePane;
+  SelectNotes(0, {{960, 62}});
+  Deliver();
+  Command(frame, ID_EDIT_COPY);
+  IDataObject* copied = nullptr;
+  ASSERT_EQ(OleGetClipboard(&copied), S_OK);
+  const LANGID language = AfxGetUILanguage();
+  const struct {
+    LANGID language;
+    const char *copy, *paste;
+  } cases[] = {
+      {1033, "Copy", "Paste"},
+      // In the Japanese code page.
+      {1041, "\x83\x52\x83\x73\x81\x5B", "\x93\x5C\x82\xE8\x95\x74\x82\xAF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    AfxSetUILanguage(c.language);
+    const POINT at = At(frame, 3840, 62);
+    DeliverDrag(pane, kDragEnter, copied, at, 0);
+    DeliverDrag(pane, kDragOver, copied, at, 0);
+    DeliverDrag(pane, kDragDrop, copied, at, 0);
+    Deliver();
+    EXPECT_EQ(UndoName(), c.copy);
+    m_edit(frame, kPianoCaret, 5760 | 60 << 24);
+    Command(frame, ID_EDIT_PASTE);
+    Deliver();
+    EXPECT_EQ(UndoName(), c.paste);
+  }
+  AfxSetUILanguage(language);
+  copied->Release();
 }
 
 TEST_F(PianoRoll, GlueAndJoinEndAtTheLatestEnd) {
@@ -2406,6 +2597,23 @@ class PianoAudition : public PianoCursor {
     ::PostMessage(pane, end, 0, MAKELPARAM(last.x, last.y));
     ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
   }
+  // A press at from dragging what it hits: the drag enters the pane there, moves to `to` and
+  // leaves it without a drop.
+  static void DragToTheNextRow(HWND pane, POINT from, POINT to) {
+    static POINT rows[2];
+    static HWND over = nullptr;
+    rows[0] = from;
+    rows[1] = to;
+    over = pane;
+    AfxHandleDragDrop(
+        [](void*, IDataObject* data, DWORD) -> DWORD {
+          DragAcross(over, data, rows[0], rows[1]);
+          return DROPEFFECT_NONE;
+        },
+        nullptr);
+    DragThrough(pane, from, {{from.x, from.y + 8}}, WM_LBUTTONUP);
+    AfxHandleDragDrop(nullptr, nullptr);
+  }
   void SetUp() override {
     PianoCursor::SetUp();
     if (HasFatalFailure()) return;
@@ -3254,27 +3462,78 @@ TEST_F(PianoAudition, ADraggedNoteSoundsAgainOnlyInANewRow) {
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
   const HWND pane = PianoWnds(frame).notePane;
-  static POINT rows[2];
   // 60 from 0 to 480, its middle third in view and away from the edges that scroll.
-  rows[0] = At(frame, 240, 60);
-  rows[1] = At(frame, 240, 59);
-  static HWND over = nullptr;
-  over = pane;
-  AfxHandleDragDrop(
-      [](void*, IDataObject* data, DWORD) -> DWORD {
-        DeliverDrag(over, kDragEnter, data, rows[0], 0);
-        DeliverDrag(over, kDragOver, data, rows[0], 0);
-        DeliverDrag(over, kDragOver, data, rows[1], 0);
-        DeliverDrag(over, kDragLeave, data, rows[1], 0);
-        return DROPEFFECT_NONE;
-      },
-      nullptr);
-  DragThrough(pane, rows[0], {{rows[0].x, rows[0].y + 8}}, WM_LBUTTONUP);
-  AfxHandleDragDrop(nullptr, nullptr);
+  DragToTheNextRow(pane, At(frame, 240, 60), At(frame, 240, 59));
   std::vector<std::pair<int, int>> heard;  // (note, velocity), 0 for a note-off
   for (const std::vector<BYTE>& m : m_out.Heard(4))
     if (m.size() == 3) heard.emplace_back(m[1], (m[0] & 0xF0) == 0x90 ? m[2] : 0);
   EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{60, 100}, {60, 0}, {59, 100}, {59, 0}}));
+}
+
+// A drag over the pane sounds one note in the row it targets. The note sounding (the pressed
+// one, not the dragged data's first) moves to each new row as it sounded; with nothing sounding
+// the data's first event sounds there when it is a note (a tagged note at its velocity byte,
+// released at 64), and data led by any other event sounds nothing.
+TEST_F(PianoAudition, ADragSoundsTheNoteSoundingOrTheDatasFirstNoteInEachNewRow) {
+  // A soft note before 62; both are dragged by 62.
+  ASSERT_TRUE(m_doc->BeginUndo("soft"));
+  SongEventData soft;
+  InitSongEventData(&soft);
+  soft.kind = MPEVENT_NOTE;
+  soft.time = 480;
+  soft.bytes[0] = 58;
+  soft.bytes[1] = 40;
+  soft.value = 240;
+  ASSERT_NE(m_doc->InsertEvent(m_tracks[0], m_blocks[0], &soft, FALSE, 0), nullptr);
+  m_doc->EndUndo(TRUE);
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND pane = PianoWnds(frame).notePane;
+  SelectNotes(0, {{480, 58}, {960, 62}});
+  Deliver();
+  Settle();
+  using Message = std::tuple<int, int, int>;  // (status without channel, note, velocity)
+  auto heard = [&](size_t n) {
+    std::vector<Message> out;
+    for (const std::vector<BYTE>& m : m_out.Heard(n))
+      if (m.size() == 3) out.emplace_back(m[0] & 0xF0, m[1], m[2]);
+    return out;
+  };
+  DragToTheNextRow(pane, At(frame, 960 + 240, 62), At(frame, 960 + 240, 61));
+  EXPECT_EQ(heard(4), (std::vector<Message>{{0x90, 62, 100}, {0x80, 62, 64}, {0x90, 61, 100}, {0x80, 61, 64}}));
+
+  // Data from elsewhere, over two rows and away again.
+  m_out.Forget();
+  tagMPEVENT control{};
+  control.kind = MPEVENT_CONTROL;
+  control.bytes[0] = 7;
+  control.bytes[1] = 90;
+  BYTE message[] = {0, 70, 80, 0, 0xE0, 0x01, 0, 0, 0xF7};
+  tagMPEVENT tagged{};
+  tagged.kind = MPEVENT_SEQDATA;
+  tagged.length = sizeof message;
+  tagged.data = message;
+  const tagMPEVENT note = NoteRecord(0, 70, 90, 30, 240);
+  const struct {
+    const char* what;
+    std::vector<tagMPEVENT> data;
+    std::vector<Message> sounds;
+  } cases[] = {
+      {"a controller first", {control, note}, {}},
+      {"a note first", {note, control}, {{0x90, 61, 90}, {0x80, 61, 30}, {0x90, 60, 90}, {0x80, 60, 30}}},
+      {"a tagged note first", {tagged, note}, {{0x90, 61, 80}, {0x80, 61, 64}, {0x90, 60, 80}, {0x80, 60, 64}}},
+  };
+  std::vector<Message> sounds;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    IDataObject* data = ClipboardData(c.data, 0, 0);
+    ASSERT_NE(data, nullptr);
+    const POINT from = At(frame, 3840, 61), to = At(frame, 3840, 60);
+    DragAcross(pane, data, from, to);
+    data->Release();
+    sounds.insert(sounds.end(), c.sounds.begin(), c.sounds.end());
+  }
+  EXPECT_EQ(heard(sounds.size()), sounds);
 }
 
 // A press puts the cursor at the snapped time and the row under the pointer, and a note it hits
