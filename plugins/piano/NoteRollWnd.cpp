@@ -1013,11 +1013,14 @@ BOOL CNoteRollWnd::PlayEvent(POSITION event) {
     CDocAccess read(m_pDoc);
     if (!read.IsOpen() || !m_pDoc->GetEventEx(m_track, m_block, event, &e, MPFILTER_ALLKINDS)) return FALSE;
   }
-  int pitch = e.bytes[0], velocity = e.bytes[1];
+  // The note on its own channel (the track's, when it has one) and with its own release.
+  int pitch = e.bytes[0], velocity = e.bytes[1], release = e.bytes[2];
+  const int channel = static_cast<int>(e.channel & 15);
   if (e.kind == kTaggedKind && IsTaggedDataEvent(e)) {
     // The note's attached message goes first.
     pitch = e.data[1];
     velocity = e.data[2];
+    release = 64;
     tagMPEVENT message{};
     message.kind = MPEVENT_SYSEX;
     message.format = MPTIME_TICKS;
@@ -1029,7 +1032,7 @@ BOOL CNoteRollWnd::PlayEvent(POSITION event) {
     return FALSE;
   }
   CEventTransform::ClearEventRecord(e);
-  return PlayNote(pitch, velocity, 64);
+  return PlayNote(pitch, velocity, release, channel);
 }
 
 void CNoteRollWnd::StopAudition() {

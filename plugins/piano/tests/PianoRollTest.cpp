@@ -220,6 +220,22 @@ class PianoRoll : public PianoHosted {
     e.bytes[2] = static_cast<BYTE>(release);
     return e;
   }
+  // A note of the first track's block with its own velocities and channel, in a step of its own.
+  bool InsertVoicedNote(int time, int pitch, int velocity, int release, int length, DWORD channel = 0) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = MPEVENT_NOTE;
+    d.time = time;
+    d.channel = channel;
+    d.bytes[0] = static_cast<BYTE>(pitch);
+    d.bytes[1] = static_cast<BYTE>(velocity);
+    d.bytes[2] = static_cast<BYTE>(release);
+    d.value = length;
+    if (!m_doc->BeginUndo("note")) return false;
+    const bool made = m_doc->InsertEvent(m_tracks[0], m_blocks[0], &d, FALSE, 0) != nullptr;
+    m_doc->EndUndo(TRUE);
+    return made;
+  }
   // A block of the second track from the end of the first track's block on.
   POSITION LaterBlock() {
     BlockData data;
@@ -3470,22 +3486,42 @@ TEST_F(PianoAudition, ADraggedNoteSoundsAgainOnlyInANewRow) {
   EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{60, 100}, {60, 0}, {59, 100}, {59, 0}}));
 }
 
+// A pressed note sounds on the track's channel, or on its own where the track takes any, and
+// ends with its own release velocity.
+TEST_F(PianoAudition, APressedNoteSoundsOnItsOwnChannelWhereTheTrackTakesAny) {
+  ASSERT_TRUE(InsertVoicedNote(480, 58, 90, 30, 480, 5));
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const struct {
+    const char* what;
+    DWORD trackChannel;
+    int channel;
+  } cases[] = {
+      {"the track's channel", 2, 2},
+      {"any channel: the note's", static_cast<DWORD>(-1), 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrackData t;
+    ASSERT_TRUE(m_doc->GetTrackData(m_tracks[0], &t));
+    t.channel = c.trackChannel;
+    ASSERT_TRUE(m_doc->BeginUndo("channel"));
+    m_doc->SetTrackData(m_tracks[0], &t, FALSE);
+    m_doc->EndUndo(TRUE);
+    m_out.Forget();
+    Click(PianoWnds(frame).notePane, At(frame, 480 + 240, 58));
+    Settle();
+    EXPECT_EQ(m_out.Heard(2), (Heard{{static_cast<BYTE>(0x90 | c.channel), 58, 90}, {static_cast<BYTE>(0x80 | c.channel), 58, 30}}));
+  }
+}
+
 // A drag over the pane sounds one note in the row it targets. The note sounding (the pressed
 // one, not the dragged data's first) moves to each new row as it sounded; with nothing sounding
 // the data's first event sounds there when it is a note (a tagged note at its velocity byte,
 // released at 64), and data led by any other event sounds nothing.
 TEST_F(PianoAudition, ADragSoundsTheNoteSoundingOrTheDatasFirstNoteInEachNewRow) {
   // A soft note before 62; both are dragged by 62.
-  ASSERT_TRUE(m_doc->BeginUndo("soft"));
-  SongEventData soft;
-  InitSongEventData(&soft);
-  soft.kind = MPEVENT_NOTE;
-  soft.time = 480;
-  soft.bytes[0] = 58;
-  soft.bytes[1] = 40;
-  soft.value = 240;
-  ASSERT_NE(m_doc->InsertEvent(m_tracks[0], m_blocks[0], &soft, FALSE, 0), nullptr);
-  m_doc->EndUndo(TRUE);
+  ASSERT_TRUE(InsertVoicedNote(480, 58, 40, 20, 240));
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
   const HWND pane = PianoWnds(frame).notePane;
@@ -3500,7 +3536,8 @@ TEST_F(PianoAudition, ADragSoundsTheNoteSoundingOrTheDatasFirstNoteInEachNewRow)
     return out;
   };
   DragToTheNextRow(pane, At(frame, 960 + 240, 62), At(frame, 960 + 240, 61));
-  EXPECT_EQ(heard(4), (std::vector<Message>{{0x90, 62, 100}, {0x80, 62, 64}, {0x90, 61, 100}, {0x80, 61, 64}}));
+  // 62 is released at 0, as the song's notes are.
+  EXPECT_EQ(heard(4), (std::vector<Message>{{0x90, 62, 100}, {0x80, 62, 0}, {0x90, 61, 100}, {0x80, 61, 0}}));
 
   // Data from elsewhere, over two rows and away again.
   m_out.Forget();
