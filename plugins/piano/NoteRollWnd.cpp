@@ -1535,7 +1535,7 @@ BOOL CNoteRollWnd::ResizeSelection(int delta) {
       for (int i = 0; i < 4; ++i) e.data[4 + i] = static_cast<BYTE>(l >> (8 * i));
       change = true;
     }
-    const BOOL ok = !change || m_pDoc->SetEvent(m_track, m_block, &event, &e, 0xFFFF, TRUE);
+    const BOOL ok = !change || m_pDoc->SetEvent(m_track, m_block, &event, &e, 0xFFFF, FALSE);
     CEventTransform::ClearEventRecord(e);
     if (!ok) return FALSE;
   }
@@ -1623,8 +1623,8 @@ void CNoteRollWnd::Divide(int x, int) {
     second.time = t - list->start;
     second.duration = static_cast<DWORD>(start + static_cast<int>(e.duration) - t);
     e.duration = static_cast<DWORD>(t - start);
-    const BOOL ok = m_pDoc->SetEvent(m_track, m_block, &event, &e, 0xFFFF, TRUE) &&
-                    m_pDoc->InsertEvent(m_track, m_block, &second, nullptr, TRUE);
+    const BOOL ok = m_pDoc->SetEvent(m_track, m_block, &event, &e, 0xFFFF, FALSE) &&
+                    m_pDoc->InsertEvent(m_track, m_block, &second, nullptr, FALSE);
     if (!ok) return;
   }
 }
@@ -1651,7 +1651,7 @@ int CNoteRollWnd::Glue() {
     tagMPEVENT e{};
     if (!m_pDoc->GetEventEx(m_track, m_block, first, &e, MPFILTER_ALLKINDS)) return joined;
     e.duration = static_cast<DWORD>(end - notes.front().start);
-    if (!m_pDoc->SetEvent(m_track, m_block, &first, &e, 0xFFFF, TRUE)) return joined;
+    if (!m_pDoc->SetEvent(m_track, m_block, &first, &e, 0xFFFF, FALSE)) return joined;
     for (size_t i = 1; i < notes.size(); ++i)
       if (!m_pDoc->DeleteEvent(m_track, m_block, notes[i].event)) return joined;
     ++joined;
@@ -1901,7 +1901,7 @@ BOOL CNoteRollWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y)
       e.time = std::max<int64_t>(e.time + dt, 0);
       if (e.kind == MPEVENT_NOTE) e.bytes[0] = static_cast<BYTE>(MovedPitch(e.bytes[0] & 0x7F, m_dragPitch, m_dragPitch + dp));
       else if (AcceptsEvent(e)) e.data[1] = static_cast<BYTE>(MovedPitch(e.data[1] & 0x7F, m_dragPitch, m_dragPitch + dp));
-      const BOOL ok = m_pDoc->SetEvent(m_track, m_block, &event, &e, 0xFFFF, TRUE);
+      const BOOL ok = m_pDoc->SetEvent(m_track, m_block, &event, &e, 0xFFFF, FALSE);
       CEventTransform::ClearEventRecord(e);
       if (!ok) return FALSE;
     }

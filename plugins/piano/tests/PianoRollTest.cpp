@@ -236,6 +236,21 @@ class PianoRoll : public PianoHosted {
     m_doc->EndUndo(TRUE);
     return made;
   }
+  // The view scrolled right with its bar, a page and then a line at a time, until the time is in
+  // view at its right edge.
+  bool ScrollRightTo(HWND frame, int time) {
+    const ViewBar bar = FindViewBar(PianoWnds(frame).view, [&] { return Facts(frame).originX; }, [] { Settle(); });
+    if (!bar.bar) return false;
+    RECT client{};
+    ::GetClientRect(PianoWnds(frame).notePane, &client);
+    auto right = [&] { return (Facts(frame).originX + client.right) * Facts(frame).zoomX; };
+    const int span = client.right * Facts(frame).zoomX;
+    for (int i = 0; i < 100 && right() + span < time; ++i)
+      if (!bar.Scroll(SB_PAGERIGHT)) return false;
+    for (int i = 0; i < 1000 && right() < time; ++i)
+      if (!bar.Scroll(SB_LINERIGHT)) return false;
+    return right() >= time;
+  }
   // A block of the second track from the end of the first track's block on.
   POSITION LaterBlock() {
     BlockData data;
@@ -937,8 +952,6 @@ TEST_F(PianoRoll, ADragOutlinesEachNoteWhereThePointerPutsIt) {
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
   const PianoWindows w = PianoWnds(frame);
-  RECT client{};
-  ::GetClientRect(w.notePane, &client);
   // 57 and, 1920 later, 59, each 240 long, grabbed by 59.
   IDataObject* dragged = ClipboardData({NoteRecord(0, 57, 100, 64, 240), NoteRecord(1920, 59, 100, 64, 240)}, 1920, 59);
   ASSERT_NE(dragged, nullptr);
@@ -959,12 +972,7 @@ TEST_F(PianoRoll, ADragOutlinesEachNoteWhereThePointerPutsIt) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(EditBlock(frame, c.block));
     if (c.block == later) {
-      const ViewBar bar = FindViewBar(w.view, [&] { return Facts(frame).originX; }, [] { Settle(); });
-      ASSERT_NE(bar.bar, nullptr);
-      auto right = [&] { return (Facts(frame).originX + client.right) * Facts(frame).zoomX; };
-      const int span = client.right * Facts(frame).zoomX, end = kBlockEnd + 960;
-      for (int i = 0; i < 100 && right() + span < end; ++i) ASSERT_TRUE(bar.Scroll(SB_PAGERIGHT));
-      for (int i = 0; i < 1000 && right() < end; ++i) ASSERT_TRUE(bar.Scroll(SB_LINERIGHT));
+      ASSERT_TRUE(ScrollRightTo(frame, kBlockEnd + 960));
       ASSERT_LT(Facts(frame).originX * Facts(frame).zoomX, kBlockEnd - 2880) << "the outlines' times in view";
     }
     ::InvalidateRect(w.notePane, nullptr, FALSE);
@@ -2639,15 +2647,17 @@ class PianoAudition : public PianoCursor {
     m_out.Release();
     PianoCursor::TearDown();
   }
-  // The notes as another window selects them, through the song's selection calls.
-  void SelectElsewhere(const std::vector<fwtest::SongNote>& which) {
+  // The notes as another window selects them, through the song's selection calls (in the
+  // track's first block when none is named).
+  void SelectElsewhere(const std::vector<fwtest::SongNote>& which, size_t track = 0, POSITION block = nullptr) {
+    if (!block) block = m_blocks[track];
     ASSERT_EQ(m_doc->Select(3, 0, MPEVENT_NOTE, nullptr), S_OK);
-    POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[track], block);
     SongEventData d;
     while (p) {
       const POSITION here = p;
-      if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
-      const MPOBJECTID id{m_tracks[0], m_blocks[0], here};
+      if (!m_doc->GetNextEvent(m_tracks[track], block, &p, &d, FALSE)) break;
+      const MPOBJECTID id{m_tracks[track], block, here};
       if (std::find(which.begin(), which.end(), fwtest::SongNote{d.time, d.bytes[0]}) != which.end())
         ASSERT_EQ(m_doc->Select(3, 0, 0x80000000u | MPEVENT_NOTE, &id), S_OK);
     }
@@ -3484,6 +3494,86 @@ TEST_F(PianoAudition, ADraggedNoteSoundsAgainOnlyInANewRow) {
   for (const std::vector<BYTE>& m : m_out.Heard(4))
     if (m.size() == 3) heard.emplace_back(m[1], (m[0] & 0xF0) == 0x90 ? m[2] : 0);
   EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{60, 100}, {60, 0}, {59, 100}, {59, 0}}));
+}
+
+// Edits of the notes of a block that starts later keep them where they lie in it: a resize, the
+// glue, a join, a division, a palette value, the cursor's move and a drag to another row.
+TEST_F(PianoAudition, EditsInALaterBlockLeaveItsNotesWhereTheyLie) {
+  const POSITION later = LaterBlock();
+  ASSERT_NE(later, nullptr);
+  // Block times: 60 at 480 and at 1920, and a whole note 64 at 3840.
+  ASSERT_TRUE(m_doc->BeginUndo("notes"));
+  InsertNote(1, 480, 60, 480, later);
+  InsertNote(1, 1920, 60, 480, later);
+  InsertNote(1, 3840, 64, 1920, later);
+  m_doc->EndUndo(TRUE);
+  ASSERT_FALSE(HasFatalFailure());
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(EditBlock(frame, later));
+  const HWND pane = PianoWnds(frame).notePane;
+  using Note = std::tuple<int, int, int, int>;  // block time, pitch, length, velocity
+  auto notes = [&] {
+    std::vector<Note> out;
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[1], later);
+    SongEventData d;
+    while (p && m_doc->GetNextEvent(m_tracks[1], later, &p, &d, FALSE))
+      if (d.kind == MPEVENT_NOTE) out.emplace_back(d.time, d.bytes[0], d.value, d.bytes[1]);
+    return out;
+  };
+  // The first note pressed in its middle and dragged a row up, dropped there.
+  auto drag = [&] {
+    static POINT points[2];
+    static HWND over = nullptr;
+    points[0] = At(frame, kBlockEnd + 720, 60);
+    points[1] = At(frame, kBlockEnd + 720, 61);
+    over = pane;
+    AfxHandleDragDrop(
+        [](void*, IDataObject* data, DWORD) -> DWORD {
+          DeliverDrag(over, kDragEnter, data, points[0], 0);
+          DeliverDrag(over, kDragOver, data, points[1], 0);
+          DeliverDrag(over, kDragDrop, data, points[1], 0);
+          return DROPEFFECT_MOVE;
+        },
+        nullptr);
+    DragThrough(pane, points[0], {{points[0].x, points[0].y - 8}}, WM_LBUTTONUP);
+    AfxHandleDragDrop(nullptr, nullptr);
+  };
+  const struct {
+    const char* what;
+    std::vector<fwtest::SongNote> selected;  // block times
+    std::function<void()> edit;
+    std::vector<Note> after;
+  } cases[] = {
+      {"resized", {{480, 60}}, [&] { m_edit(frame, kPianoResize, 120); },
+       {{480, 60, 600, 100}, {1920, 60, 480, 100}, {3840, 64, 1920, 100}}},
+      {"glued", {{480, 60}, {1920, 60}}, [&] { m_edit(frame, kPianoGlue, 0); }, {{480, 60, 1920, 100}, {3840, 64, 1920, 100}}},
+      {"joined with the next", {{480, 60}}, [&] { m_edit(frame, kPianoJoinNext, 0); },
+       {{480, 60, 1920, 100}, {3840, 64, 1920, 100}}},
+      {"divided", {{3840, 64}}, [&] { m_edit(frame, kPianoDivide, m_timeToX(frame, kBlockEnd + 4800)); },
+       {{480, 60, 480, 100}, {1920, 60, 480, 100}, {3840, 64, 960, 100}, {4800, 64, 960, 100}}},
+      {"played fff", {{480, 60}}, [&] { Command(frame, ID_PALETTE_FFF); },
+       {{480, 60, 480, 127}, {1920, 60, 480, 100}, {3840, 64, 1920, 100}}},
+      {"moved with the cursor", {{480, 60}},
+       [&] {
+         Caret(frame, kBlockEnd + 960, 60);
+         Command(frame, ID_NOTE_RIGHT);
+       },
+       {{1440, 60, 480, 100}, {1920, 60, 480, 100}, {3840, 64, 1920, 100}}},
+      {"dragged a row up", {{480, 60}}, drag, {{480, 61, 480, 100}, {1920, 60, 480, 100}, {3840, 64, 1920, 100}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SelectElsewhere(c.selected, 1, later);
+    const int undo = m_doc->GetUndoIndex();
+    c.edit();
+    Deliver();
+    Settle();
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    EXPECT_EQ(notes(), c.after);
+    if (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+    Deliver();
+  }
 }
 
 // A pressed note sounds on the track's channel, or on its own where the track takes any, and
