@@ -1894,10 +1894,13 @@ BOOL CNoteRollWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y)
     if (!edit.IsOpen()) return FALSE;
     CPtrList selected;
     if (!m_pDoc->CollectSelEvents(m_track, m_block, &selected)) return FALSE;
+    // The moved events alone are the selection afterwards.
+    m_pDoc->ClearEventSelection();
     for (POSITION p = selected.GetHeadPosition(); p;) {
       POSITION event = static_cast<POSITION>(selected.GetNext(p));
       tagMPEVENT e{};
       if (!m_pDoc->GetEventEx(m_track, m_block, event, &e, MPFILTER_ALLKINDS)) return FALSE;
+      e.flags |= 0x4;  // selected
       e.time = std::max<int64_t>(e.time + dt, 0);
       if (e.kind == MPEVENT_NOTE) e.bytes[0] = static_cast<BYTE>(MovedPitch(e.bytes[0] & 0x7F, m_dragPitch, m_dragPitch + dp));
       else if (AcceptsEvent(e)) e.data[1] = static_cast<BYTE>(MovedPitch(e.data[1] & 0x7F, m_dragPitch, m_dragPitch + dp));

@@ -2621,21 +2621,29 @@ class PianoAudition : public PianoCursor {
     ::PostMessage(pane, end, 0, MAKELPARAM(last.x, last.y));
     ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
   }
-  // A press at from dragging what it hits: the drag enters the pane there, moves to `to` and
-  // leaves it without a drop.
-  static void DragToTheNextRow(HWND pane, POINT from, POINT to) {
+  // A press at from dragging what it hits: the drag enters the pane there and moves to `to`,
+  // where it is dropped as a move or leaves the pane.
+  static void DragFromPane(HWND pane, POINT from, POINT to, bool drop = false) {
     static POINT rows[2];
     static HWND over = nullptr;
+    static bool dropping = false;
     rows[0] = from;
     rows[1] = to;
     over = pane;
+    dropping = drop;
     AfxHandleDragDrop(
         [](void*, IDataObject* data, DWORD) -> DWORD {
-          DragAcross(over, data, rows[0], rows[1]);
-          return DROPEFFECT_NONE;
+          if (!dropping) {
+            DragAcross(over, data, rows[0], rows[1]);
+            return DROPEFFECT_NONE;
+          }
+          DeliverDrag(over, kDragEnter, data, rows[0], 0);
+          DeliverDrag(over, kDragOver, data, rows[1], 0);
+          DeliverDrag(over, kDragDrop, data, rows[1], 0);
+          return DROPEFFECT_MOVE;
         },
         nullptr);
-    DragThrough(pane, from, {{from.x, from.y + 8}}, WM_LBUTTONUP);
+    DragThrough(pane, from, {{from.x, from.y + (to.y < from.y ? -8 : 8)}}, WM_LBUTTONUP);
     AfxHandleDragDrop(nullptr, nullptr);
   }
   void SetUp() override {
@@ -3489,7 +3497,7 @@ TEST_F(PianoAudition, ADraggedNoteSoundsAgainOnlyInANewRow) {
   ASSERT_NE(frame, nullptr);
   const HWND pane = PianoWnds(frame).notePane;
   // 60 from 0 to 480, its middle third in view and away from the edges that scroll.
-  DragToTheNextRow(pane, At(frame, 240, 60), At(frame, 240, 59));
+  DragFromPane(pane, At(frame, 240, 60), At(frame, 240, 59));
   std::vector<std::pair<int, int>> heard;  // (note, velocity), 0 for a note-off
   for (const std::vector<BYTE>& m : m_out.Heard(4))
     if (m.size() == 3) heard.emplace_back(m[1], (m[0] & 0xF0) == 0x90 ? m[2] : 0);
@@ -3522,23 +3530,7 @@ TEST_F(PianoAudition, EditsInALaterBlockLeaveItsNotesWhereTheyLie) {
     return out;
   };
   // The first note pressed in its middle and dragged a row up, dropped there.
-  auto drag = [&] {
-    static POINT points[2];
-    static HWND over = nullptr;
-    points[0] = At(frame, kBlockEnd + 720, 60);
-    points[1] = At(frame, kBlockEnd + 720, 61);
-    over = pane;
-    AfxHandleDragDrop(
-        [](void*, IDataObject* data, DWORD) -> DWORD {
-          DeliverDrag(over, kDragEnter, data, points[0], 0);
-          DeliverDrag(over, kDragOver, data, points[1], 0);
-          DeliverDrag(over, kDragDrop, data, points[1], 0);
-          return DROPEFFECT_MOVE;
-        },
-        nullptr);
-    DragThrough(pane, points[0], {{points[0].x, points[0].y - 8}}, WM_LBUTTONUP);
-    AfxHandleDragDrop(nullptr, nullptr);
-  };
+  auto drag = [&] { DragFromPane(pane, At(frame, kBlockEnd + 720, 60), At(frame, kBlockEnd + 720, 61), true); };
   const struct {
     const char* what;
     std::vector<fwtest::SongNote> selected;  // block times
@@ -3574,6 +3566,33 @@ TEST_F(PianoAudition, EditsInALaterBlockLeaveItsNotesWhereTheyLie) {
     if (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
     Deliver();
   }
+}
+
+// Notes dragged to another row are written again in place and are then the selection alone: a
+// note selected in another track is no longer selected.
+TEST_F(PianoAudition, MovedNotesAreTheSelectionAlone) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND pane = PianoWnds(frame).notePane;
+  ASSERT_EQ(m_doc->Select(3, 0, MPEVENT_NOTE, nullptr), S_OK);
+  for (size_t track : {size_t{0}, size_t{1}}) {
+    // 60 at 0 in the first track, 48 at 0 in the second.
+    const MPOBJECTID id{m_tracks[track], m_blocks[track], m_doc->GetFirstEventPosition(m_tracks[track], m_blocks[track])};
+    ASSERT_EQ(m_doc->Select(3, 0, 0x80000000u | MPEVENT_NOTE, &id), S_OK);
+  }
+  Deliver();
+  Settle();
+  ASSERT_EQ(SelectedNotes(1), (std::vector<fwtest::SongNote>{{0, 48}}));
+  const POSITION moved = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+  DragFromPane(pane, At(frame, 240, 60), At(frame, 240, 61), true);
+  Deliver();
+  Settle();
+  EXPECT_EQ(SelectedNotes(0), (std::vector<fwtest::SongNote>{{0, 61}}));
+  EXPECT_TRUE(SelectedNotes(1).empty()) << "the other track's note";
+  SongEventData d;
+  POSITION p = moved;
+  ASSERT_TRUE(m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE));
+  EXPECT_EQ(d.bytes[0], 61) << "the same event";
 }
 
 // A pressed note sounds on the track's channel, or on its own where the track takes any, and
@@ -3625,7 +3644,7 @@ TEST_F(PianoAudition, ADragSoundsTheNoteSoundingOrTheDatasFirstNoteInEachNewRow)
       if (m.size() == 3) out.emplace_back(m[0] & 0xF0, m[1], m[2]);
     return out;
   };
-  DragToTheNextRow(pane, At(frame, 960 + 240, 62), At(frame, 960 + 240, 61));
+  DragFromPane(pane, At(frame, 960 + 240, 62), At(frame, 960 + 240, 61));
   // 62 is released at 0, as the song's notes are.
   EXPECT_EQ(heard(4), (std::vector<Message>{{0x90, 62, 100}, {0x80, 62, 0}, {0x90, 61, 100}, {0x80, 61, 0}}));
 
