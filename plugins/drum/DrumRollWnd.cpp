@@ -347,10 +347,8 @@ BOOL CDrumRollWnd::PencilPress(int x, int y, const std::function<DROPEFFECT(COle
   DROPEFFECT effect = DROPEFFECT_NONE;
   if (source) {
     m_pencilPending = true;
-    m_dragSounding = hit.bytes[0];
     effect = drag ? drag(source) : source->DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
     m_pencilPending = false;
-    m_dragSounding = -1;
     delete source;
   }
   BOOL inserted = effect != DROPEFFECT_NONE;
@@ -368,9 +366,9 @@ BOOL CDrumRollWnd::PencilPress(int x, int y, const std::function<DROPEFFECT(COle
 BOOL CDrumRollWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
   if (m_dragSource && !m_pencilPending && effect == DROPEFFECT_MOVE) return CNoteRollWnd::OnDrop(data, effect, x, y);
   OnDragLeave();
-  CString name;
+  CCmdNameString name;
   if (m_pencilPending) name.LoadString(zep::piano::IDS_INSERT_EVENT);
-  else name = "Copy";
+  else name.LoadString(zep::piano::IDS_COPY_STEP);
   return DropEvents(data, x, y, name);
 }
 

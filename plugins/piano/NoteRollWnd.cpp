@@ -982,11 +982,11 @@ BOOL CNoteRollWnd::SendEvent(tagMPEVENT record, BOOL fill) {
   return SUCCEEDED(m_pDoc->CallHostObject(&record, 1));
 }
 
-BOOL CNoteRollWnd::PlayNote(int pitch, int velocity, int releaseVelocity) {
+BOOL CNoteRollWnd::PlayNote(int pitch, int velocity, int releaseVelocity, int channel) {
   tagMPEVENT e{};
   e.kind = MPEVENT_NOTE;
   e.format = MPTIME_TICKS;
-  e.channel = static_cast<DWORD>(PlayChannel(static_cast<DWORD>(-1)));
+  e.channel = static_cast<DWORD>(channel >= 0 ? channel & 15 : PlayChannel(static_cast<DWORD>(-1)));
   e.bytes[0] = static_cast<BYTE>(std::clamp(pitch, 0, 127));
   e.bytes[1] = static_cast<BYTE>(std::clamp(velocity, 1, 127));
   e.bytes[2] = static_cast<BYTE>(std::clamp(releaseVelocity, 0, 127));
@@ -1013,11 +1013,14 @@ BOOL CNoteRollWnd::PlayEvent(POSITION event) {
     CDocAccess read(m_pDoc);
     if (!read.IsOpen() || !m_pDoc->GetEventEx(m_track, m_block, event, &e, MPFILTER_ALLKINDS)) return FALSE;
   }
-  int pitch = e.bytes[0], velocity = e.bytes[1];
+  // The note on its own channel (the track's, when it has one) and with its own release.
+  int pitch = e.bytes[0], velocity = e.bytes[1], release = e.bytes[2];
+  const int channel = static_cast<int>(e.channel & 15);
   if (e.kind == kTaggedKind && IsTaggedDataEvent(e)) {
     // The note's attached message goes first.
     pitch = e.data[1];
     velocity = e.data[2];
+    release = 64;
     tagMPEVENT message{};
     message.kind = MPEVENT_SYSEX;
     message.format = MPTIME_TICKS;
@@ -1029,7 +1032,7 @@ BOOL CNoteRollWnd::PlayEvent(POSITION event) {
     return FALSE;
   }
   CEventTransform::ClearEventRecord(e);
-  return PlayNote(pitch, velocity, 64);
+  return PlayNote(pitch, velocity, release, channel);
 }
 
 void CNoteRollWnd::StopAudition() {
@@ -1532,7 +1535,7 @@ BOOL CNoteRollWnd::ResizeSelection(int delta) {
       for (int i = 0; i < 4; ++i) e.data[4 + i] = static_cast<BYTE>(l >> (8 * i));
       change = true;
     }
-    const BOOL ok = !change || m_pDoc->SetEvent(m_track, m_block, &event, &e, 0xFFFF, TRUE);
+    const BOOL ok = !change || m_pDoc->SetEvent(m_track, m_block, &event, &e, 0xFFFF, FALSE);
     CEventTransform::ClearEventRecord(e);
     if (!ok) return FALSE;
   }
@@ -1620,8 +1623,8 @@ void CNoteRollWnd::Divide(int x, int) {
     second.time = t - list->start;
     second.duration = static_cast<DWORD>(start + static_cast<int>(e.duration) - t);
     e.duration = static_cast<DWORD>(t - start);
-    const BOOL ok = m_pDoc->SetEvent(m_track, m_block, &event, &e, 0xFFFF, TRUE) &&
-                    m_pDoc->InsertEvent(m_track, m_block, &second, nullptr, TRUE);
+    const BOOL ok = m_pDoc->SetEvent(m_track, m_block, &event, &e, 0xFFFF, FALSE) &&
+                    m_pDoc->InsertEvent(m_track, m_block, &second, nullptr, FALSE);
     if (!ok) return;
   }
 }
@@ -1648,7 +1651,7 @@ int CNoteRollWnd::Glue() {
     tagMPEVENT e{};
     if (!m_pDoc->GetEventEx(m_track, m_block, first, &e, MPFILTER_ALLKINDS)) return joined;
     e.duration = static_cast<DWORD>(end - notes.front().start);
-    if (!m_pDoc->SetEvent(m_track, m_block, &first, &e, 0xFFFF, TRUE)) return joined;
+    if (!m_pDoc->SetEvent(m_track, m_block, &first, &e, 0xFFFF, FALSE)) return joined;
     for (size_t i = 1; i < notes.size(); ++i)
       if (!m_pDoc->DeleteEvent(m_track, m_block, notes[i].event)) return joined;
     ++joined;
@@ -1764,31 +1767,34 @@ DROPEFFECT CNoteRollWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x,
   CEventTransform in(m_pDoc);
   if (!storage || !in.LoadFromStorage(storage, 0)) return effect;
   const DropPlace place = PlaceOf(in, x, y, (keyState & MK_CONTROL) != 0);
-  ShowPositionStatus(place.time, place.keepPitches ? place.reference : place.target);
+  const int sound = place.keepPitches ? place.reference : place.target;
+  ShowPositionStatus(place.time, sound);
   if (!GetSafeHwnd()) return effect;
+  // The note sounding (the pressed one, or what the drag sounded last) follows the target row;
+  // with nothing sounding the data's first event sounds there when it is a note.
+  if (!m_audition.empty()) {
+    const tagMPEVENT playing = m_audition.back();
+    if ((playing.bytes[0] & 0x7F) != sound) {
+      StopAudition();
+      PlayNote(sound, playing.bytes[1], playing.bytes[2], static_cast<int>(playing.channel & 15));
+    }
+  } else if (!in.m_events.IsEmpty()) {
+    const tagMPEVENT& first = *in.m_events.GetHead();
+    if (first.kind == MPEVENT_NOTE) PlayNote(sound, first.bytes[1], first.bytes[2], static_cast<int>(first.channel & 15));
+    else if (AcceptsEvent(first)) PlayNote(sound, first.data[2], 64, static_cast<int>(first.channel & 15));
+  }
   CClientDC dc(this);
-  bool first = true;
   for (POSITION pos = in.m_events.GetHeadPosition(); pos;) {
     tagMPEVENT e{};
     in.PopEvent(pos, &e);
     if (!AcceptsEvent(e)) continue;
-    const bool note = e.kind == MPEVENT_NOTE;
-    const int velocity = note ? e.bytes[1] : e.data[2];
-    if (first) {
-      // The first note sounds at the pitch it would take, again only when that changes; the
-      // note the press sounds goes on while the drag keeps its pitch.
-      const int sound = place.keepPitches ? place.reference : place.target;
-      if (m_dragSounding < 0 && !m_audition.empty() && m_audition.back().bytes[0] == sound) m_dragSounding = sound;
-      if (sound != m_dragSounding) {
-        StopAudition();
-        PlayNote(sound, velocity, note ? e.bytes[2] : 64);
-        m_dragSounding = sound;
-      }
-      first = false;
-    }
+    // Notes that would start before the song's start have no outline.
+    const int64_t at = static_cast<int64_t>(place.time) + e.time;
+    if (at < 0) continue;
     Land(place, e);
-    CRect r = GetItemRect({place.blockStart + static_cast<int>(e.time), nullptr, note ? static_cast<int>(e.duration) : TaggedLength(e),
-                           PitchOf(e), !note, velocity});
+    const bool note = e.kind == MPEVENT_NOTE;
+    CRect r = GetItemRect({static_cast<int>(at), nullptr, note ? static_cast<int>(e.duration) : TaggedLength(e), PitchOf(e), !note,
+                           note ? e.bytes[1] : e.data[2]});
     dc.DrawFocusRect(&r);
     r.OffsetRect(m_originX, m_originY);
     m_feedback.AddTail(r);
@@ -1798,7 +1804,6 @@ DROPEFFECT CNoteRollWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x,
 
 void CNoteRollWnd::OnDragLeave() {
   StopAudition();
-  m_dragSounding = -1;
   CEditorPane::OnDragLeave();
 }
 
@@ -1820,7 +1825,7 @@ CNoteRollWnd::DropPlace CNoteRollWnd::PlaceOf(const CEventTransform& in, int x, 
   place.target = PitchFromY(y + m_originY);
   const bool held = m_dragSource && !free;
   if (held && m_dragLock == DragLock::PitchOnly) place.time = m_dragStart;
-  else place.time = std::max(SnapToGrid(std::max(XToTime(x + m_originX) - in.m_grabOffset, 0)), place.blockStart);
+  else place.time = SnapToGrid(std::max(XToTime(x + m_originX) - in.m_grabOffset, 0));
   place.keepPitches = held && m_dragLock == DragLock::TimeOnly;
   // The pitch the data was grabbed by; data that names none (the clipboard's, another editor's)
   // is led by its first note, so that note lands in the row under the pointer.
@@ -1854,8 +1859,9 @@ BOOL CNoteRollWnd::DropEvents(COleDataObject* data, int x, int y, LPCSTR undoNam
   in.m_track = m_track;
   in.m_block = m_block;
   if (!in.LoadFromStorage(storage, 0) || in.m_events.IsEmpty()) return FALSE;
-  // A drop is never held to the drag's lock.
-  const DropPlace place = PlaceOf(in, x, y, true);
+  // A drop is never held to the drag's lock, and lands no earlier than the block's start.
+  DropPlace place = PlaceOf(in, x, y, true);
+  place.time = std::max(place.time, place.blockStart);
   CWaitCursor wait;
   CDocEdit edit(m_pDoc, undoName);
   if (!edit.IsOpen()) return FALSE;
@@ -1888,35 +1894,40 @@ BOOL CNoteRollWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y)
     if (!edit.IsOpen()) return FALSE;
     CPtrList selected;
     if (!m_pDoc->CollectSelEvents(m_track, m_block, &selected)) return FALSE;
+    // The moved events alone are the selection afterwards.
+    m_pDoc->ClearEventSelection();
     for (POSITION p = selected.GetHeadPosition(); p;) {
       POSITION event = static_cast<POSITION>(selected.GetNext(p));
       tagMPEVENT e{};
       if (!m_pDoc->GetEventEx(m_track, m_block, event, &e, MPFILTER_ALLKINDS)) return FALSE;
+      e.flags |= 0x4;  // selected
       e.time = std::max<int64_t>(e.time + dt, 0);
       if (e.kind == MPEVENT_NOTE) e.bytes[0] = static_cast<BYTE>(MovedPitch(e.bytes[0] & 0x7F, m_dragPitch, m_dragPitch + dp));
       else if (AcceptsEvent(e)) e.data[1] = static_cast<BYTE>(MovedPitch(e.data[1] & 0x7F, m_dragPitch, m_dragPitch + dp));
-      const BOOL ok = m_pDoc->SetEvent(m_track, m_block, &event, &e, 0xFFFF, TRUE);
+      const BOOL ok = m_pDoc->SetEvent(m_track, m_block, &event, &e, 0xFFFF, FALSE);
       CEventTransform::ClearEventRecord(e);
       if (!ok) return FALSE;
     }
     return TRUE;
 }
-  return DropEvents(data, x, y, "Copy");
+  CCmdNameString name;
+  name.LoadString(IDS_COPY_STEP);
+  return DropEvents(data, x, y, name);
 }
 
 int CNoteRollWnd::PanePaste(COleDataObject* data) {
   if (!IsBlockEditable(TRUE)) return 0;
   IStorage* storage = m_format.GetStorage(data);
   if (!storage) return 0;
-  const PianoBlockList* list = CurrentList();
   CEventTransform in(m_pDoc);
   in.m_track = m_track;
   in.m_block = m_block;
-  // At the step cursor, the data's first event as far from it as it lay from where it was taken.
+  // At the step cursor, the data's first event as far from it as it lay from where it was taken;
+  // what would land before the block's start goes in at its start.
   int offset = 0;
   in.ReadHeader(storage, &offset, nullptr);
-  const int at = std::max(list ? list->start : 0, m_caretTime + offset);
-  CDocEdit edit(m_pDoc, "Paste");
+  const int at = m_caretTime + offset;
+  CDocEdit edit(m_pDoc, IDS_PASTE_STEP);
   if (!edit.IsOpen()) return 0;
   // The conductor track's part of the data goes to the conductor track at the same time.
   CCondTrackTransform(m_pDoc).PasteFromStorage(storage, at);

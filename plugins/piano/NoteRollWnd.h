@@ -212,7 +212,8 @@ class CNoteRollWnd : public CEditorPane {
   BOOL SendEvent(tagMPEVENT record, BOOL fill);
   // A note (or a tagged note: its message first) sounding until StopAudition.
   BOOL PlayEvent(POSITION event);
-  BOOL PlayNote(int pitch, int velocity, int releaseVelocity);
+  // On that channel, or the channel box's when it is -1 (the track's wins when it has one).
+  BOOL PlayNote(int pitch, int velocity, int releaseVelocity, int channel = -1);
   // Note-offs for everything sounding, in the order it started.
   void StopAudition();
   void StopAuditionTimer();
@@ -299,7 +300,6 @@ class CNoteRollWnd : public CEditorPane {
   virtual int ZoomScrollFor(int row, int d, int g) const;
   // A repaint during a drag draws its outlines again (the drag erases them by XOR).
   void DrawFeedback(CDC* pDC);
-  int m_dragSounding = -1;  // the pitch a drag over the pane sounds
   // The resize being dragged (flags 0 when none) and how far its outlines' right ends moved.
   CPianoHit m_resizing;
   int m_feedbackGrow = 0;

@@ -12,6 +12,9 @@ inline constexpr char kListClsidText[] = "{3A38DFE0-9499-11D4-9160-00E0294F878E}
 // Strings.
 inline constexpr UINT IDS_PIANO_NAME = 1002, IDS_INSERT_EVENT = 500, IDS_CHANGE_EVENT = 501, IDS_DELETE_EVENT = 502, IDS_DIVIDE_EVENT = 503, IDS_CONNECT_EVENT = 504,
                       IDS_LINK_BLOCK = 2003, IDS_SELECT_BLOCK = 2004, IDS_BEFORE_BLOCK = 2005;
+// The Copy and Paste commands' strings: their short names name the steps of a copying drop and
+// of a paste.
+inline constexpr UINT IDS_COPY_STEP = 57634, IDS_PASTE_STEP = 57637;
 // Resources: the menu and its bar, the tool bar, the keys, the zoom button bitmaps.
 inline constexpr UINT IDR_PIANO_MENU = 10000, IDR_PIANO_TOOLBAR = 10001, IDR_PIANO_KEYS = 10004,
                       IDD_PIANO_MENUBAR = 103, IDR_GRID_LENGTH = 157, IDR_GRID_TUPLET = 158;

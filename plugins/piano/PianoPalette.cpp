@@ -101,7 +101,7 @@ BOOL CPianoPropPage::ApplyToSelection(int gate, int velocity) {
     if (e.kind == MPEVENT_NOTE) {
       if (gate >= 0) e.duration = static_cast<DWORD>(std::max(1, gate));
       else e.bytes[1] = static_cast<BYTE>(std::clamp(velocity, 1, 127));
-      ok = m_doc->SetEvent(track, block, &event, &e, 0xFFFF, TRUE);
+      ok = m_doc->SetEvent(track, block, &event, &e, 0xFFFF, FALSE);
     }
     CEventTransform::ClearEventRecord(e);
     if (!ok) break;

@@ -207,7 +207,7 @@ void CPianoView::Join(BOOL withPrevious) {
     tagMPEVENT e{};
     if (!doc->GetEventEx(track, block, event, &e, MPFILTER_ALLKINDS)) return false;
     e.duration = static_cast<DWORD>(end - all[keep].start);
-    if (!doc->SetEvent(track, block, &event, &e, 0xFFFF, TRUE) || !doc->DeleteEvent(track, block, all[drop].event)) return false;
+    if (!doc->SetEvent(track, block, &event, &e, 0xFFFF, FALSE) || !doc->DeleteEvent(track, block, all[drop].event)) return false;
     all[keep].length = end - all[keep].start;
     gone[drop] = true;
     return true;
@@ -309,7 +309,7 @@ void CPianoView::CursorEdit(UINT command) {
       e.time = std::max<int64_t>(e.time + dt, 0);
       // By the rows the cursor moved: the pitch change in the piano, the layout's rows in a drum.
       e.bytes[0] = static_cast<BYTE>(notes->MovedPitch(e.bytes[0] & 0x7F, p0, p0 + dp));
-      ok = doc->SetEvent(track, block, &event, &e, 0xFFFF, TRUE);
+      ok = doc->SetEvent(track, block, &event, &e, 0xFFFF, FALSE);
     }
     CEventTransform::ClearEventRecord(e);
     if (!ok) return;

@@ -132,7 +132,8 @@ class HostedEditor : public ::testing::Test {
     return found;
   }
 
-  void InsertNote(size_t track, int time, int note, int length = 480) {
+  // Into the track's first block, or the block named.
+  void InsertNote(size_t track, int time, int note, int length = 480, POSITION block = nullptr) {
     SongEventData d;
     InitSongEventData(&d);
     d.kind = MPEVENT_NOTE;
@@ -140,7 +141,7 @@ class HostedEditor : public ::testing::Test {
     d.bytes[0] = static_cast<BYTE>(note);
     d.bytes[1] = 100;
     d.value = length;
-    ASSERT_NE(m_doc->InsertEvent(m_tracks[track], m_blocks[track], &d, FALSE, 0), nullptr);
+    ASSERT_NE(m_doc->InsertEvent(m_tracks[track], block ? block : m_blocks[track], &d, FALSE, 0), nullptr);
   }
   std::vector<SongNote> Notes(size_t track) {
     std::vector<SongNote> notes;

@@ -183,7 +183,80 @@ class PianoRoll : public PianoHosted {
     m_doc->EndUndo(TRUE);
     return made;
   }
+  // An owned copy of the record and its data, at the end of the transform's list.
+  static void AddRecord(CEventTransform& transform, const tagMPEVENT& record) {
+    transform.SetDragEvent(record);
+    transform.m_events.AddTail(new tagMPEVENT(transform.m_dragEvent));
+    transform.m_dragEvent = tagMPEVENT{};
+  }
+  // Event data put on the clipboard as another editor puts it: the records in order, their
+  // times taken off base (0: off the earliest), grabbed by the pitch; the clipboard's data
+  // object, as a drag from there carries it.
+  static IDataObject* ClipboardData(const std::vector<tagMPEVENT>& records, int base, int pitch) {
+    IStorage* root = CreateMemoryStorage();
+    if (!root) return nullptr;
+    CEventTransform out(nullptr);
+    out.m_baseTime = base;
+    out.m_editorValue = pitch;
+    for (const tagMPEVENT& r : records) AddRecord(out, r);
+    if (!out.WriteToStorage(root, 0)) {
+      root->Release();
+      return nullptr;
+    }
+    CClipFormat format;
+    COleDataSource* source = format.CreateDataSource(root);
+    if (!source) return nullptr;
+    source->SetClipboard();
+    IDataObject* data = nullptr;
+    return OleGetClipboard(&data) == S_OK ? data : nullptr;
+  }
+  static tagMPEVENT NoteRecord(int time, int pitch, int velocity, int release, int length) {
+    tagMPEVENT e{};
+    e.kind = MPEVENT_NOTE;
+    e.time = time;
+    e.duration = length;
+    e.bytes[0] = static_cast<BYTE>(pitch);
+    e.bytes[1] = static_cast<BYTE>(velocity);
+    e.bytes[2] = static_cast<BYTE>(release);
+    return e;
+  }
+  // A note of the first track's block with its own velocities and channel, in a step of its own.
+  bool InsertVoicedNote(int time, int pitch, int velocity, int release, int length, DWORD channel = 0) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = MPEVENT_NOTE;
+    d.time = time;
+    d.channel = channel;
+    d.bytes[0] = static_cast<BYTE>(pitch);
+    d.bytes[1] = static_cast<BYTE>(velocity);
+    d.bytes[2] = static_cast<BYTE>(release);
+    d.value = length;
+    if (!m_doc->BeginUndo("note")) return false;
+    const bool made = m_doc->InsertEvent(m_tracks[0], m_blocks[0], &d, FALSE, 0) != nullptr;
+    m_doc->EndUndo(TRUE);
+    return made;
+  }
+  // The view scrolled right with its bar, a page and then a line at a time, until the time is in
+  // view at its right edge.
+  bool ScrollRightTo(HWND frame, int time) {
+    const ViewBar bar = FindViewBar(PianoWnds(frame).view, [&] { return Facts(frame).originX; }, [] { Settle(); });
+    if (!bar.bar) return false;
+    RECT client{};
+    ::GetClientRect(PianoWnds(frame).notePane, &client);
+    auto right = [&] { return (Facts(frame).originX + client.right) * Facts(frame).zoomX; };
+    const int span = client.right * Facts(frame).zoomX;
+    for (int i = 0; i < 100 && right() + span < time; ++i)
+      if (!bar.Scroll(SB_PAGERIGHT)) return false;
+    for (int i = 0; i < 1000 && right() < time; ++i)
+      if (!bar.Scroll(SB_LINERIGHT)) return false;
+    return right() >= time;
+  }
   // A block of the second track from the end of the first track's block on.
+  POSITION LaterBlock() {
+    BlockData data;
+    InitBlockData(&data);
+    return LaterBlock(data);
+  }
   POSITION LaterBlock(BlockData data) {
     data.start = kBlockEnd;
     data.end = 2 * kBlockEnd;
@@ -214,13 +287,15 @@ class PianoRoll : public PianoHosted {
       out.push_back({d.time, static_cast<int>(d.kind), d.bytes[0], d.value, d.size, d.channel});
     return out;
   }
-  std::vector<fwtest::SongNote> SelectedNotes(size_t track) {
+  // The selected notes of the track's block (its first when none is named).
+  std::vector<fwtest::SongNote> SelectedNotes(size_t track, POSITION block = nullptr) {
+    if (!block) block = m_blocks[track];
     std::vector<fwtest::SongNote> out;
-    POSITION p = m_doc->GetFirstEventPosition(m_tracks[track], m_blocks[track]);
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[track], block);
     SongEventData d;
     while (p) {
       const POSITION here = p;
-      if (!m_doc->GetNextEvent(m_tracks[track], m_blocks[track], &p, &d, FALSE)) break;
+      if (!m_doc->GetNextEvent(m_tracks[track], block, &p, &d, FALSE)) break;
       if (d.kind == MPEVENT_NOTE && m_doc->IsEventSelected(here)) out.push_back({d.time, d.bytes[0]});
     }
     return out;
@@ -787,6 +862,14 @@ DWORD DeliverDrag(HWND window, DragStep step, IDataObject* data, POINT p, DWORD 
   return effect;
 }
 
+// A drag that enters the window at from, moves to `to` and leaves it without a drop.
+void DragAcross(HWND window, IDataObject* data, POINT from, POINT to) {
+  DeliverDrag(window, kDragEnter, data, from, 0);
+  DeliverDrag(window, kDragOver, data, from, 0);
+  DeliverDrag(window, kDragOver, data, to, 0);
+  DeliverDrag(window, kDragLeave, data, to, 0);
+}
+
 // Notes dropped from elsewhere (here the clipboard's copy of 62 and 64) land with their first
 // note in the row and at the snapped time under the pointer, the others around it by as many
 // semitones (held at 127) and ticks; the new notes alone are then selected, in one "Copy" step.
@@ -857,6 +940,70 @@ TEST_F(PianoRoll, DroppedNotesLandUnderThePointerAsTheSelectionAlone) {
     EXPECT_EQ(Notes(0), before);
   }
   copied->Release();
+}
+
+// A drag over the pane outlines each note where the pointer would put it, the note the data was
+// grabbed by under the pointer: a note that would start before the song's start has no outline,
+// and left of the edited block's start the outlines stay under the pointer. The drop puts what
+// lies before the block's start at its start.
+TEST_F(PianoRoll, ADragOutlinesEachNoteWhereThePointerPutsIt) {
+  const POSITION later = LaterBlock();
+  ASSERT_NE(later, nullptr);
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoWindows w = PianoWnds(frame);
+  // 57 and, 1920 later, 59, each 240 long, grabbed by 59.
+  IDataObject* dragged = ClipboardData({NoteRecord(0, 57, 100, 64, 240), NoteRecord(1920, 59, 100, 64, 240)}, 1920, 59);
+  ASSERT_NE(dragged, nullptr);
+  using Place = std::pair<int, int>;  // (song time, pitch)
+  const struct {
+    const char* what;
+    size_t track;
+    POSITION block;
+    int at;  // the time under the pointer, on 59's row
+    std::vector<Place> outlined, bare;
+    std::vector<fwtest::SongNote> landed;  // block times
+  } cases[] = {
+      {"near the song's start", 0, m_blocks[0], 960, {{960, 59}}, {{0, 57}}, {{0, 57}, {960, 59}}},
+      {"left of a later block's start", 1, later, kBlockEnd - 960, {{kBlockEnd - 2880, 57}, {kBlockEnd - 960, 59}},
+       {{kBlockEnd, 57}, {kBlockEnd, 59}}, {{0, 57}, {0, 59}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(EditBlock(frame, c.block));
+    if (c.block == later) {
+      ASSERT_TRUE(ScrollRightTo(frame, kBlockEnd + 960));
+      ASSERT_LT(Facts(frame).originX * Facts(frame).zoomX, kBlockEnd - 2880) << "the outlines' times in view";
+    }
+    ::InvalidateRect(w.notePane, nullptr, FALSE);
+    Settle();
+    const PianoFacts f = Facts(frame);
+    const CWindowImage before = AfxGrabWindow(w.notePane);
+    ASSERT_FALSE(before.IsNull());
+    const POINT at = {m_timeToX(frame, c.at) + 1, (127 - 59) * f.rowHeight - f.originY + f.rowHeight / 2};
+    ASSERT_GT(at.y, 0) << "the rows in view";
+    DeliverDrag(w.notePane, kDragEnter, dragged, at, 0);
+    DeliverDrag(w.notePane, kDragOver, dragged, at, 0);
+    const CWindowImage during = AfxGrabWindow(w.notePane);
+    ASSERT_FALSE(during.IsNull());
+    // The pixels an outline of a note there changes.
+    auto changed = [&](const Place& p) {
+      const int top = (127 - p.second) * f.rowHeight - f.originY;
+      int n = 0;
+      for (int x = std::max(0, m_timeToX(frame, p.first)); x <= m_timeToX(frame, p.first + 240); ++x)
+        for (int y = top; y < top + f.rowHeight; ++y) {
+          const int px = static_cast<int>(x * during.scale), py = static_cast<int>(y * during.scale);
+          n += during.Pixel(px, py) != before.Pixel(px, py);
+        }
+      return n;
+    };
+    for (const Place& p : c.outlined) EXPECT_GT(changed(p), f.rowHeight) << "an outline at " << p.first << " on " << p.second;
+    for (const Place& p : c.bare) EXPECT_EQ(changed(p), 0) << "no outline at " << p.first << " on " << p.second;
+    DeliverDrag(w.notePane, kDragDrop, dragged, at, 0);
+    Deliver();
+    EXPECT_EQ(SelectedNotes(c.track, c.block), c.landed);
+  }
+  dragged->Release();
 }
 
 // With the arrow, a double click on a note of the edited block opens the event list (the host
@@ -947,9 +1094,7 @@ TEST_F(PianoRoll, APasteTakesTheConductorTracksPartToTheConductorTrack) {
   mark.length = sizeof text;
   mark.data = text;
   for (auto [transform, record] : {std::pair{&notes, note}, std::pair<CEventTransform*, tagMPEVENT>{&marks, mark}}) {
-    transform->SetDragEvent(record);  // an owned copy of the record and its data
-    transform->m_events.AddTail(new tagMPEVENT(transform->m_dragEvent));
-    transform->m_dragEvent = tagMPEVENT{};
+    AddRecord(*transform, record);
     ASSERT_TRUE(transform->WriteToStorage(root, 0));
   }
   CClipFormat format;
@@ -975,6 +1120,76 @@ TEST_F(PianoRoll, APasteTakesTheConductorTracksPartToTheConductorTrack) {
         marked.emplace_back(d.time, std::string(reinterpret_cast<const char*>(d.data), d.size));
   }
   EXPECT_EQ(marked, (std::vector<std::pair<int, std::string>>{{7680, "\x06V"}}));
+}
+
+// A paste with the cursor before the edited block's start: each note goes where the cursor puts
+// it, and those that would lie before the block's start go in at its start.
+TEST_F(PianoRoll, APasteBeforeTheBlocksStartPutsWhatFallsBeforeItAtItsStart) {
+  const POSITION later = LaterBlock();
+  ASSERT_NE(later, nullptr);
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  SelectNotes(0, {{960, 62}, {1920, 64}});
+  Deliver();
+  Command(frame, ID_EDIT_COPY);
+  ASSERT_TRUE(EditBlock(frame, later));
+  const struct {
+    const char* what;
+    int cursor;
+    std::vector<fwtest::SongNote> pasted;  // block times
+  } cases[] = {
+      {"inside the block", kBlockEnd + 480, {{480, 62}, {1440, 64}}},
+      {"half a note before it", kBlockEnd - 480, {{0, 62}, {480, 64}}},
+      {"before the whole copy", kBlockEnd - 1920, {{0, 62}, {0, 64}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_edit(frame, kPianoCaret, c.cursor | 60 << 24);
+    const int undo = m_doc->GetUndoIndex();
+    Command(frame, ID_EDIT_PASTE);
+    Deliver();
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    EXPECT_EQ(SelectedNotes(1, later), c.pasted);
+    ASSERT_TRUE(m_doc->Undo());
+    Deliver();
+  }
+}
+
+// The steps of a copying drop and of a paste are named in the interface's language.
+TEST_F(PianoRoll, TheClipboardsStepsAreNamedInTheInterfacesLanguage) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND pane = PianoWnds(frame).notePane;
+  SelectNotes(0, {{960, 62}});
+  Deliver();
+  Command(frame, ID_EDIT_COPY);
+  IDataObject* copied = nullptr;
+  ASSERT_EQ(OleGetClipboard(&copied), S_OK);
+  const LANGID language = AfxGetUILanguage();
+  const struct {
+    LANGID language;
+    const char *copy, *paste;
+  } cases[] = {
+      {1033, "Copy", "Paste"},
+      // In the Japanese code page.
+      {1041, "\x83\x52\x83\x73\x81\x5B", "\x93\x5C\x82\xE8\x95\x74\x82\xAF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    AfxSetUILanguage(c.language);
+    const POINT at = At(frame, 3840, 62);
+    DeliverDrag(pane, kDragEnter, copied, at, 0);
+    DeliverDrag(pane, kDragOver, copied, at, 0);
+    DeliverDrag(pane, kDragDrop, copied, at, 0);
+    Deliver();
+    EXPECT_EQ(UndoName(), c.copy);
+    m_edit(frame, kPianoCaret, 5760 | 60 << 24);
+    Command(frame, ID_EDIT_PASTE);
+    Deliver();
+    EXPECT_EQ(UndoName(), c.paste);
+  }
+  AfxSetUILanguage(language);
+  copied->Release();
 }
 
 TEST_F(PianoRoll, GlueAndJoinEndAtTheLatestEnd) {
@@ -2406,6 +2621,31 @@ class PianoAudition : public PianoCursor {
     ::PostMessage(pane, end, 0, MAKELPARAM(last.x, last.y));
     ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
   }
+  // A press at from dragging what it hits: the drag enters the pane there and moves to `to`,
+  // where it is dropped as a move or leaves the pane.
+  static void DragFromPane(HWND pane, POINT from, POINT to, bool drop = false) {
+    static POINT rows[2];
+    static HWND over = nullptr;
+    static bool dropping = false;
+    rows[0] = from;
+    rows[1] = to;
+    over = pane;
+    dropping = drop;
+    AfxHandleDragDrop(
+        [](void*, IDataObject* data, DWORD) -> DWORD {
+          if (!dropping) {
+            DragAcross(over, data, rows[0], rows[1]);
+            return DROPEFFECT_NONE;
+          }
+          DeliverDrag(over, kDragEnter, data, rows[0], 0);
+          DeliverDrag(over, kDragOver, data, rows[1], 0);
+          DeliverDrag(over, kDragDrop, data, rows[1], 0);
+          return DROPEFFECT_MOVE;
+        },
+        nullptr);
+    DragThrough(pane, from, {{from.x, from.y + (to.y < from.y ? -8 : 8)}}, WM_LBUTTONUP);
+    AfxHandleDragDrop(nullptr, nullptr);
+  }
   void SetUp() override {
     PianoCursor::SetUp();
     if (HasFatalFailure()) return;
@@ -2415,15 +2655,17 @@ class PianoAudition : public PianoCursor {
     m_out.Release();
     PianoCursor::TearDown();
   }
-  // The notes as another window selects them, through the song's selection calls.
-  void SelectElsewhere(const std::vector<fwtest::SongNote>& which) {
+  // The notes as another window selects them, through the song's selection calls (in the
+  // track's first block when none is named).
+  void SelectElsewhere(const std::vector<fwtest::SongNote>& which, size_t track = 0, POSITION block = nullptr) {
+    if (!block) block = m_blocks[track];
     ASSERT_EQ(m_doc->Select(3, 0, MPEVENT_NOTE, nullptr), S_OK);
-    POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[track], block);
     SongEventData d;
     while (p) {
       const POSITION here = p;
-      if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
-      const MPOBJECTID id{m_tracks[0], m_blocks[0], here};
+      if (!m_doc->GetNextEvent(m_tracks[track], block, &p, &d, FALSE)) break;
+      const MPOBJECTID id{m_tracks[track], block, here};
       if (std::find(which.begin(), which.end(), fwtest::SongNote{d.time, d.bytes[0]}) != which.end())
         ASSERT_EQ(m_doc->Select(3, 0, 0x80000000u | MPEVENT_NOTE, &id), S_OK);
     }
@@ -3254,27 +3496,190 @@ TEST_F(PianoAudition, ADraggedNoteSoundsAgainOnlyInANewRow) {
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
   const HWND pane = PianoWnds(frame).notePane;
-  static POINT rows[2];
   // 60 from 0 to 480, its middle third in view and away from the edges that scroll.
-  rows[0] = At(frame, 240, 60);
-  rows[1] = At(frame, 240, 59);
-  static HWND over = nullptr;
-  over = pane;
-  AfxHandleDragDrop(
-      [](void*, IDataObject* data, DWORD) -> DWORD {
-        DeliverDrag(over, kDragEnter, data, rows[0], 0);
-        DeliverDrag(over, kDragOver, data, rows[0], 0);
-        DeliverDrag(over, kDragOver, data, rows[1], 0);
-        DeliverDrag(over, kDragLeave, data, rows[1], 0);
-        return DROPEFFECT_NONE;
-      },
-      nullptr);
-  DragThrough(pane, rows[0], {{rows[0].x, rows[0].y + 8}}, WM_LBUTTONUP);
-  AfxHandleDragDrop(nullptr, nullptr);
+  DragFromPane(pane, At(frame, 240, 60), At(frame, 240, 59));
   std::vector<std::pair<int, int>> heard;  // (note, velocity), 0 for a note-off
   for (const std::vector<BYTE>& m : m_out.Heard(4))
     if (m.size() == 3) heard.emplace_back(m[1], (m[0] & 0xF0) == 0x90 ? m[2] : 0);
   EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{60, 100}, {60, 0}, {59, 100}, {59, 0}}));
+}
+
+// Edits of the notes of a block that starts later keep them where they lie in it: a resize, the
+// glue, a join, a division, a palette value, the cursor's move and a drag to another row.
+TEST_F(PianoAudition, EditsInALaterBlockLeaveItsNotesWhereTheyLie) {
+  const POSITION later = LaterBlock();
+  ASSERT_NE(later, nullptr);
+  // Block times: 60 at 480 and at 1920, and a whole note 64 at 3840.
+  ASSERT_TRUE(m_doc->BeginUndo("notes"));
+  InsertNote(1, 480, 60, 480, later);
+  InsertNote(1, 1920, 60, 480, later);
+  InsertNote(1, 3840, 64, 1920, later);
+  m_doc->EndUndo(TRUE);
+  ASSERT_FALSE(HasFatalFailure());
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(EditBlock(frame, later));
+  const HWND pane = PianoWnds(frame).notePane;
+  using Note = std::tuple<int, int, int, int>;  // block time, pitch, length, velocity
+  auto notes = [&] {
+    std::vector<Note> out;
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[1], later);
+    SongEventData d;
+    while (p && m_doc->GetNextEvent(m_tracks[1], later, &p, &d, FALSE))
+      if (d.kind == MPEVENT_NOTE) out.emplace_back(d.time, d.bytes[0], d.value, d.bytes[1]);
+    return out;
+  };
+  // The first note pressed in its middle and dragged a row up, dropped there.
+  auto drag = [&] { DragFromPane(pane, At(frame, kBlockEnd + 720, 60), At(frame, kBlockEnd + 720, 61), true); };
+  const struct {
+    const char* what;
+    std::vector<fwtest::SongNote> selected;  // block times
+    std::function<void()> edit;
+    std::vector<Note> after;
+  } cases[] = {
+      {"resized", {{480, 60}}, [&] { m_edit(frame, kPianoResize, 120); },
+       {{480, 60, 600, 100}, {1920, 60, 480, 100}, {3840, 64, 1920, 100}}},
+      {"glued", {{480, 60}, {1920, 60}}, [&] { m_edit(frame, kPianoGlue, 0); }, {{480, 60, 1920, 100}, {3840, 64, 1920, 100}}},
+      {"joined with the next", {{480, 60}}, [&] { m_edit(frame, kPianoJoinNext, 0); },
+       {{480, 60, 1920, 100}, {3840, 64, 1920, 100}}},
+      {"divided", {{3840, 64}}, [&] { m_edit(frame, kPianoDivide, m_timeToX(frame, kBlockEnd + 4800)); },
+       {{480, 60, 480, 100}, {1920, 60, 480, 100}, {3840, 64, 960, 100}, {4800, 64, 960, 100}}},
+      {"played fff", {{480, 60}}, [&] { Command(frame, ID_PALETTE_FFF); },
+       {{480, 60, 480, 127}, {1920, 60, 480, 100}, {3840, 64, 1920, 100}}},
+      {"moved with the cursor", {{480, 60}},
+       [&] {
+         Caret(frame, kBlockEnd + 960, 60);
+         Command(frame, ID_NOTE_RIGHT);
+       },
+       {{1440, 60, 480, 100}, {1920, 60, 480, 100}, {3840, 64, 1920, 100}}},
+      {"dragged a row up", {{480, 60}}, drag, {{480, 61, 480, 100}, {1920, 60, 480, 100}, {3840, 64, 1920, 100}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SelectElsewhere(c.selected, 1, later);
+    const int undo = m_doc->GetUndoIndex();
+    c.edit();
+    Deliver();
+    Settle();
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    EXPECT_EQ(notes(), c.after);
+    if (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+    Deliver();
+  }
+}
+
+// Notes dragged to another row are written again in place and are then the selection alone: a
+// note selected in another track is no longer selected.
+TEST_F(PianoAudition, MovedNotesAreTheSelectionAlone) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND pane = PianoWnds(frame).notePane;
+  ASSERT_EQ(m_doc->Select(3, 0, MPEVENT_NOTE, nullptr), S_OK);
+  for (size_t track : {size_t{0}, size_t{1}}) {
+    // 60 at 0 in the first track, 48 at 0 in the second.
+    const MPOBJECTID id{m_tracks[track], m_blocks[track], m_doc->GetFirstEventPosition(m_tracks[track], m_blocks[track])};
+    ASSERT_EQ(m_doc->Select(3, 0, 0x80000000u | MPEVENT_NOTE, &id), S_OK);
+  }
+  Deliver();
+  Settle();
+  ASSERT_EQ(SelectedNotes(1), (std::vector<fwtest::SongNote>{{0, 48}}));
+  const POSITION moved = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+  DragFromPane(pane, At(frame, 240, 60), At(frame, 240, 61), true);
+  Deliver();
+  Settle();
+  EXPECT_EQ(SelectedNotes(0), (std::vector<fwtest::SongNote>{{0, 61}}));
+  EXPECT_TRUE(SelectedNotes(1).empty()) << "the other track's note";
+  SongEventData d;
+  POSITION p = moved;
+  ASSERT_TRUE(m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE));
+  EXPECT_EQ(d.bytes[0], 61) << "the same event";
+}
+
+// A pressed note sounds on the track's channel, or on its own where the track takes any, and
+// ends with its own release velocity.
+TEST_F(PianoAudition, APressedNoteSoundsOnItsOwnChannelWhereTheTrackTakesAny) {
+  ASSERT_TRUE(InsertVoicedNote(480, 58, 90, 30, 480, 5));
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const struct {
+    const char* what;
+    DWORD trackChannel;
+    int channel;
+  } cases[] = {
+      {"the track's channel", 2, 2},
+      {"any channel: the note's", static_cast<DWORD>(-1), 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrackData t;
+    ASSERT_TRUE(m_doc->GetTrackData(m_tracks[0], &t));
+    t.channel = c.trackChannel;
+    ASSERT_TRUE(m_doc->BeginUndo("channel"));
+    m_doc->SetTrackData(m_tracks[0], &t, FALSE);
+    m_doc->EndUndo(TRUE);
+    m_out.Forget();
+    Click(PianoWnds(frame).notePane, At(frame, 480 + 240, 58));
+    Settle();
+    EXPECT_EQ(m_out.Heard(2), (Heard{{static_cast<BYTE>(0x90 | c.channel), 58, 90}, {static_cast<BYTE>(0x80 | c.channel), 58, 30}}));
+  }
+}
+
+// A drag over the pane sounds one note in the row it targets. The note sounding (the pressed
+// one, not the dragged data's first) moves to each new row as it sounded; with nothing sounding
+// the data's first event sounds there when it is a note (a tagged note at its velocity byte,
+// released at 64), and data led by any other event sounds nothing.
+TEST_F(PianoAudition, ADragSoundsTheNoteSoundingOrTheDatasFirstNoteInEachNewRow) {
+  // A soft note before 62; both are dragged by 62.
+  ASSERT_TRUE(InsertVoicedNote(480, 58, 40, 20, 240));
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND pane = PianoWnds(frame).notePane;
+  SelectNotes(0, {{480, 58}, {960, 62}});
+  Deliver();
+  Settle();
+  using Message = std::tuple<int, int, int>;  // (status without channel, note, velocity)
+  auto heard = [&](size_t n) {
+    std::vector<Message> out;
+    for (const std::vector<BYTE>& m : m_out.Heard(n))
+      if (m.size() == 3) out.emplace_back(m[0] & 0xF0, m[1], m[2]);
+    return out;
+  };
+  DragFromPane(pane, At(frame, 960 + 240, 62), At(frame, 960 + 240, 61));
+  // 62 is released at 0, as the song's notes are.
+  EXPECT_EQ(heard(4), (std::vector<Message>{{0x90, 62, 100}, {0x80, 62, 0}, {0x90, 61, 100}, {0x80, 61, 0}}));
+
+  // Data from elsewhere, over two rows and away again.
+  m_out.Forget();
+  tagMPEVENT control{};
+  control.kind = MPEVENT_CONTROL;
+  control.bytes[0] = 7;
+  control.bytes[1] = 90;
+  BYTE message[] = {0, 70, 80, 0, 0xE0, 0x01, 0, 0, 0xF7};
+  tagMPEVENT tagged{};
+  tagged.kind = MPEVENT_SEQDATA;
+  tagged.length = sizeof message;
+  tagged.data = message;
+  const tagMPEVENT note = NoteRecord(0, 70, 90, 30, 240);
+  const struct {
+    const char* what;
+    std::vector<tagMPEVENT> data;
+    std::vector<Message> sounds;
+  } cases[] = {
+      {"a controller first", {control, note}, {}},
+      {"a note first", {note, control}, {{0x90, 61, 90}, {0x80, 61, 30}, {0x90, 60, 90}, {0x80, 60, 30}}},
+      {"a tagged note first", {tagged, note}, {{0x90, 61, 80}, {0x80, 61, 64}, {0x90, 60, 80}, {0x80, 60, 64}}},
+  };
+  std::vector<Message> sounds;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    IDataObject* data = ClipboardData(c.data, 0, 0);
+    ASSERT_NE(data, nullptr);
+    const POINT from = At(frame, 3840, 61), to = At(frame, 3840, 60);
+    DragAcross(pane, data, from, to);
+    data->Release();
+    sounds.insert(sounds.end(), c.sounds.begin(), c.sounds.end());
+  }
+  EXPECT_EQ(heard(sounds.size()), sounds);
 }
 
 // A press puts the cursor at the snapped time and the row under the pointer, and a note it hits
