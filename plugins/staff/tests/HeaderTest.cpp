@@ -353,6 +353,44 @@ TEST_F(Header, EachClefsGlyphHangsFromItsPlaceOnTheStave) {
   }
 }
 
+// The current row shows its current stave's clef in the selection colour; a tablature row,
+// whose current stave is always its first, shows its tablature clef so instead.
+TEST_F(Header, TheCurrentStavesClefIsColouredAndATablatureRowColoursItsTablatureClef) {
+  CStaffSetting* setting = m_pane->GetRowSetting(0);
+  ASSERT_NE(setting, nullptr);
+  const int ls = m_pane->m_layout.LineSpace(), top = m_pane->m_layout.StaffTop(0) - m_pane->m_originY;
+  const COLORREF orange = RGB(255, 106, 0);
+  struct Case {
+    const char* what;
+    BYTE kind, second, tabLines;
+    int stave;                  // the current stave
+    std::vector<bool> coloured;  // per stave of the row
+  };
+  const Case cases[] = {
+      {"two staves, the upper current", 0, 1, 0, 0, {true, false}},
+      {"two staves, the lower current", 0, 1, 0, 1, {false, true}},
+      {"a staff and its tablature", 3, 0, 6, 0, {false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setting->m_byte0 = c.kind;
+    setting->m_byte1 = c.second;
+    setting->m_byte22 = c.tabLines;
+    setting->m_word5 = 0;
+    m_pane->SetCurrentStave(c.stave);
+    const std::vector<int> staves = m_pane->GetRowStaveOffsets(0);
+    ASSERT_EQ(staves.size(), c.coloured.size());
+    Canvas canvas(127, 500);
+    m_header->Draw(&canvas.dc, CRect(0, 0, 127, 500));
+    for (size_t i = 0; i < staves.size(); ++i) {
+      // The clef's columns from the gap above its stave to its bottom line.
+      const int y = top + staves[i];
+      const CRect clef(0, y - 2 * ls, 30, y + 4 * ls);
+      EXPECT_EQ(!canvas.ColourBox(orange, clef).IsRectEmpty(), c.coloured[i]) << "stave " << i;
+    }
+  }
+}
+
 // With no track shown the header draws an empty treble stave where the staff pane draws its
 // own, at every zoom and scrolled with the pane.
 TEST_F(Header, WithNoTrackShownAnEmptyTrebleStaveStandsWhereThePaneHasItsOwn) {

@@ -28,6 +28,13 @@ class ConductorMarks : public StaffPaneLayoutTest {
       if (canvas.Dark(x, y)) columns.push_back(x);
     return columns;
   }
+  // The staff kind, the extra-stave count, the tablature's lines and the stave distance.
+  void SetStaff(BYTE kind, BYTE second, BYTE tabLines, BYTE gap) {
+    m_setting.m_byte0 = kind;
+    m_setting.m_byte1 = second;
+    m_setting.m_byte22 = tabLines;
+    m_setting.m_value23 = gap;
+  }
   CStaffFont m_font;
   CStaffSetting m_setting;
 };
@@ -48,10 +55,7 @@ TEST_F(ConductorMarks, BarLinesRunThroughEveryStaveOfTheStaff) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    m_setting.m_byte0 = c.kind;
-    m_setting.m_byte1 = c.second;
-    m_setting.m_byte22 = c.tabLines;
-    m_setting.m_value23 = c.gap;
+    SetStaff(c.kind, c.second, c.tabLines, c.gap);
     Canvas canvas(300, 400);
     RECT r{};
     ASSERT_EQ(m_font.DrawBarline(&canvas.dc, c.code, &r, 0, x, top, kStaffPlain), 1);
@@ -81,6 +85,48 @@ TEST_F(ConductorMarks, RepeatSignsCarryTheirColonsAndCount) {
   EXPECT_EQ(end.left, x - dotW - 2) << "an end repeat's colons stand before its bar";
   EXPECT_EQ(end.right, x + 6) << "its strokes end six pixels past the bar line";
   EXPECT_EQ(other.InkIn(CRect(x - 2 * s, top - 3 * s, x + 4 * s, top - s)), 0) << "no count";
+}
+
+// A start repeat's colons stand in the upper spaces of every stave of the staff, a tablature
+// below it included, and nowhere else; the third stave of an organ staff has a bar of its own,
+// with nothing in the gap above it.
+TEST_F(ConductorMarks, RepeatColonsStandOnEveryStaveAndAThirdStaveHasItsOwnBar) {
+  const int s = m_font.m_staffSpace, top = 30, x = 100;
+  struct Case {
+    const char* what;
+    BYTE kind, second, tabLines, gap;
+    std::vector<int> staves;  // the staves' tops, in staff spaces below the top
+    int bottom;               // of the box, in staff spaces below the top
+    int gapFrom, gapTo;       // a stretch without a bar, in staff spaces; equal for none
+  };
+  const Case cases[] = {
+      {"one stave", 0, 0, 0, 4, {0}, 4, 0, 0},
+      {"two staves", 0, 1, 0, 4, {0, 8}, 12, 0, 0},
+      {"a staff and its tablature", 3, 0, 6, 3, {0, 7}, 12, 0, 0},
+      {"three staves", 4, 2, 0, 4, {0, 8, 16}, 20, 12, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetStaff(c.kind, c.second, c.tabLines, c.gap);
+    Canvas canvas(300, 400);
+    const int dotW = canvas.dc.GetTextExtent(":", 1).cx;
+    RECT r{};
+    ASSERT_EQ(m_font.DrawBarline(&canvas.dc, 96, &r, 0, x, top, kStaffPlain), 1);
+    EXPECT_EQ(r.bottom, top + c.bottom * s);
+    const int colonX = x + 8;
+    int outside = canvas.InkIn(CRect(colonX, 0, colonX + dotW, canvas.h));
+    for (int stave : c.staves) {
+      const int t = top + stave * s;
+      const int ink = canvas.InkIn(CRect(colonX, t, colonX + dotW, t + 4 * s));
+      EXPECT_GT(ink, 0) << "colons on the stave " << stave << " spaces down";
+      outside -= ink;
+    }
+    EXPECT_EQ(outside, 0) << "colons only on the staves";
+    if (c.gapTo > c.gapFrom) {
+      EXPECT_TRUE(canvas.InkRows(x + 1, top + c.gapFrom * s, top + c.gapTo * s).empty()) << "no bar between the staves";
+      EXPECT_TRUE(canvas.Dark(x + 1, top + (c.gapTo + 2) * s)) << "the third stave's own bar";
+    }
+  }
 }
 
 TEST_F(ConductorMarks, EndingsTextsAndTempoMarks) {

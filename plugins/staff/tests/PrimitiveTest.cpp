@@ -300,6 +300,78 @@ TEST_F(Primitives, ConnectedMarksDrawBetweenTheirEnds) {
   }
 }
 
+// A tie on the screen is the lower arc of the ellipse that stands on the heads: from below the
+// first head's centre to below the second's, the heads' level taken from the second; a tie
+// without its second head runs on to the line's end, one without its first comes in from the
+// line's start; one whose start is not left of its end draws nothing.
+TEST_F(Primitives, ATieIsTheLowerArcBetweenItsHeadsOrTheLinesEnds) {
+  CSymHead low, high, right;
+  low.m_rect = CRect(40, 100, 52, 112);
+  high.m_rect = CRect(40, 80, 52, 92);
+  right.m_rect = CRect(140, 100, 152, 112);
+  m_font.m_lineStartX = 20;
+  m_font.m_lineEndX = 300;
+  struct Case {
+    const char* what;
+    const CSymHead *from, *to;
+    int drawn;
+    CRect ink;  // within two pixels up and down, four sideways where the arc runs flat
+  };
+  // The ellipse stands on the reference head: three head heights above its top to one below its
+  // bottom, so the arc's lowest point lies 12 pixels below the heads.
+  const Case cases[] = {
+      {"two heads level", &low, &right, 1, CRect(51, 111, 142, 124)},
+      {"the first head higher", &high, &right, 1, CRect(51, 111, 142, 124)},
+      {"on to the line's end", &low, nullptr, 1, CRect(85, 111, 301, 124)},
+      {"in from the line's start", nullptr, &right, 1, CRect(20, 111, 127, 124)},
+      {"its start right of its end", &right, &low, 0, CRect()},
+      {"no head", nullptr, nullptr, 0, CRect()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas canvas(400, 200);
+    EXPECT_EQ(m_font.DrawTie(&canvas.dc, c.from, c.to) != 0, c.drawn != 0);
+    const CRect ink = canvas.InkBox(CRect(0, 0, 400, 200));
+    if (!c.drawn) {
+      EXPECT_TRUE(ink.IsRectEmpty());
+      continue;
+    }
+    EXPECT_NEAR(ink.left, c.ink.left, 4);
+    EXPECT_NEAR(ink.top, c.ink.top, 2);
+    EXPECT_NEAR(ink.right, c.ink.right, 4);
+    EXPECT_NEAR(ink.bottom, c.ink.bottom, 2);
+  }
+}
+
+// A jump sign's glyph stands on its baseline y, its box from its origin; a segno or coda sign
+// (99-105) has its box end at y whatever its origin; the ending codes draw nothing here.
+TEST_F(Primitives, ALabelMarkStandsOnItsBaselineOrHangsFromIt) {
+  const int x = 60, y = 100;
+  struct Case {
+    int code;
+    bool endsAtY, drawn;
+  };
+  const Case cases[] = {{99, true, true}, {105, true, true}, {113, false, true}, {141, false, true}, {110, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Canvas canvas(300, 200);
+    RECT r{1, 2, 3, 4};
+    EXPECT_EQ(m_font.DrawLabelMark(&canvas.dc, c.code, &r, x, y, kBlack), 1);
+    const CRect ink = canvas.InkBox(CRect(0, 0, 300, 200));
+    if (!c.drawn) {
+      EXPECT_TRUE(ink.IsRectEmpty());
+      EXPECT_EQ(CRect(r), CRect(1, 2, 3, 4)) << "the box is left as it was";
+      continue;
+    }
+    const CSize box = m_font.GetMarkBox(c.code);
+    const int top = c.endsAtY ? y - box.cy : y - m_font.GetMarkOrigin(c.code).y;
+    EXPECT_EQ(CRect(r), CRect(x, top, x + box.cx, top + box.cy));
+    ASSERT_FALSE(ink.IsRectEmpty());
+    EXPECT_NEAR(ink.top, top, 1);
+    EXPECT_NEAR(ink.bottom, top + box.cy, 1);
+  }
+}
+
 // On a tablature staff a tremolo and a score tuplet's bracket are drawn once more between the
 // stem ends the chords had on the fret staff; the mark keeps the staff drawing's boxes.
 TEST_F(Primitives, GroupMarksOfATablatureStaffAlsoJoinTheFretStems) {
