@@ -2,6 +2,7 @@
 // brackets with their numbers, texts and tempo marks, and the staff pane painting the song's
 // repeat bars and jump signs over its staffs.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "framework/doc/Lists.h"
@@ -151,6 +152,62 @@ TEST_F(ConductorMarks, EndingsTextsAndTempoMarks) {
   ASSERT_EQ(m_font.DrawTextMark(&texts.dc, 136, "", 64, 120, 200, y, kStaffPlain, &tempo, nullptr), 1);
   EXPECT_GT(tempo.right, 200);
   EXPECT_GT(texts.InkIn(CRect(200, y - 30, tempo.right, y + 5)), 0) << "the note and its number";
+}
+
+// An ending with a sign of its own (108-110) shows the sign after a number's width, its box
+// ending at y, and its bracket's sides come down to the sign's baseline; a numbered ending's
+// come down to y.
+TEST_F(ConductorMarks, AnEndingsBracketComesDownToItsSignsBaselineOrToY) {
+  const int y = 100, x1 = 50, x2 = 250;
+  const CSize box89 = m_font.GetMarkBox(89);
+  for (const int code : {108, 109, 110, 112}) {
+    SCOPED_TRACE(code);
+    const bool numbered = code == 112;
+    const CSize box = m_font.GetMarkBox(code);
+    const int low = numbered ? y : y + m_font.GetMarkOrigin(code).y - box.cy;
+    const int high = (numbered ? y - box89.cy : y - box.cy) - 2;
+    Canvas canvas(400, 200);
+    RECT r{};
+    ASSERT_EQ(m_font.DrawVolta(&canvas.dc, code, &r, x1, x2, y, kStaffPlain, 0x01), 1);
+    EXPECT_EQ(CRect(r), CRect(x1, high, x2, low));
+    // Each side whole from the bracket's top down to its lower end (the end's own pixel aside).
+    for (const int x : {x1, x2}) {
+      const std::vector<int> rows = canvas.InkRows(x, 0, canvas.h);
+      ASSERT_FALSE(rows.empty()) << x;
+      EXPECT_EQ(rows.front(), high) << x;
+      EXPECT_GE(rows.back(), low - 1) << x;
+      EXPECT_LE(rows.back(), low) << x;
+      EXPECT_EQ(rows.size(), static_cast<size_t>(rows.back() - rows.front() + 1)) << x;
+    }
+    const int signX = x1 + box89.cx + (numbered ? 1 : 0);
+    EXPECT_GT(canvas.InkIn(CRect(signX, y - box.cy - 1, signX + std::max(box.cx, box89.cx) + 1, y + 1)), 0) << "its sign";
+  }
+}
+
+// A tempo mark shows its text, its note and number, or both, the note and number in brackets
+// only after a text; its box runs from x to the last piece, up by the font's height.
+TEST_F(ConductorMarks, ATempoMarksFormChoosesItsPieces) {
+  LOGFONT lf{};
+  lf.lfHeight = -20;
+  std::strcpy(lf.lfFaceName, "Times New Roman");
+  const int x = 40, y = 100;
+  auto width = [&](const char* text, int form) {
+    Canvas canvas(600, 200);
+    RECT r{};
+    EXPECT_EQ(m_font.DrawTextMark(&canvas.dc, 136, text, form * 64, 120, x, y, kStaffPlain, &r, &lf), 1);
+    EXPECT_EQ(r.left, x);
+    EXPECT_EQ(r.top, y - 20);
+    EXPECT_EQ(r.bottom, y);
+    EXPECT_EQ(canvas.InkIn(CRect(r.right + 1, 0, 600, 200)), 0) << "nothing past its box";
+    return r.right - x;
+  };
+  const int text = width("Allegro", 0), note = width("Allegro", 1), both = width("Allegro", 2);
+  EXPECT_GT(text, 0);
+  EXPECT_GT(note, 0);
+  EXPECT_EQ(width("", 1), note) << "the note and number alone do not show the text";
+  EXPECT_EQ(width("", 2), note) << "no brackets without a text";
+  EXPECT_GT(both, text + note) << "the text, then the note and number in brackets";
+  EXPECT_EQ(width("Allegro", 3), 0);
 }
 
 // A mark of the score data shows its origin in colour on the screen; the printed page draws it

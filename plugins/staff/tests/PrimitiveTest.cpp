@@ -372,6 +372,63 @@ TEST_F(Primitives, ALabelMarkStandsOnItsBaselineOrHangsFromIt) {
   }
 }
 
+// A tuplet's bracket runs from its first member to its last: a rest gives its box's centre and
+// its top (stems up) or bottom (stems down), a chord drawn without its own stem its stem's end.
+// Where the inner member stands beyond that line the bracket is level at the outermost point.
+TEST_F(Primitives, ATupletsBracketJoinsItsEndsAndLevelsOverAnInnerMemberBeyondThem) {
+  const int s = m_font.m_staffSpace;
+  struct Case {
+    const char* what;
+    int firstY, innerY, lastY;  // a rest's top or bottom, or the chord's stem end
+    bool up;
+    int leftY, rightY;  // the bracket's line at its ends, before the hooks
+  };
+  const Case cases[] = {
+      {"stems up, the inner rest below the line: the slope is kept", 50, 70, 60, true, 50, 60},
+      {"stems up, the inner rest above the line: level at its top", 50, 40, 60, true, 40, 40},
+      {"stems down, the inner stem end below the line: level at it", 80, 100, 90, false, 100, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSymRest first, last, innerRest;
+    CSymHead head;
+    CSymNote innerChord;
+    CSymBeamGroup beam;
+    first.m_tupletRole = 0;
+    last.m_tupletRole = 2;
+    // Rests 12 pixels wide centred on 20 and 100, their far edge 30 pixels off.
+    auto place = [&](CSymRest& r, int centre, int y) {
+      r.m_rect = c.up ? CRect(centre - 6, y, centre + 6, y + 30) : CRect(centre - 6, y - 30, centre + 6, y);
+    };
+    place(first, 20, c.firstY);
+    place(last, 100, c.lastY);
+    CSymTupletGroup group;
+    if (c.up) {
+      innerRest.m_tupletRole = 1;
+      place(innerRest, 60, c.innerY);
+      group.m_members = {&first, &innerRest, &last};
+    } else {
+      head.m_tupletRole = 1;
+      innerChord.AddHead(&head);
+      innerChord.m_noStem = &beam;
+      innerChord.m_stemUp = 0;
+      innerChord.m_stemX = 60;
+      innerChord.m_stemEndY = c.innerY;
+      group.m_members = {&first, &innerChord, &last};
+    }
+    MusicCanvas canvas(200, 200, -47);
+    group.Draw(&canvas.dc, &m_font, 0, 0, nullptr);
+    // The bracket's long side lies 0.7 spaces beyond the line, its hooks reach back to 0.2.
+    const double h = c.up ? -s : s;
+    const int left = static_cast<int>(std::lround(c.leftY + 0.7 * h)), right = static_cast<int>(std::lround(c.rightY + 0.7 * h));
+    EXPECT_TRUE(canvas.Dark(22, left + (right - left) * 2 / 80)) << "the long side near its start";
+    EXPECT_TRUE(canvas.Dark(98, left + (right - left) * 78 / 80)) << "the long side near its end";
+    const int hook = static_cast<int>(std::lround(c.leftY + 0.2 * h));
+    EXPECT_TRUE(canvas.Dark(20, (hook + left) / 2)) << "the first hook";
+    EXPECT_FALSE(canvas.Dark(20, c.leftY)) << "the hook stops short of the line";
+  }
+}
+
 // On a tablature staff a tremolo and a score tuplet's bracket are drawn once more between the
 // stem ends the chords had on the fret staff; the mark keeps the staff drawing's boxes.
 TEST_F(Primitives, GroupMarksOfATablatureStaffAlsoJoinTheFretStems) {
