@@ -114,6 +114,51 @@ TEST_F(Header, TheKeyInForceAtTheFirstMeasureInViewIsDrawnOrCancelled) {
   EXPECT_EQ(m_pane->m_layout.DrawKeyAt(&canvas.dc, 30, top, 0, *s), 0) << "a percussion staff shows no key";
 }
 
+// The header's accidentals stand 7 pixels apart from x 34 at their places on the stave, from a
+// base a few pixels above its top line; flats start 3 pixels further left and stand 3 higher,
+// naturals start 3 further right.
+TEST_F(Header, TheKeysAccidentalsStandAtTheirPlacesWithFlatsAndNaturalsMoved) {
+  const int bar = m_bar;
+  AddMeta(0, {0x59, 3, 0});           // A major, three sharps
+  AddMeta(2 * bar, {0x59, 0, 0});     // C major: three naturals
+  AddMeta(4 * bar, {0x59, 0xFE, 0});  // B flat major
+  Relaid();
+  CStaffSetting* s = m_pane->GetRowSetting(0);
+  ASSERT_NE(s, nullptr);
+  s->m_word5 = 0;  // treble
+  CStaffLayout& layout = m_pane->m_layout;
+  const int ls = layout.LineSpace(), top = layout.StaffTop(0);
+  const int base = top + std::vector<int>{-8, -6, -5, -4}[static_cast<size_t>(layout.m_sizeIndex)];
+  struct Case {
+    const char* what;
+    int time;
+    char glyph;
+    std::vector<double> places;  // in line spaces below the top line
+    int dx, dy;
+  };
+  const Case cases[] = {
+      {"sharps", 0, 65, {-0.5, 1.0, -1.0}, 0, 0},
+      {"naturals", 2 * bar, 64, {-0.5, 1.0, -1.0}, 3, 0},
+      {"flats", 4 * bar, 66, {1.5, 0.0}, -3, -3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas drawn(127, 500), alone(127, 500);
+    {
+      CDocAccess read(m_staff);
+      ASSERT_GT(layout.DrawKeyAt(&drawn.dc, 30, top, c.time, *s), 0);
+    }
+    CFont* old = alone.dc.SelectObject(&layout.m_keyFont);
+    alone.dc.SetBkMode(TRANSPARENT);
+    for (size_t j = 0; j < c.places.size(); ++j)
+      alone.dc.TextOut(34 + 7 * static_cast<int>(j) + c.dx, base + static_cast<int>(c.places[j] * ls) + c.dy, &c.glyph, 1);
+    alone.dc.SelectObject(old);
+    const CRect all(0, 0, 127, 500), expected = alone.InkBox(all);
+    ASSERT_FALSE(expected.IsRectEmpty());
+    EXPECT_EQ(drawn.InkBox(all), expected);
+  }
+}
+
 // A grand staff shows both staves with their clefs; a click from the middle between them on makes
 // the lower stave current, above it the upper, and on a staff split by channel notes then go in
 // on that stave's channel; a tablature's click stays on the stave.
