@@ -539,7 +539,9 @@ class CStaffLayout {
   // The measures that hold the current staff's selected notes, else the measure at the song
   // position.
   void ProposedRepeatRange(int* from, int* to) const;
-  BOOL CanSelect(int mode, int time) const;
+  // Whether a selection by mode would take a note of the current staff, or with `marks` also one
+  // of its marks of the score data.
+  BOOL CanSelect(int mode, int time, bool marks = false);
   void SelectNotes(int mode, int time);
   // The current staff's notes that overlap another of their key, and nothing else, selected.
   void SelectOverlappingNotes();
