@@ -174,8 +174,8 @@ int GraceStemX(const CStaffFont* font, const CSymGrace* g, int originX, bool up)
   return originX + g->m_x + (up ? w : 0);
 }
 
-int GraceStemEnd(const CStaffFont* font, const CSymGrace* g, bool up) {
-  const double end = g->m_staffPos + (up ? 3.8 : -3.8);
+int GraceStemEnd(const CStaffFont* font, int staffPos, bool up) {
+  const double end = staffPos + (up ? 3.8 : -3.8);
   return Round(font->m_baseY - (end - 1) * font->m_staffSpace * 0.5);
 }
 
@@ -191,7 +191,7 @@ void CSymGraceGroup::Draw(CDC* dc, CStaffFont* font, int originX, int, const Sta
   if (m_members.empty()) return;
   std::vector<std::pair<int, int>> stems;
   stems.reserve(m_members.size());
-  for (const CSymGrace* g : m_members) stems.emplace_back(GraceStemX(font, g, originX, up), GraceStemEnd(font, g, up));
+  for (const CSymGrace* g : m_members) stems.emplace_back(GraceStemX(font, g, originX, up), GraceStemEnd(font, g->m_staffPos, up));
   const StemLine line = ComputeStemLine(stems, static_cast<int>(extreme), up);
   for (size_t i = 0; i < m_members.size(); ++i)
     font->DrawStemTo(dc, stems[i].first, m_members[i]->m_staffPos, StemLineY(line, stems[i].first, up));

@@ -91,9 +91,9 @@ class CSymGraceGroup : public CObject {
   int m_stemUp = 1;
 };
 
-// A grace member's stem x and natural stem end.
+// A grace member's stem x, and the natural stem end of a grace at a staff position.
 int GraceStemX(const CStaffFont* font, const CSymGrace* g, int originX, bool up);
-int GraceStemEnd(const CStaffFont* font, const CSymGrace* g, bool up);
+int GraceStemEnd(const CStaffFont* font, int staffPos, bool up);
 
 // The stem line through the first and last of a group's stem ends, kept within a slope of 0.2
 // and never shortening an inner stem: x and natural end y of every stem, and the index of the

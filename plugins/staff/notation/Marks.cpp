@@ -334,50 +334,63 @@ void CCnctMark::DrawBracketMark(CDC* dc, CStaffFont* font, CScrTrpl* group, int,
 void CCnctMark::DrawGraceBeamMark(CDC* dc, CStaffFont* font, int originX, int, const StaffSelection* marks) {
   const auto& members = m_graceGroup->m_members;
   if (members.empty()) return;
+  for (const CSymGrace* g : members)
+    if (!g) return;
   const bool up = m_graceGroup->m_stemUp != 0;
   auto beams = [](const CSymGrace* g) { return g->m_graceKind == 85 || g->m_graceKind == 86 ? 1 : g->m_graceKind == 87 ? 2 : 0; };
   int levels = 0;
-  size_t extreme = 0;
-  std::vector<std::pair<int, int>> stems;
-  for (size_t i = 0; i < members.size(); ++i) {
-    const CSymGrace* g = members[i];
-    if (!g) return;
-    levels = std::max(levels, beams(g));
-    if (up ? g->m_staffPos > members[extreme]->m_staffPos : g->m_staffPos < members[extreme]->m_staffPos) extreme = i;
-    stems.emplace_back(GraceStemX(font, g, originX, up), GraceStemEnd(font, g, up));
-  }
-  const StemLine line = ComputeStemLine(stems, static_cast<int>(extreme), up);
+  for (const CSymGrace* g : members) levels = std::max(levels, beams(g));
   const COLORREF colour = font->Ink(Colour(marks));
-  CRect all(stems.front().first, 0, stems.back().first, 0);
-  bool any = false;
-  const size_t count = members.size();
-  for (int k = 1; k <= levels; ++k) {
-    size_t i = 0;
-    const CSymGrace* passed = nullptr;
-    while (i < count) {
-      while (i < count && beams(members[i]) < k) passed = members[i++];
-      if (i >= count) break;
-      const size_t first = i;
-      while (i < count && beams(members[i]) >= k) ++i;
-      const size_t last = i - 1;
-      RECT box{};
-      if (last > first) {
-        font->DrawGraceBeam(dc, k, stems[first].first, stems[last].first, up, line.slope, line.intercept, &box, colour);
-      } else {
-        const bool left = first == count - 1 || (passed && passed->m_length == 3 * members[first]->m_length);
-        font->DrawGraceBeamStub(dc, k, stems[first].first, up, left ? -1 : 1, line.slope, line.intercept, &box,
-                                colour);
+  const int headWidth = font->GetGraceHeadBox().cx;
+  DrawOnBothStaves([&](bool tab) {
+    // On the frets each stem stands at its fret glyph, centred where the head stands, and the
+    // line runs by the strings: every member takes its string's position, as the grace stems
+    // of the fret pass do, so that the beams meet them.
+    auto position = [tab](const CSymGrace* g) { return tab ? g->m_tabPos : g->m_staffPos; };
+    size_t extreme = 0;
+    std::vector<std::pair<int, int>> stems;
+    for (size_t i = 0; i < members.size(); ++i) {
+      const CSymGrace* g = members[i];
+      if (up ? position(g) > position(members[extreme]) : position(g) < position(members[extreme])) extreme = i;
+      int x = GraceStemX(font, g, originX, up);
+      if (tab) {
+        const int fretWidth = font->GetGlyphSize(g->m_tabGlyph).cx;
+        x = originX + g->m_x + headWidth / 2 - fretWidth / 2 + (up ? fretWidth : 0);
       }
-      all.top = any ? std::min<int>(all.top, box.top) : box.top;
-      all.bottom = any ? std::max<int>(all.bottom, box.bottom) : box.bottom;
-      any = true;
-      // The grace that ends a run goes with it: the next run remembers none.
-      if (i < count) ++i;
-      passed = nullptr;
+      stems.emplace_back(x, GraceStemEnd(font, position(g), up));
     }
-  }
-  if (any) m_rect = all;
-  m_drawn = any;
+    const StemLine line = ComputeStemLine(stems, static_cast<int>(extreme), up);
+    CRect all(stems.front().first, 0, stems.back().first, 0);
+    bool any = false;
+    const size_t count = members.size();
+    for (int k = 1; k <= levels; ++k) {
+      size_t i = 0;
+      const CSymGrace* passed = nullptr;
+      while (i < count) {
+        while (i < count && beams(members[i]) < k) passed = members[i++];
+        if (i >= count) break;
+        const size_t first = i;
+        while (i < count && beams(members[i]) >= k) ++i;
+        const size_t last = i - 1;
+        RECT box{};
+        if (last > first) {
+          font->DrawGraceBeam(dc, k, stems[first].first, stems[last].first, up, line.slope, line.intercept, &box, colour);
+        } else {
+          const bool left = first == count - 1 || (passed && passed->m_length == 3 * members[first]->m_length);
+          font->DrawGraceBeamStub(dc, k, stems[first].first, up, left ? -1 : 1, line.slope, line.intercept, &box,
+                                  colour);
+        }
+        all.top = any ? std::min<int>(all.top, box.top) : box.top;
+        all.bottom = any ? std::max<int>(all.bottom, box.bottom) : box.bottom;
+        any = true;
+        // The grace that ends a run goes with it: the next run remembers none.
+        if (i < count) ++i;
+        passed = nullptr;
+      }
+    }
+    if (any) m_rect = all;
+    m_drawn = any;
+  });
 }
 
 void CCnctMark::DrawTremoloMark(CDC* dc, CStaffFont* font, CSymStemGroup* group, int, int,

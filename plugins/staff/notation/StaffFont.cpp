@@ -720,7 +720,10 @@ int CStaffFont::DrawBarline(CDC* dc, int code, RECT* rect, int count, int x, int
   int staveTops[3] = {top, 0, 0}, staves = 1;
   int thirdTop = -1;
   if (kind == 3) {
+    // The tablature below the stave is the bar's second part, with colons of its own.
     bottom = top + (m_setting->m_byte22 + g + 3) * s;
+    staveTops[1] = top + (g + 4) * s;
+    staves = 2;
   } else if (kind == 4) {
     bottom = top + (g + 8) * s;
     staveTops[1] = top + (g + 4) * s;

@@ -87,7 +87,8 @@ class CCaretRollWnd : public CEditorPane {
   virtual BOOL HasNoExpandableSelection() { return TRUE; }
   virtual void ClearNoteSelection() {}
   // Modes: 0 all, 1 before, 2 from the time on.
-  virtual BOOL CanSelect(int mode, int time) { return FALSE; }
+  // With `marks`, the marks the selection would take count too.
+  virtual BOOL CanSelect(int mode, int time, BOOL marks) { return FALSE; }
   virtual void SelectByMode(int mode, int time) {}
   virtual void InvertSelection() {}
   virtual BOOL RunEditCommand(UINT id) { return FALSE; }

@@ -196,7 +196,8 @@ void CMPStaffPropPage::OnUpdateSelectMode(CCmdUI* ui) {
   int now = 0;
   if (m_doc) m_doc->GetCurrentTime(&now);
   const int mode = ui->m_nID == ID_FOLLOWING ? 2 : ui->m_nID == ID_BEFORE ? 1 : 0;
-  ui->Enable(pane && pane->CanSelect(mode, mode ? now : 0));
+  // Select Note takes notes only; the others the marks of the score data too.
+  ui->Enable(pane && pane->CanSelect(mode, mode ? now : 0, ui->m_nID != ID_SELECT_NOTES));
 }
 
 void CMPStaffPropPage::OnSelectSection(UINT id) {

@@ -180,7 +180,10 @@ void CStaveHeaderWnd::Draw(CDC* pDC, const CRect& clip) {
           ch = kCClef;
           cellTop = y - (clef == 3 ? u : 0) - largest;
         }
-        const bool chosen = current && static_cast<int>(i) == m_pane->GetCurrentStave();
+        // A tablature row's current stave is always its first: the row shows that it is
+        // current by its tablature clef.
+        const bool chosen =
+            current && (kind == 3 ? i == 1 : static_cast<int>(i) == m_pane->GetCurrentStave());
         DrawGlyph(pDC, ch, 4, cellTop, chosen ? kCurrent : RGB(0, 0, 0));
       }
     }

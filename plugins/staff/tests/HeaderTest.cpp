@@ -114,6 +114,51 @@ TEST_F(Header, TheKeyInForceAtTheFirstMeasureInViewIsDrawnOrCancelled) {
   EXPECT_EQ(m_pane->m_layout.DrawKeyAt(&canvas.dc, 30, top, 0, *s), 0) << "a percussion staff shows no key";
 }
 
+// The header's accidentals stand 7 pixels apart from x 34 at their places on the stave, from a
+// base a few pixels above its top line; flats start 3 pixels further left and stand 3 higher,
+// naturals start 3 further right.
+TEST_F(Header, TheKeysAccidentalsStandAtTheirPlacesWithFlatsAndNaturalsMoved) {
+  const int bar = m_bar;
+  AddMeta(0, {0x59, 3, 0});           // A major, three sharps
+  AddMeta(2 * bar, {0x59, 0, 0});     // C major: three naturals
+  AddMeta(4 * bar, {0x59, 0xFE, 0});  // B flat major
+  Relaid();
+  CStaffSetting* s = m_pane->GetRowSetting(0);
+  ASSERT_NE(s, nullptr);
+  s->m_word5 = 0;  // treble
+  CStaffLayout& layout = m_pane->m_layout;
+  const int ls = layout.LineSpace(), top = layout.StaffTop(0);
+  const int base = top + std::vector<int>{-8, -6, -5, -4}[static_cast<size_t>(layout.m_sizeIndex)];
+  struct Case {
+    const char* what;
+    int time;
+    char glyph;
+    std::vector<double> places;  // in line spaces below the top line
+    int dx, dy;
+  };
+  const Case cases[] = {
+      {"sharps", 0, 65, {-0.5, 1.0, -1.0}, 0, 0},
+      {"naturals", 2 * bar, 64, {-0.5, 1.0, -1.0}, 3, 0},
+      {"flats", 4 * bar, 66, {1.5, 0.0}, -3, -3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas drawn(127, 500), alone(127, 500);
+    {
+      CDocAccess read(m_staff);
+      ASSERT_GT(layout.DrawKeyAt(&drawn.dc, 30, top, c.time, *s), 0);
+    }
+    CFont* old = alone.dc.SelectObject(&layout.m_keyFont);
+    alone.dc.SetBkMode(TRANSPARENT);
+    for (size_t j = 0; j < c.places.size(); ++j)
+      alone.dc.TextOut(34 + 7 * static_cast<int>(j) + c.dx, base + static_cast<int>(c.places[j] * ls) + c.dy, &c.glyph, 1);
+    alone.dc.SelectObject(old);
+    const CRect all(0, 0, 127, 500), expected = alone.InkBox(all);
+    ASSERT_FALSE(expected.IsRectEmpty());
+    EXPECT_EQ(drawn.InkBox(all), expected);
+  }
+}
+
 // A grand staff shows both staves with their clefs; a click from the middle between them on makes
 // the lower stave current, above it the upper, and on a staff split by channel notes then go in
 // on that stave's channel; a tablature's click stays on the stave.
@@ -349,6 +394,44 @@ TEST_F(Header, EachClefsGlyphHangsFromItsPlaceOnTheStave) {
     if (c.clef == 1) {
       EXPECT_GE(expected.top, top - ls / 2) << "nothing in the gap above the stave";
       EXPECT_LE(expected.bottom, top + 4 * ls + 1);
+    }
+  }
+}
+
+// The current row shows its current stave's clef in the selection colour; a tablature row,
+// whose current stave is always its first, shows its tablature clef so instead.
+TEST_F(Header, TheCurrentStavesClefIsColouredAndATablatureRowColoursItsTablatureClef) {
+  CStaffSetting* setting = m_pane->GetRowSetting(0);
+  ASSERT_NE(setting, nullptr);
+  const int ls = m_pane->m_layout.LineSpace(), top = m_pane->m_layout.StaffTop(0) - m_pane->m_originY;
+  const COLORREF orange = RGB(255, 106, 0);
+  struct Case {
+    const char* what;
+    BYTE kind, second, tabLines;
+    int stave;                  // the current stave
+    std::vector<bool> coloured;  // per stave of the row
+  };
+  const Case cases[] = {
+      {"two staves, the upper current", 0, 1, 0, 0, {true, false}},
+      {"two staves, the lower current", 0, 1, 0, 1, {false, true}},
+      {"a staff and its tablature", 3, 0, 6, 0, {false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setting->m_byte0 = c.kind;
+    setting->m_byte1 = c.second;
+    setting->m_byte22 = c.tabLines;
+    setting->m_word5 = 0;
+    m_pane->SetCurrentStave(c.stave);
+    const std::vector<int> staves = m_pane->GetRowStaveOffsets(0);
+    ASSERT_EQ(staves.size(), c.coloured.size());
+    Canvas canvas(127, 500);
+    m_header->Draw(&canvas.dc, CRect(0, 0, 127, 500));
+    for (size_t i = 0; i < staves.size(); ++i) {
+      // The clef's columns from the gap above its stave to its bottom line.
+      const int y = top + staves[i];
+      const CRect clef(0, y - 2 * ls, 30, y + 4 * ls);
+      EXPECT_EQ(!canvas.ColourBox(orange, clef).IsRectEmpty(), c.coloured[i]) << "stave " << i;
     }
   }
 }

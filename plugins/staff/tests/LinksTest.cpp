@@ -3,6 +3,7 @@
 // pairs, the tuplets the score data groups with their brackets, and beamed grace notes; each
 // drawn into a memory bitmap and found again where it was drawn.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -485,6 +486,60 @@ TEST_F(GraceGroups, AGroupOfASixteenthAndAThirtySecondBeamsOnceWithALeftStubOnTh
   EXPECT_FALSE(navy((xa + xb) / 2, level2));
   EXPECT_TRUE(navy(xb - s / 2, level2));
   EXPECT_FALSE(navy(xb + s / 2, level2));
+}
+
+// On a tablature staff a grace group's beams are drawn once more over the frets: from the stem
+// beside each fret glyph (centred where the head stands), on the line through the ends the
+// strings give; the mark keeps the staff drawing's box.
+TEST_F(GraceGroups, OnATablatureTheBeamsAlsoJoinTheFretStems) {
+  const int s = m_font.m_staffSpace;
+  struct Case {
+    const char* what;
+    std::vector<int> strings;  // each grace's position on the frets
+  };
+  const Case cases[] = {
+      {"two graces on one string", {20, 20}},
+      {"three rising over the strings", {20, 22, 24}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDownGraces();
+    std::vector<CSymGrace*> graces;
+    for (size_t i = 0; i < c.strings.size(); ++i) {
+      CSymGrace* g = Grace(static_cast<int>(i) * 60, i == 1 ? 44 : 40, 1, 5);
+      g->m_tabPos = c.strings[i];
+      g->m_tabGlyph = 33;
+      g->m_x = 20 + static_cast<int>(i) * 6 * s;
+      graces.push_back(g);
+    }
+    m_measure.m_marks = &m_marks;
+    ASSERT_EQ(m_measure.GroupGraces(), kBuildOk);
+    ASSERT_EQ(m_measure.m_graceGroups[0].size(), 1u);
+    ASSERT_EQ(m_measure.m_graceGroups[0][0]->m_stemUp, 1);
+    auto* mark = static_cast<CMark*>(m_marks.m_marks.GetHead())->AsConnected();
+    ASSERT_NE(mark, nullptr);
+    mark->m_bothStaves = 1;
+    Canvas canvas(300, 240);
+    m_font.m_baseY = 37 * s - 100;
+    canvas.dc.SetBkMode(TRANSPARENT);
+    mark->DrawGraceBeamMark(&canvas.dc, &m_font, 10, 0, nullptr);
+    const CRect staffBox = mark->m_rect;
+    // The stems' ends over the frets, three and four fifths of a step above each string.
+    auto stemX = [&](const CSymGrace* g) {
+      const int fret = m_font.GetGlyphSize(33).cx;
+      return 10 + g->m_x + m_font.GetGraceHeadBox().cx / 2 - fret / 2 + fret;
+    };
+    auto endY = [&](int string) { return static_cast<int>(std::lround(m_font.m_baseY - (string + 3.8 - 1) * s / 2.0)); };
+    const int x1 = stemX(graces.front()), x2 = stemX(graces.back());
+    const int y1 = endY(c.strings.front()), y2 = endY(c.strings.back());
+    auto navy = [&](int x, int y) { return (canvas.dc.GetPixel(x, y) & 0xFFFFFF) == kMarkNavy; };
+    for (const double u : {0.1, 0.5, 0.9}) {
+      const int x = x1 + static_cast<int>(u * (x2 - x1)), y = y1 + static_cast<int>(std::lround(u * (y2 - y1)));
+      EXPECT_TRUE(navy(x, y + 1)) << "the beam over the frets at " << u;
+    }
+    EXPECT_FALSE(navy(x1 - 3, y1 + 1)) << "it starts at the first fret's stem";
+    EXPECT_LT(staffBox.bottom, endY(c.strings.front()) - 3 * s) << "the box stays the staff's";
+  }
 }
 
 // A single grace at a beam level gets a stub: to the left when it ends the group or when the grace

@@ -2,6 +2,7 @@
 // brackets with their numbers, texts and tempo marks, and the staff pane painting the song's
 // repeat bars and jump signs over its staffs.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "framework/doc/Lists.h"
@@ -28,6 +29,13 @@ class ConductorMarks : public StaffPaneLayoutTest {
       if (canvas.Dark(x, y)) columns.push_back(x);
     return columns;
   }
+  // The staff kind, the extra-stave count, the tablature's lines and the stave distance.
+  void SetStaff(BYTE kind, BYTE second, BYTE tabLines, BYTE gap) {
+    m_setting.m_byte0 = kind;
+    m_setting.m_byte1 = second;
+    m_setting.m_byte22 = tabLines;
+    m_setting.m_value23 = gap;
+  }
   CStaffFont m_font;
   CStaffSetting m_setting;
 };
@@ -48,10 +56,7 @@ TEST_F(ConductorMarks, BarLinesRunThroughEveryStaveOfTheStaff) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    m_setting.m_byte0 = c.kind;
-    m_setting.m_byte1 = c.second;
-    m_setting.m_byte22 = c.tabLines;
-    m_setting.m_value23 = c.gap;
+    SetStaff(c.kind, c.second, c.tabLines, c.gap);
     Canvas canvas(300, 400);
     RECT r{};
     ASSERT_EQ(m_font.DrawBarline(&canvas.dc, c.code, &r, 0, x, top, kStaffPlain), 1);
@@ -83,6 +88,48 @@ TEST_F(ConductorMarks, RepeatSignsCarryTheirColonsAndCount) {
   EXPECT_EQ(other.InkIn(CRect(x - 2 * s, top - 3 * s, x + 4 * s, top - s)), 0) << "no count";
 }
 
+// A start repeat's colons stand in the upper spaces of every stave of the staff, a tablature
+// below it included, and nowhere else; the third stave of an organ staff has a bar of its own,
+// with nothing in the gap above it.
+TEST_F(ConductorMarks, RepeatColonsStandOnEveryStaveAndAThirdStaveHasItsOwnBar) {
+  const int s = m_font.m_staffSpace, top = 30, x = 100;
+  struct Case {
+    const char* what;
+    BYTE kind, second, tabLines, gap;
+    std::vector<int> staves;  // the staves' tops, in staff spaces below the top
+    int bottom;               // of the box, in staff spaces below the top
+    int gapFrom, gapTo;       // a stretch without a bar, in staff spaces; equal for none
+  };
+  const Case cases[] = {
+      {"one stave", 0, 0, 0, 4, {0}, 4, 0, 0},
+      {"two staves", 0, 1, 0, 4, {0, 8}, 12, 0, 0},
+      {"a staff and its tablature", 3, 0, 6, 3, {0, 7}, 12, 0, 0},
+      {"three staves", 4, 2, 0, 4, {0, 8, 16}, 20, 12, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetStaff(c.kind, c.second, c.tabLines, c.gap);
+    Canvas canvas(300, 400);
+    const int dotW = canvas.dc.GetTextExtent(":", 1).cx;
+    RECT r{};
+    ASSERT_EQ(m_font.DrawBarline(&canvas.dc, 96, &r, 0, x, top, kStaffPlain), 1);
+    EXPECT_EQ(r.bottom, top + c.bottom * s);
+    const int colonX = x + 8;
+    int outside = canvas.InkIn(CRect(colonX, 0, colonX + dotW, canvas.h));
+    for (int stave : c.staves) {
+      const int t = top + stave * s;
+      const int ink = canvas.InkIn(CRect(colonX, t, colonX + dotW, t + 4 * s));
+      EXPECT_GT(ink, 0) << "colons on the stave " << stave << " spaces down";
+      outside -= ink;
+    }
+    EXPECT_EQ(outside, 0) << "colons only on the staves";
+    if (c.gapTo > c.gapFrom) {
+      EXPECT_TRUE(canvas.InkRows(x + 1, top + c.gapFrom * s, top + c.gapTo * s).empty()) << "no bar between the staves";
+      EXPECT_TRUE(canvas.Dark(x + 1, top + (c.gapTo + 2) * s)) << "the third stave's own bar";
+    }
+  }
+}
+
 TEST_F(ConductorMarks, EndingsTextsAndTempoMarks) {
   Canvas canvas(400, 200);
   const int y = 100;
@@ -105,6 +152,62 @@ TEST_F(ConductorMarks, EndingsTextsAndTempoMarks) {
   ASSERT_EQ(m_font.DrawTextMark(&texts.dc, 136, "", 64, 120, 200, y, kStaffPlain, &tempo, nullptr), 1);
   EXPECT_GT(tempo.right, 200);
   EXPECT_GT(texts.InkIn(CRect(200, y - 30, tempo.right, y + 5)), 0) << "the note and its number";
+}
+
+// An ending with a sign of its own (108-110) shows the sign after a number's width, its box
+// ending at y, and its bracket's sides come down to the sign's baseline; a numbered ending's
+// come down to y.
+TEST_F(ConductorMarks, AnEndingsBracketComesDownToItsSignsBaselineOrToY) {
+  const int y = 100, x1 = 50, x2 = 250;
+  const CSize box89 = m_font.GetMarkBox(89);
+  for (const int code : {108, 109, 110, 112}) {
+    SCOPED_TRACE(code);
+    const bool numbered = code == 112;
+    const CSize box = m_font.GetMarkBox(code);
+    const int low = numbered ? y : y + m_font.GetMarkOrigin(code).y - box.cy;
+    const int high = (numbered ? y - box89.cy : y - box.cy) - 2;
+    Canvas canvas(400, 200);
+    RECT r{};
+    ASSERT_EQ(m_font.DrawVolta(&canvas.dc, code, &r, x1, x2, y, kStaffPlain, 0x01), 1);
+    EXPECT_EQ(CRect(r), CRect(x1, high, x2, low));
+    // Each side whole from the bracket's top down to its lower end (the end's own pixel aside).
+    for (const int x : {x1, x2}) {
+      const std::vector<int> rows = canvas.InkRows(x, 0, canvas.h);
+      ASSERT_FALSE(rows.empty()) << x;
+      EXPECT_EQ(rows.front(), high) << x;
+      EXPECT_GE(rows.back(), low - 1) << x;
+      EXPECT_LE(rows.back(), low) << x;
+      EXPECT_EQ(rows.size(), static_cast<size_t>(rows.back() - rows.front() + 1)) << x;
+    }
+    const int signX = x1 + box89.cx + (numbered ? 1 : 0);
+    EXPECT_GT(canvas.InkIn(CRect(signX, y - box.cy - 1, signX + std::max(box.cx, box89.cx) + 1, y + 1)), 0) << "its sign";
+  }
+}
+
+// A tempo mark shows its text, its note and number, or both, the note and number in brackets
+// only after a text; its box runs from x to the last piece, up by the font's height.
+TEST_F(ConductorMarks, ATempoMarksFormChoosesItsPieces) {
+  LOGFONT lf{};
+  lf.lfHeight = -20;
+  std::strcpy(lf.lfFaceName, "Times New Roman");
+  const int x = 40, y = 100;
+  auto width = [&](const char* text, int form) {
+    Canvas canvas(600, 200);
+    RECT r{};
+    EXPECT_EQ(m_font.DrawTextMark(&canvas.dc, 136, text, form * 64, 120, x, y, kStaffPlain, &r, &lf), 1);
+    EXPECT_EQ(r.left, x);
+    EXPECT_EQ(r.top, y - 20);
+    EXPECT_EQ(r.bottom, y);
+    EXPECT_EQ(canvas.InkIn(CRect(r.right + 1, 0, 600, 200)), 0) << "nothing past its box";
+    return r.right - x;
+  };
+  const int text = width("Allegro", 0), note = width("Allegro", 1), both = width("Allegro", 2);
+  EXPECT_GT(text, 0);
+  EXPECT_GT(note, 0);
+  EXPECT_EQ(width("", 1), note) << "the note and number alone do not show the text";
+  EXPECT_EQ(width("", 2), note) << "no brackets without a text";
+  EXPECT_GT(both, text + note) << "the text, then the note and number in brackets";
+  EXPECT_EQ(width("Allegro", 3), 0);
 }
 
 // A mark of the score data shows its origin in colour on the screen; the printed page draws it

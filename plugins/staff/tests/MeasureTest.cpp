@@ -146,13 +146,13 @@ class MeasureBuilder : public StaffHostTest {
   // The first measure of a new one-measure block holding the notes, built at the 16th grid
   // unless told; the measures built before are dropped.
   CStaffMeasure* BuildInNewBlock(const std::vector<Note>& notes, int keySig = 7, int transposition = 0,
-                                 int quantize = 5) {
+                                 int quantize = 5, const CStaffSetting* setting = nullptr) {
     for (CStaffMeasure* m : m_measures) delete m;
     m_measures.clear();
     const POSITION block = m_block;
     m_block = AddBlock(m_midi, 0, 4 * m_q);
     AddNotes(notes);
-    CStaffMeasure* built = BuildMeasures(1, quantize, keySig, transposition)[0];
+    CStaffMeasure* built = BuildMeasures(1, quantize, keySig, transposition, setting)[0];
     m_block = block;
     return built;
   }
@@ -592,6 +592,33 @@ TEST_F(MeasureBuilder, NotesOnTheTripletGridFormGroupsOfThree) {
     }
     EXPECT_EQ(rests, c.restOnsets);
   }
+}
+
+// Heads of both staves of a staff split by key make one group; each stave fills the places it
+// has no head at with rests of its own.
+TEST_F(MeasureBuilder, ATripletAcrossTwoStavesFillsEachStavesEmptyPlaces) {
+  const int u = m_u;
+  CStaffSetting split;
+  split.m_byte1 = 1;
+  split.m_byte8 = 60;
+  const CStaffMeasure* built = BuildInNewBlock({{160 * u, 72, 150 * u}, {320 * u, 48, 150 * u}}, 7, 0, 5, &split);
+  const std::vector<CSymHead*>& work = built->Work();
+  ASSERT_EQ(work.size(), 2u);
+  std::vector<std::pair<int, int>> heads;  // home stave, role
+  for (const CSymHead* h : work) {
+    EXPECT_EQ(h->m_tupletKey, work[0]->m_tupletKey);
+    heads.emplace_back(h->m_homeStave, h->m_tupletRole);
+  }
+  EXPECT_NE(work[0]->m_tupletKey, 0);
+  EXPECT_EQ(heads, (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}}));
+  std::vector<std::pair<int, int>> rests;  // stave, onset
+  for (const CSymRest* r : built->TripletRests()) {
+    EXPECT_EQ(r->m_tupletKey, work[0]->m_tupletKey);
+    EXPECT_EQ(r->m_tupletRole, r->m_time / (160 * u));
+    rests.emplace_back(r->m_homeStave, r->m_time);
+  }
+  std::sort(rests.begin(), rests.end());
+  EXPECT_EQ(rests, (std::vector<std::pair<int, int>>{{0, 0}, {0, 320 * u}, {1, 0}, {1, 160 * u}}));
 }
 
 }  // namespace

@@ -794,6 +794,35 @@ TEST_F(StaffPage, TheSameCommandsSelectByNoteNumberOrByPitchClass) {
   }
 }
 
+// Select Following, Before, All and Invert are offered while they would take a note or a mark of
+// the score data; Select Note only for notes.
+TEST_F(StaffPage, TheSelectionCommandsCountTheMarksTheyWouldTake) {
+  const HWND frame = OpenStaff();
+  ASSERT_NE(frame, nullptr);
+  int last = -1;
+  for (POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]); p;) {
+    SongEventData d;
+    if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+    if (d.kind == MPEVENT_NOTE) last = std::max(last, static_cast<int>(d.time));
+  }
+  ASSERT_GE(last, 0);
+  ASSERT_TRUE(m_doc->SetPosition(static_cast<DWORD>(last + 5), FALSE));
+  Settle();
+  EXPECT_EQ(State(frame, ID_FOLLOWING).first, 0) << "no note from the song position on";
+  CStaffDoc* marks = ConnectedStaffDoc();
+  ASSERT_NE(marks, nullptr);
+  WriteMark(marks, 7, last + 10, 79);  // a forte after the last note
+  for (UINT id : {ID_FOLLOWING, ID_SELECT_ALL, ID_INVERT}) EXPECT_EQ(State(frame, id).first, 1) << id;
+  EXPECT_EQ(State(frame, ID_BEFORE).first, 1) << "the notes before the song position";
+  Command(frame, ID_FOLLOWING);
+  Settle();
+  const CStaffEditWnd* pane = PaneIn(frame);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->m_layout.m_markItems.size(), 1u) << "the forte taken";
+  marks->Disconnect();
+  marks->GetIdentity()->Release();
+}
+
 TEST_F(StaffPage, ToolAndFlagCommandsCheckWhatTheyChose) {
   const HWND frame = OpenStaff();
   ASSERT_NE(frame, nullptr);

@@ -300,6 +300,135 @@ TEST_F(Primitives, ConnectedMarksDrawBetweenTheirEnds) {
   }
 }
 
+// A tie on the screen is the lower arc of the ellipse that stands on the heads: from below the
+// first head's centre to below the second's, the heads' level taken from the second; a tie
+// without its second head runs on to the line's end, one without its first comes in from the
+// line's start; one whose start is not left of its end draws nothing.
+TEST_F(Primitives, ATieIsTheLowerArcBetweenItsHeadsOrTheLinesEnds) {
+  CSymHead low, high, right;
+  low.m_rect = CRect(40, 100, 52, 112);
+  high.m_rect = CRect(40, 80, 52, 92);
+  right.m_rect = CRect(140, 100, 152, 112);
+  m_font.m_lineStartX = 20;
+  m_font.m_lineEndX = 300;
+  struct Case {
+    const char* what;
+    const CSymHead *from, *to;
+    int drawn;
+    CRect ink;  // within two pixels up and down, four sideways where the arc runs flat
+  };
+  // The ellipse stands on the reference head: three head heights above its top to one below its
+  // bottom, so the arc's lowest point lies 12 pixels below the heads.
+  const Case cases[] = {
+      {"two heads level", &low, &right, 1, CRect(51, 111, 142, 124)},
+      {"the first head higher", &high, &right, 1, CRect(51, 111, 142, 124)},
+      {"on to the line's end", &low, nullptr, 1, CRect(85, 111, 301, 124)},
+      {"in from the line's start", nullptr, &right, 1, CRect(20, 111, 127, 124)},
+      {"its start right of its end", &right, &low, 0, CRect()},
+      {"no head", nullptr, nullptr, 0, CRect()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas canvas(400, 200);
+    EXPECT_EQ(m_font.DrawTie(&canvas.dc, c.from, c.to) != 0, c.drawn != 0);
+    const CRect ink = canvas.InkBox(CRect(0, 0, 400, 200));
+    if (!c.drawn) {
+      EXPECT_TRUE(ink.IsRectEmpty());
+      continue;
+    }
+    EXPECT_NEAR(ink.left, c.ink.left, 4);
+    EXPECT_NEAR(ink.top, c.ink.top, 2);
+    EXPECT_NEAR(ink.right, c.ink.right, 4);
+    EXPECT_NEAR(ink.bottom, c.ink.bottom, 2);
+  }
+}
+
+// A jump sign's glyph stands on its baseline y, its box from its origin; a segno or coda sign
+// (99-105) has its box end at y whatever its origin; the ending codes draw nothing here.
+TEST_F(Primitives, ALabelMarkStandsOnItsBaselineOrHangsFromIt) {
+  const int x = 60, y = 100;
+  struct Case {
+    int code;
+    bool endsAtY, drawn;
+  };
+  const Case cases[] = {{99, true, true}, {105, true, true}, {113, false, true}, {141, false, true}, {110, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Canvas canvas(300, 200);
+    RECT r{1, 2, 3, 4};
+    EXPECT_EQ(m_font.DrawLabelMark(&canvas.dc, c.code, &r, x, y, kBlack), 1);
+    const CRect ink = canvas.InkBox(CRect(0, 0, 300, 200));
+    if (!c.drawn) {
+      EXPECT_TRUE(ink.IsRectEmpty());
+      EXPECT_EQ(CRect(r), CRect(1, 2, 3, 4)) << "the box is left as it was";
+      continue;
+    }
+    const CSize box = m_font.GetMarkBox(c.code);
+    const int top = c.endsAtY ? y - box.cy : y - m_font.GetMarkOrigin(c.code).y;
+    EXPECT_EQ(CRect(r), CRect(x, top, x + box.cx, top + box.cy));
+    ASSERT_FALSE(ink.IsRectEmpty());
+    EXPECT_NEAR(ink.top, top, 1);
+    EXPECT_NEAR(ink.bottom, top + box.cy, 1);
+  }
+}
+
+// A tuplet's bracket runs from its first member to its last: a rest gives its box's centre and
+// its top (stems up) or bottom (stems down), a chord drawn without its own stem its stem's end.
+// Where the inner member stands beyond that line the bracket is level at the outermost point.
+TEST_F(Primitives, ATupletsBracketJoinsItsEndsAndLevelsOverAnInnerMemberBeyondThem) {
+  const int s = m_font.m_staffSpace;
+  struct Case {
+    const char* what;
+    int firstY, innerY, lastY;  // a rest's top or bottom, or the chord's stem end
+    bool up;
+    int leftY, rightY;  // the bracket's line at its ends, before the hooks
+  };
+  const Case cases[] = {
+      {"stems up, the inner rest below the line: the slope is kept", 50, 70, 60, true, 50, 60},
+      {"stems up, the inner rest above the line: level at its top", 50, 40, 60, true, 40, 40},
+      {"stems down, the inner stem end below the line: level at it", 80, 100, 90, false, 100, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSymRest first, last, innerRest;
+    CSymHead head;
+    CSymNote innerChord;
+    CSymBeamGroup beam;
+    first.m_tupletRole = 0;
+    last.m_tupletRole = 2;
+    // Rests 12 pixels wide centred on 20 and 100, their far edge 30 pixels off.
+    auto place = [&](CSymRest& r, int centre, int y) {
+      r.m_rect = c.up ? CRect(centre - 6, y, centre + 6, y + 30) : CRect(centre - 6, y - 30, centre + 6, y);
+    };
+    place(first, 20, c.firstY);
+    place(last, 100, c.lastY);
+    CSymTupletGroup group;
+    if (c.up) {
+      innerRest.m_tupletRole = 1;
+      place(innerRest, 60, c.innerY);
+      group.m_members = {&first, &innerRest, &last};
+    } else {
+      head.m_tupletRole = 1;
+      innerChord.AddHead(&head);
+      innerChord.m_noStem = &beam;
+      innerChord.m_stemUp = 0;
+      innerChord.m_stemX = 60;
+      innerChord.m_stemEndY = c.innerY;
+      group.m_members = {&first, &innerChord, &last};
+    }
+    MusicCanvas canvas(200, 200, -47);
+    group.Draw(&canvas.dc, &m_font, 0, 0, nullptr);
+    // The bracket's long side lies 0.7 spaces beyond the line, its hooks reach back to 0.2.
+    const double h = c.up ? -s : s;
+    const int left = static_cast<int>(std::lround(c.leftY + 0.7 * h)), right = static_cast<int>(std::lround(c.rightY + 0.7 * h));
+    EXPECT_TRUE(canvas.Dark(22, left + (right - left) * 2 / 80)) << "the long side near its start";
+    EXPECT_TRUE(canvas.Dark(98, left + (right - left) * 78 / 80)) << "the long side near its end";
+    const int hook = static_cast<int>(std::lround(c.leftY + 0.2 * h));
+    EXPECT_TRUE(canvas.Dark(20, (hook + left) / 2)) << "the first hook";
+    EXPECT_FALSE(canvas.Dark(20, c.leftY)) << "the hook stops short of the line";
+  }
+}
+
 // On a tablature staff a tremolo and a score tuplet's bracket are drawn once more between the
 // stem ends the chords had on the fret staff; the mark keeps the staff drawing's boxes.
 TEST_F(Primitives, GroupMarksOfATablatureStaffAlsoJoinTheFretStems) {

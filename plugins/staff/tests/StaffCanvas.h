@@ -61,11 +61,21 @@ struct Canvas {
   // The box of the pixels of a colour inside `area` that are not of that colour in `before` (all
   // of them without it); empty when there are none.
   CRect ColourBox(COLORREF colour, const RECT& area, Canvas* before = nullptr) {
+    return BoxOf(area, [&](int x, int y) {
+      return (dc.GetPixel(x, y) & 0xFFFFFF) == colour && !(before && (before->dc.GetPixel(x, y) & 0xFFFFFF) == colour);
+    });
+  }
+  // The box of the inked pixels inside `area`, the smoothed edges of glyphs included.
+  CRect InkBox(const RECT& area) {
+    return BoxOf(area, [&](int x, int y) { return Dark(x, y); });
+  }
+  // The box of the points of `area` on the canvas that `hit` takes; empty when there are none.
+  template <typename Hit>
+  CRect BoxOf(const RECT& area, Hit hit) {
     CRect box(0, 0, 0, 0);
     for (int y = std::max<int>(0, area.top); y < std::min<int>(h, area.bottom); ++y)
       for (int x = std::max<int>(0, area.left); x < std::min<int>(w, area.right); ++x) {
-        if ((dc.GetPixel(x, y) & 0xFFFFFF) != colour) continue;
-        if (before && (before->dc.GetPixel(x, y) & 0xFFFFFF) == colour) continue;
+        if (!hit(x, y)) continue;
         if (box.IsRectEmpty()) {
           box = CRect(x, y, x + 1, y + 1);
         } else {

@@ -1594,9 +1594,9 @@ void CStaffEditWnd::OnTimer(UINT_PTR id) {
   CCaretRollWnd::OnTimer(id);
 }
 
-BOOL CStaffEditWnd::CanSelect(int mode, int time) {
+BOOL CStaffEditWnd::CanSelect(int mode, int time, BOOL marks) {
   CDocAccess read(m_pDoc);
-  return read.IsOpen() && m_layout.CanSelect(mode, time);
+  return read.IsOpen() && m_layout.CanSelect(mode, time, marks != FALSE);
 }
 
 void CStaffEditWnd::SelectByMode(int mode, int time) {

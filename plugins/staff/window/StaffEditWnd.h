@@ -151,7 +151,7 @@ class CStaffEditWnd : public CCaretRollWnd {
   // The arrow's band: the notes under it become the selection.
   void OnRangeSelected() override;
   void ClearNoteSelection() override { DeselectAll(); }
-  BOOL CanSelect(int mode, int time) override;
+  BOOL CanSelect(int mode, int time, BOOL marks) override;
   void SelectByMode(int mode, int time) override;
   void InvertSelection() override;
   // dx grid steps, dy cursor positions (down positive).

@@ -1073,14 +1073,17 @@ bool TakenByMode(int mode, int noteTime, int time) {
 }
 }  // namespace
 
-BOOL CStaffLayout::CanSelect(int mode, int time) const {
+BOOL CStaffLayout::CanSelect(int mode, int time, bool marks) {
   if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return FALSE;
   const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
   for (const TrackNote& n : NotesOf(m_doc, track, true))
     if (TakenByMode(mode, n.time, time)) return TRUE;
   for (const ScoreNoteAt& n : ScoreNotesOf(track))
     if (TakenByMode(mode, n.time, time)) return TRUE;
-  return FALSE;
+  bool taken = false;
+  if (marks)
+    ForEachGlyphScoreMark(track, [&](const MarkItem&, int at) { taken = taken || TakenByMode(mode, at, time); });
+  return taken;
 }
 
 void CStaffLayout::SelectNotes(int mode, int time) {

@@ -604,7 +604,7 @@ int CStaffLayout::DrawKeyAt(CDC* dc, int x, int top, int time, const CStaffSetti
   if (key.key > 14 || (key.key == 7 && (before.key == 7 || before.key > 14))) return 0;
   CSignatureChange change(static_cast<DWORD>(start), static_cast<DWORD>(m_tpq));
   change.m_key = key.key;
-  DrawSignatureHeader(dc, x, top, change, before.key, s);
+  DrawSignatureHeader(dc, x, top, change, before.key, s, 0, true);
   const int shown = key.key == 7 ? before.key : key.key;
   return 7 * (shown > 7 ? shown - 7 : 7 - shown) + (key.key == 7 ? 3 : 0);
 }
@@ -693,7 +693,7 @@ int CStaffLayout::ShownKeyWidth(int key, int previousKey, int transposition) {
 }
 
 void CStaffLayout::DrawSignatureHeader(CDC* dc, int x, int top, const CSignatureChange& change, int previousKey,
-                                       const CStaffSetting& s, int transposition) {
+                                       const CStaffSetting& s, int transposition, bool header) {
   if (s.StaffKind() == 2) return;  // percussion staffs show neither
   const int ls = LineSpace(), y0 = top + kHeaderYOffset[m_sizeIndex];
   const int staves = s.StaffKind() == 4 ? 3 : (s.StaffKind() == 1 && s.m_byte1 == 1) || (s.StaffKind() == 0 && s.m_byte1 == 1) ? 2 : 1;
@@ -715,9 +715,10 @@ void CStaffLayout::DrawSignatureHeader(CDC* dc, int x, int top, const CSignature
         double offset = clef == 3 ? (sharp ? kTenorSharps[i] : kTenorFlats[i]) : (sharp ? kSharpOffsets[i] : kFlatOffsets[i]);
         if (clef == 1) offset += 1.0;
         if (clef == 2) offset += 0.5;
-        const int shift = naturals ? 3 : sharp ? 0 : -3;
+        const int dx = header ? (naturals ? 3 : sharp ? 0 : -3) : 0;
+        const int dy = naturals ? (header ? 0 : 3) : sharp ? 0 : -3;
         const char ch = naturals ? kNaturalChar : sharp ? kSharpChar : kFlatChar;
-        dc->TextOut(x + 4 + 7 * i, y0 + stave * staveStep + static_cast<int>(offset * ls) + shift, &ch, 1);
+        dc->TextOut(x + 4 + 7 * i + dx, y0 + stave * staveStep + static_cast<int>(offset * ls) + dy, &ch, 1);
       }
     }
     dc->SelectObject(old);

@@ -539,7 +539,9 @@ class CStaffLayout {
   // The measures that hold the current staff's selected notes, else the measure at the song
   // position.
   void ProposedRepeatRange(int* from, int* to) const;
-  BOOL CanSelect(int mode, int time) const;
+  // Whether a selection by mode would take a note of the current staff, or with `marks` also one
+  // of its marks of the score data.
+  BOOL CanSelect(int mode, int time, bool marks = false);
   void SelectNotes(int mode, int time);
   // The current staff's notes that overlap another of their key, and nothing else, selected.
   void SelectOverlappingNotes();
@@ -785,8 +787,9 @@ class CStaffLayout {
     int top, lines;
   };
   std::vector<Stave> StaveTops(const CStaffSetting& s, int top) const;
-  // The key signature in force at a time on the staves at x (naturals where the key of the
-  // measure before is cancelled there; nothing on percussion staffs); the pixels it took.
+  // The key signature in force at a time on the staves at x, as the stave header shows it
+  // (naturals where the key of the measure before is cancelled there; nothing on percussion
+  // staffs); the pixels it took.
   int DrawKeyAt(CDC* dc, int x, int top, int time, const CStaffSetting& s);
   void DrawMeasureLines(CDC* dc, const CRect& invalid);
   void DrawGrid(CDC* dc, const CRect& invalid, int clientWidth);
@@ -797,9 +800,11 @@ class CStaffLayout {
   void DrawMasterMarks(CDC* dc, size_t row, int top, const CRect& invalid, int clientWidth);
   // The key and time signature of a conductor change on one staff, in the header before its
   // measure: x where the header starts, top the staff's top line.
-  // The keys are shown moved by the staff's transposition.
+  // The keys are shown moved by the staff's transposition. In the pane flats stand 3 pixels
+  // higher and naturals 3 lower than sharps; in the stave header (`header`) flats stand 3
+  // pixels higher and further left, naturals 3 further right.
   void DrawSignatureHeader(CDC* dc, int x, int top, const CSignatureChange& change, int previousKey,
-                           const CStaffSetting& s, int transposition = 0);
+                           const CStaffSetting& s, int transposition = 0, bool header = false);
 
   CStaffDoc* m_doc;
   std::vector<Row> m_rows;
