@@ -337,6 +337,84 @@ TEST_F(Pointer, ANoteOffTheGridDraggedInTimeLandsOnTheGridTimeOfTheDrop) {
             (std::vector<std::pair<int, int>>{{0, 67}, {2 * m_q, 71}, {grid, 64}}));
 }
 
+// A drag in pitch counts its staff steps from the pressed head's middle: wherever in the head
+// the press was, a pixel's move leaves the note and half a line space moves it one step.
+TEST_F(Pointer, APitchDragCountsItsStepsFromTheHeadsMiddleWhereverThePressWas) {
+  CStaffLayout& l = m_pane->m_layout;
+  const int ls = l.LineSpace();
+  Layout();
+  m_pane->SelectTool(0);
+  const CRect head = HeadRect(0);
+  const int x = head.CenterPoint().x + 2, middle = head.top + ls / 2;
+  {
+    CDocAccess read(m_staff);
+    ASSERT_EQ(l.StepAtPoint(x, middle - 1, false), l.StepAtPoint(x, middle, false));
+    ASSERT_EQ(l.StepAtPoint(x, middle + 1, false), l.StepAtPoint(x, middle, false));
+  }
+  const struct Case {
+    int dy, note;
+  } cases[] = {{-1, 67}, {1, 67}, {-ls / 2, 69}, {ls / 2, 65}};
+  for (int y = head.top; y < head.bottom; ++y)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "press " << y - head.top << " below the top, moved " << c.dy);
+      const int undo = m_doc->GetUndoIndex();
+      Layout();
+      m_pane->SelectTool(0);
+      {
+        PaneNoteDrag drag(m_pane.get(), x, y);
+        ASSERT_TRUE(drag.Started());
+        m_pane->OnDrop(&drag.data, DROPEFFECT_MOVE, x, y + c.dy);
+      }
+      EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0),
+                (std::vector<std::pair<int, int>>{{0, c.note}, {2 * m_q, 71}}));
+      while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+      m_staff->ClearEventSelection();
+    }
+}
+
+// A grace note dragged in time goes to the time under the drop itself, off the grid, and the
+// caret with it.
+TEST_F(Pointer, AGraceNoteDraggedInTimeKeepsOffTheGrid) {
+  CStaffLayout& l = m_pane->m_layout;
+  const int u = m_q / 480;
+  GRACEDATA grace{};
+  grace.graceKind = 3;
+  grace.time = 2 * m_q - 40 * u;
+  grace.length = static_cast<DWORD>(30 * u);
+  grace.pitch = 72;
+  grace.velocity = 80;
+  ASSERT_TRUE(m_staff->BeginEdit(u"grace"));
+  EXPECT_TRUE(m_staff->AddScoreGrace(m_midi, m_block, grace));
+  ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  auto graceTimes = [&] {
+    Layout();
+    std::vector<int> times;
+    for (const auto& bar : l.m_rows[0].line->m_bars)
+      if (bar.built)
+        for (const auto& list : bar.built->m_graces)
+          for (const CSymGrace* g : list) times.push_back(g->m_absTime);
+    return times;
+  };
+  ASSERT_EQ(graceTimes(), std::vector<int>{2 * m_q - 40 * u});
+  const CSymGrace* g = l.m_rows[0].line->m_bars[0].built->m_graces[0][0];
+  const CRect box = g->m_rect;
+  m_pane->SelectTool(0);
+  const int x = box.left + 1, y = box.CenterPoint().y;
+  // A drop a beat's width on, where the time under it is off the grid.
+  int dropX = x + l.TimeToX(m_q) - l.TimeToX(0), time = 0;
+  for (;; ++dropX) {
+    time = l.XToTime(dropX + l.m_scrollX);
+    if (m_pane->SnapToGrid(time) != time) break;
+  }
+  {
+    PaneNoteDrag drag(m_pane.get(), x, y);
+    ASSERT_TRUE(drag.Started());
+    EXPECT_TRUE(m_pane->OnDrop(&drag.data, DROPEFFECT_MOVE, dropX, y));
+  }
+  EXPECT_EQ(graceTimes(), std::vector<int>{time});
+  EXPECT_EQ(m_pane->GetCursor().time, time);
+}
+
 // A copy drop of a dragged note puts the copy at the grid time and the key under the pointer
 // (kept in the keyboard's range); the note itself stays. One step, taken back by one Undo.
 TEST_F(Pointer, ACopyDropPlacesTheCopyAtTheKeyUnderThePointer) {

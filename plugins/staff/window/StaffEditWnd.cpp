@@ -570,10 +570,11 @@ BOOL CStaffEditWnd::HasNoExpandableSelection() {
   return !read.IsOpen() || m_layout.HasNoExpandableSelection();
 }
 
-void CStaffEditWnd::MoveCaretTo(CPoint point) {
+void CStaffEditWnd::MoveCaretTo(CPoint point, bool snap) {
   if (m_layout.m_curRow < 0) return;
   CursorRecord c = GetCursor();
-  c.time = SnapToGrid(XToTime(std::max<LONG>(0, point.x + m_originX)));
+  c.time = XToTime(std::max<LONG>(0, point.x + m_originX));
+  if (snap) c.time = SnapToGrid(c.time);
   c.row = std::max(0, m_layout.StepAtPoint(point.x, point.y, true));
   SetCursor(c);
   if (!m_caretShown) return;
@@ -1915,7 +1916,9 @@ COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
     m_layout.m_scrollY = m_originY;
     m_dragTime = SnapToGrid(XToTime(std::max(0, h->x + m_originX)));
     m_dragStep = m_layout.StepAtPoint(h->x, h->y, false);
-    const CSymHead* head = IsCurrentTool(0) || IsCurrentTool(1) ? m_layout.HeadAt(h->x, h->y) : nullptr;
+    m_grabOffsetY = 0;
+    m_dragGrace = false;
+    CSymHead* head = IsCurrentTool(0) || IsCurrentTool(1) ? m_layout.HeadAt(h->x, h->y) : nullptr;
     m_dragAxis = head ? CStaffLayout::NoteZoneOf(head->m_rect, h->x) : 0;
     // The selection's ghosts follow the drag, and the pressed note sounds.
     CStaffLayout::Ghost& g = m_layout.m_ghost;
@@ -1924,7 +1927,13 @@ COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
     g.press = g.at = CPoint(h->x, h->y);
     g.zone = m_dragAxis;
     if (head) {
-      g.anchor = CPoint(head->m_rect.CenterPoint().x, head->m_rect.top + m_layout.LineSpace() / 2);
+      // The drag's steps are counted from the head's middle (a grace note's small head's), so
+      // that the pressed part of the head makes no difference.
+      m_dragGrace = head->AsGrace() != nullptr;
+      const int middle = m_dragGrace ? head->m_rect.Height() / 2 : m_layout.LineSpace() / 2;
+      g.anchor = CPoint(head->m_rect.CenterPoint().x, head->m_rect.top + middle);
+      m_grabOffsetY = h->y - g.anchor.y;
+      m_dragStep = m_layout.StepAtPoint(h->x, g.anchor.y, false);
       StopPreviewNotes();
       m_pointerPitch = anchor = head->m_noteNumber;
       anchorTime = head->m_absTime;
@@ -2047,9 +2056,11 @@ BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y
   m_layout.m_scrollX = m_originX;
   m_layout.m_scrollY = m_originY;
   if (m_dragSource && !m_copyDrag && effect == DROPEFFECT_MOVE) {
-    // Notes of this pane moved: by the grid time and the staff steps between press and drop.
-    const int ticks = m_dragAxis == 2 ? 0 : SnapToGrid(XToTime(std::max(0, x + m_originX))) - m_dragTime;
-    const int steps = m_dragAxis == 1 ? 0 : m_layout.StepAtPoint(x, y, false) - m_dragStep;
+    // Notes of this pane moved: by the grid time (a grace note's own time) and the staff steps
+    // between the pressed head and the drop.
+    const int dropTime = XToTime(std::max(0, x + m_originX));
+    const int ticks = m_dragAxis == 2 ? 0 : (m_dragGrace ? dropTime : SnapToGrid(dropTime)) - m_dragTime;
+    const int steps = m_dragAxis == 1 ? 0 : m_layout.StepAtPoint(x, y - m_grabOffsetY, false) - m_dragStep;
     // With Alt held a note moved to another string keeps its pitch.
     return EditInOneStep(ChangeName(), [&] {
       const BOOL notes = m_layout.MoveSelectedNotes(ticks, steps, (GetKeyState(VK_MENU) & 0x8000) != 0);
@@ -2058,10 +2069,9 @@ BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y
           steps ? CStaffLayout::NaturalNoteOfStep(m_dragStep + steps) - CStaffLayout::NaturalNoteOfStep(m_dragStep) : 0;
       const BOOL marks = !m_layout.m_markItems.empty() && m_layout.MoveSelectedMarks(ticks, pitch, false);
       if (!notes && !marks) return kNoEdit;
-      // The caret follows to the grid time of the drop and the step the pressed head reached.
-      const CStaffLayout::Ghost& g = m_layout.m_ghost;
-      const int grab = g.mode == 4 && g.anchor.x >= 0 ? g.press.y - g.anchor.y : 0;
-      MoveCaretTo(CPoint(x, y - grab));
+      // The caret follows to the grid time of the drop (a grace note's time) and the step the
+      // pressed head reached.
+      MoveCaretTo(CPoint(x, y - m_grabOffsetY), !m_dragGrace);
       return 0u;
     });
   }
