@@ -533,10 +533,22 @@ TEST_F(MarkSelection, ADragMovesOrStretchesTheMarkByTheZoneItWasPressedIn) {
   // In time: from the forte's left part a beat to the right.
   const CPoint left(forte.left + 1, forte.CenterPoint().y), later(left.x + beatPixels, left.y);
   int undo = m_doc->GetUndoIndex();
+  // The caret goes with a moved mark: to the grid time of the drop and the step the mark's
+  // bottom reached.
+  auto expectCaretAt = [&](CPoint drop, const CRect& box, CPoint press) {
+    int step = 0;
+    {
+      CDocAccess read(m_staff);
+      step = l.StepAtPoint(drop.x, drop.y - (press.y - box.bottom), true);
+    }
+    EXPECT_EQ(m_pane->GetCursor().time, m_pane->SnapToGrid(timeAt(drop.x)));
+    EXPECT_EQ(m_pane->GetCursor().row, step);
+  };
   Drag(left, later);
   const int moved = m_bar + timeAt(later.x) - timeAt(left.x);
   EXPECT_GT(moved, m_bar);
   EXPECT_EQ(ScoreMarks()[0], (Record{kForte, moved, 79, 0})) << "moved in time alone";
+  expectCaretAt(later, forte, left);
   EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
   std::string name;
   ASSERT_TRUE(m_doc->GetUndoName(&name));
@@ -554,6 +566,7 @@ TEST_F(MarkSelection, ADragMovesOrStretchesTheMarkByTheZoneItWasPressedIn) {
   EXPECT_GT(pitch, 0);
   Drag(right, higher);
   EXPECT_EQ(ScoreMarks()[0], (Record{kForte, moved, 79 + pitch, 0})) << "moved in pitch alone";
+  expectCaretAt(higher, forte2, right);
 
   // Stretched: the crescendo's right third a beat further.
   Paint(canvas);

@@ -618,6 +618,12 @@ BOOL CStaffEditWnd::PressMark(UINT flags, CPoint point) {
   m_hitMark = item;
   m_hasHitMark = TRUE;
   SetFocus();
+  // The staff of the mark becomes current, and the caret a drag takes along is on it.
+  for (size_t i = 0; i < m_layout.m_rows.size(); ++i)
+    if (m_layout.m_rows[i].track == item.track && static_cast<int>(i) != m_layout.m_curRow) {
+      SetCurrentRow(static_cast<int>(i), TRUE);
+      break;
+    }
   if (flags & MK_CONTROL) {
     // Ctrl adds the mark; a selected mark of the score data dragged with Ctrl is copied where the
     // drag takes it, a selected one clicked without moving is taken out.
@@ -636,12 +642,7 @@ BOOL CStaffEditWnd::PressMark(UINT flags, CPoint point) {
       DragMarks(item, point);
     }
   }
-  // The staff of the mark becomes current, and the control section shows the mark's channel.
-  for (size_t i = 0; i < m_layout.m_rows.size(); ++i)
-    if (m_layout.m_rows[i].track == item.track && static_cast<int>(i) != m_layout.m_curRow) {
-      SetCurrentRow(static_cast<int>(i), TRUE);
-      break;
-    }
+  // The control section shows the mark's channel.
   if (item.markClass == 5) {
     int channel = -1;
     {
@@ -713,6 +714,8 @@ void CStaffEditWnd::DragMarks(const CStaffLayout::MarkItem& item, CPoint press, 
   if (end == press) return;
   m_layout.m_scrollX = m_originX;
   m_layout.m_scrollY = m_originY;
+  // A mark moved takes the caret to the grid time of the drop and the step its bottom reached.
+  if (zone != 3) MoveCaretTo(CPoint(end.x, end.y - (press.y - item.box.bottom)));
   const int ticks = XToTime(std::max<LONG>(0, end.x + m_originX)) - XToTime(std::max<LONG>(0, press.x + m_originX));
   int pitch = 0;
   {

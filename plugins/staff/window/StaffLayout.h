@@ -360,8 +360,9 @@ class CStaffLayout {
   BOOL StretchMasterMarks(const std::vector<std::pair<POSITION, POSITION>>& marks, int ticks);
   // The conductor track, none when it cannot be read.
   POSITION ConductorTrack() const;
-  // Inside a read bracket: the selected host notes that sound no score note, with their rows,
-  // into `plain`; whether any score note is selected (sounded by a host note or not).
+  // Inside a read bracket: the selected host notes (tagged data events among them) that sound no
+  // score note, with their rows, into `plain`; whether any score note is selected (sounded by a
+  // host note or not).
   bool SplitSelectedNotes(std::vector<std::pair<const Row*, zep::staff::TrackNote>>* plain) const;
   // A percussion note moved by staff steps: the note of the group of the current stave whose row
   // lies the steps from its own group's; none there, or a note of no group, keeps the note.
