@@ -152,6 +152,26 @@ class MarkSelection : public ConnectedStaffTest {
     return out;
   }
 
+  // The track's note at a song time selected in the song.
+  void SelectNoteAt(int time) {
+    CDocAccess read(m_staff);
+    CDocEdit edit(m_staff, "");
+    for (const TrackNote& n : NotesOf(m_staff, m_midi))
+      if (n.time == time) {
+        POSITION event = n.event;
+        ASSERT_TRUE(m_staff->MarkEvent(m_midi, n.block, &event));
+      }
+  }
+  // The laid-out head of the note at a song time; empty when there is none.
+  CRect HeadBox(int time) {
+    CRect box;
+    for (auto& bar : m_pane->m_layout.m_rows[0].line->m_bars)
+      if (bar.built)
+        for (const CSymHead* h : bar.built->Work())
+          if (h->m_absTime == time) box = h->m_rect;
+    return box;
+  }
+
   // A forte at the start, a crescendo a measure long from measure 2, a forte at measure 4.
   void AddFortesAroundACrescendo() {
     AddMark(kForte, 0);
@@ -1770,6 +1790,35 @@ TEST_F(MarkSelection, ACopyUnderTheRangeBandKeepsItsDistanceFromTheBandsLeftEdge
 
 // A double click on a conductor mark makes its event the song's selection, with the pen as with
 // the arrow (which asks for the event list on it too).
+// A note dragged up takes the selected conductor marks that stand at a pitch up by the natural
+// notes its steps cross, as it takes the staff's marks; a repeat start stands at no pitch.
+TEST_F(ConductorMarkEditing, ANoteDraggedUpTakesTheSelectedConductorMarksUp) {
+  const POSITION sign = AddConductorMark(2 * m_bar, 4, 79, 0, 0), repeat = AddConductorMark(3 * m_bar, 0, 72, 0, 0);
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  CStaffLayout& l = m_pane->m_layout;
+  SelectNoteAt(m_bar);
+  {
+    CDocAccess read(m_staff);
+    CDocEdit edit(m_staff, "");
+    for (POSITION event : {sign, repeat}) {
+      POSITION handle = event;
+      ASSERT_TRUE(m_staff->MarkEvent(m_conductor, m_conductorBlock, &handle));
+    }
+  }
+  const CRect head = HeadBox(m_bar);
+  ASSERT_FALSE(head.IsRectEmpty());
+  const int x = head.CenterPoint().x + 2, y = head.CenterPoint().y;
+  {
+    PaneNoteDrag drag(m_pane.get(), x, y);
+    ASSERT_TRUE(drag.Started());
+    EXPECT_TRUE(m_pane->OnDrop(&drag.data, DROPEFFECT_MOVE, x, y - l.LineSpace()));
+  }
+  const std::vector<std::pair<int, int>> notes = SongNotes(false);
+  EXPECT_NE(std::find(notes.begin(), notes.end(), std::pair<int, int>{m_bar, 71}), notes.end());
+  EXPECT_EQ(ConductorEvents(), (std::vector<ConductorEvent>{{2 * m_bar, 4, 79 + 4, 0, 0}, {3 * m_bar, 0, 72, 0, 0}}));
+}
+
 TEST_F(ConductorMarkEditing, ADoubleClickOnAConductorMarkSelectsItsEvent) {
   const int bar = m_bar;
   const POSITION sign = AddConductorMark(2 * bar, 4, 79, 0, 0);
@@ -1799,23 +1848,7 @@ TEST_F(MarkSelection, ANoteDraggedTakesTheSelectedMarksAlong) {
   CStaffLayout::MarkItem forte;
   ASSERT_TRUE(l.MarkAtPoint(MarkBox(kForteCode).CenterPoint().x, MarkBox(kForteCode).CenterPoint().y, &forte));
   l.SelectMark(forte, true);
-  auto headAt = [&](int time) {
-    CRect box;
-    for (auto& bar : l.m_rows[0].line->m_bars)
-      if (bar.built)
-        for (const CSymHead* h : bar.built->Work())
-          if (h->m_absTime == time) box = h->m_rect;
-    return box;
-  };
-  {
-    CDocAccess read(m_staff);
-    CDocEdit edit(m_staff, "");
-    for (const TrackNote& n : NotesOf(m_staff, m_midi))
-      if (n.time == m_bar) {
-        POSITION event = n.event;
-        ASSERT_TRUE(m_staff->MarkEvent(m_midi, n.block, &event));
-      }
-  }
+  SelectNoteAt(m_bar);
   // One drag after the other, from where the last one left the note.
   struct Case {
     const char* what;
@@ -1831,7 +1864,7 @@ TEST_F(MarkSelection, ANoteDraggedTakesTheSelectedMarksAlong) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const CRect head = headAt(c.from);
+    const CRect head = HeadBox(c.from);
     ASSERT_FALSE(head.IsRectEmpty());
     const int x = head.CenterPoint().x + c.dx, y = head.CenterPoint().y;
     const int undo = m_doc->GetUndoIndex();

@@ -1615,8 +1615,9 @@ void CStaffEditWnd::InvertSelection() {
 
 void CStaffEditWnd::MoveSelection(int dx, int dy) {
   const int ticks = dx * std::max(1, GetGridTicks(m_cursorTime));
+  const int pitch = dy ? CStaffLayout::NaturalNoteOfStep(m_cursorRow + dy) - CStaffLayout::NaturalNoteOfStep(m_cursorRow) : 0;
   // The partial repeats take the moved notes, in the move's step.
-  EditInOneStep(ChangeName(), [&] { return m_layout.MoveSelectedNotes(ticks, dy) ? 0u : kNoEdit; });
+  EditInOneStep(ChangeName(), [&] { return m_layout.MoveSelectedNotes(ticks, dy, false, pitch) ? 0u : kNoEdit; });
 }
 
 BOOL CStaffEditWnd::GetStaveRange(int* first, int* last, BOOL* twoStep) {
@@ -1757,7 +1758,7 @@ void CStaffEditWnd::MoveSelectionWithCursor(int oldTime, int oldRow) {
   m_layout.m_scrollY = m_originY;
   if (EditInOneStep(ChangeName(), [&] {
         CDocAccess read(m_pDoc);
-        const BOOL notes = m_layout.MoveSelectedNotes(ticks, steps);
+        const BOOL notes = m_layout.MoveSelectedNotes(ticks, steps, false, pitch);
         // The conductor's selected marks move with the notes already.
         const BOOL marks = !m_layout.m_markItems.empty() && m_layout.MoveSelectedMarks(ticks, pitch, false);
         return notes || marks ? 0u : kNoEdit;
@@ -2064,12 +2065,12 @@ BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y
     const int dropTime = XToTime(std::max(0, x + m_originX));
     const int ticks = m_dragAxis == 2 ? 0 : (m_dragGrace ? dropTime : SnapToGrid(dropTime)) - m_dragTime;
     const int steps = m_dragAxis == 1 ? 0 : m_layout.StepAtPoint(x, y - m_grabOffsetY, false) - m_dragStep;
+    // The selected marks go along, by the natural notes the steps cross.
+    const int pitch =
+        steps ? CStaffLayout::NaturalNoteOfStep(m_dragStep + steps) - CStaffLayout::NaturalNoteOfStep(m_dragStep) : 0;
     // With Alt held a note moved to another string keeps its pitch.
     return EditInOneStep(ChangeName(), [&] {
-      const BOOL notes = m_layout.MoveSelectedNotes(ticks, steps, (GetKeyState(VK_MENU) & 0x8000) != 0);
-      // The selected marks of the score data go along, by the natural notes the steps cross.
-      const int pitch =
-          steps ? CStaffLayout::NaturalNoteOfStep(m_dragStep + steps) - CStaffLayout::NaturalNoteOfStep(m_dragStep) : 0;
+      const BOOL notes = m_layout.MoveSelectedNotes(ticks, steps, (GetKeyState(VK_MENU) & 0x8000) != 0, pitch);
       const BOOL marks = !m_layout.m_markItems.empty() && m_layout.MoveSelectedMarks(ticks, pitch, false);
       if (!notes && !marks) return kNoEdit;
       // The caret follows to the grid time of the drop (a grace note's time) and the step the

@@ -602,7 +602,7 @@ bool CStaffLayout::SplitSelectedNotes(std::vector<std::pair<const Row*, TrackNot
   return scored;
 }
 
-BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
+BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch, int markPitch) {
   if (!ticks && !steps) return FALSE;
   // The host's own notes move here; those that sound the score data's notes move with them.
   std::vector<std::pair<const Row*, TrackNote>> moving;
@@ -616,7 +616,7 @@ BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
   if (!edit.IsOpen()) return FALSE;
   // The other selected events go with the notes in time, the conductor's marks in time and pitch.
   BOOL done = ticks && MoveOtherSelectedEvents(ticks);
-  if (MoveMasterMarks(master, ticks, steps)) done = TRUE;
+  if (MoveMasterMarks(master, ticks, steps ? markPitch : 0)) done = TRUE;
   // The note a note of a staff moves to, at its new time, and its channel: from the step it is
   // shown on, by the steps, in the key the staff shows.
   auto moved = [&](const Row& row, int key, int step, int time, DWORD* channel) {
