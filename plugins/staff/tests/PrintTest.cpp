@@ -480,6 +480,8 @@ TEST_F(Printing, SongTextsAreReadWithinTheirLength) {
       {"a^b\\%/c%", FALSE, "a b%c", "", FALSE},
       {std::string("end\\", 4), FALSE, "end", "", FALSE},
       {std::string("x\x82", 2), FALSE, "x", "", FALSE},
+      // After a "\" any byte from 0x80 starts a character of two: the bracket is its second byte.
+      {std::string("a\\\x80(b", 5), FALSE, "a\x80(b", "", FALSE},
   };
   for (const Lyric& l : lyrics) {
     CString text, bracketed;
