@@ -1767,7 +1767,8 @@ TEST_F(Printing, ThePreviewRepaintsForTheScoreDatasRefreshOnly) {
 // line's x on the preview's raster, a unit further left on the PDF's).
 TEST_F(Printing, RepeatBarsArePrintedThinnerThanPreviewed) {
   ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
-  ASSERT_EQ(m_pane->m_layout.InsertConductorMark(0, 71, m_bar, 0, 0), 0u);      // opens measure 2
+  // The start repeat is played three times: its count byte holds the passes less two.
+  ASSERT_EQ(m_pane->m_layout.InsertConductorMark(0, 71, m_bar, 1, 0), 0u);      // opens measure 2
   ASSERT_EQ(m_pane->m_layout.InsertConductorMark(1, 71, 3 * m_bar, 0, 0), 0u);  // closes measure 3
   NewPrint();
   m_print->m_nMeasuresPerLine = 4;
@@ -1775,6 +1776,7 @@ TEST_F(Printing, RepeatBarsArePrintedThinnerThanPreviewed) {
   const std::string pdf = base + ".pdf";
   ASSERT_TRUE(PrintToPdf(m_print.get(), pdf));
   const PageRaster printed = RasterisePage(pdf, base, 1, true);
+  const std::vector<PdfWord> words = PdfWords(pdf, 1);
   std::remove(pdf.c_str());
   ASSERT_EQ(printed.w, 2100);
   CBitmap page;
@@ -1800,6 +1802,11 @@ TEST_F(Printing, RepeatBarsArePrintedThinnerThanPreviewed) {
     }
     return out;
   };
+  // The passes stand over the start repeat's bar, above the staff.
+  const auto count = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "x3"; });
+  ASSERT_NE(count, words.end());
+  EXPECT_NEAR(count->x0 * 254 / 72, x[1], 4);
+  EXPECT_LT(count->y1 * 254 / 72, row - 7);
   auto onPaper = [&](int c) { return printed.Dark(c, row); };
   auto inPreview = [&](int c) { return read.GetPixel(c, row) == RGB(0, 0, 0); };
   const int a = x[1], b = x[3];
