@@ -210,6 +210,29 @@ TEST_F(Pointer, APressMovesTheCaretToTheGridTimeAndStepUnderIt) {
   }
 }
 
+// An arrow press on a note takes the caret to the note itself, wherever in its head the press
+// was: the time and the step of the head's middle.
+TEST_F(Pointer, AnArrowPressOnANoteTakesTheCaretToTheNote) {
+  CStaffLayout& l = m_pane->m_layout;
+  Layout();
+  m_pane->SelectTool(0);
+  const CRect head = HeadRect(2 * m_q);
+  const CPoint centre = head.CenterPoint(), press(head.left + 1, head.bottom - 2);
+  int step = 0, pressStep = 0;
+  {
+    CDocAccess read(m_staff);
+    step = l.StepAtPoint(centre.x, centre.y, true);
+    pressStep = l.StepAtPoint(press.x, press.y, true);
+  }
+  const int time = l.XToTime(centre.x + l.m_scrollX);
+  ASSERT_TRUE(pressStep != step || m_pane->SnapToGrid(l.XToTime(press.x + l.m_scrollX)) != time)
+      << "a press the grid and the pointer's step alone would place elsewhere";
+  m_pane->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(press.x, press.y));
+  m_pane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+  EXPECT_EQ(m_pane->GetCursor().time, time);
+  EXPECT_EQ(m_pane->GetCursor().row, step);
+}
+
 // The brush: one note of the press point's pitch at every grid time the drag passes, once each,
 // wherever the pointer goes, all in one undoable edit.
 TEST_F(Pointer, TheBrushEntersTheNoteUnderThePressAtEachGridTimeItPasses) {

@@ -601,13 +601,18 @@ void CStaffEditWnd::PressHead(CPoint point) {
   const CSymHead* h = m_layout.HeadAt(point.x, point.y);
   if (!h) return;
   // The note's staff and stave become current, and the control section shows the stave's channel.
+  const CPoint centre = h->m_rect.CenterPoint();
+  const POSITION track = h->m_track;
+  const int stave = h->m_stave;
   for (size_t i = 0; i < m_layout.m_rows.size(); ++i)
-    if (m_layout.m_rows[i].track == h->m_track) {
+    if (m_layout.m_rows[i].track == track) {
       if (static_cast<int>(i) != m_layout.m_curRow) SetCurrentRow(static_cast<int>(i), TRUE);
-      m_layout.m_curStave = h->m_stave;
+      m_layout.m_curStave = stave;
       ShowCurrentChannel(m_layout.StaveChannel());
       break;
     }
+  // The caret goes to the note itself: the time and the step at its head's middle.
+  MoveCaretTo(centre, false);
 }
 
 BOOL CStaffEditWnd::PressMark(UINT flags, CPoint point) {
