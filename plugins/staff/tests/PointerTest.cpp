@@ -425,10 +425,11 @@ TEST_F(Pointer, AGraceNoteDraggedInTimeKeepsOffTheGrid) {
   const int x = box.left + 1, y = box.CenterPoint().y;
   // A drop a beat's width on, where the time under it is off the grid.
   int dropX = x + l.TimeToX(m_q) - l.TimeToX(0), time = 0;
-  for (;; ++dropX) {
+  for (int tries = 0; tries < 50; ++tries, ++dropX) {
     time = l.XToTime(dropX + l.m_scrollX);
     if (m_pane->SnapToGrid(time) != time) break;
   }
+  ASSERT_NE(m_pane->SnapToGrid(time), time) << "a drop off the grid";
   {
     PaneNoteDrag drag(m_pane.get(), x, y);
     ASSERT_TRUE(drag.Started());
