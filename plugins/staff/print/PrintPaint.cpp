@@ -72,12 +72,12 @@ void CStaffPrintWnd::MakeMusicFont(CFont* font, int height, LPCSTR face) {
                    CLIP_STROKE_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH, face);
 }
 
-BOOL CStaffPrintWnd::MakeTextFont(CFont* font, UINT faceId, UINT heightId, BOOL bold) {
+BOOL CStaffPrintWnd::MakeTextFont(CFont* font, UINT faceId, UINT heightId, BOOL bold, BOOL italic) {
   CString face, height, charset;
   face.LoadString(faceId);
   height.LoadString(heightId ? heightId : faceId + 1);
   charset.LoadString(faceId + 2);
-  return font->CreateFont(std::atoi(height), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+  return font->CreateFont(std::atoi(height), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, FALSE, FALSE,
                           static_cast<BYTE>(std::atoi(charset)), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                           DEFAULT_QUALITY, FF_ROMAN | VARIABLE_PITCH, face);
 }
@@ -485,7 +485,7 @@ void CStaffPrintWnd::PaintBarMarks(CDC* dc, const CStaffSetting& s, const int la
         if (lanes[i] != -1) OutGlyph(dc, x, lanes[i], 0x94);
   };
   CFont countFont;
-  const BOOL haveCountFont = MakeTextFont(&countFont, IDS_FONT_MEASURE, 0, TRUE);
+  const BOOL haveCountFont = MakeTextFont(&countFont, IDS_FONT_MEASURE, 0, TRUE, TRUE);
   auto repeatCount = [&](int x, BYTE count) {
     if (!count || !haveCountFont) return;
     CString text;

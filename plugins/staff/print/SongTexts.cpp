@@ -127,10 +127,11 @@ void CStaffPrintWnd::SplitLyricText(const BYTE* data, DWORD length, CString* tex
         *inBracket = FALSE;
         break;
       case '\\':
-        // The byte after it stands as it is; a "\" ending the data yields nothing.
+        // The byte after it stands as it is, and from 0x80 on takes the byte after it along; a
+        // "\" ending the data yields nothing.
         if (i + 1 >= length) break;
         *target += static_cast<char>(data[++i]);
-        if (IsLead(data[i]) && i + 1 < length) *target += static_cast<char>(data[++i]);
+        if (data[i] > 0x7F && i + 1 < length) *target += static_cast<char>(data[++i]);
         break;
       case '^': *target += ' '; break;
       default: *target += static_cast<char>(c); break;

@@ -208,7 +208,7 @@ class CStaffPrintWnd {
   void PaintConductorRows(CDC* dc, int markerY, const std::vector<double>& ticks);
   void PaintLyricRow(CDC* dc, POSITION track, int y, const std::vector<double>& ticks);
   int TickX(const std::vector<double>& ticks, int64_t time) const;
-  BOOL MakeTextFont(CFont* font, UINT faceId, UINT heightId, BOOL bold);
+  BOOL MakeTextFont(CFont* font, UINT faceId, UINT heightId, BOOL bold, BOOL italic = FALSE);
   void MakeMusicFont(CFont* font, int height, LPCSTR face);
   std::vector<CStaffLayout::Row> CopyRows(CCaretRollWnd* source) const;
   // After a printed track's staff setting changed inside the set-up: the set-up's values taken,

@@ -152,6 +152,26 @@ class MarkSelection : public ConnectedStaffTest {
     return out;
   }
 
+  // The track's note at a song time selected in the song.
+  void SelectNoteAt(int time) {
+    CDocAccess read(m_staff);
+    CDocEdit edit(m_staff, "");
+    for (const TrackNote& n : NotesOf(m_staff, m_midi))
+      if (n.time == time) {
+        POSITION event = n.event;
+        ASSERT_TRUE(m_staff->MarkEvent(m_midi, n.block, &event));
+      }
+  }
+  // The laid-out head of the note at a song time; empty when there is none.
+  CRect HeadBox(int time) {
+    CRect box;
+    for (auto& bar : m_pane->m_layout.m_rows[0].line->m_bars)
+      if (bar.built)
+        for (const CSymHead* h : bar.built->Work())
+          if (h->m_absTime == time) box = h->m_rect;
+    return box;
+  }
+
   // A forte at the start, a crescendo a measure long from measure 2, a forte at measure 4.
   void AddFortesAroundACrescendo() {
     AddMark(kForte, 0);
@@ -533,10 +553,22 @@ TEST_F(MarkSelection, ADragMovesOrStretchesTheMarkByTheZoneItWasPressedIn) {
   // In time: from the forte's left part a beat to the right.
   const CPoint left(forte.left + 1, forte.CenterPoint().y), later(left.x + beatPixels, left.y);
   int undo = m_doc->GetUndoIndex();
+  // The caret goes with a moved mark: to the grid time of the drop and the step the mark's
+  // bottom reached.
+  auto expectCaretAt = [&](CPoint drop, const CRect& box, CPoint press) {
+    int step = 0;
+    {
+      CDocAccess read(m_staff);
+      step = l.StepAtPoint(drop.x, drop.y - (press.y - box.bottom), true);
+    }
+    EXPECT_EQ(m_pane->GetCursor().time, m_pane->SnapToGrid(timeAt(drop.x)));
+    EXPECT_EQ(m_pane->GetCursor().row, step);
+  };
   Drag(left, later);
   const int moved = m_bar + timeAt(later.x) - timeAt(left.x);
   EXPECT_GT(moved, m_bar);
   EXPECT_EQ(ScoreMarks()[0], (Record{kForte, moved, 79, 0})) << "moved in time alone";
+  expectCaretAt(later, forte, left);
   EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
   std::string name;
   ASSERT_TRUE(m_doc->GetUndoName(&name));
@@ -554,6 +586,7 @@ TEST_F(MarkSelection, ADragMovesOrStretchesTheMarkByTheZoneItWasPressedIn) {
   EXPECT_GT(pitch, 0);
   Drag(right, higher);
   EXPECT_EQ(ScoreMarks()[0], (Record{kForte, moved, 79 + pitch, 0})) << "moved in pitch alone";
+  expectCaretAt(higher, forte2, right);
 
   // Stretched: the crescendo's right third a beat further.
   Paint(canvas);
@@ -1757,6 +1790,35 @@ TEST_F(MarkSelection, ACopyUnderTheRangeBandKeepsItsDistanceFromTheBandsLeftEdge
 
 // A double click on a conductor mark makes its event the song's selection, with the pen as with
 // the arrow (which asks for the event list on it too).
+// A note dragged up takes the selected conductor marks that stand at a pitch up by the natural
+// notes its steps cross, as it takes the staff's marks; a repeat start stands at no pitch.
+TEST_F(ConductorMarkEditing, ANoteDraggedUpTakesTheSelectedConductorMarksUp) {
+  const POSITION sign = AddConductorMark(2 * m_bar, 4, 79, 0, 0), repeat = AddConductorMark(3 * m_bar, 0, 72, 0, 0);
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  CStaffLayout& l = m_pane->m_layout;
+  SelectNoteAt(m_bar);
+  {
+    CDocAccess read(m_staff);
+    CDocEdit edit(m_staff, "");
+    for (POSITION event : {sign, repeat}) {
+      POSITION handle = event;
+      ASSERT_TRUE(m_staff->MarkEvent(m_conductor, m_conductorBlock, &handle));
+    }
+  }
+  const CRect head = HeadBox(m_bar);
+  ASSERT_FALSE(head.IsRectEmpty());
+  const int x = head.CenterPoint().x + 2, y = head.CenterPoint().y;
+  {
+    PaneNoteDrag drag(m_pane.get(), x, y);
+    ASSERT_TRUE(drag.Started());
+    EXPECT_TRUE(m_pane->OnDrop(&drag.data, DROPEFFECT_MOVE, x, y - l.LineSpace()));
+  }
+  const std::vector<std::pair<int, int>> notes = SongNotes(false);
+  EXPECT_NE(std::find(notes.begin(), notes.end(), std::pair<int, int>{m_bar, 71}), notes.end());
+  EXPECT_EQ(ConductorEvents(), (std::vector<ConductorEvent>{{2 * m_bar, 4, 79 + 4, 0, 0}, {3 * m_bar, 0, 72, 0, 0}}));
+}
+
 TEST_F(ConductorMarkEditing, ADoubleClickOnAConductorMarkSelectsItsEvent) {
   const int bar = m_bar;
   const POSITION sign = AddConductorMark(2 * bar, 4, 79, 0, 0);
@@ -1786,23 +1848,7 @@ TEST_F(MarkSelection, ANoteDraggedTakesTheSelectedMarksAlong) {
   CStaffLayout::MarkItem forte;
   ASSERT_TRUE(l.MarkAtPoint(MarkBox(kForteCode).CenterPoint().x, MarkBox(kForteCode).CenterPoint().y, &forte));
   l.SelectMark(forte, true);
-  auto headAt = [&](int time) {
-    CRect box;
-    for (auto& bar : l.m_rows[0].line->m_bars)
-      if (bar.built)
-        for (const CSymHead* h : bar.built->Work())
-          if (h->m_absTime == time) box = h->m_rect;
-    return box;
-  };
-  {
-    CDocAccess read(m_staff);
-    CDocEdit edit(m_staff, "");
-    for (const TrackNote& n : NotesOf(m_staff, m_midi))
-      if (n.time == m_bar) {
-        POSITION event = n.event;
-        ASSERT_TRUE(m_staff->MarkEvent(m_midi, n.block, &event));
-      }
-  }
+  SelectNoteAt(m_bar);
   // One drag after the other, from where the last one left the note.
   struct Case {
     const char* what;
@@ -1818,7 +1864,7 @@ TEST_F(MarkSelection, ANoteDraggedTakesTheSelectedMarksAlong) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const CRect head = headAt(c.from);
+    const CRect head = HeadBox(c.from);
     ASSERT_FALSE(head.IsRectEmpty());
     const int x = head.CenterPoint().x + c.dx, y = head.CenterPoint().y;
     const int undo = m_doc->GetUndoIndex();

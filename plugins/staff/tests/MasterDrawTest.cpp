@@ -306,8 +306,8 @@ TEST_F(ConductorMarks, ASelectedConductorEventShowsAsASelectedMark) {
 }
 
 // The song's selected conductor marks move with a move of the selection: in time, never before
-// the song's start, and those that stand at a pitch by the steps too, kept in 0..127; the one
-// not selected stays. One undoable step.
+// the song's start, and those that stand at a pitch by the move's pitch too, kept in 0..127; the
+// one not selected stays. One undoable step.
 TEST_F(ConductorMarks, SelectedConductorMarksMoveInTimeAndThoseAtAPitchInPitch) {
   const int bar = m_bar, q = m_q;
   struct Mark {
@@ -350,7 +350,7 @@ TEST_F(ConductorMarks, SelectedConductorMarksMoveInTimeAndThoseAtAPitchInPitch) 
   const int undo = m_doc->GetUndoIndex();
   {
     CDocAccess access(m_staff);
-    EXPECT_TRUE(m_layout->MoveSelectedNotes(q, 2));
+    EXPECT_TRUE(m_layout->MoveSelectedNotes(q, -2, false, 2));
   }
   EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
   std::vector<std::pair<int, int>> expected;

@@ -518,6 +518,62 @@ TEST_F(PaneEdit, TheSelectionCommandsTakeTaggedDataNotesToo) {
   EXPECT_TRUE(m_layout->CanSelect(2, 5 * q)) << "the tagged note follows";
 }
 
+// A tagged data note selected with a note event is moved, transposed and given a length and a
+// velocity with it, in its data bytes (key 1, velocity 2, length from 4).
+TEST_F(PaneEdit, ATaggedDataNoteIsMovedTransposedAndGivenALengthAsANoteIs) {
+  const int q = m_q;
+  AddNotesTo(m_midi, m_block, {{0, 64, q}});
+  AddTaggedNotes({{2 * q, 67, q}});
+  struct Values {
+    int time, key, length, velocity;
+    bool operator==(const Values&) const = default;
+  };
+  auto values = [&] {
+    std::vector<Values> out;
+    CDocAccess read(m_staff);
+    ForEachBlockEvent(m_staff, m_midi, m_block, [&](POSITION, const tagMPEVENT& e) {
+      if (e.kind == MPEVENT_NOTE)
+        out.push_back({static_cast<int>(e.time), e.bytes[0], static_cast<int>(e.duration), e.bytes[1]});
+      else if (IsTaggedDataEvent(e))
+        out.push_back({static_cast<int>(e.time), e.data[1], TaggedDataLength(e), e.data[2]});
+    });
+    std::sort(out.begin(), out.end(), [](const Values& a, const Values& b) { return a.time < b.time; });
+    return out;
+  };
+  const std::vector<Values> before = values();
+  ASSERT_EQ(before, (std::vector<Values>{{0, 64, q, 100}, {2 * q, 67, q, 100}}));
+  const struct {
+    const char* what;
+    std::function<BOOL()> edit;
+    std::vector<Values> after;
+  } cases[] = {
+      {"a beat later and a step up", [&] { return m_layout->MoveSelectedNotes(q, -1); },
+       {{q, 65, q, 100}, {3 * q, 69, q, 100}}},
+      {"a semitone up", [&] { return m_layout->TransposeSelectedNotes(1); }, {{0, 65, q, 100}, {2 * q, 68, q, 100}}},
+      {"a half note at 90", [&] { return m_layout->SetSelectedLengthVelocity(2 * q, 90); },
+       {{0, 64, 2 * q, 90}, {2 * q, 67, 2 * q, 90}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      CDocAccess read(m_staff);
+      m_layout->SelectNotes(0, 0);
+    }
+    const int undo = m_doc->GetUndoIndex();
+    BOOL changed = FALSE;
+    {
+      CDocAccess read(m_staff);
+      changed = c.edit();
+    }
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(values(), c.after);
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one step";
+    while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+    EXPECT_EQ(values(), before);
+    m_staff->ClearEventSelection();
+  }
+}
+
 // Note Overlap selects the notes that overlap another of their key, a note that starts where
 // another ends included, and nothing else: the selection before goes.
 TEST_F(PaneEdit, NoteOverlapSelectsTheNotesOverlappingAnotherOfTheirKey) {

@@ -210,6 +210,29 @@ TEST_F(Pointer, APressMovesTheCaretToTheGridTimeAndStepUnderIt) {
   }
 }
 
+// An arrow press on a note takes the caret to the note itself, wherever in its head the press
+// was: the time and the step of the head's middle.
+TEST_F(Pointer, AnArrowPressOnANoteTakesTheCaretToTheNote) {
+  CStaffLayout& l = m_pane->m_layout;
+  Layout();
+  m_pane->SelectTool(0);
+  const CRect head = HeadRect(2 * m_q);
+  const CPoint centre = head.CenterPoint(), press(head.left + 1, head.bottom - 2);
+  int step = 0, pressStep = 0;
+  {
+    CDocAccess read(m_staff);
+    step = l.StepAtPoint(centre.x, centre.y, true);
+    pressStep = l.StepAtPoint(press.x, press.y, true);
+  }
+  const int time = l.XToTime(centre.x + l.m_scrollX);
+  ASSERT_TRUE(pressStep != step || m_pane->SnapToGrid(l.XToTime(press.x + l.m_scrollX)) != time)
+      << "a press the grid and the pointer's step alone would place elsewhere";
+  m_pane->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(press.x, press.y));
+  m_pane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+  EXPECT_EQ(m_pane->GetCursor().time, time);
+  EXPECT_EQ(m_pane->GetCursor().row, step);
+}
+
 // The brush: one note of the press point's pitch at every grid time the drag passes, once each,
 // wherever the pointer goes, all in one undoable edit.
 TEST_F(Pointer, TheBrushEntersTheNoteUnderThePressAtEachGridTimeItPasses) {
@@ -335,6 +358,85 @@ TEST_F(Pointer, ANoteOffTheGridDraggedInTimeLandsOnTheGridTimeOfTheDrop) {
   }
   EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0),
             (std::vector<std::pair<int, int>>{{0, 67}, {2 * m_q, 71}, {grid, 64}}));
+}
+
+// A drag in pitch counts its staff steps from the pressed head's middle: wherever in the head
+// the press was, a pixel's move leaves the note and half a line space moves it one step.
+TEST_F(Pointer, APitchDragCountsItsStepsFromTheHeadsMiddleWhereverThePressWas) {
+  CStaffLayout& l = m_pane->m_layout;
+  const int ls = l.LineSpace();
+  Layout();
+  m_pane->SelectTool(0);
+  const CRect head = HeadRect(0);
+  const int x = head.CenterPoint().x + 2, middle = head.top + ls / 2;
+  {
+    CDocAccess read(m_staff);
+    ASSERT_EQ(l.StepAtPoint(x, middle - 1, false), l.StepAtPoint(x, middle, false));
+    ASSERT_EQ(l.StepAtPoint(x, middle + 1, false), l.StepAtPoint(x, middle, false));
+  }
+  const struct Case {
+    int dy, note;
+  } cases[] = {{-1, 67}, {1, 67}, {-ls / 2, 69}, {ls / 2, 65}};
+  for (int y = head.top; y < head.bottom; ++y)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "press " << y - head.top << " below the top, moved " << c.dy);
+      const int undo = m_doc->GetUndoIndex();
+      Layout();
+      m_pane->SelectTool(0);
+      {
+        PaneNoteDrag drag(m_pane.get(), x, y);
+        ASSERT_TRUE(drag.Started());
+        m_pane->OnDrop(&drag.data, DROPEFFECT_MOVE, x, y + c.dy);
+      }
+      EXPECT_EQ(BlockNotes(m_staff, m_midi, m_block, 0),
+                (std::vector<std::pair<int, int>>{{0, c.note}, {2 * m_q, 71}}));
+      while (m_doc->GetUndoIndex() > undo) ASSERT_TRUE(m_doc->Undo());
+      m_staff->ClearEventSelection();
+    }
+}
+
+// A grace note dragged in time goes to the time under the drop itself, off the grid, and the
+// caret with it.
+TEST_F(Pointer, AGraceNoteDraggedInTimeKeepsOffTheGrid) {
+  CStaffLayout& l = m_pane->m_layout;
+  const int u = m_q / 480;
+  GRACEDATA grace{};
+  grace.graceKind = 3;
+  grace.time = 2 * m_q - 40 * u;
+  grace.length = static_cast<DWORD>(30 * u);
+  grace.pitch = 72;
+  grace.velocity = 80;
+  ASSERT_TRUE(m_staff->BeginEdit(u"grace"));
+  EXPECT_TRUE(m_staff->AddScoreGrace(m_midi, m_block, grace));
+  ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  auto graceTimes = [&] {
+    Layout();
+    std::vector<int> times;
+    for (const auto& bar : l.m_rows[0].line->m_bars)
+      if (bar.built)
+        for (const auto& list : bar.built->m_graces)
+          for (const CSymGrace* g : list) times.push_back(g->m_absTime);
+    return times;
+  };
+  ASSERT_EQ(graceTimes(), std::vector<int>{2 * m_q - 40 * u});
+  const CSymGrace* g = l.m_rows[0].line->m_bars[0].built->m_graces[0][0];
+  const CRect box = g->m_rect;
+  m_pane->SelectTool(0);
+  const int x = box.left + 1, y = box.CenterPoint().y;
+  // A drop a beat's width on, where the time under it is off the grid.
+  int dropX = x + l.TimeToX(m_q) - l.TimeToX(0), time = 0;
+  for (int tries = 0; tries < 50; ++tries, ++dropX) {
+    time = l.XToTime(dropX + l.m_scrollX);
+    if (m_pane->SnapToGrid(time) != time) break;
+  }
+  ASSERT_NE(m_pane->SnapToGrid(time), time) << "a drop off the grid";
+  {
+    PaneNoteDrag drag(m_pane.get(), x, y);
+    ASSERT_TRUE(drag.Started());
+    EXPECT_TRUE(m_pane->OnDrop(&drag.data, DROPEFFECT_MOVE, dropX, y));
+  }
+  EXPECT_EQ(graceTimes(), std::vector<int>{time});
+  EXPECT_EQ(m_pane->GetCursor().time, time);
 }
 
 // A copy drop of a dragged note puts the copy at the grid time and the key under the pointer

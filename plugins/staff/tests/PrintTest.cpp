@@ -480,6 +480,8 @@ TEST_F(Printing, SongTextsAreReadWithinTheirLength) {
       {"a^b\\%/c%", FALSE, "a b%c", "", FALSE},
       {std::string("end\\", 4), FALSE, "end", "", FALSE},
       {std::string("x\x82", 2), FALSE, "x", "", FALSE},
+      // After a "\" any byte from 0x80 starts a character of two: the bracket is its second byte.
+      {std::string("a\\\x80(b", 5), FALSE, "a\x80(b", "", FALSE},
   };
   for (const Lyric& l : lyrics) {
     CString text, bracketed;
@@ -1762,10 +1764,12 @@ TEST_F(Printing, ThePreviewRepaintsForTheScoreDatasRefreshOnly) {
 // Repeat bars on paper are thinner than in the preview: at 14 units a line space a start repeat
 // inside the system and an end repeat at its third bar line are 4 and 1 units printed against 5
 // and 2 previewed, each against its measure's bar line (the font's bar segment, 2 units from the
-// line's x on the preview's raster, a unit further left on the PDF's).
+// line's x on the preview's raster, a unit further left on the PDF's). The start repeat's passes
+// stand over it.
 TEST_F(Printing, RepeatBarsArePrintedThinnerThanPreviewed) {
   ZEP_REQUIRE_TOOL(HasTool("pdftoppm"), "poppler-utils");
-  ASSERT_EQ(m_pane->m_layout.InsertConductorMark(0, 71, m_bar, 0, 0), 0u);      // opens measure 2
+  // The start repeat is played three times: its count byte holds the passes less two.
+  ASSERT_EQ(m_pane->m_layout.InsertConductorMark(0, 71, m_bar, 1, 0), 0u);      // opens measure 2
   ASSERT_EQ(m_pane->m_layout.InsertConductorMark(1, 71, 3 * m_bar, 0, 0), 0u);  // closes measure 3
   NewPrint();
   m_print->m_nMeasuresPerLine = 4;
@@ -1773,6 +1777,7 @@ TEST_F(Printing, RepeatBarsArePrintedThinnerThanPreviewed) {
   const std::string pdf = base + ".pdf";
   ASSERT_TRUE(PrintToPdf(m_print.get(), pdf));
   const PageRaster printed = RasterisePage(pdf, base, 1, true);
+  const std::vector<PdfWord> words = PdfWords(pdf, 1);
   std::remove(pdf.c_str());
   ASSERT_EQ(printed.w, 2100);
   CBitmap page;
@@ -1798,6 +1803,36 @@ TEST_F(Printing, RepeatBarsArePrintedThinnerThanPreviewed) {
     }
     return out;
   };
+  // The passes stand over the start repeat's bar, above the staff.
+  const auto count = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "x3"; });
+  ASSERT_NE(count, words.end());
+  EXPECT_NEAR(count->x0 * 254 / 72, x[1], 4);
+  EXPECT_LT(count->y1 * 254 / 72, row - 7);
+  // In bold italic: its "3" leans right, where the upright "3" of measure number 13, bold in
+  // the same face, stands straight. The lean: how much further right the right half of a word
+  // starts in its top third than in its bottom third.
+  auto lean = [&](const PdfWord& w) {
+    const int left = static_cast<int>((w.x0 + w.x1) / 2 * 254 / 72), right = static_cast<int>(w.x1 * 254 / 72) + 2;
+    int top = -1, bottom = -1;
+    for (int y = static_cast<int>(w.y0 * 254 / 72) - 2; y <= static_cast<int>(w.y1 * 254 / 72) + 2; ++y)
+      for (int c = left; c < right; ++c)
+        if (printed.Dark(c, y)) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    auto inkFrom = [&](int from, int to) {
+      int first = right;
+      for (int y = from; y < to; ++y)
+        for (int c = left; c < first; ++c)
+          if (printed.Dark(c, y)) first = c;
+      return first;
+    };
+    const int third = (bottom - top) / 3;
+    return inkFrom(top, top + third) - inkFrom(bottom - third, bottom + 1);
+  };
+  const auto thirteen = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "13"; });
+  ASSERT_NE(thirteen, words.end());
+  EXPECT_GE(lean(*count), lean(*thirteen) + 2);
   auto onPaper = [&](int c) { return printed.Dark(c, row); };
   auto inPreview = [&](int c) { return read.GetPixel(c, row) == RGB(0, 0, 0); };
   const int a = x[1], b = x[3];

@@ -83,6 +83,11 @@ TEST(TabFingering, ShortNotesGapsAndBendsCutThePhrases) {
       {"a bent phrase looks from fret 3 first", {Note(0, 50, kQ / 4), Event(kQ / 8, 2048, 0, 0x50), Note(kQ / 4, 52, kQ / 4)},
        {{4, 5}, {-1, 1 << 4}, {4, 7}}},
       {"unbent, the same phrase stays at fret 0", {Note(0, 50, kQ / 4), Note(kQ / 4, 52, kQ / 4)}, {{3, 0}, {3, 2}}},
+      // Joined, 54 would need the window from fret 6 on; alone it is played near the nut.
+      {"sixteen below the highest joins", {Note(0, 67, kQ / 4), Note(kQ / 4, 71, kQ / 4), Note(kQ / 2, 55, kQ / 4)},
+       {{1, 8}, {0, 7}, {3, 5}}},
+      {"seventeen below the highest opens a phrase",
+       {Note(0, 67, kQ / 4), Note(kQ / 4, 71, kQ / 4), Note(kQ / 2, 54, kQ / 4)}, {{1, 8}, {0, 7}, {3, 4}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Fingered(c.items), c.want) << c.what;
 }
@@ -107,19 +112,25 @@ TEST(TabFingering, OtherEventsBelongToTheStringsTheyReach) {
   EXPECT_EQ(got[6], (std::pair{-1, (1 << 5) | (1 << 4)})) << "the return carries the bent strings";
 }
 
-TEST(TabFingering, LinkedScoreOnlyNotesShareOneString) {
+// Three score-only notes of one block that one slur chains, a tone apart from `first`.
+std::vector<CPos1> SlurredScoreNotes(int first, int step) {
   std::vector<CPos1> items;
   for (int i = 0; i < 3; ++i) {
     CPos1 p;
     p.time = i * kQ / 2;
     p.kind = 64;
-    p.pitch = static_cast<BYTE>(60 + 2 * i);
+    p.pitch = static_cast<BYTE>(first + step * i);
     p.length = kQ / 2;
     p.scoreBlock = 7;
     p.item = i;
-    p.links[0] = 4;  // one slur chains them
+    p.links[0] = 4;
     items.push_back(p);
   }
+  return items;
+}
+
+TEST(TabFingering, LinkedScoreOnlyNotesShareOneString) {
+  std::vector<CPos1> items = SlurredScoreNotes(60, 2);
   items.push_back(Note(2 * kQ, 40, kQ));
   const std::vector<std::pair<int, int>> got = Fingered(items);
   ASSERT_EQ(got.size(), 4u);
@@ -128,6 +139,9 @@ TEST(TabFingering, LinkedScoreOnlyNotesShareOneString) {
   EXPECT_EQ(got[0].second + 2, got[1].second) << "each at its own fret";
   EXPECT_EQ(got[1].second + 2, got[2].second);
   EXPECT_EQ(got[3], (std::pair{5, 0}));
+  // Falling from the open top string, the chain would be fretted below the nut: it goes whole to
+  // the first string that reaches its lowest note.
+  EXPECT_EQ(Fingered(SlurredScoreNotes(64, -2)), (std::vector<std::pair<int, int>>{{1, 5}, {1, 3}, {1, 1}}));
 }
 
 TEST(TabFingering, StringCountsAndOpenPitchesKeepTheirBounds) {

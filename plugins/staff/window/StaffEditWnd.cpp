@@ -570,10 +570,11 @@ BOOL CStaffEditWnd::HasNoExpandableSelection() {
   return !read.IsOpen() || m_layout.HasNoExpandableSelection();
 }
 
-void CStaffEditWnd::MoveCaretTo(CPoint point) {
+void CStaffEditWnd::MoveCaretTo(CPoint point, bool snap) {
   if (m_layout.m_curRow < 0) return;
   CursorRecord c = GetCursor();
-  c.time = SnapToGrid(XToTime(std::max<LONG>(0, point.x + m_originX)));
+  c.time = XToTime(std::max<LONG>(0, point.x + m_originX));
+  if (snap) c.time = SnapToGrid(c.time);
   c.row = std::max(0, m_layout.StepAtPoint(point.x, point.y, true));
   SetCursor(c);
   if (!m_caretShown) return;
@@ -600,13 +601,18 @@ void CStaffEditWnd::PressHead(CPoint point) {
   const CSymHead* h = m_layout.HeadAt(point.x, point.y);
   if (!h) return;
   // The note's staff and stave become current, and the control section shows the stave's channel.
+  const CPoint centre = h->m_rect.CenterPoint();
+  const POSITION track = h->m_track;
+  const int stave = h->m_stave;
   for (size_t i = 0; i < m_layout.m_rows.size(); ++i)
-    if (m_layout.m_rows[i].track == h->m_track) {
+    if (m_layout.m_rows[i].track == track) {
       if (static_cast<int>(i) != m_layout.m_curRow) SetCurrentRow(static_cast<int>(i), TRUE);
-      m_layout.m_curStave = h->m_stave;
+      m_layout.m_curStave = stave;
       ShowCurrentChannel(m_layout.StaveChannel());
       break;
     }
+  // The caret goes to the note itself: the time and the step at its head's middle.
+  MoveCaretTo(centre, false);
 }
 
 BOOL CStaffEditWnd::PressMark(UINT flags, CPoint point) {
@@ -617,6 +623,12 @@ BOOL CStaffEditWnd::PressMark(UINT flags, CPoint point) {
   m_hitMark = item;
   m_hasHitMark = TRUE;
   SetFocus();
+  // The staff of the mark becomes current, and the caret a drag takes along is on it.
+  for (size_t i = 0; i < m_layout.m_rows.size(); ++i)
+    if (m_layout.m_rows[i].track == item.track && static_cast<int>(i) != m_layout.m_curRow) {
+      SetCurrentRow(static_cast<int>(i), TRUE);
+      break;
+    }
   if (flags & MK_CONTROL) {
     // Ctrl adds the mark; a selected mark of the score data dragged with Ctrl is copied where the
     // drag takes it, a selected one clicked without moving is taken out.
@@ -635,12 +647,7 @@ BOOL CStaffEditWnd::PressMark(UINT flags, CPoint point) {
       DragMarks(item, point);
     }
   }
-  // The staff of the mark becomes current, and the control section shows the mark's channel.
-  for (size_t i = 0; i < m_layout.m_rows.size(); ++i)
-    if (m_layout.m_rows[i].track == item.track && static_cast<int>(i) != m_layout.m_curRow) {
-      SetCurrentRow(static_cast<int>(i), TRUE);
-      break;
-    }
+  // The control section shows the mark's channel.
   if (item.markClass == 5) {
     int channel = -1;
     {
@@ -712,6 +719,8 @@ void CStaffEditWnd::DragMarks(const CStaffLayout::MarkItem& item, CPoint press, 
   if (end == press) return;
   m_layout.m_scrollX = m_originX;
   m_layout.m_scrollY = m_originY;
+  // A mark moved takes the caret to the grid time of the drop and the step its bottom reached.
+  if (zone != 3) MoveCaretTo(CPoint(end.x, end.y - (press.y - item.box.bottom)));
   const int ticks = XToTime(std::max<LONG>(0, end.x + m_originX)) - XToTime(std::max<LONG>(0, press.x + m_originX));
   int pitch = 0;
   {
@@ -1611,8 +1620,9 @@ void CStaffEditWnd::InvertSelection() {
 
 void CStaffEditWnd::MoveSelection(int dx, int dy) {
   const int ticks = dx * std::max(1, GetGridTicks(m_cursorTime));
+  const int pitch = dy ? CStaffLayout::NaturalNoteOfStep(m_cursorRow + dy) - CStaffLayout::NaturalNoteOfStep(m_cursorRow) : 0;
   // The partial repeats take the moved notes, in the move's step.
-  EditInOneStep(ChangeName(), [&] { return m_layout.MoveSelectedNotes(ticks, dy) ? 0u : kNoEdit; });
+  EditInOneStep(ChangeName(), [&] { return m_layout.MoveSelectedNotes(ticks, dy, false, pitch) ? 0u : kNoEdit; });
 }
 
 BOOL CStaffEditWnd::GetStaveRange(int* first, int* last, BOOL* twoStep) {
@@ -1753,7 +1763,7 @@ void CStaffEditWnd::MoveSelectionWithCursor(int oldTime, int oldRow) {
   m_layout.m_scrollY = m_originY;
   if (EditInOneStep(ChangeName(), [&] {
         CDocAccess read(m_pDoc);
-        const BOOL notes = m_layout.MoveSelectedNotes(ticks, steps);
+        const BOOL notes = m_layout.MoveSelectedNotes(ticks, steps, false, pitch);
         // The conductor's selected marks move with the notes already.
         const BOOL marks = !m_layout.m_markItems.empty() && m_layout.MoveSelectedMarks(ticks, pitch, false);
         return notes || marks ? 0u : kNoEdit;
@@ -1915,7 +1925,9 @@ COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
     m_layout.m_scrollY = m_originY;
     m_dragTime = SnapToGrid(XToTime(std::max(0, h->x + m_originX)));
     m_dragStep = m_layout.StepAtPoint(h->x, h->y, false);
-    const CSymHead* head = IsCurrentTool(0) || IsCurrentTool(1) ? m_layout.HeadAt(h->x, h->y) : nullptr;
+    m_grabOffsetY = 0;
+    m_dragGrace = false;
+    CSymHead* head = IsCurrentTool(0) || IsCurrentTool(1) ? m_layout.HeadAt(h->x, h->y) : nullptr;
     m_dragAxis = head ? CStaffLayout::NoteZoneOf(head->m_rect, h->x) : 0;
     // The selection's ghosts follow the drag, and the pressed note sounds.
     CStaffLayout::Ghost& g = m_layout.m_ghost;
@@ -1924,7 +1936,13 @@ COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit* hit) {
     g.press = g.at = CPoint(h->x, h->y);
     g.zone = m_dragAxis;
     if (head) {
-      g.anchor = CPoint(head->m_rect.CenterPoint().x, head->m_rect.top + m_layout.LineSpace() / 2);
+      // The drag's steps are counted from the head's middle (a grace note's small head's), so
+      // that the pressed part of the head makes no difference.
+      m_dragGrace = head->AsGrace() != nullptr;
+      const int middle = m_dragGrace ? head->m_rect.Height() / 2 : m_layout.LineSpace() / 2;
+      g.anchor = CPoint(head->m_rect.CenterPoint().x, head->m_rect.top + middle);
+      m_grabOffsetY = h->y - g.anchor.y;
+      m_dragStep = m_layout.StepAtPoint(h->x, g.anchor.y, false);
       StopPreviewNotes();
       m_pointerPitch = anchor = head->m_noteNumber;
       anchorTime = head->m_absTime;
@@ -2047,21 +2065,22 @@ BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y
   m_layout.m_scrollX = m_originX;
   m_layout.m_scrollY = m_originY;
   if (m_dragSource && !m_copyDrag && effect == DROPEFFECT_MOVE) {
-    // Notes of this pane moved: by the grid time and the staff steps between press and drop.
-    const int ticks = m_dragAxis == 2 ? 0 : SnapToGrid(XToTime(std::max(0, x + m_originX))) - m_dragTime;
-    const int steps = m_dragAxis == 1 ? 0 : m_layout.StepAtPoint(x, y, false) - m_dragStep;
+    // Notes of this pane moved: by the grid time (a grace note's own time) and the staff steps
+    // between the pressed head and the drop.
+    const int dropTime = XToTime(std::max(0, x + m_originX));
+    const int ticks = m_dragAxis == 2 ? 0 : (m_dragGrace ? dropTime : SnapToGrid(dropTime)) - m_dragTime;
+    const int steps = m_dragAxis == 1 ? 0 : m_layout.StepAtPoint(x, y - m_grabOffsetY, false) - m_dragStep;
+    // The selected marks go along, by the natural notes the steps cross.
+    const int pitch =
+        steps ? CStaffLayout::NaturalNoteOfStep(m_dragStep + steps) - CStaffLayout::NaturalNoteOfStep(m_dragStep) : 0;
     // With Alt held a note moved to another string keeps its pitch.
     return EditInOneStep(ChangeName(), [&] {
-      const BOOL notes = m_layout.MoveSelectedNotes(ticks, steps, (GetKeyState(VK_MENU) & 0x8000) != 0);
-      // The selected marks of the score data go along, by the natural notes the steps cross.
-      const int pitch =
-          steps ? CStaffLayout::NaturalNoteOfStep(m_dragStep + steps) - CStaffLayout::NaturalNoteOfStep(m_dragStep) : 0;
+      const BOOL notes = m_layout.MoveSelectedNotes(ticks, steps, (GetKeyState(VK_MENU) & 0x8000) != 0, pitch);
       const BOOL marks = !m_layout.m_markItems.empty() && m_layout.MoveSelectedMarks(ticks, pitch, false);
       if (!notes && !marks) return kNoEdit;
-      // The caret follows to the grid time of the drop and the step the pressed head reached.
-      const CStaffLayout::Ghost& g = m_layout.m_ghost;
-      const int grab = g.mode == 4 && g.anchor.x >= 0 ? g.press.y - g.anchor.y : 0;
-      MoveCaretTo(CPoint(x, y - grab));
+      // The caret follows to the grid time of the drop (a grace note's time) and the step the
+      // pressed head reached.
+      MoveCaretTo(CPoint(x, y - m_grabOffsetY), !m_dragGrace);
       return 0u;
     });
   }

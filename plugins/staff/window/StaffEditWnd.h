@@ -122,9 +122,9 @@ class CStaffEditWnd : public CCaretRollWnd {
   BOOL m_hasHitMark = FALSE;
   // The glue's join and "Append Selected Note": the selected notes of each pitch connected.
   int ConnectSelectedNotes();
-  // The caret to the grid time and the step of the current staff under a pane point; the system
-  // caret follows when it is shown.
-  void MoveCaretTo(CPoint point);
+  // The caret to the grid time (the time itself when `snap` is false) and the step of the
+  // current staff under a pane point; the system caret follows when it is shown.
+  void MoveCaretTo(CPoint point, bool snap = true);
   // The brush: the press point fixes the pitch (and on a tablature staff the string, on a
   // percussion staff or from the percussion palette the group's note); every grid time the drag
   // passes gets one of the palette's notes, grace notes, marks (each a measure long; not the
@@ -430,10 +430,12 @@ class CStaffEditWnd : public CCaretRollWnd {
   BOOL m_needTables = TRUE, m_needBuild = TRUE, m_needSettings = FALSE;
   int m_builtScrollX = -1, m_builtWidth = -1;
   // Where a drag of this pane's notes started: the pressed note's time (the grid time under the
-  // press when no head was pressed) and the staff step under the press,
-  // and what the drag may change: 1 the time alone (pressed on a head's left half), 2 the pitch
-  // alone (its right half), 0 both.
-  int m_dragTime = 0, m_dragStep = 0, m_dragAxis = 0;
+  // press when no head was pressed) and the staff step of the pressed head's middle (of the
+  // press when no head was pressed), how far below that middle the press was, and what the drag
+  // may change: 1 the time alone (pressed on a head's left half), 2 the pitch alone (its right
+  // half), 0 both. A grace note dragged in time keeps off the grid.
+  int m_dragTime = 0, m_dragStep = 0, m_dragAxis = 0, m_grabOffsetY = 0;
+  bool m_dragGrace = false;
   // The pen's note ghost shown for a drag over the pane, and its end.
   bool m_dropGhost = false;
   // The drag is a copy whatever keys are held (a Ctrl drag of marks).

@@ -584,16 +584,25 @@ BOOL CStaffLayout::ChangeSelectedPercussionNotes(size_t row, int note) {
   return done;
 }
 
+namespace {
+// The key of a host note read with its data: a note's own, a tagged data event's data byte 1;
+// null for another event.
+BYTE* NoteKeyOf(tagMPEVENT& e) {
+  if (e.kind == MPEVENT_NOTE) return &e.bytes[0];
+  return IsTaggedDataEvent(e) ? &e.data[1] : nullptr;
+}
+}  // namespace
+
 bool CStaffLayout::SplitSelectedNotes(std::vector<std::pair<const Row*, TrackNote>>* plain) const {
   bool scored = !m_scoreNotes.empty();
   for (const Row& row : m_rows)
-    for (const TrackNote& n : NotesOf(m_doc, row.track))
+    for (const TrackNote& n : NotesOf(m_doc, row.track, true))
       if (n.selected && n.scored) scored = true;
       else if (n.selected) plain->push_back({&row, n});
   return scored;
 }
 
-BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
+BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch, int markPitch) {
   if (!ticks && !steps) return FALSE;
   // The host's own notes move here; those that sound the score data's notes move with them.
   std::vector<std::pair<const Row*, TrackNote>> moving;
@@ -607,7 +616,7 @@ BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
   if (!edit.IsOpen()) return FALSE;
   // The other selected events go with the notes in time, the conductor's marks in time and pitch.
   BOOL done = ticks && MoveOtherSelectedEvents(ticks);
-  if (MoveMasterMarks(master, ticks, steps)) done = TRUE;
+  if (MoveMasterMarks(master, ticks, steps ? markPitch : 0)) done = TRUE;
   // The note a note of a staff moves to, at its new time, and its channel: from the step it is
   // shown on, by the steps, in the key the staff shows.
   auto moved = [&](const Row& row, int key, int step, int time, DWORD* channel) {
@@ -636,14 +645,15 @@ BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps, bool keepPitch) {
     CoTaskMemFree(b.name);
     if (b.attach) b.attach->Release();
     tagMPEVENT e{};
-    if (!readBlock || !m_doc->GetEventEx(track, n.block, n.event, &e, 0x203F0FFF)) {
+    BYTE* key = nullptr;
+    if (!readBlock || !m_doc->GetEventEx(track, n.block, n.event, &e, 0x203F0FFF) || !(key = NoteKeyOf(e))) {
       ClearEventRecord(&e);
       continue;
     }
     const int time = std::max(static_cast<int>(b.start), n.time + ticks);
-    const int note = moved(*row, e.bytes[0], shownStep(*row, e.bytes[0], n.time), time, &e.channel);
+    const int note = moved(*row, *key, shownStep(*row, *key, n.time), time, &e.channel);
     e.time = time - b.start;
-    e.bytes[0] = static_cast<BYTE>(Clamp127(note));
+    *key = static_cast<BYTE>(Clamp127(note));
     POSITION event = n.event;
     // The note keeps its score attachment: the host is given none, so the reference read with
     // the event stays the record's and goes with it.
@@ -820,9 +830,14 @@ BOOL CStaffLayout::SetSelectedLengthVelocity(int length, int velocity) {
   BOOL changed = FALSE;
   for (const auto& [row, n] : notes) {
     tagMPEVENT e{};
-    if (m_doc->GetEventEx(row->track, n.block, n.event, &e, 0x203F0FFF) && e.kind == MPEVENT_NOTE) {
-      if (length > 0) e.duration = static_cast<DWORD>(length);
-      if (velocity > 0) e.bytes[1] = static_cast<BYTE>(std::min(velocity, 127));
+    if (m_doc->GetEventEx(row->track, n.block, n.event, &e, 0x203F0FFF) && NoteKeyOf(e)) {
+      // A tagged data event keeps its velocity in data byte 2 and its length from byte 4.
+      const bool tagged = e.kind != MPEVENT_NOTE;
+      if (length > 0) {
+        if (tagged) SetTaggedDataLength(&e, length);
+        else e.duration = static_cast<DWORD>(length);
+      }
+      if (velocity > 0) (tagged ? e.data[2] : e.bytes[1]) = static_cast<BYTE>(std::min(velocity, 127));
       POSITION event = n.event;
       if (m_doc->SetEvent(row->track, n.block, &event, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) changed = TRUE;
     }
@@ -850,8 +865,9 @@ BOOL CStaffLayout::TransposeSelectedNotes(int semitones) {
   BOOL moved = FALSE;
   for (const auto& [row, n] : moving) {
     tagMPEVENT e{};
-    if (m_doc->GetEventEx(row->track, n.block, n.event, &e, 0x203F0FFF)) {
-      e.bytes[0] = static_cast<BYTE>(Clamp127(e.bytes[0] + semitones));
+    BYTE* key = nullptr;
+    if (m_doc->GetEventEx(row->track, n.block, n.event, &e, 0x203F0FFF) && (key = NoteKeyOf(e))) {
+      *key = static_cast<BYTE>(Clamp127(*key + semitones));
       POSITION event = n.event;
       if (m_doc->SetEvent(row->track, n.block, &event, &e, 0xFFFF & ~MPMASK_ATTACHED, FALSE)) moved = TRUE;
     }

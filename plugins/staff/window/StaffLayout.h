@@ -341,9 +341,10 @@ class CStaffLayout {
   // starts before its block nor leaves 0..127. On a tablature every two steps are a string: the
   // note goes to that string at its fret, or at its own pitch with `keepPitch` (Alt held), on the
   // string's channel. On a percussion staff a note takes the note of the group of the current
-  // stave whose row lies the steps from its own group's (none there: it keeps its note). FALSE
-  // when nothing moved.
-  BOOL MoveSelectedNotes(int ticks, int steps, bool keepPitch = false);
+  // stave whose row lies the steps from its own group's (none there: it keeps its note). The
+  // song's selected conductor marks go along in time and, those that stand at a pitch, by
+  // `markPitch` semitones (up positive). FALSE when nothing moved.
+  BOOL MoveSelectedNotes(int ticks, int steps, bool keepPitch = false, int markPitch = 0);
   // The song's other selected events of the ordinary blocks (neither a note nor tagged data nor
   // the score data's; the conductor track's left out) moved by ticks, none before its block's
   // start; TRUE when one moved. Inside the caller's edit.
@@ -360,8 +361,9 @@ class CStaffLayout {
   BOOL StretchMasterMarks(const std::vector<std::pair<POSITION, POSITION>>& marks, int ticks);
   // The conductor track, none when it cannot be read.
   POSITION ConductorTrack() const;
-  // Inside a read bracket: the selected host notes that sound no score note, with their rows,
-  // into `plain`; whether any score note is selected (sounded by a host note or not).
+  // Inside a read bracket: the selected host notes (tagged data events among them) that sound no
+  // score note, with their rows, into `plain`; whether any score note is selected (sounded by a
+  // host note or not).
   bool SplitSelectedNotes(std::vector<std::pair<const Row*, zep::staff::TrackNote>>* plain) const;
   // A percussion note moved by staff steps: the note of the group of the current stave whose row
   // lies the steps from its own group's; none there, or a note of no group, keeps the note.
