@@ -1837,6 +1837,100 @@ TEST_F(ConductorMarkEditing, ADoubleClickOnAConductorMarkSelectsItsEvent) {
   }
 }
 
+// A double click on a mark or on a note that only the score data keeps makes its object the
+// song's selection with its block, through the score data: the host notes the object sounds are
+// selected, nothing selected before stays, and the pane keeps the object selected. With the pen
+// as with the arrow.
+TEST_F(MarkSelection, ADoubleClickOnAnObjectOfTheScoreDataMakesItTheSongsSelection) {
+  const int q = m_q;
+  AddMark(kForte, 2 * m_bar);
+  // A triplet on the second beat whose second note's host note is gone: the score data's alone.
+  {
+    CDocAccess read(m_staff);
+    ASSERT_EQ(m_pane->m_layout.InsertTuplet(67, -1, q, 1, q / 3, 2 * 256 + 3, 100), 0u);
+  }
+  ASSERT_TRUE(m_doc->BeginUndo("silence"));
+  for (POSITION p = m_doc->GetFirstEventPosition(m_midi, m_block); p;) {
+    const POSITION here = p;
+    SongEventData d;
+    if (!m_doc->GetNextEvent(m_midi, m_block, &p, &d, FALSE)) break;
+    if (d.kind == MPEVENT_NOTE && static_cast<int>(d.time) == q + q / 3) m_doc->DeleteEvent(m_midi, m_block, here, FALSE);
+  }
+  m_doc->EndUndo(TRUE);
+  Canvas canvas(1200, 500);
+  Paint(canvas);
+  CStaffLayout::ScoreNoteRef silent;
+  CPoint silentAt(-1, -1);
+  for (auto& bar : m_pane->m_layout.m_rows[0].line->m_bars)
+    if (bar.built)
+      for (const CSymHead* h : bar.built->Work())
+        if (!h->m_event && h->m_absTime == q + q / 3) {
+          silent = CStaffLayout::ScoreNoteOf(*h);
+          silentAt = h->m_rect.CenterPoint();
+        }
+  ASSERT_GE(silent.art, 0) << "the silent note is drawn";
+  CStaffLayout::MarkItem forte;
+  const CPoint forteAt = MarkBox(kForteCode).CenterPoint();
+  ASSERT_TRUE(m_pane->m_layout.MarkAtPoint(forteAt.x, forteAt.y, &forte));
+  ASSERT_GE(forte.art, 0);
+  // The notes the song has selected, by time, and those that sound an object.
+  const auto selected = [&] {
+    std::vector<int> times;
+    CDocAccess read(m_staff);
+    for (const TrackNote& n : NotesOf(m_staff, m_midi))
+      if (n.selected) times.push_back(n.time);
+    std::sort(times.begin(), times.end());
+    return times;
+  };
+  const auto sounding = [&](LONG art) {
+    std::vector<int> times;
+    CDocAccess read(m_staff);
+    for (const TrackNote& n : NotesOf(m_staff, m_midi))
+      if (n.art == art) times.push_back(n.time);
+    std::sort(times.begin(), times.end());
+    return times;
+  };
+  ASSERT_EQ(sounding(silent.art), (std::vector<int>{q, q + 2 * q / 3})) << "the triplet's other two notes";
+  const struct {
+    const char* what;
+    int tool;
+    CPoint at;
+    LONG art;
+    bool mark;
+  } cases[] = {
+      {"the forte, with the pen", 1, forteAt, forte.art, true},
+      {"the forte, with the arrow", 0, forteAt, forte.art, true},
+      {"the silent note, with the pen", 1, silentAt, silent.art, false},
+      {"the silent note, with the arrow", 0, silentAt, silent.art, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_pane->SelectTool(c.tool);
+    {
+      // The first note and no block selected before.
+      CDocAccess read(m_staff);
+      CDocEdit edit(m_staff, "");
+      m_staff->ClearSelection();
+      m_staff->ClearEventSelection();
+      POSITION first = NotesOf(m_staff, m_midi).front().event;
+      ASSERT_TRUE(m_staff->MarkEvent(m_midi, m_block, &first));
+    }
+    Settle();
+    ASSERT_EQ(selected(), std::vector<int>{0});
+    Paint(canvas);
+    m_pane->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(c.at.x, c.at.y));
+    Settle();
+    EXPECT_EQ(selected(), sounding(c.art));
+    EXPECT_TRUE(m_doc->IsBlockSelected(m_block));
+    if (c.mark) {
+      ASSERT_EQ(m_pane->m_layout.m_markItems.size(), 1u);
+      EXPECT_EQ(m_pane->m_layout.m_markItems[0].art, c.art);
+    } else {
+      EXPECT_EQ(m_pane->m_layout.m_scoreNotes, std::vector<CStaffLayout::ScoreNoteRef>{silent});
+    }
+  }
+}
+
 // A note dragged with a staff mark selected beside it takes the mark along: in time by the
 // note's time, in pitch by the natural notes its steps cross. One undoable step.
 TEST_F(MarkSelection, ANoteDraggedTakesTheSelectedMarksAlong) {

@@ -1160,7 +1160,8 @@ void CStaffEditWnd::OnLButtonDblClk(UINT, CPoint point) {
   // The eraser does nothing on a double click.
   if (IsCurrentTool(2)) return;
   // With the arrow a text-bearing mark opens its text dialog.
-  if (!m_layout.HeadAt(point.x, point.y)) {
+  const bool onHead = m_layout.HeadAt(point.x, point.y) != nullptr;
+  if (!onHead) {
     HitTestPointer(point.x, point.y);
     if (IsCurrentTool(0) && m_hasHitMark && CStaffLayout::TextMarkKind(m_hitMark) >= 0) {
       ChangeText();
@@ -1175,6 +1176,15 @@ void CStaffEditWnd::OnLButtonDblClk(UINT, CPoint point) {
     OpenEventListOn(master->m_track, master->m_block, master->m_event);
     return;
   }
+  // A mark of the score data: its object, which stays the pane's selected mark too.
+  if (!h && !onHead && m_hasHitMark && m_hitMark.art >= 0) {
+    const CStaffLayout::MarkItem mark = m_hitMark;
+    if (OpenEventListOn(mark.track, mark.block, nullptr, mark.art, mark.index)) {
+      m_layout.SelectMark(mark, false);
+      InvalidatePane(FALSE);
+    }
+    return;
+  }
   if (!h || (!h->id.event && h->score.art < 0)) return;
   const int row = m_layout.RowAtY(point.y);
   if (row >= 0) m_layout.m_curRow = row;
@@ -1183,30 +1193,43 @@ void CStaffEditWnd::OnLButtonDblClk(UINT, CPoint point) {
     if (ChangeFretOfHitNote(h->id.block, h->id.event, point.x, point.y, h->score)) Relayout();
     return;
   }
-  if (!h->id.event) return;
-  OpenEventListOn(h->id.track, h->id.block, h->id.event);
+  if (h->id.event) {
+    OpenEventListOn(h->id.track, h->id.block, h->id.event);
+    return;
+  }
+  // A note of the score data alone: its item, selected in the pane as well.
+  const CStaffLayout::ScoreNoteRef note = h->score;
+  if (OpenEventListOn(note.track, note.block, nullptr, note.art, note.index)) {
+    CDocAccess read(m_pDoc);
+    if (read.IsOpen()) m_layout.SelectScoreNote(note);
+    InvalidatePane(FALSE);
+  }
 }
 
-void CStaffEditWnd::OpenEventListOn(POSITION track, POSITION block, POSITION event) {
+BOOL CStaffEditWnd::OpenEventListOn(POSITION track, POSITION block, POSITION event, LONG art, int index) {
   // Nothing else stays selected: the staff's own items, the song's events and blocks.
   DeselectAll();
   {
     CDocEdit edit(m_pDoc, "");
-    if (!edit.IsOpen()) return;
+    if (!edit.IsOpen()) return FALSE;
     m_pDoc->ClearSelection();
     POSITION b = block;
     m_pDoc->MarkBlock(track, &b);
     POSITION e = event;
-    m_pDoc->MarkEvent(track, block, &e);
+    if (event)
+      m_pDoc->MarkEvent(track, block, &e);
+    else
+      m_layout.m_doc->MarkScoreEvents(track, block, art, static_cast<DWORD>(index));
   }
   InvalidatePane(FALSE);
   // With the arrow the event list opens on it.
-  if (!IsCurrentTool(0)) return;
+  if (!IsCurrentTool(0)) return TRUE;
   WCHAR* text = nullptr;
-  if (FAILED(StringFromCLSID(kEventListDocument, &text)) || !text) return;
+  if (FAILED(StringFromCLSID(kEventListDocument, &text)) || !text) return TRUE;
   MPWINDOWREC request{text, 1, nullptr, nullptr};
   m_layout.m_doc->SetSongValueC2188B21(&request);
   CoTaskMemFree(text);
+  return TRUE;
 }
 
 namespace {

@@ -462,9 +462,10 @@ class CStaffEditWnd : public CCaretRollWnd {
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
-  // The event alone selected in the song with its block; with the arrow the event list is asked
-  // to open on it.
-  void OpenEventListOn(POSITION track, POSITION block, POSITION event);
+  // The event alone selected in the song with its block, or without an event the object of the
+  // score data (its item `index`) through the score data; with the arrow the event list is asked
+  // to open on it. FALSE when the song's selection could not be changed.
+  BOOL OpenEventListOn(POSITION track, POSITION block, POSITION event, LONG art = -1, int index = -1);
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnRButtonDown(UINT flags, CPoint point);
   afx_msg void OnMouseMove(UINT flags, CPoint point);
