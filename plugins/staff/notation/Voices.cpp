@@ -65,14 +65,19 @@ double CStaffMeasure::PercussionRestY(int v, int level) const {
     static const double kUpper[4] = {16, 16.5, 15.2, 16.2}, kBase[4] = {37, 37, 37.2, 37.2}, kLine[4] = {30, 29, 32, 30};
     return v < 2 ? kUpper[row] : kBase[row] - (kLine[row] - g) / 2;
   }
-  // Both voices of the stave write rests: the first above the second.
-  static const double kFirst[4] = {15, 15.5, 14, 15}, kSecond[4] = {18, 18.5, 17, 18};
-  static const double kLowerFirst[4] = {32, 31, 34, 32}, kLowerSecond[4] = {26, 25, 28, 26};
+  // Both voices of the stave write rests: the first above the second, placed otherwise while
+  // a stave of the kit is drawn as a single line.
+  struct Rows {
+    double first[4], second[4], lowerFirst[4], lowerSecond[4];
+  };
+  static const Rows kFiveLines = {{15, 15.5, 14, 15}, {18, 18.5, 17, 18}, {32, 31, 34, 32}, {26, 25, 28, 26}};
+  static const Rows kSingleLine = {{16, 16.5, 15, 16}, {17.5, 20, 18.5, 19.5}, {30, 32, 35, 33}, {27, 20, 23, 21}};
+  const Rows& rows = m_staff && (m_staff->m_word2 & 0xFF) ? kSingleLine : kFiveLines;
   switch (v) {
-    case 0: return kFirst[row];
-    case 1: return kSecond[row];
-    case 2: return 37 - (kLowerFirst[row] - g) / 2;
-    default: return 37 - (kLowerSecond[row] - g) / 2;
+    case 0: return rows.first[row];
+    case 1: return rows.second[row];
+    case 2: return 37 - (rows.lowerFirst[row] - g) / 2;
+    default: return 37 - (rows.lowerSecond[row] - g) / 2;
   }
 }
 

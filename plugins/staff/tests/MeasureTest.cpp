@@ -669,6 +669,7 @@ TEST_F(MeasureBuilder, PercussionVoicesOfTheVoiceMaskWriteRestsApartWhenTheyShar
     const char* what;
     BYTE staves, mask;
     std::vector<std::pair<int, int>> rests;  // voice, y of its whole-measure rest
+    WORD lines = 0;                          // the single-line staves
   };
   const Case cases[] = {
       {"one stave, its first voice", 0, 0x01, {{0, y(16)}}},
@@ -677,12 +678,17 @@ TEST_F(MeasureBuilder, PercussionVoicesOfTheVoiceMaskWriteRestsApartWhenTheyShar
       {"two staves, the lower stave's two voices apart", 1, 0x0D,
        {{0, y(16)}, {2, y(37 - (32 - g) / 2.0)}, {3, y(37 - (26 - g) / 2.0)}}},
       {"a setting that marks no voice shows the first", 0, 0x00, {{0, y(16)}}},
+      {"one single-line stave, its first voice alone", 0, 0x01, {{0, y(16)}}, 0x01},
+      {"one single-line stave, both voices", 0, 0x03, {{0, y(16)}, {1, y(17.5)}}, 0x01},
+      {"two staves, the lower a single line, its two voices", 1, 0x0D,
+       {{0, y(16)}, {2, y(37 - (30 - g) / 2.0)}, {3, y(37 - (27 - g) / 2.0)}}, 0x10},
   };
   int measure = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     perc.m_byte1 = c.staves;
     perc.m_byte7 = c.mask;
+    perc.m_word2 = c.lines;
     for (CStaffMeasure* m : m_measures) delete m;
     m_measures.clear();
     const CStaffMeasure& m = *BuildMeasures(measure, 5, 7, 0, &perc).back();
