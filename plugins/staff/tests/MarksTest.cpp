@@ -156,7 +156,7 @@ TEST_F(StaffMarks, OctaveMarksShiftAndHidingMarksHideTheirStaveOverTheirRange) {
       {3 * bar + 3 * q - 1, 0, 0, TRUE}, {3 * bar + 3 * q, 0, 0, FALSE},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "tick " << c.time << " stave " << c.stave);
+    SCOPED_TRACE(::testing::Message() << "tick " << c.time << " stave " << c.stave);
     EXPECT_EQ(m_list->OctaveShiftAt(c.time, c.stave), c.shift);
     EXPECT_EQ(m_list->HiddenByMark(c.stave, c.time), c.hidden);
   }

@@ -379,7 +379,7 @@ TEST_F(Pointer, APitchDragCountsItsStepsFromTheHeadsMiddleWhereverThePressWas) {
   } cases[] = {{-1, 67}, {1, 67}, {-ls / 2, 69}, {ls / 2, 65}};
   for (int y = head.top; y < head.bottom; ++y)
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << "press " << y - head.top << " below the top, moved " << c.dy);
+      SCOPED_TRACE(::testing::Message() << "press " << y - head.top << " below the top, moved " << c.dy);
       const int undo = m_doc->GetUndoIndex();
       Layout();
       m_pane->SelectTool(0);
