@@ -16,7 +16,6 @@
 
 namespace {
 constexpr DWORD kIntoProcess = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER;
-constexpr UINT IDS_DURING_TRANSPORT_TEXT = 3033;
 constexpr UINT kInsertEventName = 1300;
 constexpr DWORD kLayoutHorzDock = 8, kLayoutVertDock = 16;
 constexpr UINT kStyleChanged = 0x007D;
@@ -25,10 +24,6 @@ HRESULT CreateWithCom(const CLSID& clsid, REFIID iid, void** out) {
   return CoCreateInstance(clsid, nullptr, kIntoProcess, iid, out);
 }
 CTPToolBar::Factory g_factory = &CreateWithCom;
-
-bool IsRunning(CBrevanoDoc* song) {
-  return song && (song->GetTransportFlags() & (MPTRANSPORT_PLAY | MPTRANSPORT_RECORD)) != 0;
-}
 
 int DisplayResolution() {
   CBrevanoApp* app = GetBrevanoApp();
@@ -293,17 +288,16 @@ STDMETHODIMP CTPToolBar::HostObject::SetClick(INT on) {
 STDMETHODIMP CTPToolBar::HostObject::SetRecordSettings(const TransportRecordSettings* s) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!s) return E_POINTER;
-  if (IsRunning(Song())) {
-    Song()->PostToMainWindow(WM_DOC_COMMAND, IDS_DURING_TRANSPORT_TEXT, 0);
-    return S_OK;
-  }
+  // As for the sync mode, the settings change only while nothing runs: the active song stops.
+  CBrevanoApp* app = GetBrevanoApp();
+  if (CBrevanoDoc* active = app ? app->GetActiveSong() : nullptr) active->StopAndWait();
   CBrevanoDoc::RecordSettings rs = Song()->GetRecordSettings();
   rs.mode = s->mode;
   rs.type = s->type;
   rs.punchIn = s->punchIn;
   rs.punchOut = s->punchOut;
   Song()->SetRecordSettings(rs);
-  if (CBrevanoApp* app = GetBrevanoApp()) {
+  if (app) {
     app->Profile().recMode = s->mode;
     app->Profile().recType = s->type;
   }

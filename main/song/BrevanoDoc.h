@@ -321,7 +321,9 @@ class CBrevanoDoc {
   }
   int GetSongTranspose() const { return m_songTranspose.load(); }
   const RecordSettings& GetRecordSettings() const { return m_recordSettings; }
-  void SetRecordSettings(const RecordSettings& rs) { m_recordSettings = rs; }
+  // FALSE (and WM_DOC_COMMAND 3033) while playing or recording; else stored and announced
+  // (WM_DOC_NOTIFY code 2).
+  BOOL SetRecordSettings(const RecordSettings& rs);
   // The song's own transport values, as the song file keeps them: the position (the engine's
   // while one is attached, else the one the song was saved at), transpose, metronome switch,
   // punch points, sync mode and offset sub-frames, loop, tempo mode, fixed tempo and factor.
