@@ -17,7 +17,6 @@
 namespace {
 constexpr DWORD kIntoProcess = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER;
 constexpr UINT kInsertEventName = 1300;
-constexpr DWORD kLayoutHorzDock = 8, kLayoutVertDock = 16;
 constexpr UINT kStyleChanged = 0x007D;
 
 HRESULT CreateWithCom(const CLSID& clsid, REFIID iid, void** out) {
@@ -195,12 +194,12 @@ CSize CTPToolBar::CalcFixedLayout(BOOL stretch, BOOL horizontal) {
   if (!m_pageExt) return CTbToolBar::CalcFixedLayout(stretch, horizontal);
   // Floating, the page's large layout.
   if (IsFloating()) return CalcDynamicLayout(0, 0);
-  return CalcDynamicLayout(0, horizontal ? kLayoutHorzDock : kLayoutVertDock);
+  return CalcDynamicLayout(0, horizontal ? LM_HORZDOCK : LM_VERTDOCK);
 }
 
 void CTPToolBar::OnDocked() {
   const DWORD style = GetBarStyle();
-  const CSize size = CalcDynamicLayout(0, (style & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) ? kLayoutVertDock : kLayoutHorzDock);
+  const CSize size = CalcDynamicLayout(0, (style & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) ? LM_VERTDOCK : LM_HORZDOCK);
   if (m_page) {
     const RECT r{0, 0, size.cx, size.cy};
     m_page->Move(&r);
