@@ -250,7 +250,6 @@ class CBrevanoDoc {
   DWORD GetTransportFlags() const { return m_transportFlags.load(); }
   void SetTransportFlags(DWORD flags);
   void SetAudioRecording(BOOL on) { m_audioRecording = on; }
-  void SetRecordMode(int mode) { m_recordMode = mode; }
   int GetLastSentTick() const { return m_lastSentTick.load(); }
   void SetLastSentTick(int tick) { m_lastSentTick = tick; }
   DWORD ComposeTransportState(DWORD flags) const;
@@ -638,7 +637,6 @@ class CBrevanoDoc {
 
   std::atomic<DWORD> m_transportFlags{0};
   BOOL m_audioRecording = FALSE;
-  int m_recordMode = 0;
   std::atomic<POSITION> m_currentTrack{nullptr};
   std::set<std::string> m_tempWaves;
   std::atomic<int> m_lastSentTick{0};
