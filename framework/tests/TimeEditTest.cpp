@@ -215,12 +215,15 @@ TEST(FontEdit, NavigationKeysGoBackToTheParent) {
   ASSERT_TRUE(CreateEditWithFont(&edit, WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), &parent, 5, &font));
   EXPECT_NE(edit.m_font.m_hObject, nullptr);
   EXPECT_NE(edit.m_font.m_hObject, font.m_hObject);  // a copy of its own
+  // The key that ended the edit; Escape gives the edit up, the others take it.
   for (UINT key : {VK_RETURN, VK_ESCAPE, VK_UP, VK_DOWN}) {
     MSG m{edit.m_hWnd, WM_KEYDOWN, key, 0, 0, {}};
     EXPECT_TRUE(edit.PreTranslateMessage(&m));
     EXPECT_EQ(edit.m_lastKey, static_cast<int>(key));
+    EXPECT_EQ(edit.IsCancelled() != FALSE, key == VK_ESCAPE) << key;
   }
   edit.m_lastKey = 0;
+  EXPECT_TRUE(edit.IsCancelled()) << "ended by the focus going elsewhere";
   MSG other{edit.m_hWnd, WM_KEYDOWN, 'A', 0, 0, {}};
   EXPECT_TRUE(edit.PreTranslateMessage(&other));  // dispatched at once, past the accelerators
   EXPECT_EQ(edit.m_lastKey, 0);

@@ -29,3 +29,10 @@ BOOL AppendControlSeparator(CToolBar& bar, UINT id, int width) {
   bar.SetButtonInfo(bar.GetCount() - 1, id, TBBS_SEPARATOR, width + 4);
   return TRUE;
 }
+
+BOOL AppendToolbarCombo(CToolBar& bar, CComboBox& combo, UINT id) {
+  const int width = ::GetSystemMetrics(SM_CXVSCROLL) + 26;
+  if (!combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, BarControlRect(bar, width, 400), &bar, id))
+    return FALSE;
+  return AppendControlSeparator(bar, id, width);
+}

@@ -97,6 +97,9 @@ class CFontEdit : public CEdit {
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Editing was given up: ended with Escape, or by the focus going elsewhere without one of the
+  // four keys.
+  BOOL IsCancelled() const { return m_lastKey == VK_ESCAPE || m_lastKey == 0; }
   CFont m_font;
   int m_lastKey = 0;
 

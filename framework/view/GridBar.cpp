@@ -7,15 +7,8 @@ constexpr int kOffEntry = 7;
 constexpr int kGroupSize = 7;
 }  // namespace
 
-BOOL CGridBar::CreateCombo(CImageCombo& combo, UINT id) {
-  const int width = ::GetSystemMetrics(SM_CXVSCROLL) + 26;
-  const CRect box = BarControlRect(*this, width, 400);
-  if (!combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, box, this, id)) return FALSE;
-  return AppendControlSeparator(*this, id, width);
-}
-
 BOOL CGridBar::CreateCombos(UINT lengthId, UINT tupletId) {
-  return CreateCombo(m_length, lengthId) && CreateCombo(m_tuplet, tupletId);
+  return AppendToolbarCombo(*this, m_length, lengthId) && AppendToolbarCombo(*this, m_tuplet, tupletId);
 }
 
 void CGridBar::SetGrid(WORD value) {

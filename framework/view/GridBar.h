@@ -23,7 +23,6 @@ class CGridBar : public CToolTipToolBar {
   CImageCombo m_tuplet;
 
  private:
-  BOOL CreateCombo(CImageCombo& combo, UINT id);
   // Selects entry index of combo and tells the frame as a user's choice would.
   void Step(CImageCombo& combo, int index);
 };

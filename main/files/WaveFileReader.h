@@ -7,7 +7,9 @@
 #include "framework/audio/SampleRateConverter.h"
 #include "framework/audio/WaveFile.h"
 
+#include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 // One channel's overview: per group of frames the smallest and the largest sample as a byte in
@@ -134,3 +136,8 @@ class WaveFileReader {
   bool m_gainApplied = false;
   PeakArrays m_peaks[2] = {{nullptr, nullptr}, {nullptr, nullptr}};
 };
+
+// The length of a wave file's data in 100-ns units: data bytes over the channels, over the bytes
+// of a sample when it is wider than 8 bits, times 10^7 over the sample rate; -1 when the file
+// cannot be read.
+int64_t GetWaveFileDuration(const std::string& path);

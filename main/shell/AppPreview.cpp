@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "main/files/WaveFileReader.h"
 #include "main/host/dmo/DmoEffectDlg.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/song/BrevanoDoc.h"
@@ -30,7 +31,7 @@ class CEffectDialogLink final : public IEffectDialogApp {
 BOOL CBrevanoApp::StartPreview(const char* path, int fadeOut) {
   CBrevanoDoc* song = GetActiveSong();
   if (!song) return FALSE;
-  const int64_t length = path ? zep::transport::GetWaveFileDuration(path) : -1;
+  const int64_t length = path ? GetWaveFileDuration(path) : -1;
   if (length < 0 || !song->CreateAuditionPlayer() || !song->AuditionAddStream(0, path, 0, 0, length, 0)) {
     StopPreview();
     return FALSE;

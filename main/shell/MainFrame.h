@@ -133,7 +133,7 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
 
   CColorStatusBar& StatusBar() { return m_wndStatusBar; }
   CMainToolBar& MainToolBar() { return m_wndToolBar; }
-  CGridBar& GridBar() { return m_wndGridBar; }
+  CMainGridBar& GridBar() { return m_wndGridBar; }
   CDrawEditBar& DrawEditBar() { return m_wndDrawEditBar; }
   // The draw/edit bar's interval (480 without its box), the pen's step in the block area.
   int GetEditInterval() const override { return m_wndDrawEditBar.GetInterval(); }
@@ -411,7 +411,7 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   CMenu m_contextMenu;
   CColorStatusBar m_wndStatusBar;
   CMainToolBar m_wndToolBar;
-  CGridBar m_wndGridBar;
+  CMainGridBar m_wndGridBar;
   CStatic m_gridLabel;
   CFont m_gridFont;
   CDrawEditBar m_wndDrawEditBar;

@@ -93,3 +93,14 @@ void CDrawEditBar::OnLButtonDblClk(UINT flags, CPoint point) {
   if (m_pDockContext && !IsFloating() && HitTest(point) < 0) zep::shell::MainBarBackgroundPress(*this, point, true);
   else CIntervalBar::OnLButtonDblClk(flags, point);
 }
+
+// ---------------------------------------------------------------- the Grid bar
+
+CSize CMainGridBar::CalcDynamicLayout(int, DWORD mode) {
+  const int gripper = (mode & LM_HORZDOCK) && (GetBarStyle() & CBRS_GRIPPER) ? 8 : 0;
+  return CSize(2 * ::GetSystemMetrics(SM_CXVSCROLL) + 86 + gripper, 26);
+}
+
+CSize CMainGridBar::CalcFixedLayout(BOOL, BOOL horizontal) {
+  return CalcDynamicLayout(0, IsFloating() ? 0 : horizontal ? LM_HORZDOCK : LM_VERTDOCK);
+}

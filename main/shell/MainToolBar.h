@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/ui/EditorBars.h"
+#include "framework/view/GridBar.h"
 #include "platform/afx/ui/Frame.h"
 
 // The drag tracker of the main frame's bars: the library's, with the floating outlines
@@ -56,4 +57,12 @@ class CDrawEditBar : public CIntervalBar {
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
   DECLARE_MESSAGE_MAP()
+};
+
+// The Grid bar: the label "Grid" and the framework's note and kind combos, laid out at a size of
+// its own: room for both combos and the label, and for the gripper when docked along a row.
+class CMainGridBar : public CGridBar {
+ public:
+  CSize CalcDynamicLayout(int length, DWORD mode) override;
+  CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
 };

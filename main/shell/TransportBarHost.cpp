@@ -16,19 +16,13 @@
 
 namespace {
 constexpr DWORD kIntoProcess = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER;
-constexpr UINT IDS_DURING_TRANSPORT_TEXT = 3033;
 constexpr UINT kInsertEventName = 1300;
-constexpr DWORD kLayoutHorzDock = 8, kLayoutVertDock = 16;
 constexpr UINT kStyleChanged = 0x007D;
 
 HRESULT CreateWithCom(const CLSID& clsid, REFIID iid, void** out) {
   return CoCreateInstance(clsid, nullptr, kIntoProcess, iid, out);
 }
 CTPToolBar::Factory g_factory = &CreateWithCom;
-
-bool IsRunning(CBrevanoDoc* song) {
-  return song && (song->GetTransportFlags() & (MPTRANSPORT_PLAY | MPTRANSPORT_RECORD)) != 0;
-}
 
 int DisplayResolution() {
   CBrevanoApp* app = GetBrevanoApp();
@@ -200,12 +194,12 @@ CSize CTPToolBar::CalcFixedLayout(BOOL stretch, BOOL horizontal) {
   if (!m_pageExt) return CTbToolBar::CalcFixedLayout(stretch, horizontal);
   // Floating, the page's large layout.
   if (IsFloating()) return CalcDynamicLayout(0, 0);
-  return CalcDynamicLayout(0, horizontal ? kLayoutHorzDock : kLayoutVertDock);
+  return CalcDynamicLayout(0, horizontal ? LM_HORZDOCK : LM_VERTDOCK);
 }
 
 void CTPToolBar::OnDocked() {
   const DWORD style = GetBarStyle();
-  const CSize size = CalcDynamicLayout(0, (style & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) ? kLayoutVertDock : kLayoutHorzDock);
+  const CSize size = CalcDynamicLayout(0, (style & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) ? LM_VERTDOCK : LM_HORZDOCK);
   if (m_page) {
     const RECT r{0, 0, size.cx, size.cy};
     m_page->Move(&r);
@@ -293,17 +287,16 @@ STDMETHODIMP CTPToolBar::HostObject::SetClick(INT on) {
 STDMETHODIMP CTPToolBar::HostObject::SetRecordSettings(const TransportRecordSettings* s) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!s) return E_POINTER;
-  if (IsRunning(Song())) {
-    Song()->PostToMainWindow(WM_DOC_COMMAND, IDS_DURING_TRANSPORT_TEXT, 0);
-    return S_OK;
-  }
+  // As for the sync mode, the settings change only while nothing runs: the active song stops.
+  CBrevanoApp* app = GetBrevanoApp();
+  if (CBrevanoDoc* active = app ? app->GetActiveSong() : nullptr) active->StopAndWait();
   CBrevanoDoc::RecordSettings rs = Song()->GetRecordSettings();
   rs.mode = s->mode;
   rs.type = s->type;
   rs.punchIn = s->punchIn;
   rs.punchOut = s->punchOut;
   Song()->SetRecordSettings(rs);
-  if (CBrevanoApp* app = GetBrevanoApp()) {
+  if (app) {
     app->Profile().recMode = s->mode;
     app->Profile().recType = s->type;
   }

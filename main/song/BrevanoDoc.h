@@ -250,7 +250,6 @@ class CBrevanoDoc {
   DWORD GetTransportFlags() const { return m_transportFlags.load(); }
   void SetTransportFlags(DWORD flags);
   void SetAudioRecording(BOOL on) { m_audioRecording = on; }
-  void SetRecordMode(int mode) { m_recordMode = mode; }
   int GetLastSentTick() const { return m_lastSentTick.load(); }
   void SetLastSentTick(int tick) { m_lastSentTick = tick; }
   DWORD ComposeTransportState(DWORD flags) const;
@@ -321,7 +320,9 @@ class CBrevanoDoc {
   }
   int GetSongTranspose() const { return m_songTranspose.load(); }
   const RecordSettings& GetRecordSettings() const { return m_recordSettings; }
-  void SetRecordSettings(const RecordSettings& rs) { m_recordSettings = rs; }
+  // FALSE (and WM_DOC_COMMAND 3033) while playing or recording; else stored and announced
+  // (WM_DOC_NOTIFY code 2).
+  BOOL SetRecordSettings(const RecordSettings& rs);
   // The song's own transport values, as the song file keeps them: the position (the engine's
   // while one is attached, else the one the song was saved at), transpose, metronome switch,
   // punch points, sync mode and offset sub-frames, loop, tempo mode, fixed tempo and factor.
@@ -636,7 +637,6 @@ class CBrevanoDoc {
 
   std::atomic<DWORD> m_transportFlags{0};
   BOOL m_audioRecording = FALSE;
-  int m_recordMode = 0;
   std::atomic<POSITION> m_currentTrack{nullptr};
   std::set<std::string> m_tempWaves;
   std::atomic<int> m_lastSentTick{0};

@@ -146,7 +146,7 @@ void CBrevanoDoc::RebuildFlaggedMaps(bool align) {
 }
 
 BOOL CBrevanoDoc::Undo() {
-  if ((m_transportFlags & MPTRANSPORT_RECORD) && m_recordMode != 1) return FALSE;
+  if ((m_transportFlags & MPTRANSPORT_RECORD) && m_recordSettings.mode != 1) return FALSE;
   while (m_undoDepth > 0) EndUndo(TRUE);
   m_editFlags = 0;
   if (m_undoIndex < 0 || m_undoIndex >= static_cast<int>(m_history.size())) return FALSE;
@@ -169,7 +169,7 @@ BOOL CBrevanoDoc::Undo() {
 }
 
 BOOL CBrevanoDoc::Redo() {
-  if ((m_transportFlags & MPTRANSPORT_RECORD) && m_recordMode != 1) return FALSE;
+  if ((m_transportFlags & MPTRANSPORT_RECORD) && m_recordSettings.mode != 1) return FALSE;
   while (m_undoDepth > 0) EndUndo(TRUE);
   m_editFlags = 0;
   if (m_undoIndex + 1 >= static_cast<int>(m_history.size())) return FALSE;

@@ -36,6 +36,13 @@ BOOL CBrevanoDoc::SetMidiThruSettings(const MidiThruSettings& thru) {
   return TRUE;
 }
 
+BOOL CBrevanoDoc::SetRecordSettings(const RecordSettings& rs) {
+  if (!RefuseWhileTransport(MPTRANSPORT_PLAY | MPTRANSPORT_RECORD, IDS_DURING_TRANSPORT)) return FALSE;
+  m_recordSettings = rs;
+  PostToMainWindow(WM_DOC_NOTIFY, 2, 0);
+  return TRUE;
+}
+
 void CBrevanoDoc::SetMapValue(DWORD key, DWORD value) {
   std::lock_guard<DocLock> g(m_lock);
   m_valueMap[key] = value;

@@ -7,6 +7,7 @@
 #include "main/appstate/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/trackwin/SongBlocks.h"
+#include "main/files/WaveFileReader.h"
 #include "main/trackwin/WavePeakCache.h"
 #include "platform/afx/ui/App.h"
 #include "platform/win32/CodePage.h"

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "framework/ui/EditorBars.h"
+#include "framework/ui/TimeEdit.h"
 #include "framework/view/CurveTracker.h"
 #include "framework/view/EditTools.h"
 #include "framework/view/PaneTracker.h"
@@ -1721,15 +1722,14 @@ BOOL CTrkBlkRoll::BeginRename() {
   r.bottom = std::max<int>(r.bottom, r.top + 20);
   r.right = std::max<int>(r.right, r.left + 40);
   r.DeflateRect(1, 1);
-  auto* editor = new CEdit;
-  if (!editor->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r, this, kNameEditorId)) {
+  auto* editor = new CFontEdit;
+  if (!CreateEditWithFont(editor, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r, this, kNameEditorId,
+                          m_font.GetSafeHandle() ? &m_font : nullptr)) {
     delete editor;
     return FALSE;
   }
-  if (m_font.GetSafeHandle()) editor->SetFont(&m_font);
   editor->SetWindowText(d.name.c_str());
   editor->SetSel(0, -1);
-  editor->SetFocus();
   m_nameEditor = editor;
   m_renameTrack = track;
   m_renameBlock = block;
@@ -1747,12 +1747,13 @@ void CTrkBlkRoll::OnNameKillFocus() {
 }
 
 LRESULT CTrkBlkRoll::OnFinishRename(WPARAM, LPARAM) {
-  EndRename(false);
+  // Enter (or an arrow key) takes the name; Escape, or a click elsewhere, keeps the old one.
+  if (m_nameEditor) EndRename(m_nameEditor->IsCancelled() != FALSE);
   return 0;
 }
 
 BOOL CTrkBlkRoll::EndRename(bool cancelled) {
-  CEdit* editor = m_nameEditor;
+  CFontEdit* editor = m_nameEditor;
   if (!editor) return FALSE;
   m_nameEditor = nullptr;
   CString text;

@@ -19,7 +19,7 @@
 #include "platform/afx/ui/Gdi.h"
 
 class CBlkDoc;
-class CEdit;
+class CFontEdit;
 class CBrevanoDoc;
 struct BlockData;
 class CTrkBlkView;
@@ -235,7 +235,7 @@ class CTrkBlkRoll : public CEventRollWnd {
   BOOL BeginRename();
   BOOL EndRename(bool cancelled);
   bool IsRenaming() const { return m_nameEditor != nullptr; }
-  CEdit* NameEditor() const { return m_nameEditor; }
+  CFontEdit* NameEditor() const { return m_nameEditor; }
   void SetPlayPosition(int tick) override;
   int GetPlayPosition() const { return m_playPosition; }
 
@@ -358,7 +358,7 @@ class CTrkBlkRoll : public CEventRollWnd {
 
   bool m_ownDrag = false;
 
-  CEdit* m_nameEditor = nullptr;
+  CFontEdit* m_nameEditor = nullptr;
   POSITION m_renameTrack = nullptr, m_renameBlock = nullptr;
   // The edge drag in progress: its hit, and where the edge stood at the press.
   TrkBlockHit m_edgeHit;

@@ -15,6 +15,7 @@
 #include "main/trackwin/BlkDoc.h"
 #include "main/trackwin/BlockCommands.h"
 #include "main/trackwin/BlockSelector.h"
+#include "main/files/WaveFileReader.h"
 #include "main/trackwin/WavePeakCache.h"
 #include "platform/win32/CodePage.h"
 #include "main/trackwin/BlockTransform.h"

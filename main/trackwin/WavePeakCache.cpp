@@ -279,11 +279,3 @@ void CWavePeakCacheList::RebuildAll(IPeakProgress* progress) {
     }
 }
 
-int64_t GetWaveFileDuration(const std::string& path) {
-  WaveFileReader reader;
-  WaveFormat f{};
-  if (FAILED(reader.Open(path.c_str(), &f)) || f.channels == 0 || f.sampleRate == 0) return -1;
-  int64_t frames = reader.GetDataSize() / f.channels;
-  if (f.bitsPerSample > 8) frames /= f.bitsPerSample / 8;
-  return frames * 10000000 / f.sampleRate;
-}

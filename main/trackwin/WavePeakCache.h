@@ -94,6 +94,3 @@ class CWavePeakCacheList {
  private:
   std::vector<std::unique_ptr<CWavePeakCache>> m_caches;
 };
-
-// The length of a wave's data in 100 ns, -1 when it cannot be read.
-int64_t GetWaveFileDuration(const std::string& path);

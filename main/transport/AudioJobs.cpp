@@ -43,13 +43,6 @@ BOOL FindWaveEvent(CBrevanoDoc* doc, POSITION track, POSITION block, POSITION* e
   return FALSE;
 }
 
-int64_t GetWaveFileDuration(const std::string& path) {
-  WaveFileReader reader;
-  WaveFormat f{};
-  if (FAILED(reader.Open(path.c_str(), &f)) || !f.sampleRate || !f.blockAlign) return -1;
-  return static_cast<int64_t>(reader.GetDataSize() / f.blockAlign) * 10000000LL / f.sampleRate;
-}
-
 const AudioJob* AudioJobList::Build(int* channelFlags) {
   if (channelFlags) *channelFlags = 0;
   m_jobs.clear();

@@ -21,12 +21,10 @@ struct AudioJob {
   POSITION event = nullptr;
 };
 
-// The block pane's two services the jobs use: the audio event of a block (the first audio event
-// at the block's start) and the duration of a wave file in 100-ns units (-1 when it cannot be
-// opened).
+// The block pane's service the jobs use: the audio event of a block (the first audio event at the
+// block's start). A wave's duration is the wave reader's GetWaveFileDuration.
 BOOL FindWaveEvent(CBrevanoDoc* doc, POSITION track, POSITION block, POSITION* event, std::string* path,
                    int64_t* regionStart, int64_t* regionEnd);
-int64_t GetWaveFileDuration(const std::string& path);
 
 class AudioJobList {
  public:

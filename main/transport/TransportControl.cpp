@@ -456,7 +456,7 @@ void CBrevanoDoc::LoadTransportSettings() {
     m_ts.click = p.click;
     m_ts.click.on = clickOn;
     m_ts.click.port = MapAppOutputPort(p.click.port);
-    m_recordSettings.mode = m_recordMode = p.recordMode;
+    m_recordSettings.mode = p.recordMode;
     m_recordSettings.type = p.recordType;
     m_recordSettings.keyboardVelocity = p.keyboardVelocity;
     m_ts.audioRecordFolder = p.recordFolder;

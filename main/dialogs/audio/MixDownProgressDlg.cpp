@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "main/files/WaveFileReader.h"
 #include "main/files/WaveMixRenderer.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/transport/AudioJobs.h"
@@ -108,7 +109,7 @@ void CMixDownProgressDlg::OnTimer(UINT_PTR id) {
 
 void CMixDownProgressDlg::ConvertToWave() {
   CWaitCursor wait;
-  const int64_t length = zep::transport::GetWaveFileDuration(m_result.tempPath);
+  const int64_t length = GetWaveFileDuration(m_result.tempPath);
   const WaveMixItem source{m_result.tempPath.c_str(), 0, 0, 0, length};
   const WaveMixJob job{m_result.targetPath.c_str(), static_cast<BYTE>(m_channels), m_result.sampleRate, m_result.bits,
                        m_result.floatFlag, &source, 1, 1};

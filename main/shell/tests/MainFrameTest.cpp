@@ -59,6 +59,26 @@ TEST_F(MainFrameTest, BarsShareOneRowAboveTheSplitterAndTheStatusBarIsAtTheBotto
   EXPECT_GE(split.top, main.bottom);
 }
 
+TEST_F(MainFrameTest, TheGridBarHasItsOwnSizeDockedAndFloating) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  const int combos = 2 * ::GetSystemMetrics(SM_CXVSCROLL) + 86;
+  CMainGridBar& bar = f->GridBar();
+  // Along the top row, with room for its gripper.
+  ASSERT_EQ(bar.m_pDockBar, f->GetControlBar(AFX_IDW_DOCKBAR_TOP));
+  EXPECT_EQ(bar.CalcFixedLayout(FALSE, TRUE), CSize(combos + 8, 26));
+  EXPECT_EQ(ClientRectOf(f, &bar).Size(), CSize(combos + 8, 26));
+  EXPECT_EQ(bar.CalcDynamicLayout(0, LM_HORZDOCK), CSize(combos + 8, 26));
+  EXPECT_EQ(bar.CalcDynamicLayout(0, 0), CSize(combos, 26));
+  // Floating, without a gripper's room.
+  f->FloatControlBar(&bar, CPoint(300, 600));
+  ASSERT_TRUE(bar.IsFloating());
+  EXPECT_EQ(bar.CalcFixedLayout(FALSE, TRUE), CSize(combos, 26));
+  CRect client;
+  bar.GetClientRect(&client);
+  EXPECT_EQ(client.Size(), CSize(combos, 26));
+}
+
 TEST_F(MainFrameTest, FiveStatusPanesWithTheirWidths) {
   CMainFrame* f = NewSong();
   ASSERT_NE(f, nullptr);

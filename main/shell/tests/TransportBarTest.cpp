@@ -364,8 +364,12 @@ TEST_F(TransportBarTest, TheHostDrivesTheSong) {
   EXPECT_EQ(got.start, 960);
   EXPECT_EQ(got.end, 3840);
 
+  // Record settings asked for during recording stop the song first, and then they hold.
+  song->SetTransportFlags(song->GetTransportFlags() | MPTRANSPORT_RECORD);
   TransportRecordSettings rs{1, 2, 100, 200};
   host->SetRecordSettings(&rs);
+  EXPECT_EQ(song->GetTransportFlags() & (MPTRANSPORT_PLAY | MPTRANSPORT_RECORD), 0u);
+  EXPECT_EQ(App().Profile().recType, 2);
   TransportRecordSettings rsBack{};
   host->GetRecordSettings(&rsBack);
   EXPECT_EQ(rsBack.type, 2);

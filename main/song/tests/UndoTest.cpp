@@ -98,7 +98,12 @@ TEST_F(UndoTest, RecordingBlocksUndoExceptInStepMode) {
   frame.Clear();
   EXPECT_FALSE(doc.Undo());
   EXPECT_TRUE(frame.TakeMessages().empty());
-  doc.SetRecordMode(1);
+  // The song's record settings name the mode: recording step by step lets undo through.
+  doc.SetTransportFlags(0);
+  CBrevanoDoc::RecordSettings step = doc.GetRecordSettings();
+  step.mode = 1;
+  ASSERT_TRUE(doc.SetRecordSettings(step));
+  doc.SetTransportFlags(MPTRANSPORT_RECORD);
   EXPECT_TRUE(doc.Undo());
 }
 

@@ -181,6 +181,25 @@ TEST_F(SelectionTest, ABlockRenamedInPlaceAndATrackHeaderDoubleClicked) {
   roll->NameEditor()->SetWindowText("Chorus");
   EXPECT_FALSE(roll->EndRename(true));
   EXPECT_EQ(Blocks(1)[0].name, "Verse");
+  // The editor's own end: Enter or an arrow key takes the name, Escape or the focus going
+  // elsewhere gives it up.
+  const struct {
+    UINT key;  // 0: the focus moves away without a key
+    const char* name;
+  } ends[] = {{VK_RETURN, "Bridge"}, {VK_ESCAPE, "Bridge"}, {0, "Bridge"}, {VK_DOWN, "Outro"}};
+  const char* typed[] = {"Bridge", "Coda", "Solo", "Outro"};
+  for (size_t i = 0; i < std::size(ends); ++i) {
+    SCOPED_TRACE(ends[i].key);
+    ASSERT_TRUE(roll->BeginRename());
+    roll->NameEditor()->SetWindowText(typed[i]);
+    if (ends[i].key)
+      roll->NameEditor()->SendMessage(WM_KEYDOWN, ends[i].key, 0);
+    else
+      roll->SetFocus();
+    AfxPumpPending();
+    EXPECT_FALSE(roll->IsRenaming());
+    EXPECT_EQ(Blocks(1)[0].name, ends[i].name);
+  }
   // A double-click on the bass track's number selects its blocks alone.
   const int y = params->Tree().TrackRowSpan(TrackAt(2)).top + 5;
   params->NumberPane()->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, y));

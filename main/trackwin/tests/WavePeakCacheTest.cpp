@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "main/song/BrevanoDoc.h"
+#include "main/files/WaveFileReader.h"
 #include "main/trackwin/WavePeakCache.h"
 #include "main/trackwin/tests/WaveFixture.h"
 #include "platform/afx/ui/App.h"

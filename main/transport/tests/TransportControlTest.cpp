@@ -69,9 +69,10 @@ TEST_F(SignalledEvents, PlayAndLocatePerSyncAndRecordMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     doc.MutableSettings().sync.words[0] = c.sync;
+    doc.SetTransportFlags(0);
     CBrevanoDoc::RecordSettings rs;
     rs.mode = c.recordMode;
-    doc.SetRecordSettings(rs);
+    ASSERT_TRUE(doc.SetRecordSettings(rs));
     doc.SetTransportFlags(c.flags);
     engine.SetPlayTick(480);
     TB().locateTarget = TB().startTarget = -1;
@@ -181,18 +182,22 @@ TEST_F(TransportTest, SettersRefusedWhileRunning) {
   RecordPlaybackSettings rp;
   CBrevanoDoc::MidiThruSettings thru;
   const SyncWords sync = doc.Settings().sync;
+  // What each setter refuses during (the transport bits) and the settings notification (codes 0
+  // sync, 1 click, 2 recording) a stored setting posts (-1: none).
   const struct {
     const char* name;
     DWORD mask;
+    int announced;
     std::function<int()> call;
   } setters[] = {
-      {"filters", 1, [&] { return doc.SetFilterSettings(&f); }},
-      {"system exclusive", 1, [&] { return doc.SetSysExSettings(&s); }},
-      {"click", 1, [&] { return doc.SetClickSettings(&k); }},
-      {"thru", 1, [&] { return doc.SetThruSettings(&thru); }},
-      {"record and playback", 3, [&] { return doc.SetRecordPlaybackSettings(&rp); }},
-      {"sync mode", 1, [&] { return doc.SetSyncMode(1); }},
-      {"sync settings", 1, [&] { return doc.SetSyncSettings(&sync); }},
+      {"filters", 1, -1, [&] { return doc.SetFilterSettings(&f); }},
+      {"system exclusive", 1, -1, [&] { return doc.SetSysExSettings(&s); }},
+      {"click", 1, 1, [&] { return doc.SetClickSettings(&k); }},
+      {"thru", 1, -1, [&] { return doc.SetThruSettings(&thru); }},
+      {"record and playback", 3, 2, [&] { return doc.SetRecordPlaybackSettings(&rp); }},
+      {"record", 3, 2, [&] { return doc.SetRecordSettings(CBrevanoDoc::RecordSettings{}); }},
+      {"sync mode", 1, 0, [&] { return doc.SetSyncMode(1); }},
+      {"sync settings", 1, 0, [&] { return doc.SetSyncSettings(&sync); }},
   };
   for (const auto& st : setters) {
     SCOPED_TRACE(st.name);
@@ -201,7 +206,15 @@ TEST_F(TransportTest, SettersRefusedWhileRunning) {
       window.Take();
       const bool refused = (flags & st.mask) != 0;
       EXPECT_EQ(st.call(), refused ? 0 : 1) << flags;
-      EXPECT_EQ(window.Commands(), refused ? std::vector<WPARAM>{3033} : std::vector<WPARAM>{}) << flags;
+      std::vector<WPARAM> commands, notified;
+      for (const Posted& p : window.Take()) {
+        if (p.message == WM_DOC_COMMAND) commands.push_back(p.wParam);
+        if (p.message == WM_DOC_NOTIFY && p.wParam <= 2) notified.push_back(p.wParam);
+      }
+      EXPECT_EQ(commands, refused ? std::vector<WPARAM>{3033} : std::vector<WPARAM>{}) << flags;
+      const bool announced = !refused && st.announced >= 0;
+      EXPECT_EQ(notified, announced ? std::vector<WPARAM>{static_cast<WPARAM>(st.announced)} : std::vector<WPARAM>{})
+          << flags;
     }
     doc.SetTransportFlags(0);
   }

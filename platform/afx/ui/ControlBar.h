@@ -7,6 +7,10 @@
 
 class CDockContext;
 
+// The layout modes a bar's dynamic layout is asked in beside floating (0): docked along the top
+// or bottom, docked at a side.
+inline constexpr DWORD LM_HORZDOCK = 0x08, LM_VERTDOCK = 0x10;
+
 class CControlBar : public CWnd {
   DECLARE_DYNAMIC(CControlBar)
  public:

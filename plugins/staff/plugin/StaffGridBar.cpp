@@ -14,13 +14,7 @@ BOOL CStaffGridBar::AddBox(CComboBox& box, UINT id, int width, CFont* font) {
   return TRUE;
 }
 
-BOOL CStaffGridBar::AddQuantizeCombo(UINT id) {
-  const int width = ::GetSystemMetrics(SM_CXVSCROLL) + 26;
-  if (!m_quantize.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, BarControlRect(*this, width, 400), this,
-                         id))
-    return FALSE;
-  return AppendControlSeparator(*this, id, width);
-}
+BOOL CStaffGridBar::AddQuantizeCombo(UINT id) { return AppendToolbarCombo(*this, m_quantize, id); }
 
 void CStaffGridBar::SelectQuantize(int index) {
   if (index != -1 && m_quantize.GetSafeHwnd()) m_quantize.SetCurSel(index);

@@ -1,6 +1,7 @@
 #include "plugins/waveblend/views/MixItem.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/afx/ui/Bars.h"
 #include "platform/afx/ui/DC.h"
@@ -455,13 +456,22 @@ void CMixItemGroup::Init(CWnd* owner, UINT controlId, std::vector<MixStrip*>* st
   m_pressed = nullptr;
   if (owner && owner->GetSafeHwnd() && !m_idWindow.GetSafeHwnd())
     m_idWindow.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), owner, controlId);
-  if (withTooltip && !m_tip && owner && owner->GetSafeHwnd()) {
-    m_tip = new CToolTipCtrl;
-    if (!m_tip->Create(owner)) {
-      delete m_tip;
-      m_tip = nullptr;
-    }
+  if (withTooltip && !m_tip && owner && owner->GetSafeHwnd()) CreateTooltip();
+}
+
+void CMixItemGroup::CreateTooltip() {
+  m_tip = new (std::nothrow) CToolTipCtrl;
+  if (!m_tip) return;
+  if (!m_tip->Create(m_owner, TTS_ALWAYSTIP)) {
+    delete m_tip;
+    m_tip = nullptr;
+    return;
   }
+  // The one tool the group's controls take turns at (UpdateTooltip moves it over the control).
+  const CRect none(0, 0, 0, 0);
+  m_tip->AddTool(m_owner, m_tipText, &none, 1);
+  m_tip->SetDelayTime(TTDT_AUTOMATIC, 100);
+  m_tip->Activate(TRUE);
 }
 
 void CMixItemGroup::Add(CMixItem* item) {

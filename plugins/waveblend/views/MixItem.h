@@ -249,8 +249,10 @@ class CMixItemGroup {
   CWnd* Owner() const { return m_owner; }
   UINT ControlId() const { return m_id; }
   CMixItem* Pressed() const { return m_pressed; }
+  const CToolTipCtrl* Tooltip() const { return m_tip; }
 
  private:
+  void CreateTooltip();
   CPoint ItemPoint(const CMixItem* item, int x, int y) const;
   CWnd* m_owner = nullptr;
   std::vector<CMixItem*> m_items;

@@ -253,6 +253,24 @@ TEST_F(Controls, AMetersLevelAndPeakStayWithinItsStepsAndResetClearsThem) {
   EXPECT_EQ(meter.Peak(), 0);
 }
 
+TEST(ControlGroupTooltip, IsMadeShowingAlwaysAfterATenthOfASecondWithTheOneToolTheControlsShare) {
+  Owner owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr));
+  CMixItemGroup plain, tipped;
+  plain.Init(&owner, 10260, nullptr, FALSE);
+  EXPECT_EQ(plain.Tooltip(), nullptr);
+  tipped.Init(&owner, 10261, nullptr, TRUE);
+  const CToolTipCtrl* tip = tipped.Tooltip();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(tip->GetStyle() & TTS_ALWAYSTIP);
+  EXPECT_EQ(tip->GetDelayTime(), 100u);
+  EXPECT_EQ(tip->GetToolCount(), 1);
+  // A second set-up keeps the tooltip it has.
+  tipped.Init(&owner, 10261, nullptr, TRUE);
+  EXPECT_EQ(tipped.Tooltip(), tip);
+  owner.DestroyWindow();
+}
+
 TEST_F(Controls, AnOddStripsPairControlIsItsEvenPartners) {
   std::vector<MixStrip*> strips;
   MixStrip even, odd;
