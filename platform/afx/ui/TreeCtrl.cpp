@@ -114,7 +114,9 @@ class TreeItemDelegate : public QStyledItemDelegate {
 // Keys and the right button of a tree, told to its parent; a paint starts with CDDS_PREPAINT.
 class TreeInputWatch : public QObject {
  public:
-  TreeInputWatch(WndRecord* rec, QTreeWidget* tree) : QObject(tree), rec_(rec), tree_(tree) {}
+  // The viewport is kept from the start: the tree's own destructor still sends events through
+  // the filter, when the tree can no longer be asked for its viewport.
+  TreeInputWatch(WndRecord* rec, QTreeWidget* tree) : QObject(tree), rec_(rec), tree_(tree), viewport_(tree->viewport()) {}
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (watched == tree_ && e->type() == QEvent::KeyPress) {
       auto* ke = static_cast<QKeyEvent*>(e);
@@ -124,13 +126,13 @@ class TreeInputWatch : public QObject {
         nm.wVKey = static_cast<WORD>(vk);
         SendNotify(rec_->hwnd, &nm.hdr);
       }
-    } else if (watched == tree_->viewport()) {
+    } else if (watched == viewport_) {
       if (e->type() == QEvent::Paint) {
         NMTVCUSTOMDRAW cd{};
         cd.nmcd.hdr.code = NM_CUSTOMDRAW;
         cd.nmcd.dwDrawStage = CDDS_PREPAINT;
-        const QPoint at = WidgetToClient(tree_, tree_->viewport()->pos());
-        cd.nmcd.rc = RECT{at.x(), at.y(), at.x() + tree_->viewport()->width(), at.y() + tree_->viewport()->height()};
+        const QPoint at = WidgetToClient(tree_, viewport_->pos());
+        cd.nmcd.rc = RECT{at.x(), at.y(), at.x() + viewport_->width(), at.y() + viewport_->height()};
         tree_->setProperty(kDrawAnswerProp, static_cast<qlonglong>(SendNotify(rec_->hwnd, &cd.nmcd.hdr)));
       } else if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
         Notify(rec_->hwnd, NM_RCLICK);
@@ -142,6 +144,7 @@ class TreeInputWatch : public QObject {
  private:
   WndRecord* rec_;
   QTreeWidget* tree_;
+  QWidget* viewport_;
 };
 
 // As the system's trees, a selected item is marked on its label, not across its indentation.
