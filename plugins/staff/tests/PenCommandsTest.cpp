@@ -773,6 +773,55 @@ TEST_F(PenCommands, ANotesOwnMarkIsSelectedWithItsChordAndDeleteTakesTheAttribut
   EXPECT_EQ(notes, (std::vector<std::pair<int, int>>{{bar, 60}, {bar, 64}, {bar + 2 * q, 67}})) << "the notes themselves stay";
 }
 
+// A band takes the marks the score notes show of their own items as it takes the notes: by their
+// note's time within the stretch and their box within its height.
+TEST_F(PenCommands, ABandTakesTheNotesOwnMarksOfItsStretchAndHeight) {
+  const int q = m_q, bar = m_bar;
+  AddNotesTo(m_midi, m_block, {{0, 60, q}, {0, 64, q}, {2 * q, 67, q}});
+  Relaid();
+  SelectKeys({60, 64, 67});
+  ASSERT_TRUE(m_pane->ApplyNoteCommand({3, 4, 3}));
+  SelectKeys({});
+  Relaid();
+  Canvas canvas(1200, 500);
+  {
+    CDocAccess read(m_staff);
+    Layout().Paint(&canvas.dc, CRect(0, 0, 1200, 500), 1200);
+  }
+  std::vector<CStaffLayout::MarkItem> accents;
+  Layout().ForEachHeadMark([&](size_t r, CSymMark& m) {
+    accents.push_back(CStaffLayout::HeadMarkItemOf(Layout().m_rows[r].track, m));
+    return true;
+  });
+  ASSERT_EQ(accents.size(), 3u);
+  std::sort(accents.begin(), accents.end(), [](const auto& a, const auto& b) { return a.box.left < b.box.left; });
+  int top = accents[0].box.top, bottom = accents[0].box.bottom;
+  for (const auto& a : accents) {
+    top = std::min<int>(top, a.box.top);
+    bottom = std::max<int>(bottom, a.box.bottom);
+  }
+  const struct {
+    const char* what;
+    int from, to, top, bottom;
+    std::vector<bool> selected;  // the chord's two accents, then the third note's
+  } bands[] = {
+      {"the measure at the accents' height", bar, 2 * bar, top - 1, bottom + 1, {true, true, true}},
+      {"up to the third note's time", bar, bar + 2 * q, top - 1, bottom + 1, {true, true, false}},
+      {"from the third note's time", bar + 2 * q, 2 * bar, top - 1, bottom + 1, {false, false, true}},
+      {"the measure above the accents", bar, 2 * bar, top - 200, top - 150, {false, false, false}},
+  };
+  for (const auto& b : bands) {
+    SCOPED_TRACE(b.what);
+    {
+      CDocAccess read(m_staff);
+      Layout().SelectRange(b.from, b.to, b.top, b.bottom);
+    }
+    std::vector<bool> got;
+    for (const auto& a : accents) got.push_back(Layout().IsMarkSelected(a));
+    EXPECT_EQ(got, b.selected);
+  }
+}
+
 }  // namespace
 }  // namespace zep::staff::test
 

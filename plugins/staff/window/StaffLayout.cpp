@@ -266,6 +266,12 @@ int CStaffLayout::SelectRange(int from, int to, int top, int bottom) {
               take(h);
             }
           }
+        // The marks the score notes show of their own items, by their note's time and their box.
+        for (const auto& m : bar.built->m_headMarks) {
+          if (!SelectableHeadMark(m.get()) || m->m_anchorTime < from || m->m_anchorTime >= to) continue;
+          const MarkItem item = HeadMarkItemOf(m_rows[i].track, *m);
+          if (item.box.bottom >= top && item.box.top <= bottom) pickedMarks.push_back(item);
+        }
       }
       // The staff's marks of the stretch that reach into the band's height; a mark joining notes
       // (or spanning measures) by its span touching the stretch and its own hit test.

@@ -633,6 +633,8 @@ class CStaffLayout {
   // Every drawn mark of the notes' own items in the built measures, with its row, until the
   // visitor answers false.
   void ForEachHeadMark(const std::function<bool(size_t, CSymMark&)>& visit) const;
+  // Whether a mark a score note made of its own item was drawn and is one that can be selected.
+  static bool SelectableHeadMark(const CSymMark* mark);
   // The entry of the drawing's mark selection that names a selected mark.
   static StaffSelEntry DrawnEntry(const MarkItem& m);
   // The staff mark under a client point with the row whose line holds it, else a conductor's

@@ -69,13 +69,17 @@ CStaffLayout::MarkItem CStaffLayout::HeadMarkItemOf(POSITION track, const CSymMa
   return item;
 }
 
+bool CStaffLayout::SelectableHeadMark(const CSymMark* mark) {
+  return mark && mark->m_drawn && HeadMarkClass(mark->m_placement);
+}
+
 void CStaffLayout::ForEachHeadMark(const std::function<bool(size_t, CSymMark&)>& visit) const {
   for (size_t r = 0; r < m_rows.size(); ++r)
     if (m_rows[r].line)
       for (auto& bar : m_rows[r].line->m_bars)
         if (bar.built)
           for (auto& m : bar.built->m_headMarks)
-            if (m && m->m_drawn && HeadMarkClass(m->m_placement) && !visit(r, *m)) return;
+            if (SelectableHeadMark(m.get()) && !visit(r, *m)) return;
 }
 
 BOOL CStaffLayout::MarkAtPoint(int x, int y, MarkItem* out) const {
