@@ -46,6 +46,9 @@ void CPercPbMenu::DrawItem(LPDRAWITEMSTRUCT dis) {
 void CPercPbMenu::MeasureItem(LPMEASUREITEMSTRUCT mis) { mis->itemWidth = 20; }
 
 void CGlyphCombo::DrawItem(LPDRAWITEMSTRUCT dis) {
+  // An entry without a head of the table (an empty field) is left as it stands.
+  const int glyph = NoteHeadGlyph(static_cast<int>(dis->itemID));
+  if (!glyph) return;
   CDC* dc = CDC::FromHandle(dis->hDC);
   CFont font;
   MakeGlyphFont(font);
@@ -54,13 +57,10 @@ void CGlyphCombo::DrawItem(LPDRAWITEMSTRUCT dis) {
   const COLORREF oldBack = dc->SetBkColor(RGB(255, 255, 255));
   CRect item(dis->rcItem);
   dc->FillSolidRect(&item, RGB(255, 255, 255));
-  const int glyph = NoteHeadGlyph(static_cast<int>(dis->itemID));
-  if (glyph) {
-    const int left = (dis->itemState & ODS_COMBOBOXEDIT) ? item.left - 1 : item.left;
-    DrawGlyph(dc, glyph, CRect(left, item.top + 3, item.right, item.bottom));
-    if (dis->itemState & ODS_SELECTED) dc->InvertRect(&item);
-    if (dis->itemState & ODS_FOCUS) dc->DrawFocusRect(&item);
-  }
+  const int left = (dis->itemState & ODS_COMBOBOXEDIT) ? item.left - 1 : item.left;
+  DrawGlyph(dc, glyph, CRect(left, item.top + 3, item.right, item.bottom));
+  if (dis->itemState & ODS_SELECTED) dc->InvertRect(&item);
+  if (dis->itemState & ODS_FOCUS) dc->DrawFocusRect(&item);
   dc->SelectObject(old);
   dc->SetTextColor(oldText);
   dc->SetBkColor(oldBack);

@@ -12,6 +12,7 @@
 #include "platform/afx/ui/WindowImage.h"
 #include "plugins/staff/dialogs/ParamBox.h"
 #include "plugins/staff/dialogs/PercPickers.h"
+#include "plugins/staff/tests/StaffCanvas.h"
 
 namespace zep::staff::test {
 namespace {
@@ -531,6 +532,38 @@ TEST(NoteHeads, TheTableMapsIndicesToMusicFontCharacters) {
   for (int i = 0; i < kNoteHeadGlyphCount; ++i) EXPECT_EQ(NoteHeadGlyph(i), expected[i]) << i;
   EXPECT_EQ(NoteHeadGlyph(-1), 0);
   EXPECT_EQ(NoteHeadGlyph(10), 0);
+}
+
+// The glyph drop-down paints an entry of the table white with its head; an index outside the
+// table (an empty field) leaves the item as it stands.
+TEST(NoteHeads, TheGlyphDropDownDrawsOnlyTheEntriesOfItsTable) {
+  const struct {
+    UINT index;
+    bool drawn;
+  } cases[] = {{0, true}, {9, true}, {10, false}, {static_cast<UINT>(-1), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.index));
+    Canvas canvas(40, 30);
+    constexpr COLORREF kGrey = RGB(200, 200, 200);
+    canvas.dc.FillSolidRect(0, 0, 40, 30, kGrey);
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_COMBOBOX;
+    dis.itemID = c.index;
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.hDC = canvas.dc.m_hDC;
+    dis.rcItem = {0, 0, 40, 30};
+    CGlyphCombo combo;
+    combo.DrawItem(&dis);
+    int grey = 0, dark = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const COLORREF p = canvas.dc.GetPixel(x, y) & 0xFFFFFF;
+        grey += p == kGrey;
+        dark += p != kGrey && p != Canvas::kWhite;
+      }
+    EXPECT_EQ(grey, c.drawn ? 0 : 40 * 30);
+    EXPECT_EQ(dark > 0, c.drawn) << "the head";
+  }
 }
 
 }  // namespace
