@@ -11,6 +11,7 @@
 #include "framework/view/EventTransform.h"
 #include "main/shell/tests/DialogScript.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Caret.h"
 #include "platform/afx/ui/Ole.h"
 #include "plugins/staff/notation/Marks.h"
 #include "plugins/staff/tests/StaffCanvas.h"
@@ -1230,6 +1231,90 @@ TEST_F(Pointer, ANoteMovedByStaffStepsStepsOnTheStaffAsItIsShown) {
     // The move and the note go again.
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(m_doc->Undo());
     m_staff->ClearEventSelection();
+  }
+}
+
+// The pen reads the key of the grid time its note goes in at: a point just before a key change
+// that snaps onto it takes the new key; with the grid off, or further off, the key before it.
+TEST_F(Pointer, ThePensPitchTakesTheKeyOfTheGridTimeUnderThePointer) {
+  const int bar = 4 * m_q;
+  AddMeta(bar, {0x59, 1, 0});  // G major from the second measure
+  Layout();
+  CStaffLayout& l = m_pane->m_layout;
+  const int topLine = l.StaffTop(0) - l.m_scrollY;  // F: sharp in G major
+  const int grid = m_pane->GetGridTicks(bar);
+  ASSERT_GE(grid, 4 * l.m_zoom) << "a grid some pixels wide";
+  auto xOf = [&](int time) { return l.TimeToX(time) - l.m_scrollX; };
+  const WORD gridOn = m_pane->m_grid;
+  const struct {
+    const char* what;
+    int time;
+    bool gridOff;
+    int pitch, natural;
+  } cases[] = {
+      {"just before the change, snapped onto it", bar - 2 * l.m_zoom, false, 78, 77},
+      {"the same with the grid off", bar - 2 * l.m_zoom, true, 77, 77},
+      {"most of a grid before the change", bar - grid + 2 * l.m_zoom, false, 77, 77},
+      {"past the change", bar + grid, false, 78, 77},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_pane->m_grid = c.gridOff ? static_cast<WORD>(gridOn | 0x8000) : gridOn;
+    CDocAccess read(m_staff);
+    EXPECT_EQ(l.PenPitchAtPoint(xOf(c.time), topLine, 255), c.pitch);
+    EXPECT_EQ(l.PenPitchAtPoint(xOf(c.time), topLine, 1), c.natural) << "the palette's natural";
+    EXPECT_EQ(l.PenPitchAtPoint(xOf(c.time), topLine, 2), c.pitch - 1) << "the palette's flat";
+  }
+  m_pane->m_grid = gridOn;
+}
+
+// The keyboard cursor's caret is made once, at the cursor, whose time comes up to the pane's
+// left edge when it lies before it; it keeps its time and row across a scroll and goes when the
+// cursor is hidden.
+TEST_F(Pointer, TheCursorsCaretShowsOnceFromTheLeftEdgeOnAndFollowsAScroll) {
+  Layout();
+  CStaffLayout& l = m_pane->m_layout;
+  const int bar = 4 * m_q;
+  m_pane->ScrollBy(l.TimeToX(2 * bar) - m_pane->m_originX, 0);
+  const int left = m_pane->XToTime(m_pane->m_originX);
+  ASSERT_GT(left, bar) << "scrolled into the song";
+  auto caretAtCursor = [&] {
+    CPoint want, got;
+    m_pane->GetCursorPoint(&want);
+    return ::GetCaretPos(&got) && got == want;
+  };
+  const struct {
+    const char* what;
+    int time;
+    int shown;
+  } cases[] = {
+      {"a cursor before the left edge", 0, left},
+      {"a cursor inside the view", left + bar, left + bar},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_pane->SetCursor({c.time, 45, 0});
+    m_pane->ShowCursor(TRUE);
+    EXPECT_EQ(m_pane->GetCursor().time, c.shown);
+    EXPECT_EQ(m_pane->GetCursor().row, 45);
+    EXPECT_TRUE(m_pane->GetCursor().shown);
+    EXPECT_TRUE(caretAtCursor());
+    // Shown again: the caret stays the one it was, at the same time.
+    m_pane->SetCursor({0, 45, 1});
+    m_pane->ShowCursor(TRUE);
+    EXPECT_EQ(m_pane->GetCursor().time, 0) << "an existing caret is not made again";
+    m_pane->SetCursor({c.shown, 45, 1});
+    // A scroll moves the caret with the time it stands at.
+    m_pane->ScrollBy(-l.TimeToX(bar / 2) + l.TimeToX(0), 0);
+    EXPECT_EQ(m_pane->GetCursor().time, c.shown);
+    EXPECT_TRUE(caretAtCursor()) << "after the scroll";
+    m_pane->ScrollBy(l.TimeToX(bar / 2) - l.TimeToX(0), 0);
+    m_pane->ShowCursor(FALSE);
+    EXPECT_FALSE(m_pane->GetCursor().shown);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(::GetGUIThreadInfo(0, &info));
+    EXPECT_EQ(info.hwndCaret, nullptr) << "the caret is gone";
   }
 }
 

@@ -139,6 +139,7 @@ CStaffEditWnd::CStaffEditWnd(CStaffDoc* doc) : CCaretRollWnd(doc), m_layout(doc)
     CMPStaffPropPage* page = PageOf(this);
     return page && page->m_gridBar.m_channels.GetSafeHwnd() ? page->m_gridBar.m_channels.GetCurSel() : 0;
   };
+  m_layout.m_snapTime = [this](int time) { return SnapToGrid(time); };
   m_layout.SetZoom(std::max(1, m_layout.m_tpq / 48));
   CEventRollWnd::SetZoom(static_cast<WORD>(m_layout.m_zoom));
 }

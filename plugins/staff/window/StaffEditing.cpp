@@ -119,7 +119,8 @@ int CStaffLayout::PitchAtPointInKey(int x, int y) const {
 
 int CStaffLayout::PenPitchAtPoint(int x, int y, int accidental) const {
   const int p = PitchAtPoint(x, y);
-  const int t = XToTime(std::max(0, x + m_scrollX));
+  int t = XToTime(std::max(0, x + m_scrollX));
+  if (m_snapTime) t = m_snapTime(t);
   const int shift = TransposedKey(-1, nullptr, false);
   const int a = KeyAccidentalOf(p, t, shift);
   const int n = Clamp127(p - shift - OctaveShiftAt(t));

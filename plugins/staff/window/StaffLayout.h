@@ -190,6 +190,9 @@ class CStaffLayout {
   // one picked in the page's channel box (`m_pickedChannel`), 0 without a pick.
   int EntryChannel(POSITION track) const;
   std::function<int()> m_pickedChannel;
+  // The window's grid snap of a time: a pen note takes the key and octave lines of the grid time
+  // it goes in at. None: the time as it stands.
+  std::function<int(int)> m_snapTime;
   // The same at a time and note number; on the channel given, else the current stave's on a
   // staff split by channel, else the track's.
   UINT InsertNote(int time, int note, int length, int velocity, POSITION* inserted = nullptr, int channel = -1);
