@@ -3,6 +3,7 @@
 // inputs that go with the chosen output, and what is handed to the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -260,6 +261,54 @@ TEST(AudioDeviceOpener, InputsThatCannotBeUsedAreSwitchedOffInTheirOwnKind) {
   EXPECT_EQ(opener.Setup().waveInEnable, 1);
   EXPECT_EQ(opener.Setup().wdmOutDevice, "hw0");
   EXPECT_TRUE(Handed(link).empty()) << "without apply nothing reaches the engine";
+}
+
+// The input goes with the chosen output: the named one is asked with the set-up's channel count
+// and kept when it shares a capability with the output; otherwise the first input that does is
+// taken, asked in stereo, and the set-up becomes a stereo input of that name.
+TEST(AudioDeviceOpener, TheInputIsTheNamedOneOrTheFirstThatSuitsTheOutputInStereo) {
+  struct Case {
+    const char* what;
+    int mode, outKind, inKind;
+    const char* named;
+    std::vector<std::string> probes;  // of the input kind
+    const char* chosen;
+    int channels;
+  };
+  const Case cases[] = {
+      {"wave: the named mono input suits", 1, kWaveOut, kWaveIn, "Line", {"probe 1 1 1"}, "Line", 1},
+      {"wave: the named input is gone", 1, kWaveOut, kWaveIn, "Gone", {"probe 1 0 2"}, "Mic", 2},
+      {"wave: the named input shares nothing", 1, kWaveOut, kWaveIn, "Spdif",
+       {"probe 1 2 1", "probe 1 0 2"}, "Mic", 2},
+      {"kernel streaming: the named mono input suits", 2, kKsOut, kKsIn, "Line", {"probe 5 1 1"}, "Line", 1},
+      {"kernel streaming: the named input is gone", 2, kKsOut, kKsIn, "Gone", {"probe 5 0 2"}, "Mic", 2},
+  };
+  for (const Case& c : cases) {
+    ScriptedLink link;
+    link.devices[c.outKind] = {{"Out", S_OK, {0, 0x3}}};
+    link.devices[c.inKind] = {{"Mic", S_OK, {0, 0x1}}, {"Line", S_OK, {0, 0x2}}, {"Spdif", S_OK, {0, 0x4}}};
+    AudioSetup s;
+    s.ioMode = c.mode;
+    s.mmeOutDevice = s.wdmOutDevice = "Out";
+    s.mmeInDevice = s.wdmInDevice = c.named;
+    s.waveInChannels = s.wdmInChannels = 1;
+    CAudioDeviceOpener opener(&link, &s, nullptr);
+    ASSERT_EQ(opener.Open(1), 1) << c.what;
+    const AudioSetup& got = opener.Setup();
+    const bool wave = c.mode == 1;
+    EXPECT_EQ(wave ? got.mmeInDevice : got.wdmInDevice, c.chosen) << c.what;
+    EXPECT_EQ(wave ? got.waveInChannels : got.wdmInChannels, c.channels) << c.what;
+    EXPECT_EQ(wave ? got.waveInEnable : got.wdmInEnable, 1) << c.what;
+    std::vector<std::string> probes;
+    const std::string inProbe = "probe " + std::to_string(c.inKind) + " ";
+    for (const std::string& l : link.log)
+      if (l.rfind(inProbe, 0) == 0) probes.push_back(l);
+    EXPECT_EQ(probes, c.probes) << c.what;
+    const std::string select = "select " + std::to_string(c.inKind) + " " +
+                               std::to_string(std::string(c.chosen) == "Mic" ? 0 : 1) + " " + std::to_string(c.channels);
+    const std::vector<std::string> handed = Handed(link);
+    EXPECT_NE(std::find(handed.begin(), handed.end(), select), handed.end()) << c.what;
+  }
 }
 
 TEST(AudioDeviceOpener, DriverHostChannelsAndClockSource) {
