@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "engine/AudioDeviceManager.h"
+#include "engine/tests/DeviceByName.h"
 #include "engine/tests/StreamLockHolder.h"
 #include "engine/tests/TestHost.h"
 #include "platform/media/wave/PcmBackend.h"
 #include "platform/rt/Clock.h"
 #include "platform/win32/Profile.h"
 #include "platform/com/Com.h"
+#include "testing/FailingAlsaPcm.h"
 
 namespace {
 
@@ -32,16 +34,7 @@ class DeviceManagerTest : public ::testing::Test {
     CoUninitialize();
   }
   // Index of a wave output by name, -1 when missing.
-  int WaveOutput(const char* name) {
-    INT n = 0;
-    manager.EnumerateDevices(ENGINE_KIND_WAVE_OUT, &n);
-    for (INT i = 0; i < n; ++i) {
-      char buffer[64];
-      if (SUCCEEDED(manager.GetDeviceName(ENGINE_KIND_WAVE_OUT, i, buffer, sizeof buffer, nullptr)) && std::string(buffer) == name)
-        return i;
-    }
-    return -1;
-  }
+  int WaveOutput(const char* name) { return DeviceByName(manager, ENGINE_KIND_WAVE_OUT, name); }
   // Selects a wave output without input at 48 kHz, 16-bit.
   void SelectWave(const char* name) {
     const int out = WaveOutput(name);
@@ -423,6 +416,13 @@ namespace {
 
 using namespace engine;
 
+// Plugged devices of those names that stream as our null device.
+std::vector<media::PcmDevice> NullPlugs(const std::vector<std::string>& names) {
+  std::vector<media::PcmDevice> devices;
+  for (const std::string& name : names) devices.push_back({name, ""});
+  return devices;
+}
+
 // A device pulled while the program runs: only the loss of the selected device itself reports
 // the wave selection gone (bit 0x4), whichever place the pulled device had in the list. Every
 // change of the count reports 0x80000000.
@@ -439,7 +439,7 @@ TEST_F(DeviceManagerTest, PulledDeviceIsJudgedByTheSelectedRecordItself) {
       {"Plug A", {"Plug B", "Plug C"}, true},
   };
   for (const Case& c : cases) {
-    media::SetPluggedPcmDevices(true, {"Plug A", "Plug B", "Plug C"});
+    media::SetPluggedPcmDevices(true, NullPlugs({"Plug A", "Plug B", "Plug C"}));
     AudioDeviceManager fresh(nullptr);
     INT n = 0;
     ASSERT_EQ(fresh.EnumerateDevices(ENGINE_KIND_WAVE_IN, &n), S_OK);
@@ -456,7 +456,7 @@ TEST_F(DeviceManagerTest, PulledDeviceIsJudgedByTheSelectedRecordItself) {
     ASSERT_EQ(fresh.SelectDevice(ENGINE_KIND_WAVE_OUT, index, 2), S_OK);
     ASSERT_EQ(fresh.SetMode(ENGINE_MODE_WAVE, 1), S_OK);
 
-    media::SetPluggedPcmDevices(true, c.left);
+    media::SetPluggedPcmDevices(true, NullPlugs(c.left));
     INT result = 0;
     ASSERT_EQ(fresh.OnDeviceChange(7, nullptr, &result), S_OK);
     EXPECT_TRUE(result & static_cast<INT>(0x80000000u)) << c.selected << " " << c.left[0];
@@ -562,6 +562,42 @@ TEST(KernelStreamingTest, BufferCountSetsTheQueueDepth) {
     // The device is full now: the next cycle waits for a buffer to play.
     EXPECT_GT(host->callNs[c.quick] - first, bufferNs / 2);
     host->Release();
+  }
+  CoUninitialize();
+}
+
+// A card that opens but will not run: the start of either direction's stream fails, and the
+// stream's start says so rather than leaving the program waiting on a device that never moves.
+TEST(KernelStreamingTest, AStreamThatWillNotStartFailsTheStart) {
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  zep::testing::FailingAlsaPcm refusing("refuse");
+  ASSERT_TRUE(refusing.InPlace()) << "ZEP_BIN_DIR is not set";
+  struct Case {
+    bool refusingOutput;  // else the input refuses, beside our null output
+  };
+  for (const Case c : {Case{true}, Case{false}}) {
+    SCOPED_TRACE(c.refusingOutput ? "output" : "input");
+    media::SetPluggedPcmDevices(c.refusingOutput, {{"Refusing card", "null"}});
+    auto host = new engine::test::TestHost;
+    host->AddRef();
+    {
+      AudioDeviceManager manager(nullptr);
+      const int out = DeviceByName(manager, ENGINE_KIND_KS_OUT, c.refusingOutput ? "Refusing card" : "Null Audio Device");
+      const int in = c.refusingOutput ? -1 : DeviceByName(manager, ENGINE_KIND_KS_IN, "Refusing card");
+      ASSERT_GE(out, 0);
+      ASSERT_EQ(manager.SelectDevice(ENGINE_KIND_KS_IN, in, 2), S_OK);
+      ASSERT_EQ(manager.SelectDevice(ENGINE_KIND_KS_OUT, out, 2), S_OK);
+      ASSERT_EQ(manager.SetMode(ENGINE_MODE_KS, 1), S_OK);
+      ASSERT_EQ(manager.SetSampleRate(48000), S_OK);
+      ASSERT_EQ(manager.SetCallback(host), S_OK);
+      INT r[3];
+      ASSERT_EQ(manager.Open(r), S_OK);
+      EXPECT_EQ(manager.Start(), E_FAIL);
+      EXPECT_EQ(manager.Close(), S_OK);
+      manager.ReleaseCallback();
+    }
+    host->Release();
+    media::SetPluggedPcmDevices(c.refusingOutput, {});
   }
   CoUninitialize();
 }

@@ -11,6 +11,7 @@
 
 #include "engine/AudioDeviceManager.h"
 #include "engine/Conversion.h"
+#include "engine/tests/DeviceByName.h"
 #include "engine/tests/TestHost.h"
 #include "platform/com/Com.h"
 
@@ -115,15 +116,7 @@ class WidthStreamTest : public ::testing::Test {
     host->Release();
     CoUninitialize();
   }
-  int Find(INT kind, const std::string& name) {
-    INT n = 0;
-    manager.EnumerateDevices(kind, &n);
-    for (INT i = 0; i < n; ++i) {
-      char buffer[64];
-      if (SUCCEEDED(manager.GetDeviceName(kind, i, buffer, sizeof buffer, nullptr)) && name == buffer) return i;
-    }
-    return -1;
-  }
+  int Find(INT kind, const std::string& name) { return DeviceByName(manager, kind, name); }
   // Opens, checks the input format, streams a few buffers and stops.
   void Stream(int width) {
     INT r[3];

@@ -40,10 +40,11 @@ struct PcmDevice {
 // Devices in list order for one direction: ALSA cards (through the plug layer when `plug`,
 // else the hardware devices themselves), then ALSA's "null" and our null device when wanted.
 std::vector<PcmDevice> ListPcmDevices(bool output, bool plug, bool withNull);
-// Devices plugged in beside the machine's cards, listed before them, each streaming as our null
-// device: what a test plugs and pulls to see the program follow a device change. Empty names
-// are skipped; the list replaces the earlier one for that direction.
-void SetPluggedPcmDevices(bool output, std::vector<std::string> names);
+// Devices plugged in beside the machine's cards, listed before them, each streaming through its
+// ALSA name, or as our null device when it has none: what a test plugs and pulls to see the
+// program follow a device change or a failing card. Devices without a name are skipped; the list
+// replaces the earlier one for that direction.
+void SetPluggedPcmDevices(bool output, std::vector<PcmDevice> devices);
 // Opens a stream; null when the device refuses the format. Sample widths in bytes: 1 unsigned
 // 8-bit, 2 16-bit, 3 packed 24-bit, 4 32-bit signed little-endian integers. With periodFrames
 // non-zero the device holds `periods` periods: a write returns once it has room for the next.

@@ -116,21 +116,21 @@ void ListCards(bool output, bool plug, std::vector<PcmDevice>* out) {
 }
 
 std::mutex g_pluggedLock;
-std::vector<std::string> g_plugged[2];
+std::vector<PcmDevice> g_plugged[2];
 
 }  // namespace
 
-void SetPluggedPcmDevices(bool output, std::vector<std::string> names) {
+void SetPluggedPcmDevices(bool output, std::vector<PcmDevice> devices) {
   std::lock_guard<std::mutex> lock(g_pluggedLock);
-  g_plugged[output ? 1 : 0] = std::move(names);
+  g_plugged[output ? 1 : 0] = std::move(devices);
 }
 
 std::vector<PcmDevice> ListPcmDevices(bool output, bool plug, bool withNull) {
   std::vector<PcmDevice> list;
   {
     std::lock_guard<std::mutex> lock(g_pluggedLock);
-    for (const std::string& name : g_plugged[output ? 1 : 0])
-      if (!name.empty()) list.push_back({name, ""});
+    for (const PcmDevice& device : g_plugged[output ? 1 : 0])
+      if (!device.name.empty()) list.push_back(device);
   }
   snd_lib_error_set_handler(Quiet);
   ListCards(output, plug, &list);

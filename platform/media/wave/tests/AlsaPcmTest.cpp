@@ -1,34 +1,27 @@
-// ALSA streams on a device that fails as sound cards do: ALSA's "null" PCM is replaced, through
-// ALSA_CONFIG_PATH, by the tests' plug-in that stalls or will not start.
+// ALSA streams on a device that fails as sound cards do (the tests' plug-in in place of ALSA's
+// "null" PCM).
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/media/wave/PcmBackend.h"
+#include "testing/FailingAlsaPcm.h"
 
 namespace {
 
 class AlsaPcmTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    unsetenv("ALSA_CONFIG_PATH");
-    if (!config.empty()) std::remove(config.c_str());
-  }
   // An output stream of 16-bit stereo at 48 kHz in two 1024-frame periods on a device of that mode.
   std::unique_ptr<media::PcmStream> Open(const std::string& mode) {
-    const char* bin = std::getenv("ZEP_BIN_DIR");
-    if (!bin) return nullptr;
-    config = ::testing::TempDir() + "zep_alsa_" + mode + ".conf";
-    std::ofstream(config) << "pcm_type.zeptest { lib \"" << bin << "/libasound_module_pcm_zeptest.so\" }\n"
-                          << "pcm.null { type zeptest mode \"" << mode << "\" }\n";
-    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+    device.emplace(mode);
+    if (!device->InPlace()) return nullptr;
     return media::OpenPcm({"test device", "null"}, true, 48000, 2, 1024, 2, 2);
   }
-  std::string config;
+  std::optional<zep::testing::FailingAlsaPcm> device;
 };
 
 TEST_F(AlsaPcmTest, ADeviceThatWillNotStartSaysSo) {
