@@ -202,6 +202,10 @@ BOOL CCondTrackPane::HasSectionSelection() {
   return m_section && SUCCEEDED(m_section->HasSelection(&selected)) && selected;
 }
 
+IUnknown* CCondTrackPane::GetSectionObject() const {
+  return m_section && m_entry ? static_cast<IUnknown*>(m_entry->m_client) : nullptr;
+}
+
 BOOL CCondTrackPane::CanAcceptCondTrackData(COleDataObject* data) {
   CClipFormat format;
   IStorage* storage = format.GetStorage(data);

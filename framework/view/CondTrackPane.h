@@ -69,6 +69,9 @@ class CCondTrackPane : public CWnd, public CSectionEmbed<ICondTrackSection, ICon
   int GetItemId(int index) const;
   BOOL GetItemText(int index, CString* label, int* height) const;
   BOOL HasSectionSelection();
+  // The object the section's page edits (the section plug-in's client object, not referenced
+  // for the caller); null without a section.
+  IUnknown* GetSectionObject() const;
   BOOL CanAcceptCondTrackData(COleDataObject* data);
 
   void SendSectionZoom(int ticksPerPixel);

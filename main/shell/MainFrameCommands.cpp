@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "framework/view/CondTrackPane.h"
 #include "interfaces/MPClient.h"
 #include "interfaces/MPGuids.h"
 #include "interfaces/MPTypes.h"
@@ -1074,7 +1075,9 @@ void CMainFrame::OnPluginJob(UINT id) {
     if (!any) return;
   }
   const CString clsid = entry->GetClsid();
-  CPluginJobRun run(view->GetBlockDocument(), clsid, &app->GetWaveFileMap(), song);
+  CCondTrackPane* conductor = view->GetConductorPane();
+  CPluginJobRun run(view->GetBlockDocument(), clsid, &app->GetWaveFileMap(), song,
+                    conductor ? conductor->GetSectionObject() : nullptr);
   run.OpenPage();
 }
 

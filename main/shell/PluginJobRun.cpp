@@ -167,8 +167,9 @@ void CPluginJobRunDlg::OnDestroy() {
   CPluginTabDlg::OnDestroy();
 }
 
-CPluginJobRun::CPluginJobRun(CPlugSysDoc* document, LPCTSTR clsidText, CWaveFileMap* waves, CBrevanoDoc* song)
-    : CBlockPluginJob(document, clsidText), m_waves(waves), m_song(song) {}
+CPluginJobRun::CPluginJobRun(CPlugSysDoc* document, LPCTSTR clsidText, CWaveFileMap* waves, CBrevanoDoc* song,
+                             IUnknown* target)
+    : CBlockPluginJob(document, clsidText), m_waves(waves), m_song(song), m_target(target) {}
 
 CPluginJobRun::~CPluginJobRun() { DeleteTempFiles(); }
 
@@ -178,9 +179,28 @@ int CPluginJobRun::ShowPages(CMidiPluginInfo* instance) {
 }
 
 BOOL CPluginJobRun::RunPage(CMidiPluginInfo* instance) {
-  const BOOL ran = CBlockPluginJob::RunPage(instance);
+  if (ShowPages(instance) != IDOK) {
+    DeleteTempFiles();
+    return FALSE;
+  }
+  CWinApp* app = AfxGetApp();
+  if (app) app->BeginWaitCursor();
+  m_plugins->SaveInstanceState(instance);
+  {
+    // One step for everything the plug-in changes; nothing is applied without it.
+    CDocEdit edit(m_document, static_cast<LPCSTR>(instance->m_displayName));
+    if (edit.IsOpen()) {
+      if (m_target) {
+        CSelectionPageEntry selection(m_document, m_clsidText);
+        selection.m_noUndoStep = 1;
+        selection.RunJob(instance);
+      }
+      RunJob(instance);
+    }
+  }
   DeleteTempFiles();
-  return ran;
+  if (app) app->EndWaitCursor();
+  return TRUE;
 }
 
 void CPluginJobRun::Preview(CMidiPluginInfo* instance, CPtrList* results) {

@@ -65,8 +65,11 @@ class CPluginJobRunDlg : public CPluginTabDlg {
 class CPluginJobRun : public CBlockPluginJob {
  public:
   // `waves` (may be null): the application's map of the wave files written in this run; `song`
-  // (may be null: no audition) the song the blocks belong to.
-  CPluginJobRun(CPlugSysDoc* document, LPCTSTR clsidText, CWaveFileMap* waves, CBrevanoDoc* song = nullptr);
+  // (may be null: no audition) the song the blocks belong to; `target` (may be null) the object
+  // of the window's conductor section: with one, the document's selected events take the
+  // plug-in too, in the same undoable step and before the blocks.
+  CPluginJobRun(CPlugSysDoc* document, LPCTSTR clsidText, CWaveFileMap* waves, CBrevanoDoc* song = nullptr,
+                IUnknown* target = nullptr);
   ~CPluginJobRun() override;
   BOOL RunPage(CMidiPluginInfo* instance) override;
   BOOL InsertAudioEvent(POSITION track, const _MPBLOCKINFO& block, tagMPEVENT* event) override;
@@ -87,4 +90,5 @@ class CPluginJobRun : public CBlockPluginJob {
   void DeleteTempFiles();
   CWaveFileMap* m_waves;
   CBrevanoDoc* m_song;
+  IUnknown* m_target;
 };

@@ -1,18 +1,22 @@
 // Edit > MIDI Plug-in Job and Audio Plug-in Job in the program: the registered job plug-ins
 // listed by kind, a MIDI job run through its pages on the selected blocks of a csvmidi song as
-// one undoable step named after the plug-in, and an audio job refused over a link block.
+// one undoable step named after the plug-in, the song's selected events taken with them when the
+// track window embeds the conductor section, and an audio job refused over a link block.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "framework/tests/modules/FwTestPlugins.h"
+#include "framework/view/CondTrackPane.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/shell/PluginJobRun.h"
 #include "main/shell/tests/DialogScript.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/SongEvent.h"
+#include "main/song/Track.h"
+#include "main/trackwin/TrkBlkView.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
 
@@ -136,6 +140,46 @@ TEST_F(PluginJobTest, AMidiJobRunsOnTheSelectedBlocksAsOneStep) {
   // Cancel in the pages changes nothing.
   DialogScript<CPluginJobRunDlg>::Run(f, MidiJob(), [](CPluginJobRunDlg& d) { zep::shell::test::ClickButton(d, IDCANCEL); });
   EXPECT_EQ(Velocities(song), before);
+}
+
+// With the conductor section in the track window, the job also takes the song's selected
+// events: the drum note selected outside the selected piano block changes with it, in the same
+// step, and the bass block, neither selected nor holding a selected event, stays.
+TEST_F(PluginJobTest, AMidiJobTakesTheSelectedEventsWithTheConductorSection) {
+  ASSERT_EQ(engine::test::RegisterModule("CondTrack.so"), S_OK);
+  struct Unregister {
+    ~Unregister() { engine::test::RegisterModule("CondTrack.so", true); }
+  } unregister;
+  CMainFrame* f = OpenSong();
+  ASSERT_NE(f, nullptr);
+  auto* view = dynamic_cast<CTrkBlkView*>(f->Splitter().GetPane(0, 1));
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetConductorPane()->GetSectionObject(), nullptr) << "the section is not embedded";
+  CBrevanoDoc* song = f->GetSong();
+  std::vector<POSITION> tracks;
+  for (POSITION t = song->Tracks().GetHeadPosition(); t;) {
+    tracks.push_back(t);
+    SongList<CTrack>::GetNext(t);
+  }
+  ASSERT_EQ(tracks.size(), 4u);
+  POSITION piano = song->GetFirstBlockPosition(tracks[1]), drums = song->GetFirstBlockPosition(tracks[3]);
+  ASSERT_TRUE(piano && drums);
+  POSITION note = nullptr;
+  for (POSITION p = song->GetFirstEventPosition(tracks[3], drums); p && !note;) {
+    const POSITION at = p;
+    SongEventData d;
+    if (song->GetNextEvent(tracks[3], drums, &p, &d, TRUE) && d.kind == EVK_NOTE) note = at;
+  }
+  ASSERT_NE(note, nullptr);
+  song->SelectBlock(tracks[1], piano);
+  song->SelectEvent(tracks[3], drums, note);
+  const std::vector<int> before = Velocities(song);
+  ASSERT_EQ(before, (std::vector<int>{90, 90, 100}));
+  ASSERT_EQ(DialogScript<CPluginJobRunDlg>::Run(f, MidiJob(), [](CPluginJobRunDlg& d) { zep::shell::test::ClickButton(d, IDOK); }),
+            1);
+  EXPECT_EQ(Velocities(song), (std::vector<int>{127, 90, 127}));
+  f->SendMessage(WM_COMMAND, kUndo, 0);
+  EXPECT_EQ(Velocities(song), before) << "not one step";
 }
 
 // An audio job over a selection holding a link block says so and opens no pages.

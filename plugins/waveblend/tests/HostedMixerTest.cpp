@@ -1131,7 +1131,7 @@ TEST_F(HostedMixer, ThePageSelectsTheUnitTheDocumentKeepsAgain) {
 // channel view out again from its first strip and takes the master column back to its top; the
 // keyboard cursor keeps its control while its strip is there, else goes to the same control of
 // the last channel, and its strip is the selection: never a channel that is gone, and also when
-// the MASTER held it.
+// the MASTER held it. Hiding the send section takes a cursor off a send to its strip's fader.
 TEST_F(HostedMixer, ALayoutResetBringsTheViewsBackToTheirStart) {
   CBrevanoDoc doc;
   IMPMixerClient* mixer = Link(doc);
@@ -1182,6 +1182,13 @@ TEST_F(HostedMixer, ALayoutResetBringsTheViewsBackToTheirStart) {
     EXPECT_TRUE(CursorOn(shown.channels, {16, 0, c.cursorChannel, 38}));
     EXPECT_EQ(Selection(module, shown.page, 0), (std::array<int, 3>{16, 0, c.cursorChannel}));
   }
+  // Up from CH7's fader to its send 4 level; the section hidden by the page's command leaves no
+  // cursor on a control that is no longer shown.
+  for (int i = 0; i < 30 && !CursorOn(shown.channels, {16, 0, 7, 34}); ++i) channels->SendMessage(WM_COMMAND, 27212, 0);
+  ASSERT_TRUE(CursorOn(shown.channels, {16, 0, 7, 34}));
+  ::SendMessage(shown.page, WM_COMMAND, 27222, 0);
+  EXPECT_TRUE(CursorOn(shown.channels, {16, 0, 7, 38})) << "the section hidden";
+  EXPECT_EQ(Selection(module, shown.page, 0), (std::array<int, 3>{16, 0, 7}));
 }
 
 // A refresh of the SYNTH kind, and a full one, bring every SYNTH strip up to date: the song
