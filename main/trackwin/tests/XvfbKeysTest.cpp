@@ -54,9 +54,10 @@ TEST_F(XvfbKeysTest, KeysTypedIntoTheBlockNameEditorAreText) {
   Settle(200);
   CEdit* editor = roll->NameEditor();
   ASSERT_NE(editor, nullptr);
-  // B, A, S, M, P, V, Space, Delete, the arrows and Ctrl+Delete are all shortcuts of the frame.
+  // B, A, S, M, P, V, Space, Delete, Home, Right and Ctrl+Delete are all shortcuts of the frame
+  // (Up and Down end the edit, as Enter does).
   Xdo("type --delay 40 'Bass Vamp'", 300);
-  Xdo("key Home Delete Right Down Up space ctrl+Delete");
+  Xdo("key Home Delete Right space ctrl+Delete");
   CString text;
   editor->GetWindowText(text);
   // "Bass Vamp" lost its first character, a space went in after the "a", Ctrl+Delete took the
