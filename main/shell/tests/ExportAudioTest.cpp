@@ -1,7 +1,7 @@
 // File > Export Audio and File > Mixdown in the program, on the real engine module (its null
 // audio driver) and a real song with two audio blocks of sox-made waves: every WAVE format of
-// the export panel read back by soxi, the panel's refusals and names, and a mix-down of a range
-// of measures played through the engine into a file.
+// the export panel read back by soxi, the panel's refusals and names, the failures of the
+// writing, and a mix-down of a range of measures played through the engine into a file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -128,6 +128,34 @@ TEST_F(ExportAudioTest, OnlyAudioBlocksAreExportedAndMidiAloneDisablesTheCommand
   EXPECT_EQ(Run<CExportWaveDlg>(frame, 32774, [](CExportWaveDlg&) {}), 0);
   CFileDialog::SetAutoAnswer(nullptr);
   EXPECT_FALSE(std::filesystem::exists(Path("none.wav")));
+}
+
+// A source that cannot be read and a target that cannot be written are told, each in its own
+// words, and no file is left where the target was asked for.
+TEST_F(ExportAudioTest, AFailingWriteIsToldAndLeavesNoTarget) {
+  CMainFrame* frame = SongWithTwoWaves();
+  ASSERT_TRUE(frame);
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    const char* told;
+  } cases[] = {
+      {"a block's wave is gone", [&] { std::filesystem::remove(Path("b.wav")); }, "Failed to Open File"},
+      {"the target is a folder", [&] { std::filesystem::create_directory(Path("out.wav")); }, "Failed to Write File"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = Path("out.wav");
+    std::filesystem::remove_all(out);
+    RunCommand("sox -n -r 22050 -c 1 -b 16 '" + Path("b.wav") + "' synth 1.5 sine 660");
+    c.spoil();
+    MessageBoxes::Shown().clear();
+    CFileDialog::SetAutoAnswer(out.c_str(), 1);
+    EXPECT_EQ(Run<CExportWaveDlg>(frame, 32774, [](CExportWaveDlg& d) { SelectFormat(d, 15); }), 1);
+    EXPECT_EQ(MessageBoxes::Shown(), std::vector<std::string>{c.told});
+    EXPECT_FALSE(std::filesystem::is_regular_file(out));
+  }
+  CFileDialog::SetAutoAnswer(nullptr);
 }
 
 // The panel on its own: the type and format it starts with, the names it makes, its refusals.

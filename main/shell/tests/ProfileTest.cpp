@@ -59,6 +59,27 @@ TEST_F(ProfileTest, NumbersOutsideTheirRangeTakeTheDefaultOrTheNearestAcceptedVa
   }
 }
 
+// The audio values the audio pages start from, with nothing stored: audio on, 44.1 kHz, the
+// latency correction on and no MIDI offset.
+TEST_F(ProfileTest, WithNothingStoredTheAudioValuesTakeTheirDefaults) {
+  ProfileSettings p;
+  p.audioMode = p.sampleRate = p.adjustLatencyMode = p.midiToAudioDelay = -7;
+  p.LoadStartup(App());
+  p.Load(App());
+  EXPECT_EQ(p.audioMode, 1);
+  EXPECT_EQ(p.sampleRate, 44100);
+  EXPECT_EQ(p.adjustLatencyMode, 1);
+  EXPECT_EQ(p.midiToAudioDelay, 0);
+  // A stored offset, negative as the pages allow, and a switched-off correction come back.
+  p.midiToAudioDelay = -250000;
+  p.adjustLatencyMode = 0;
+  p.Save(App());
+  ProfileSettings back;
+  back.Load(App());
+  EXPECT_EQ(back.midiToAudioDelay, -250000);
+  EXPECT_EQ(back.adjustLatencyMode, 0);
+}
+
 TEST_F(ProfileTest, StartUpValuesOfTheSystemExclusiveBuffers) {
   const IntCase cases[] = {
       {"SysEx", "In Buffer", 100, 8192, &ProfileSettings::sysExInBuffer},
