@@ -349,7 +349,14 @@ void CMainFrame::OnGridChange() { BlockArea().SetGridValue(m_wndGridBar.GetGrid(
 void CMainFrame::OnAudioMode(UINT id) {
   ProfileSettings* profile = AppProfile();
   if (!profile) return;
-  profile->audioMode ^= 1 << (32856 - id);
+  const int bit = 1 << (32856 - id);
+  // The open song takes the new flags at once, so "Disable Audio" stops its audio now; without a
+  // song the flags wait for the next one.
+  CBrevanoApp* app = GetBrevanoApp();
+  if (app && app->GetActiveSong())
+    app->ToggleAudioMode(bit);
+  else
+    profile->audioMode ^= bit;
   if (id == 32856) {
     for (int pane = 1; pane <= 3; ++pane) SetStatusText(pane, "");
     m_wndStatusBar.ClearPaneColor(1, "");

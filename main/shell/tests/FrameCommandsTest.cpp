@@ -465,10 +465,12 @@ TEST_F(FrameCommandsTest, AudioModeBitsFlipAndTheirChecks) {
   EXPECT_EQ(Update(32856).checked, 0);  // audio on: "Disable Audio" not checked
   Command(32856);
   EXPECT_EQ(App().Profile().audioMode, 0);
+  EXPECT_EQ(f->GetSong()->Settings().audioFlags, 0) << "the open song's audio is off at once";
   EXPECT_EQ(Update(32856).checked, 1);
   EXPECT_STREQ(f->StatusBar().GetPaneText(2), "");
   Command(32855);
   EXPECT_EQ(App().Profile().audioMode, 2);
+  EXPECT_EQ(f->GetSong()->Settings().audioFlags, 2);
   EXPECT_EQ(Update(32855).checked, 1);
   EXPECT_EQ(Update(32854).checked, 1);
   Command(32854);
