@@ -452,17 +452,32 @@ TEST_F(PluginMenusTest, ADoubleClickInTheWindowListChoosesTheEntry) {
   EXPECT_EQ(dialog.Selection(), 2);
 }
 
+// Lets the window system's activations run until `window` is the active one, or a bound on the
+// rounds is reached: new frames ask for it in turn as they come up.
+bool ActiveAfterPumping(HWND window) {
+  for (int round = 0; round < 50 && ::GetActiveWindow() != window; ++round) AfxPumpPending();
+  return ::GetActiveWindow() == window;
+}
+
 TEST_F(PluginMenusTest, OthersListsTheSongsAndActivatesTheChoice) {
   for (int i = 0; i < 9; ++i) ASSERT_NE(NewSong(), nullptr);
+  ASSERT_TRUE(ActiveAfterPumping(App().GetSongFrame(8)->m_hWnd));
+  // The first song's frame, clicked, asks; the entry chosen is neither it nor the frame that was
+  // active before it.
   CMainFrame* first = App().GetSongFrame(0);
-  first->ActivateFrame();
+  first->SetActiveWindow();
+  ASSERT_TRUE(ActiveAfterPumping(first->m_hWnd));
+  ASSERT_EQ(App().m_pMainWnd, first);
   ListAnswer answer;
-  answer.entry = 8;
+  answer.entry = 4;
   AfxAddModalListener(&ListAnswer::OnModal, &answer);
   first->SendMessage(WM_COMMAND, 32829, 0);
   AfxRemoveModalListener(&ListAnswer::OnModal, &answer);
   EXPECT_EQ(answer.shown, 1);
   EXPECT_EQ(answer.preselected, 0);  // the frame that asked
-  EXPECT_EQ(App().m_pMainWnd, App().GetSongFrame(8));
+  CMainFrame* chosen = App().GetSongFrame(4);
+  EXPECT_TRUE(ActiveAfterPumping(chosen->m_hWnd));
+  EXPECT_EQ(App().m_pMainWnd, chosen);
+  EXPECT_EQ(App().GetActiveSong(), chosen->GetSong());
 }
 }  // namespace

@@ -6,7 +6,8 @@ scripts/run.sh registers them, and a csvmidi song. Setup > Audio opens on the JA
 48 kHz (the first start chose it because the server answers); each editor opened from the View
 menu in turn lies below the main frame's menu bar, inside the screen, without a menu row of the
 host's above its page; Window > Tile Horizontally lays the main frame and the editors out in
-rows, frame under frame; `kill -TERM` ends the program within 5 s with status 0, its JACK client
+rows, frame under frame; after File > New, the new song's Window menu makes the first song's
+frame the active window; `kill -TERM` ends the program within 5 s with status 0, its JACK client
 gone, and the profile keeps the JACK driver at 48 kHz. A screenshot of each step.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
@@ -187,6 +188,39 @@ def saved_audio_setup(work):
     return values
 
 
+def active_window():
+    """The window the window manager keeps active, as xdotool reads it (None when none)."""
+    active = z.xdotool("getactivewindow")
+    return active[0] if active else None
+
+
+def window_menu_activates_the_first_song(frame):
+    """File > New from `frame` (the first song's), then the Window menu's first song item from
+    the new song's frame: the problems seen (the first frame not active afterwards)."""
+    name = subprocess.run(["xdotool", "getwindowname", frame], capture_output=True, text=True).stdout.strip()
+    z.focus(frame)
+    before = z.visible()
+    menus = z.open_menu(frame, "alt+f")
+    if not menus:
+        return ["the File menu did not open"]
+    z.xdotool("key", "n")
+    z.closed(menus)
+    second = z.wait_until(lambda: titled(z.fresh_windows(before), "Song"), 60)
+    if not second:
+        return ["File > New opened no second song"]
+    z.painted(second)
+    if not z.wait_until(lambda: active_window() == second, 20):
+        return [f"the new song's frame {second} is not the active window ({active_window()} is)"]
+    menus = z.open_menu(second, "alt+w")
+    if not menus:
+        return ["the new song's Window menu did not open"]
+    z.xdotool("key", "1")
+    z.closed(menus)
+    if not z.wait_until(lambda: active_window() == frame, 20):
+        return [f"Window > 1 {name} left {active_window()} the active window, not the first song's frame {frame}"]
+    return []
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     z.require("csvmidi", "xdotool", "xwininfo", "xprop", "openbox", "jackd", "jack_lsp")
@@ -290,6 +324,12 @@ def main():
                 ((t, titled(z.visible(), t)) for t in titles)))
         elif placed[0][0] != "main frame":
             failures.append(f"the main frame is not the top row: {placed}")
+
+        # File > New: a second song in a frame of its own, the active window. Window > "&1
+        # desktop.mid" there brings the first song's frame forward as the active window, which
+        # the keys reach: raised alone, it would leave the new song's frame taking them.
+        failures += window_menu_activates_the_first_song(frame)
+        shot("window_menu_song")
 
         # SIGTERM: the end File > Exit gives, without asking, within 5 s.
         ended = terminated(program, 5)

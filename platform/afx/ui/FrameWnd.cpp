@@ -157,8 +157,15 @@ void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL visible) {
 }
 
 void CFrameWnd::ActivateFrame(int cmd) {
-  ShowWindow(cmd == -1 ? SW_SHOW : cmd);
+  if (cmd == -1) cmd = SW_SHOW;
+  ShowWindow(cmd);
   BringWindowToTop();
+  // A frame of its own on the desktop that is already shown is only raised by the show: it is
+  // made the active window too, so that keys and commands reach the frame brought forward. A
+  // frame inside another window, a tool window and one that waits behind a dialog are left as
+  // they are, as a show leaves them.
+  if (ActivatingShow(cmd) && !(GetStyle() & (WS_CHILD | WS_DISABLED)) && !(GetExStyle() & WS_EX_TOOLWINDOW))
+    SetForegroundWindow();
 }
 
 void CFrameWnd::OnUpdateFrameTitle(BOOL add) {

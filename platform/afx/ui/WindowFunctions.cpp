@@ -77,9 +77,12 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
   return wasDisabled;
 }
 
-namespace {
-bool ActivatingShow(int cmd) { return cmd != SW_HIDE && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_MINIMIZE && cmd != SW_SHOWMINIMIZED && cmd != SW_SHOWMINNOACTIVE; }
+bool zep::ui::ActivatingShow(int cmd) {
+  return cmd != SW_HIDE && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_MINIMIZE && cmd != SW_SHOWMINIMIZED &&
+         cmd != SW_SHOWMINNOACTIVE;
+}
 
+namespace {
 // Before a top-level window shows: a caption-less pop-up shown without activation (a menu, a
 // tip) never takes the focus, from the window manager neither, so that a click on it leaves the
 // window it belongs to active.

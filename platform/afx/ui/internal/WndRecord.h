@@ -153,5 +153,8 @@ void ForgetDefaultPlaces(HWND owner);
 // Brings a window to the top of its siblings. A top-level window's owned windows (floating bars,
 // tool windows) stay above it, as they must wherever no window manager keeps them there.
 void RaiseWindow(QWidget* w);
+// Whether a show command makes the window it shows the active one (SW_SHOWNA and the hiding and
+// minimising commands do not).
+bool ActivatingShow(int cmd);
 
 }  // namespace zep::ui
