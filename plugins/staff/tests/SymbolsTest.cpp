@@ -173,6 +173,58 @@ TEST_F(Symbols, ADottedHeadsDotStandsRightOfAndBelowItsOrigin) {
   }
 }
 
+// A head is orange when the selection names it, whatever else it is; else teal when the
+// percussion mapping moved it, purple when it carries a score value, navy for a score item's
+// note and black for a plain one. Its own accidental stays black, and a percussion head draws
+// none.
+TEST_F(Symbols, AHeadsColourFollowsItsStrongestStateAndItsAccidentalStaysBlack) {
+  const POSITION block = kMarkBlock, event = reinterpret_cast<POSITION>(0x80);
+  StaffSelEntry hostNote;
+  hostNote.block = block;
+  hostNote.event = event;
+  StaffSelEntry otherEvent = hostNote;
+  otherEvent.event = reinterpret_cast<POSITION>(0x90);
+  const StaffSelEntry scoreNote = MarkEntry(-1, -1);
+  struct Case {
+    const char* what;
+    StaffSelection selection;
+    int percMapped, scoreValue, scoreIndex, percHead;
+    COLORREF colour;
+  };
+  const Case cases[] = {
+      {"a plain note", {}, 0, 0, -1, -1, kStaffPlain},
+      {"another event selected", {otherEvent}, 0, 0, -1, -1, kStaffPlain},
+      {"a score item's note", {}, 0, 0, 3, -1, kStaffScoreItem},
+      {"a score value", {}, 0, 1, 3, -1, kStaffScoreValue},
+      {"remapped, with a score value", {}, 1, 1, 3, -1, kStaffPercMapped},
+      {"selected, remapped", {hostNote}, 1, 1, -1, -1, kStaffSelected},
+      {"selected by its score item", {scoreNote}, 0, 1, 3, -1, kStaffSelected},
+      {"a selected percussion head", {hostNote}, 1, 0, -1, 21, kStaffSelected},
+  };
+  for (const Case& c : cases) {
+    auto head = Head(39);
+    head->m_x = 60;
+    head->m_block = block;
+    head->m_event = event;
+    head->m_scoreOwner = 7;
+    head->m_scoreIndex = c.scoreIndex;
+    head->m_percMapped = c.percMapped;
+    head->m_scoreValue = c.scoreValue;
+    head->m_percHead = c.percHead;
+    head->m_accidental = 1;
+    MusicCanvas canvas(400, 400, MusicHeight());
+    ASSERT_EQ(head->Draw(&canvas.dc, &m_font, kOrigin, kTop, &c.selection, 0, nullptr), 1) << c.what;
+    const CRect box(head->m_rect);
+    EXPECT_FALSE(canvas.ColourBox(c.colour, box).IsRectEmpty()) << c.what;
+    // Left of the head only its sharp: black, or nothing before a percussion head.
+    const CRect before(kOrigin, box.top - 2 * m_s, box.left, box.bottom + 2 * m_s);
+    const CRect sharp = canvas.InkBox(before);
+    EXPECT_EQ(sharp.IsRectEmpty(), c.percHead != -1) << c.what;
+    if (c.percHead == -1) EXPECT_FALSE(canvas.ColourBox(kStaffPlain, sharp).IsRectEmpty()) << c.what;
+    if (c.colour != kStaffPlain) EXPECT_TRUE(canvas.ColourBox(c.colour, before).IsRectEmpty()) << c.what;
+  }
+}
+
 // A score note's mark the chord draws is orange when the staff's mark list names it (its
 // placement, block, score item and code), navy otherwise; at the note's own head the code is
 // not asked.
