@@ -193,7 +193,7 @@ int CStaffLine::TimeOfX(int x) const {
 }
 
 void CStaffLine::Draw(CDC* dc, CStaffFont* font, CFont* music, int originY, int lineStartX, int lineEndX,
-                      const StaffSelection* selection) {
+                      const StaffSelection* selection, const StaffSelection* marks) {
   const int s = font->m_staffSpace;
   font->m_baseY = originY + 37 * s;
   font->m_lowerStaveOffset = StaveGap();
@@ -223,8 +223,8 @@ void CStaffLine::Draw(CDC* dc, CStaffFont* font, CFont* music, int originY, int 
   for (Bar& bar : m_bars) {
     if (!bar.built || bar.beatLength <= 0) continue;
     const int beats = bar.length / bar.beatLength;
-    bar.built->Draw(dc, font, bar.x, originY, 1, beats, bar.scale, selection, lineStartX, lineEndX);
-    DrawMarks(dc, font, bar, bar.x, originY, bar.scale, nullptr, [this](int tick) { return XOfTime(tick); }, 0);
+    bar.built->Draw(dc, font, bar.x, originY, 1, beats, bar.scale, selection, lineStartX, lineEndX, marks);
+    DrawMarks(dc, font, bar, bar.x, originY, bar.scale, marks, [this](int tick) { return XOfTime(tick); }, 0);
   }
   dc->SetBkMode(bk);
   if (music) dc->SelectObject(oldFont);

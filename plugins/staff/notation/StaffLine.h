@@ -62,9 +62,10 @@ class CStaffLine {
   // Places the measures from x at `scale` pixels per tick, each beat a whole number of pixels.
   void Layout(int x, double scale);
   // The staff lines over [lineStartX, lineEndX), the bar lines and every measure, the staff's
-  // top at originY; the music font is selected while the measures draw.
+  // top at originY; the music font is selected while the measures draw. `marks` is the staff's
+  // list of selected marks.
   void Draw(CDC* dc, CStaffFont* font, CFont* music, int originY, int lineStartX, int lineEndX,
-            const StaffSelection* selection);
+            const StaffSelection* selection, const StaffSelection* marks = nullptr);
   int XOfTime(int tick) const;
   int TimeOfX(int x) const;
   // The number of staves the staff shows.

@@ -35,8 +35,9 @@ int CSymHead::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const St
   m_drawn = m_percHead == -1 ? font->DrawGlyphBox(dc, m_glyph, x, y, colour, &m_rect)
                              : font->DrawPercHead(dc, m_percHead, x, y, colour, &m_rect);
   if ((m_tieFlags & kTieFromPrevious) && m_tiePartner) font->DrawTie(dc, m_tiePartner, this);
-  // On paper a tie from a note of the system before arrives at the head all the same.
-  else if ((m_tieFlags & kTieFromPrevious) && font->m_print && m_drawn) font->DrawTie(dc, nullptr, this);
+  // A tie from a note before the line (a measure scrolled out, the system before on paper)
+  // arrives at the head all the same.
+  else if ((m_tieFlags & kTieFromPrevious) && m_drawn) font->DrawTie(dc, nullptr, this);
   if (!m_drawn) return 0;
   if ((m_tieFlags & kTieIntoNext) && !m_tieNext) font->DrawTie(dc, this, nullptr);
   if (m_dotted) {

@@ -93,6 +93,27 @@ TEST_F(StaffLineTest, TheLineDrawsStaffLinesBarLinesAndHeadsWhereTheLayoutPutsTh
   EXPECT_EQ(m_line->SymbolAt(kLeft + 1, kTop + 37 * s), nullptr);
 }
 
+// A note held into the line's first measure from one before the line has no head in the line to
+// tie from: its tie enters from the line's start, under the head.
+TEST_F(StaffLineTest, ATieFromBeforeTheLineEntersFromTheLinesStart) {
+  AddNotes(FixtureNotes(m_q));
+  ASSERT_TRUE(BuildLine(4, 4));
+  CSymHead* held = nullptr;
+  for (CSymHead* h : Heads())
+    if (h->m_tieFlags & kTieFromPrevious) held = h;
+  ASSERT_NE(held, nullptr) << "the half held over from measure 3";
+  ASSERT_EQ(held->m_tiePartner, nullptr);
+  Canvas tied(m_line->m_endX + 20, 240), untied(m_line->m_endX + 20, 240);
+  Draw(tied);
+  held->m_tieFlags &= ~kTieFromPrevious;
+  Draw(untied);
+  const int s = m_font.m_staffSpace;
+  const CRect under(kLeft, held->m_rect.bottom, held->m_rect.left, held->m_rect.bottom + 2 * s);
+  EXPECT_GT(tied.InkIn(under), untied.InkIn(under));
+  const CRect atStart(kLeft, held->m_rect.bottom, kLeft + 2 * s, held->m_rect.bottom + 2 * s);
+  EXPECT_GT(tied.InkIn(atStart), untied.InkIn(atStart)) << "from the line's start";
+}
+
 TEST_F(StaffLineTest, BeamedStemsEndOnTheBeamAndAGroupKeepsItsSlopeWithinTheLimit) {
   const int e = m_q / 2;
   // Two 8ths a fifth apart (C5, G5: stems down), two an octave and more apart (C4, E5: up).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -338,6 +339,86 @@ TEST_F(ItemLinks, AWholeNoteKeepsItsMarksAndAnExplicitAccidentalIsTheScoreColour
   const CRect sharp = f->m_accidentalMark->m_rect;
   EXPECT_LE(sharp.right, f->m_rect.left);
   EXPECT_GT(NavyIn(canvas, sharp), 0);
+}
+
+// The measure hands the staff's mark list to whatever draws a score note's marks: a note's
+// chord, a head standing alone, its accidental, and the beam, stem and tuplet groups. A mark the
+// list names is in the selection colour, one it does not name is not.
+TEST_F(ItemLinks, TheMeasureDrawsTheMarksTheMarkListNamesInTheSelectionColour) {
+  const int q = m_q, bar = m_bar, u = m_q / 480;
+  const auto staccato = [&](int measure, const std::vector<int>& indexes) { Attribute(ItemIn(measure), indexes, 3, 1); };
+  struct Case {
+    const char* what;
+    std::function<void(int start, int measure)> write;
+    std::function<bool(const CStaffMeasure&)> drawnBy;
+  };
+  const Case cases[] = {
+      {"a quarter note's staccato, by its chord",
+       [&](int t, int m) {
+         AddItem({{t, 60, q}});
+         staccato(m, {0});
+       },
+       [](const CStaffMeasure& m) { return m.m_headMarks.size() == 1; }},
+      {"a whole note's staccato, by the head",
+       [&](int t, int m) {
+         AddItem({{t, 65, bar}});
+         staccato(m, {0});
+       },
+       [](const CStaffMeasure& m) { return m.m_headMarks.size() == 1; }},
+      {"a sharp the score data gives, by its head",
+       [&](int t, int m) {
+         AddItem({{t, 65, q}});
+         Attribute(ItemIn(m), {0}, 1, 4, 65);
+       },
+       [](const CStaffMeasure& m) { return m.m_headMarks.size() == 1; }},
+      {"beamed eighths' staccatos, by the beam",
+       [&](int t, int m) {
+         AddItem({{t, 60, q / 2}, {t + q / 2, 62, q / 2}});
+         staccato(m, {0, 1});
+       },
+       [](const CStaffMeasure& m) { return m.m_beamGroups[0].size() == 1 && m.m_headMarks.size() == 2; }},
+      {"a tremolo pair's staccato, by the stem link",
+       [&](int t, int m) {
+         AddItem({{t, 60, 2 * q}, {t + q, 64, q}});
+         Link(ItemIn(m), {0, 1}, 1, 3);
+         staccato(m, {0});
+       },
+       [](const CStaffMeasure& m) { return m.m_scoreBeams.size() == 1 && m.m_headMarks.size() == 1; }},
+      {"a quintuplet's staccato, by the tuplet",
+       [&](int t, int m) {
+         AddItem({{t, 60, 96 * u}, {t + 96 * u, 62, 96 * u}, {t + 192 * u, 64, 96 * u}}, 3);
+         staccato(m, {0});
+       },
+       [](const CStaffMeasure& m) { return m.m_tupletGroups[0].size() == 1 && m.m_headMarks.size() == 1; }},
+  };
+  int measure = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.write(measure * bar, measure + 1);
+    ++measure;
+    ASSERT_TRUE(BuildLine(measure, measure));
+    const CStaffMeasure& m = *m_line->m_bars[0].built;
+    ASSERT_TRUE(c.drawnBy(m));
+    Canvas plain(m_line->m_endX + 20, 400), named(m_line->m_endX + 20, 400);
+    const StaffSelection none;
+    Draw(plain, nullptr, &none);
+    // Named as the staff window names a drawn mark.
+    StaffSelection marks;
+    for (const auto& mark : m.m_headMarks) {
+      StaffSelEntry e;
+      e.block = mark->m_block;
+      e.scoreIndex = mark->m_scoreIndex;
+      e.scoreOwner = mark->m_scoreOwner;
+      e.kind = mark->m_placement;
+      e.code = mark->m_glyph;
+      marks.push_back(e);
+      ASSERT_FALSE(CRect(mark->m_rect).IsRectEmpty()) << mark->m_glyph;
+      EXPECT_TRUE(plain.ColourBox(kMarkSelected, mark->m_rect).IsRectEmpty()) << mark->m_glyph;
+    }
+    Draw(named, nullptr, &marks);
+    for (const auto& mark : m.m_headMarks)
+      EXPECT_FALSE(named.ColourBox(kMarkSelected, mark->m_rect).IsRectEmpty()) << mark->m_glyph;
+  }
 }
 
 TEST_F(ItemLinks, ATablatureStaffDrawsItsBeamedStemsOnTheFretsAndTheSameAgain) {

@@ -420,7 +420,11 @@ TEST_F(StaffPage, TheFirstStaffOpensWholeUnderItsSpaceForMarks) {
     Settle();
     const HWND preview = Windows(shown).preview;
     ASSERT_NE(preview, nullptr) << "the preview opened";
-    ::SendMessage(preview, WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);
+    // Close pressed on the preview's tool bar, as a click presses the button.
+    const HWND close = ::GetDlgItem(::GetDlgItem(preview, 1), AFX_ID_PREVIEW_CLOSE);
+    ASSERT_NE(close, nullptr) << "the tool bar's Close";
+    ASSERT_TRUE(::IsWindowVisible(close) && ::IsWindowEnabled(close));
+    ::SendMessage(close, BM_CLICK, 0, 0);
     Settle();
     EXPECT_EQ(Windows(shown).preview, nullptr) << "one Close closes it";
     const StaffFacts after = Facts(shown);

@@ -56,8 +56,8 @@ class StaffLineTest : public ConnectedStaffTest {
     m_line->Layout(kLeft, 120.0 / m_q);
     return shown;
   }
-  void Draw(Canvas& canvas, const StaffSelection* selection = nullptr) {
-    m_line->Draw(&canvas.dc, &m_font, &m_music, kTop, kLeft, m_line->m_endX, selection);
+  void Draw(Canvas& canvas, const StaffSelection* selection = nullptr, const StaffSelection* marks = nullptr) {
+    m_line->Draw(&canvas.dc, &m_font, &m_music, kTop, kLeft, m_line->m_endX, selection, marks);
   }
   // The heads of the line in measure order.
   std::vector<CSymHead*> Heads() {
