@@ -597,7 +597,12 @@ int CStaffFont::DrawMarkGlyph(CDC* dc, int code, int x, int y, COLORREF colour, 
   if (sign) x -= box.cx / 2;
   MarkOut(dc, code, x, y + oy - box.cy, colour);
   *rect = {x, y - box.cy, x + box.cx, y};
-  if (sign && m_setting && m_setting->StaffKind() == 3) MarkOut(dc, code, x, m_baseY - 19 * m_staffSpace, colour);
+  if (centred == 1 && m_setting && m_setting->StaffKind() == 3) {
+    // Over a tablature a printed mark of one glyph stands on the frets too, where it would stand
+    // on the staff at the line above the bottom one; the screen repeats only the repeat signs.
+    if (m_print) MarkOut(dc, code, x, PositionY(39) + FretStaffDrop() + oy - box.cy, colour);
+    else if (sign) MarkOut(dc, code, x, m_baseY - 19 * m_staffSpace, colour);
+  }
   return 1;
 }
 

@@ -54,6 +54,8 @@ class CStaffFont {
 
   // y of a staff position of the staff being drawn (truncating division, as the layout does).
   int PositionY(int p) const { return m_baseY - ((p - 1) * m_staffSpace) / 2; }
+  // How far the fret staff of a staff with a tablature lies below the staff drawn.
+  int FretStaffDrop() const { return (m_lowerStaveOffset / 2 + 6) * m_staffSpace; }
 
   // ---- Glyph primitives; each reports the box it covered ----
   int DrawGlyph(CDC* dc, int code, int x, int y, COLORREF colour);

@@ -49,6 +49,11 @@ class PrintedMarks : public StaffLineTest {
   Printed PrintPage1(const char* name, bool gray = true, bool words = false, int perLine = 4) {
     m_pane = std::make_unique<CStaffEditWnd>(m_staff);
     m_pane->SetShownTracks({m_midi});
+    if (m_tabStrings) {
+      CStaffSetting* tab = m_pane->GetRowSetting(0);
+      tab->m_byte0 = 3;
+      tab->m_byte22 = static_cast<BYTE>(m_tabStrings);
+    }
     CStaffPrintWnd print(m_staff);
     print.SetUpForPrint(m_pane.get());
     print.m_nMeasuresPerLine = perLine;
@@ -109,6 +114,7 @@ class PrintedMarks : public StaffLineTest {
     return c;
   }
   std::unique_ptr<CStaffEditWnd> m_pane;
+  int m_tabStrings = 0;  // a staff with a tablature of this many strings when not 0
 };
 
 TEST_F(PrintedMarks, ASlurATremoloAndATupletBracketArePrintedOnTheirMeasures) {
@@ -525,13 +531,16 @@ TEST_F(PrintedMarks, AHairpinOverTheSystemBreakRunsFromTheSecondSystemsFirstTick
 
 // The track's own marks on the printed page, each on a song of its own against the same page
 // without it: on the measures it belongs to and nowhere else on the first system. Columns are
-// given by the first system's bar lines (0 to 4) and a number of units beside them.
+// given by the first system's bar lines (0 to 4) and a number of units beside them. On a staff
+// with a tablature a mark of one glyph stands on the frets too, in the same columns.
 struct TrackMarkCase {
   const char* what;
   BYTE kind, key;
   int time, length;  // in quarters; -n: the tick before quarter n
   const char* text;
   int left, leftBy, right, rightBy;
+  int tabStrings = 0;
+  bool onFrets = false;
 };
 void PrintTo(const TrackMarkCase& c, std::ostream* os) { *os << c.what; }
 
@@ -541,9 +550,20 @@ TEST_P(PrintedTrackMarks, AreOnTheirMeasuresOnly) {
   ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
   const TrackMarkCase& c = GetParam();
   const int q = m_q;
+  m_tabStrings = c.tabStrings;
   AddNotes({{0, 60, 4 * q}, {16 * q, 60, 4 * q}});
   const Printed plain = PrintPage1("track-plain");
   ASSERT_EQ(plain.x.size(), 5u);
+  // The fret staff's rows: its lines in the middle of the empty measure 3, below the staff.
+  int fretsTop = -1, fretsBottom = -1;
+  for (int y = plain.top + 70; c.tabStrings && y < plain.top + 500; ++y)
+    if (plain.page.Dark((plain.x[2] + plain.x[3]) / 2, y)) {
+      if (fretsTop < 0) fretsTop = y;
+      fretsBottom = y;
+    }
+  if (c.tabStrings) {
+    ASSERT_GT(fretsBottom - fretsTop, (c.tabStrings - 2) * 14) << "no fret staff below the staff";
+  }
   SCOREMARKRECORD r{};
   r.kind = c.kind;
   r.value1 = r.value2 = c.key;
@@ -564,6 +584,16 @@ TEST_P(PrintedTrackMarks, AreOnTheirMeasuresOnly) {
   EXPECT_GT(InkInColumns(marked, &plain, left, right, top - 200, top + 200), 8);
   EXPECT_EQ(InkInColumns(marked, &plain, 0, left - 3, top - 200, top + 200), 0) << "before it";
   EXPECT_EQ(InkInColumns(marked, &plain, right + 3, marked.page.w, top - 200, top + 200), 0) << "after it";
+  if (!c.tabStrings) return;
+  const int onFrets = InkInColumns(marked, &plain, left, right, fretsTop - 5, fretsBottom + 5);
+  if (c.onFrets) {
+    EXPECT_GT(onFrets, 8) << "on the frets";
+  } else {
+    EXPECT_EQ(onFrets, 0) << "on the staff only";
+  }
+  EXPECT_EQ(InkInColumns(marked, &plain, 0, left - 3, fretsTop - 5, fretsBottom + 5), 0) << "on the frets before it";
+  EXPECT_EQ(InkInColumns(marked, &plain, right + 3, marked.page.w, fretsTop - 5, fretsBottom + 5), 0)
+      << "on the frets after it";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -575,7 +605,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TrackMarkCase{"a measure repeat on measure 2's closing bar line", 40, 71, -8, 1, nullptr, 2, -60,
                                     2, 60},
                       TrackMarkCase{"a measure repeat on the system's last bar line", 40, 71, -16, 1, nullptr, 4, -60,
-                                    4, 60}));
+                                    4, 60},
+                      TrackMarkCase{"a dynamic over a tablature", 8, 55, 5, 1, nullptr, 1, 0, 2, 0, 6, true},
+                      TrackMarkCase{"a measure repeat over a tablature", 40, 71, -8, 1, nullptr, 2, -60, 2, 60, 6, true},
+                      TrackMarkCase{"a text over a tablature", 23, 84, 5, 1, "dolce", 1, 0, 2, 0, 6, false},
+                      TrackMarkCase{"a hooked line over a tablature", 35, 84, 4, -4, nullptr, 1, 0, 2, 0, 4, false}));
 
 }  // namespace
 }  // namespace zep::staff::test
