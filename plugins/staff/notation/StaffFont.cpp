@@ -653,7 +653,8 @@ int CStaffFont::DrawHLine(CDC* dc, int x1, int x2, int y, COLORREF colour) {
   return 1;
 }
 
-int CStaffFont::DrawHairpin(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour, int kind) {
+int CStaffFont::DrawHairpin(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour, int kind,
+                            BOOL hook) {
   CPen pen;
   if (!pen.CreatePen(PS_SOLID, 1, colour)) return 0;
   const int s = m_staffSpace;
@@ -670,11 +671,11 @@ int CStaffFont::DrawHairpin(CDC* dc, int code, RECT* rect, int x1, int x2, int y
       *rect = {x1, y - s, x2, y + s};
       break;
     default: {
-      const int hook = kind <= 1 ? s : -s;
+      const int down = kind <= 1 ? s : -s;
       const int hookX = code == 155 ? x1 : x2;
-      OneLine(dc, hookX, y, hookX, y + hook);
+      if (hook) OneLine(dc, hookX, y, hookX, y + down);
       OneLine(dc, x1, y, x2, y);
-      *rect = hook > 0 ? RECT{x1, y, x2, y + s} : RECT{x1, y - s, x2, y};
+      *rect = down > 0 ? RECT{x1, y, x2, y + s} : RECT{x1, y - s, x2, y};
       break;
     }
   }
@@ -682,19 +683,24 @@ int CStaffFont::DrawHairpin(CDC* dc, int code, RECT* rect, int x1, int x2, int y
   return 1;
 }
 
-int CStaffFont::DrawDottedLineMark(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour) {
+int CStaffFont::DrawDottedLineMark(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour,
+                                   BOOL label) {
   if (code < 0 || code >= kMarkCodes || !m_markFont) return 0;
   CPen pen;
   if (!pen.CreatePen(PS_DOT, 1, colour)) return 0;
   const CSize box = m_markBoxes[code];
-  int shift = 0;
-  if (code == 27 || code == 28) {
-    MarkOut(dc, 29, x1, y + box.cy, colour);
-    shift = m_markBoxes[29].cx;
+  int lineX = x1;
+  if (label) {
+    int shift = 0;
+    if (code == 27 || code == 28) {
+      MarkOut(dc, 29, x1, y + box.cy, colour);
+      shift = m_markBoxes[29].cx;
+    }
+    MarkOut(dc, code, x1 + shift, y + box.cy, colour);
+    lineX = x1 + shift + box.cx;
   }
-  MarkOut(dc, code, x1 + shift, y + box.cy, colour);
   CPen* old = dc->SelectObject(&pen);
-  OneLine(dc, x1 + shift + box.cx, y, x2, y);
+  OneLine(dc, lineX, y, x2, y);
   dc->SelectObject(old);
   *rect = {x1, y, x2, y + box.cy};
   return 1;

@@ -529,6 +529,83 @@ TEST_F(PrintedMarks, AHairpinOverTheSystemBreakRunsFromTheSecondSystemsFirstTick
   EXPECT_EQ(InkInColumns(marked, &plain, 0, marked.x2[0] - 3, below, bottom), 0) << "nothing left of the staff";
 }
 
+// A line mark over the system break: its line on both systems, its label (an octave line's) or
+// its hook (a hooked line's) only on the system where the mark starts or ends; elsewhere the
+// ink it adds spans no more rows than a line.
+struct BrokenLineCase {
+  const char* what;
+  BYTE kind;
+  bool labelOrHookStarts, hookEnds;
+};
+void PrintTo(const BrokenLineCase& c, std::ostream* os) { *os << c.what; }
+
+class PrintedBrokenLines : public PrintedMarks, public ::testing::WithParamInterface<BrokenLineCase> {
+ protected:
+  // The rows the ink added in the columns [left, right) spans, 0 for none.
+  static int AddedRows(const Printed& a, const Printed& b, int left, int right, int from, int to) {
+    int first = -1, last = -1;
+    for (int y = std::max(0, from); y < std::min(a.page.h, to); ++y)
+      for (int x = std::max(0, left); x < std::min(a.page.w, right); ++x)
+        if (a.page.Dark(x, y) && !b.page.Dark(x, y)) {
+          if (first < 0) first = y;
+          last = y;
+          break;
+        }
+    return first < 0 ? 0 : last - first + 1;
+  }
+};
+
+TEST_P(PrintedBrokenLines, ShowTheirLabelAndHooksOnlyWhereTheyStartAndEnd) {
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
+  const BrokenLineCase& c = GetParam();
+  const int bar = 4 * m_q;
+  // Notes outside the line (an octave line moves those it covers); measure 8's makes the second system.
+  AddNotes({{0, 60, bar}, {7 * bar, 60, bar}});
+  const Printed plain = PrintPage1("broken-plain");
+  ASSERT_FALSE(plain.page.px.empty());
+  // From measure 3's second beat to the middle of measure 6.
+  SCOREMARKRECORD r{};
+  r.kind = c.kind;
+  r.value1 = r.value2 = 84;
+  r.time = 2 * bar + m_q;
+  r.length = static_cast<DWORD>(3 * bar + m_q);
+  ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
+  EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, r, nullptr));
+  ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  const Printed marked = PrintPage1("broken");
+  ASSERT_EQ(marked.x2.size(), 5u);
+  const int top = marked.top, below = top + 250, bottom = marked.page.h - 200;
+  const int beat3 = (3 * plain.x[2] + plain.x[3]) / 4;
+  // The line itself: on both systems, a thin run of ink.
+  EXPECT_GT(InkInColumns(marked, &plain, (plain.x[2] + plain.x[3]) / 2 + 20, plain.x[3] - 3, top - 200, top), 10);
+  EXPECT_GT(InkInColumns(marked, &plain, marked.x2[0] + 60, marked.x2[1] - 3, below, bottom), 10);
+  // Where the mark starts, on the first system.
+  const int starts = AddedRows(marked, plain, beat3 - 10, beat3 + 30, top - 200, top);
+  if (c.labelOrHookStarts) {
+    EXPECT_GT(starts, 5) << "its label or hook where it starts";
+  } else {
+    EXPECT_LE(starts, 3) << "a line only where it starts";
+  }
+  // Where the first system ends and the second begins, the line only.
+  EXPECT_LE(AddedRows(marked, plain, plain.x[4] - 40, plain.x[4] + 10, top - 200, top), 3) << "at the first system's end";
+  EXPECT_LE(AddedRows(marked, plain, marked.x2[0], (2 * marked.x2[0] + marked.x2[1]) / 3, below, bottom), 3)
+      << "at the second system's start";
+  // Where it ends, in the middle of measure 6.
+  const int middle6 = (marked.x2[1] + marked.x2[2]) / 2;
+  const int ends = AddedRows(marked, plain, middle6 - 20, middle6 + 40, below, bottom);
+  if (c.hookEnds) {
+    EXPECT_GT(ends, 5) << "its hook where it ends";
+  } else {
+    EXPECT_LE(ends, 3) << "a line only where it ends";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PrintedBrokenLines,
+                         ::testing::Values(BrokenLineCase{"an octave line", 18, true, false},
+                                           BrokenLineCase{"a double octave line", 20, true, false},
+                                           BrokenLineCase{"a line with a starting hook", 35, true, false},
+                                           BrokenLineCase{"a line with an ending hook", 36, false, true}));
+
 // The track's own marks on the printed page, each on a song of its own against the same page
 // without it: on the measures it belongs to and nowhere else on the first system. Columns are
 // given by the first system's bar lines (0 to 4) and a number of units beside them. On a staff
