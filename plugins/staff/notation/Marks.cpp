@@ -711,6 +711,8 @@ void CStaffMarkList::LayoutAndDraw(CDC* dc, CStaffFont* font, int originX, int o
       continue;
     }
     if (m->m_measure != measure) continue;
+    // On paper a mark stands in the measure it starts in, never again on a later system.
+    if (font->m_print && m->m_anchorTime < m_lineStart) continue;
     if (ExtendedCode(m->m_glyph)) rangeX(m);
     if (m->m_glyph >= 167 && m->m_glyph <= 170) {
       if (clefX == -1) continue;

@@ -606,6 +606,51 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PrintedBrokenLines,
                                            BrokenLineCase{"a line with a starting hook", 35, true, false},
                                            BrokenLineCase{"a line with an ending hook", 36, false, true}));
 
+// A mark of one glyph or a text whose length reaches into the next system is printed where it
+// starts only.
+TEST_F(PrintedMarks, AGlyphOrTextHeldOverTheSystemBreakIsPrintedWhereItStartsOnly) {
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
+  const int bar = 4 * m_q;
+  AddNotes({{0, 60, bar}, {7 * bar, 60, bar}});
+  const Printed plain = PrintPage1("held-mark-plain");
+  ASSERT_FALSE(plain.page.px.empty());
+  const struct {
+    const char* what;
+    BYTE kind, key;
+    const char* text;
+  } cases[] = {{"a dynamic", 8, 55, nullptr}, {"a text", 23, 84, "dolce"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The mark before is taken out: one mark a page.
+    ASSERT_TRUE(m_doc->BeginUndo("unmark"));
+    for (POSITION p = m_doc->GetFirstEventPosition(m_midi, m_block); p;) {
+      const POSITION here = p;
+      SongEventData d;
+      if (!m_doc->GetNextEvent(m_midi, m_block, &p, &d, FALSE)) break;
+      if (d.kind != MPEVENT_NOTE) m_doc->DeleteEvent(m_midi, m_block, here, FALSE);
+    }
+    m_doc->EndUndo(TRUE);
+    SCOREMARKRECORD r{};
+    r.kind = c.kind;
+    r.value1 = r.value2 = c.key;
+    r.time = 3 * bar + m_q;
+    r.length = static_cast<DWORD>(2 * bar);
+    if (c.text) {
+      r.text = static_cast<char*>(CoTaskMemAlloc(std::strlen(c.text) + 1));
+      std::strcpy(r.text, c.text);
+    }
+    ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
+    EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, r, nullptr));
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+    const Printed marked = PrintPage1("held-mark");
+    ASSERT_EQ(marked.x2.size(), 5u);
+    const int top = marked.top;
+    EXPECT_GT(InkIn(marked, &plain, 4, top - 200, top + 200), 8) << "where it starts";
+    EXPECT_EQ(InkInColumns(marked, &plain, 0, marked.page.w, top + 250, marked.page.h - 200), 0)
+        << "on the next system";
+  }
+}
+
 // The track's own marks on the printed page, each on a song of its own against the same page
 // without it: on the measures it belongs to and nowhere else on the first system. Columns are
 // given by the first system's bar lines (0 to 4) and a number of units beside them. On a staff
