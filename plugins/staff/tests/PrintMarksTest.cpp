@@ -113,6 +113,15 @@ class PrintedMarks : public StaffLineTest {
     }
     return c;
   }
+  // A score mark of the track, as one edit.
+  void AddMark(BYTE kind, BYTE key, int time, int length, const char* text = nullptr) {
+    SCOREMARKRECORD r{};
+    r.kind = kind;
+    r.value1 = r.value2 = key;
+    r.time = time;
+    r.length = static_cast<DWORD>(length);
+    AddScoreMarkTo(m_midi, m_block, r, text);
+  }
   std::unique_ptr<CStaffEditWnd> m_pane;
   int m_tabStrings = 0;  // a staff with a tablature of this many strings when not 0
 };
@@ -503,14 +512,7 @@ TEST_F(PrintedMarks, AHairpinOverTheSystemBreakRunsFromTheSecondSystemsFirstTick
   const Printed plain = PrintPage1("plain");
   ASSERT_FALSE(plain.page.px.empty());
   // A hairpin from measure 3 to the middle of measure 6: the first system's end, the second's start.
-  SCOREMARKRECORD r{};
-  r.kind = 1;
-  r.value1 = r.value2 = 48;
-  r.time = 2 * bar;
-  r.length = static_cast<DWORD>(3 * bar + bar / 2);
-  ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
-  EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, r, nullptr));
-  ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  AddMark(1, 48, 2 * bar, 3 * bar + bar / 2);
   const Printed marked = PrintPage1("hairpin");
   ASSERT_FALSE(marked.page.px.empty());
   ASSERT_EQ(marked.x2.size(), 5u);
@@ -564,14 +566,7 @@ TEST_P(PrintedBrokenLines, ShowTheirLabelAndHooksOnlyWhereTheyStartAndEnd) {
   const Printed plain = PrintPage1("broken-plain");
   ASSERT_FALSE(plain.page.px.empty());
   // From measure 3's second beat to the middle of measure 6.
-  SCOREMARKRECORD r{};
-  r.kind = c.kind;
-  r.value1 = r.value2 = 84;
-  r.time = 2 * bar + m_q;
-  r.length = static_cast<DWORD>(3 * bar + m_q);
-  ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
-  EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, r, nullptr));
-  ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  AddMark(c.kind, 84, 2 * bar + m_q, 3 * bar + m_q);
   const Printed marked = PrintPage1("broken");
   ASSERT_EQ(marked.x2.size(), 5u);
   const int top = marked.top, below = top + 250, bottom = marked.page.h - 200;
@@ -630,18 +625,7 @@ TEST_F(PrintedMarks, AGlyphOrTextHeldOverTheSystemBreakIsPrintedWhereItStartsOnl
       if (d.kind != MPEVENT_NOTE) m_doc->DeleteEvent(m_midi, m_block, here, FALSE);
     }
     m_doc->EndUndo(TRUE);
-    SCOREMARKRECORD r{};
-    r.kind = c.kind;
-    r.value1 = r.value2 = c.key;
-    r.time = 3 * bar + m_q;
-    r.length = static_cast<DWORD>(2 * bar);
-    if (c.text) {
-      r.text = static_cast<char*>(CoTaskMemAlloc(std::strlen(c.text) + 1));
-      std::strcpy(r.text, c.text);
-    }
-    ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
-    EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, r, nullptr));
-    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+    AddMark(c.kind, c.key, 3 * bar + m_q, 2 * bar, c.text);
     const Printed marked = PrintPage1("held-mark");
     ASSERT_EQ(marked.x2.size(), 5u);
     const int top = marked.top;
@@ -686,18 +670,8 @@ TEST_P(PrintedTrackMarks, AreOnTheirMeasuresOnly) {
   if (c.tabStrings) {
     ASSERT_GT(fretsBottom - fretsTop, (c.tabStrings - 2) * 14) << "no fret staff below the staff";
   }
-  SCOREMARKRECORD r{};
-  r.kind = c.kind;
-  r.value1 = r.value2 = c.key;
-  r.time = c.time < 0 ? -c.time * q - 1 : c.time * q;
-  r.length = static_cast<DWORD>(c.length < 0 ? -c.length * q - 1 : c.length * q);
-  if (c.text) {
-    r.text = static_cast<char*>(CoTaskMemAlloc(std::strlen(c.text) + 1));
-    std::strcpy(r.text, c.text);
-  }
-  ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
-  EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, r, nullptr));
-  ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  AddMark(c.kind, c.key, c.time < 0 ? -c.time * q - 1 : c.time * q, c.length < 0 ? -c.length * q - 1 : c.length * q,
+          c.text);
   const Printed marked = PrintPage1("track");
   ASSERT_EQ(marked.x, plain.x);
   const int top = plain.top;
