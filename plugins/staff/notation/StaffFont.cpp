@@ -458,13 +458,17 @@ int CStaffFont::DrawTremolo(CDC* dc, int count, int x1, int x2, double slope, do
   if (!pen.CreatePen(PS_SOLID, 1, colour) || !brush.CreateSolidBrush(colour)) return 0;
   const int y1 = RoundHalfAway(slope * x1 + intercept), y2 = RoundHalfAway(slope * x2 + intercept);
   const int s = m_staffSpace;
-  const int t = stemUp ? RoundHalfAway(0.3 * s) : -RoundHalfAway(0.3 * s);
-  const int g = stemUp ? s / 2 : -(s / 2);
+  // On paper the strokes are the wider beams: 0.4 spaces thick, 0.7 apart, 4 units inside.
+  const int thick = RoundHalfAway((m_print ? 0.4 : 0.3) * s);
+  const int apart = m_print ? static_cast<int>(0.7 * s) : s / 2, inside = m_print ? 4 : 3;
+  const int t = stemUp ? thick : -thick;
+  const int g = stemUp ? apart : -apart;
   CPen* oldPen = dc->SelectObject(&pen);
   CBrush* oldBrush = dc->SelectObject(&brush);
   for (int i = 0; i < count; ++i) {
     const int k = i * g;
-    const POINT quad[4] = {{x1 + 3, y1 + k}, {x2 - 3, y2 + k}, {x2 - 3, y2 + k + t}, {x1 + 3, y1 + k + t}};
+    const POINT quad[4] = {{x1 + inside, y1 + k}, {x2 - inside, y2 + k}, {x2 - inside, y2 + k + t},
+                           {x1 + inside, y1 + k + t}};
     dc->Polygon(quad, 4);
   }
   dc->SelectObject(oldBrush);
