@@ -175,7 +175,8 @@ int GraceStemX(const CStaffFont* font, const CSymGrace* g, int originX, bool up)
 }
 
 int GraceStemEnd(const CStaffFont* font, int staffPos, bool up) {
-  const double end = staffPos + (up ? 3.8 : -3.8);
+  // On paper stems up end three steps above the head, nearer than on the screen.
+  const double end = staffPos + (up ? (font->m_print ? 3.0 : 3.8) : -3.8);
   return Round(font->m_baseY - (end - 1) * font->m_staffSpace * 0.5);
 }
 

@@ -135,7 +135,8 @@ bool CMark::Selected(const StaffSelection* marks) const {
   return false;
 }
 
-int CMark::DrawMark(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks) {
+int CMark::DrawMark(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks, bool opens,
+                    bool closes) {
   const bool selected = Selected(marks);
   const COLORREF own = font->Ink(m_scoreValue ? kMarkPurple : kMarkNavy);
   const COLORREF colour = font->Ink(selected ? kMarkSelected : own);
@@ -144,11 +145,11 @@ int CMark::DrawMark(CDC* dc, CStaffFont* font, int originX, int originY, const S
   const int code = m_glyph;
   const LOGFONT* lf = m_hasFont ? &m_font : nullptr;
   if (code >= 25 && code <= 28) {
-    m_drawn = font->DrawDottedLineMark(dc, code, &m_rect, m_x1, m_x2, y, black);
+    m_drawn = font->DrawDottedLineMark(dc, code, &m_rect, m_x1, m_x2, y, black, opens);
   } else if (code == 153 || code == 154) {
     m_drawn = font->DrawHairpin(dc, code, &m_rect, m_x1, m_x2, y, colour, m_side);
   } else if (code == 155 || code == 156) {
-    m_drawn = font->DrawHairpin(dc, code, &m_rect, m_x1, m_x2, y, black, m_side);
+    m_drawn = font->DrawHairpin(dc, code, &m_rect, m_x1, m_x2, y, black, m_side, code == 155 ? opens : closes);
   } else if (code == 157) {
     const int y1 = originY + m_y1, y2 = originY + m_y2;
     m_drawn = font->DrawSlur(dc, m_x1, y1, m_x2, y2, black, m_hitBoxes, m_side);
@@ -702,10 +703,16 @@ void CStaffMarkList::LayoutAndDraw(CDC* dc, CStaffFont* font, int originX, int o
     m->m_x = ClampStaffX(Round((m->GetTime() - b0) * m_scale));
     if (RangeCode(m->m_glyph)) {
       rangeX(m);
-      if (m->m_measure == measure) m->DrawMark(dc, font, originX, originY, marks);
+      // A printed system is its line: what began on the system before or goes on to the next
+      // shows its label and hooks there.
+      const bool opens = !font->m_print || m->m_anchorTime >= m_lineStart;
+      const bool closes = !font->m_print || m->m_anchorTime + m->m_length <= m_lineEnd;
+      if (m->m_measure == measure) m->DrawMark(dc, font, originX, originY, marks, opens, closes);
       continue;
     }
     if (m->m_measure != measure) continue;
+    // On paper a mark stands in the measure it starts in, never again on a later system.
+    if (font->m_print && m->m_anchorTime < m_lineStart) continue;
     if (ExtendedCode(m->m_glyph)) rangeX(m);
     if (m->m_glyph >= 167 && m->m_glyph <= 170) {
       if (clefX == -1) continue;

@@ -5,6 +5,7 @@
 // range shifts or a hiding mark hides the notes of a stave.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/afx/List.h"
@@ -84,8 +85,11 @@ class CMark : public CSymMark {
   BOOL IntersectsRect(const CRect& rect, int dx) const override;
   // A mark-selection entry names the mark by block, score index and owner.
   bool Selected(const StaffSelection* marks) const;
-  // Draws the mark, the staff's top at originY and the measure at originX.
-  int DrawMark(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks);
+  // Draws the mark, the staff's top at originY and the measure at originX. A range mark that
+  // does not open (close) on the line drawn goes on without its label or opening hook (its
+  // closing hook).
+  int DrawMark(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks, bool opens = true,
+               bool closes = true);
   virtual CCnctMark* AsConnected() { return nullptr; }
 
   CString m_text;
@@ -190,6 +194,9 @@ class CStaffMarkList : public CObject {
   int m_measureLength = 0, m_beatLength = 0;
   BYTE m_numerator = 4, m_denomExp = 2;
   int m_measureStart = 0;
+  // On paper: the ticks of the system's first measure and of the measure after it, where range
+  // marks broken by the system's ends lose their labels and hooks.
+  int64_t m_lineStart = 0, m_lineEnd = 0;
   int m_linkOffset = 0;
   int m_noHide = 0;
 

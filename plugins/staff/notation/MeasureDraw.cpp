@@ -112,7 +112,7 @@ void CStaffMeasure::Draw(CDC* dc, CStaffFont* font, int originX, int originY, in
   // The tablature pass: every symbol switched to its fret form once and back once, so that the
   // next drawing starts from the staff form.
   font->m_ledgerLines = FALSE;
-  const int drop = (m_staveGap / 2 + 6) * s;
+  const int drop = font->FretStaffDrop();
   for (CSymBase* sym : m_allSymbols) {
     if (auto* h = sym->AsHead()) {
       h->ToTab();

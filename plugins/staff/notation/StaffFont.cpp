@@ -458,13 +458,17 @@ int CStaffFont::DrawTremolo(CDC* dc, int count, int x1, int x2, double slope, do
   if (!pen.CreatePen(PS_SOLID, 1, colour) || !brush.CreateSolidBrush(colour)) return 0;
   const int y1 = RoundHalfAway(slope * x1 + intercept), y2 = RoundHalfAway(slope * x2 + intercept);
   const int s = m_staffSpace;
-  const int t = stemUp ? RoundHalfAway(0.3 * s) : -RoundHalfAway(0.3 * s);
-  const int g = stemUp ? s / 2 : -(s / 2);
+  // On paper the strokes are the wider beams: 0.4 spaces thick, 0.7 apart, 4 units inside.
+  const int thick = RoundHalfAway((m_print ? 0.4 : 0.3) * s);
+  const int apart = m_print ? static_cast<int>(0.7 * s) : s / 2, inside = m_print ? 4 : 3;
+  const int t = stemUp ? thick : -thick;
+  const int g = stemUp ? apart : -apart;
   CPen* oldPen = dc->SelectObject(&pen);
   CBrush* oldBrush = dc->SelectObject(&brush);
   for (int i = 0; i < count; ++i) {
     const int k = i * g;
-    const POINT quad[4] = {{x1 + 3, y1 + k}, {x2 - 3, y2 + k}, {x2 - 3, y2 + k + t}, {x1 + 3, y1 + k + t}};
+    const POINT quad[4] = {{x1 + inside, y1 + k}, {x2 - inside, y2 + k}, {x2 - inside, y2 + k + t},
+                           {x1 + inside, y1 + k + t}};
     dc->Polygon(quad, 4);
   }
   dc->SelectObject(oldBrush);
@@ -597,7 +601,12 @@ int CStaffFont::DrawMarkGlyph(CDC* dc, int code, int x, int y, COLORREF colour, 
   if (sign) x -= box.cx / 2;
   MarkOut(dc, code, x, y + oy - box.cy, colour);
   *rect = {x, y - box.cy, x + box.cx, y};
-  if (sign && m_setting && m_setting->StaffKind() == 3) MarkOut(dc, code, x, m_baseY - 19 * m_staffSpace, colour);
+  if (centred == 1 && m_setting && m_setting->StaffKind() == 3) {
+    // Over a tablature a printed mark of one glyph stands on the frets too, where it would stand
+    // on the staff at the line above the bottom one; the screen repeats only the repeat signs.
+    if (m_print) MarkOut(dc, code, x, PositionY(39) + FretStaffDrop() + oy - box.cy, colour);
+    else if (sign) MarkOut(dc, code, x, m_baseY - 19 * m_staffSpace, colour);
+  }
   return 1;
 }
 
@@ -648,7 +657,8 @@ int CStaffFont::DrawHLine(CDC* dc, int x1, int x2, int y, COLORREF colour) {
   return 1;
 }
 
-int CStaffFont::DrawHairpin(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour, int kind) {
+int CStaffFont::DrawHairpin(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour, int kind,
+                            BOOL hook) {
   CPen pen;
   if (!pen.CreatePen(PS_SOLID, 1, colour)) return 0;
   const int s = m_staffSpace;
@@ -665,11 +675,11 @@ int CStaffFont::DrawHairpin(CDC* dc, int code, RECT* rect, int x1, int x2, int y
       *rect = {x1, y - s, x2, y + s};
       break;
     default: {
-      const int hook = kind <= 1 ? s : -s;
+      const int down = kind <= 1 ? s : -s;
       const int hookX = code == 155 ? x1 : x2;
-      OneLine(dc, hookX, y, hookX, y + hook);
+      if (hook) OneLine(dc, hookX, y, hookX, y + down);
       OneLine(dc, x1, y, x2, y);
-      *rect = hook > 0 ? RECT{x1, y, x2, y + s} : RECT{x1, y - s, x2, y};
+      *rect = down > 0 ? RECT{x1, y, x2, y + s} : RECT{x1, y - s, x2, y};
       break;
     }
   }
@@ -677,19 +687,24 @@ int CStaffFont::DrawHairpin(CDC* dc, int code, RECT* rect, int x1, int x2, int y
   return 1;
 }
 
-int CStaffFont::DrawDottedLineMark(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour) {
+int CStaffFont::DrawDottedLineMark(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour,
+                                   BOOL label) {
   if (code < 0 || code >= kMarkCodes || !m_markFont) return 0;
   CPen pen;
   if (!pen.CreatePen(PS_DOT, 1, colour)) return 0;
   const CSize box = m_markBoxes[code];
-  int shift = 0;
-  if (code == 27 || code == 28) {
-    MarkOut(dc, 29, x1, y + box.cy, colour);
-    shift = m_markBoxes[29].cx;
+  int lineX = x1;
+  if (label) {
+    int shift = 0;
+    if (code == 27 || code == 28) {
+      MarkOut(dc, 29, x1, y + box.cy, colour);
+      shift = m_markBoxes[29].cx;
+    }
+    MarkOut(dc, code, x1 + shift, y + box.cy, colour);
+    lineX = x1 + shift + box.cx;
   }
-  MarkOut(dc, code, x1 + shift, y + box.cy, colour);
   CPen* old = dc->SelectObject(&pen);
-  OneLine(dc, x1 + shift + box.cx, y, x2, y);
+  OneLine(dc, lineX, y, x2, y);
   dc->SelectObject(old);
   *rect = {x1, y, x2, y + box.cy};
   return 1;

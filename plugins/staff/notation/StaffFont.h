@@ -54,6 +54,8 @@ class CStaffFont {
 
   // y of a staff position of the staff being drawn (truncating division, as the layout does).
   int PositionY(int p) const { return m_baseY - ((p - 1) * m_staffSpace) / 2; }
+  // How far the fret staff of a staff with a tablature lies below the staff drawn.
+  int FretStaffDrop() const { return (m_lowerStaveOffset / 2 + 6) * m_staffSpace; }
 
   // ---- Glyph primitives; each reports the box it covered ----
   int DrawGlyph(CDC* dc, int code, int x, int y, COLORREF colour);
@@ -95,17 +97,18 @@ class CStaffFont {
   // A mark glyph with its box ending at x.
   int DrawMarkBox(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect);
   // A mark glyph whose box ends at y; `centred` centres the hiding and repeat signs on x (and
-  // repeats them on a tablature staff).
+  // repeats them on a tablature staff; on paper every mark drawn centred is repeated there).
   int DrawMarkGlyph(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect, int centred);
   // A clef change drawn with a clef of the symbol font.
   int DrawSignGlyph(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect, int onLine);
   // Text at baseline (x, y) in the font of `logFont`, or the text font for none.
   int DrawText(CDC* dc, const char* text, int x, int y, COLORREF colour, RECT* rect, const LOGFONT* logFont);
   int DrawHLine(CDC* dc, int x1, int x2, int y, COLORREF colour);
-  // Hairpins (153, 154) and line brackets (155, 156, hook down for kind 0 or 1).
-  int DrawHairpin(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour, int kind);
-  // Octave ranges: the sign, then a dotted line to x2.
-  int DrawDottedLineMark(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour);
+  // Hairpins (153, 154) and line brackets (155, 156, hook down for kind 0 or 1; `hook` FALSE:
+  // the line only).
+  int DrawHairpin(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour, int kind, BOOL hook = TRUE);
+  // Octave ranges: the sign, then a dotted line to x2 (`label` FALSE: the dotted line only).
+  int DrawDottedLineMark(CDC* dc, int code, RECT* rect, int x1, int x2, int y, COLORREF colour, BOOL label = TRUE);
   // A curve between two points, above for side 0 or 1; eleven hit boxes along it.
   int DrawSlur(CDC* dc, int x1, int y1, int x2, int y2, COLORREF colour, CRect boxes[11], int side);
   // ---- marks placed against a head; `rect` holds the head's box on the way in where told

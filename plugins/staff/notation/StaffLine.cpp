@@ -68,6 +68,8 @@ bool CStaffLine::Build(const StaffLineSpec& spec, const CStaffFont* font) {
   if (!doc || !doc->PositionToTicks(spec.firstMeasure, 1, 0, &lineStart, MPTIME_TICKS, 0) ||
       !doc->PositionToTicks(spec.lastMeasure + 1, 1, 0, &lineEnd, MPTIME_TICKS, 0))
     return false;
+  m_marks.m_lineStart = lineStart;
+  m_marks.m_lineEnd = lineEnd;
   // The blocks of the track that overlap the line, each with its event cursor.
   std::vector<LineBlock> blocks;
   POSITION block = nullptr, next = nullptr;

@@ -490,6 +490,15 @@ class GraceGroups : public StaffLineTest {
     m_measure.m_graces[home].push_back(g);
     return g;
   }
+  // Groups the measure's graces into their one group: the group and its mark.
+  void GroupOne(CSymGraceGroup** group, CCnctMark** mark) {
+    m_measure.m_marks = &m_marks;
+    ASSERT_EQ(m_measure.GroupGraces(), kBuildOk);
+    ASSERT_EQ(m_measure.m_graceGroups[0].size(), 1u);
+    *group = m_measure.m_graceGroups[0][0].get();
+    *mark = static_cast<CMark*>(m_marks.m_marks.GetHead())->AsConnected();
+    ASSERT_NE(*mark, nullptr);
+  }
   void TearDownGraces() {
     for (auto& list : m_measure.m_graces) {
       for (CSymGrace* g : list) delete g;
@@ -567,6 +576,44 @@ TEST_F(GraceGroups, AGroupOfASixteenthAndAThirtySecondBeamsOnceWithALeftStubOnTh
   EXPECT_FALSE(navy((xa + xb) / 2, level2));
   EXPECT_TRUE(navy(xb - s / 2, level2));
   EXPECT_FALSE(navy(xb + s / 2, level2));
+}
+
+// On paper a grace group with its stems up ends them a little nearer its heads (three steps
+// above the highest, where the screen takes 3.8); stems down end 3.8 steps below on both.
+TEST_F(GraceGroups, OnPaperUpwardGraceStemsEndNearerTheirHeads) {
+  const int s = m_font.m_staffSpace;
+  const struct {
+    const char* what;
+    int pos;  // both graces' staff position
+    double nearer;  // in steps, on paper against the screen
+  } cases[] = {{"stems up", 38, 0.8}, {"stems down", 44, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDownGraces();
+    CSymGrace* a = Grace(0, c.pos, 1, 5, 0, 86);
+    CSymGrace* b = Grace(60, c.pos, 1, 5, 0, 86);
+    CSymGraceGroup* group = nullptr;
+    CCnctMark* mark = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GroupOne(&group, &mark));
+    a->m_x = 20;
+    b->m_x = 20 + 4 * s;
+    m_font.m_baseY = 37 * s - 100;
+    // The beam's box, on the screen and on paper.
+    auto beam = [&](BOOL print) {
+      Canvas canvas(200, 240);
+      m_font.m_print = print;
+      group->Draw(&canvas.dc, &m_font, 10, 0);
+      mark->DrawGraceBeamMark(&canvas.dc, &m_font, 10, 0, nullptr);
+      m_font.m_print = FALSE;
+      return mark->m_rect;
+    };
+    const CRect screen = beam(FALSE), paper = beam(TRUE);
+    ASSERT_FALSE(screen.IsRectEmpty());
+    // Down the page is nearer the heads for stems up.
+    EXPECT_NEAR(paper.top - screen.top, c.nearer * s / 2, 1);
+    EXPECT_NEAR(paper.bottom - screen.bottom, c.nearer * s / 2, 1);
+  }
+  TearDownGraces();
 }
 
 // On a tablature staff a grace group's beams are drawn once more over the frets: from the stem
@@ -651,12 +698,9 @@ TEST_F(GraceGroups, ALoneGraceAtABeamLevelPointsItsStubByTheGraceBeforeIt) {
       g->m_x = 20 + static_cast<int>(i) * 4 * s;
       graces.push_back(g);
     }
-    m_measure.m_marks = &m_marks;
-    ASSERT_EQ(m_measure.GroupGraces(), kBuildOk);
-    ASSERT_EQ(m_measure.m_graceGroups[0].size(), 1u);
-    CSymGraceGroup* group = m_measure.m_graceGroups[0][0].get();
-    auto* mark = static_cast<CMark*>(m_marks.m_marks.GetHead())->AsConnected();
-    ASSERT_NE(mark, nullptr);
+    CSymGraceGroup* group = nullptr;
+    CCnctMark* mark = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GroupOne(&group, &mark));
     Canvas canvas(300, 240);
     m_font.m_baseY = 37 * s - 100;
     canvas.dc.SetBkMode(TRANSPARENT);

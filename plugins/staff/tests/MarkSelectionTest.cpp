@@ -60,14 +60,7 @@ class MarkSelection : public ConnectedStaffTest {
     r.value1 = r.value2 = 79;  // above the staff
     r.time = time;
     r.length = length;
-    // The score data owns the text it is handed.
-    if (text) {
-      r.text = static_cast<char*>(CoTaskMemAlloc(std::strlen(text) + 1));
-      std::strcpy(r.text, text);
-    }
-    ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
-    EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, r, nullptr));
-    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+    AddScoreMarkTo(m_midi, m_block, r, text);
   }
   // Measures 9 to 16: a block linking the first.
   POSITION AddLinkBlock() { return AddLink(m_midi, m_block, 8 * m_bar, 16 * m_bar); }

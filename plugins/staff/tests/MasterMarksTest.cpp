@@ -92,13 +92,7 @@ TEST_F(MasterMarks, ConductorScoreMarksGoInTimeOrderWithTheirTempoAndText) {
     mark.time = time;
     mark.markByte = tempoByte;
     mark.markWord = tempo;
-    if (text) {
-      mark.text = static_cast<char*>(CoTaskMemAlloc(std::strlen(text) + 1));
-      std::strcpy(mark.text, text);
-    }
-    ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
-    EXPECT_TRUE(m_staff->AddScoreMark(m_conductor, m_conductorBlock, mark, nullptr));
-    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+    AddScoreMarkTo(m_conductor, m_conductorBlock, mark, text);
   };
   Mark(2 * m_bar + 10, 0);
   add(43, 3 * m_bar, nullptr, 0x23, 96);

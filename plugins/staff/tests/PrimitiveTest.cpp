@@ -27,6 +27,20 @@ class Primitives : public ::testing::Test {
   void TearDown() override {
     if (m_module) dlclose(m_module);
   }
+  // A tremolo of link kind `kind` between the stem ends of two notes with their stems up.
+  void DrawTremoloBetween(CDC* dc, CPoint a, CPoint b, BYTE kind, CCnctMark* tremolo) {
+    CSymNote first, second;
+    first.m_stemX = a.x;
+    first.m_stemEndY = a.y;
+    second.m_stemX = b.x;
+    second.m_stemEndY = b.y;
+    CSymStemGroup group;
+    group.m_members = {&first, &second};
+    group.m_stemUp = 1;
+    tremolo->m_linkType = kLinkLine;
+    tremolo->m_linkKind = kind;
+    tremolo->DrawTremoloMark(dc, &m_font, &group, 0, 0, nullptr);
+  }
   void* m_module = nullptr;
   CStaffFont m_font;
 };
@@ -221,21 +235,35 @@ TEST_F(Primitives, ConnectedMarksDrawBetweenTheirEnds) {
   // A tremolo between stem ends 40 pixels apart over 100 keeps a slope of 0.2 through the higher.
   {
     MusicCanvas canvas(200, 200, -47);
-    CSymNote a, b;
-    a.m_stemX = 10;
-    a.m_stemEndY = 100;
-    b.m_stemX = 110;
-    b.m_stemEndY = 60;
-    CSymStemGroup group;
-    group.m_members = {&a, &b};
-    group.m_stemUp = 1;
     CCnctMark tremolo;
-    tremolo.m_linkType = kLinkLine;
-    tremolo.m_linkKind = 2;
-    tremolo.DrawTremoloMark(&canvas.dc, &m_font, &group, 0, 0, nullptr);
+    DrawTremoloBetween(&canvas.dc, CPoint(10, 100), CPoint(110, 60), 2, &tremolo);
     EXPECT_EQ(tremolo.m_hitBoxes[0].top, 80);
     EXPECT_EQ(tremolo.m_hitBoxes[10].top, 60);
     EXPECT_TRUE(canvas.Dark(60, 70 + 1));
+  }
+  // Three level strokes: on the screen 0.3 spaces thick, half a space apart and 3 pixels inside
+  // the stems; on paper the wider strokes of a beam, 0.4 spaces thick, 0.7 apart, 4 inside (each
+  // outlined polygon covers one row more than its thickness).
+  {
+    const struct {
+      BOOL print;
+      int thick, apart, inside;
+    } cases[] = {{FALSE, 4 + 1, 6, 3}, {TRUE, 5 + 1, 8, 4}};
+    ASSERT_EQ(s, 12);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.print ? "on paper" : "on the screen");
+      MusicCanvas canvas(200, 200, -47);
+      CCnctMark tremolo;
+      m_font.m_print = c.print;
+      DrawTremoloBetween(&canvas.dc, CPoint(10, 100), CPoint(110, 100), 4, &tremolo);
+      m_font.m_print = FALSE;
+      std::vector<int> rows;
+      for (int k = 0; k < 3; ++k)
+        for (int y = 100 + k * c.apart; y < 100 + k * c.apart + c.thick; ++y) rows.push_back(y);
+      EXPECT_EQ(canvas.InkRows(60), rows);
+      EXPECT_TRUE(canvas.Dark(10 + c.inside, 101));
+      EXPECT_FALSE(canvas.Dark(10 + c.inside - 1, 101));
+    }
   }
   // Between two stemless heads whose facing sides share a column the strokes stand level on the
   // higher head's top, drawn, with no slope to divide out.

@@ -49,6 +49,11 @@ class PrintedMarks : public StaffLineTest {
   Printed PrintPage1(const char* name, bool gray = true, bool words = false, int perLine = 4) {
     m_pane = std::make_unique<CStaffEditWnd>(m_staff);
     m_pane->SetShownTracks({m_midi});
+    if (m_tabStrings) {
+      CStaffSetting* tab = m_pane->GetRowSetting(0);
+      tab->m_byte0 = 3;
+      tab->m_byte22 = static_cast<BYTE>(m_tabStrings);
+    }
     CStaffPrintWnd print(m_staff);
     print.SetUpForPrint(m_pane.get());
     print.m_nMeasuresPerLine = perLine;
@@ -108,7 +113,17 @@ class PrintedMarks : public StaffLineTest {
     }
     return c;
   }
+  // A score mark of the track, as one edit.
+  void AddMark(BYTE kind, BYTE key, int time, int length, const char* text = nullptr) {
+    SCOREMARKRECORD r{};
+    r.kind = kind;
+    r.value1 = r.value2 = key;
+    r.time = time;
+    r.length = static_cast<DWORD>(length);
+    AddScoreMarkTo(m_midi, m_block, r, text);
+  }
   std::unique_ptr<CStaffEditWnd> m_pane;
+  int m_tabStrings = 0;  // a staff with a tablature of this many strings when not 0
 };
 
 TEST_F(PrintedMarks, ASlurATremoloAndATupletBracketArePrintedOnTheirMeasures) {
@@ -497,14 +512,7 @@ TEST_F(PrintedMarks, AHairpinOverTheSystemBreakRunsFromTheSecondSystemsFirstTick
   const Printed plain = PrintPage1("plain");
   ASSERT_FALSE(plain.page.px.empty());
   // A hairpin from measure 3 to the middle of measure 6: the first system's end, the second's start.
-  SCOREMARKRECORD r{};
-  r.kind = 1;
-  r.value1 = r.value2 = 48;
-  r.time = 2 * bar;
-  r.length = static_cast<DWORD>(3 * bar + bar / 2);
-  ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
-  EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, r, nullptr));
-  ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  AddMark(1, 48, 2 * bar, 3 * bar + bar / 2);
   const Printed marked = PrintPage1("hairpin");
   ASSERT_FALSE(marked.page.px.empty());
   ASSERT_EQ(marked.x2.size(), 5u);
@@ -523,15 +531,122 @@ TEST_F(PrintedMarks, AHairpinOverTheSystemBreakRunsFromTheSecondSystemsFirstTick
   EXPECT_EQ(InkInColumns(marked, &plain, 0, marked.x2[0] - 3, below, bottom), 0) << "nothing left of the staff";
 }
 
+// A line mark over the system break: its line on both systems, its label (an octave line's) or
+// its hook (a hooked line's) only on the system where the mark starts or ends; elsewhere the
+// ink it adds spans no more rows than a line.
+struct BrokenLineCase {
+  const char* what;
+  BYTE kind;
+  bool labelOrHookStarts, hookEnds;
+};
+void PrintTo(const BrokenLineCase& c, std::ostream* os) { *os << c.what; }
+
+class PrintedBrokenLines : public PrintedMarks, public ::testing::WithParamInterface<BrokenLineCase> {
+ protected:
+  // The rows the ink added in the columns [left, right) spans, 0 for none.
+  static int AddedRows(const Printed& a, const Printed& b, int left, int right, int from, int to) {
+    int first = -1, last = -1;
+    for (int y = std::max(0, from); y < std::min(a.page.h, to); ++y)
+      for (int x = std::max(0, left); x < std::min(a.page.w, right); ++x)
+        if (a.page.Dark(x, y) && !b.page.Dark(x, y)) {
+          if (first < 0) first = y;
+          last = y;
+          break;
+        }
+    return first < 0 ? 0 : last - first + 1;
+  }
+};
+
+TEST_P(PrintedBrokenLines, ShowTheirLabelAndHooksOnlyWhereTheyStartAndEnd) {
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
+  const BrokenLineCase& c = GetParam();
+  const int bar = 4 * m_q;
+  // Notes outside the line (an octave line moves those it covers); measure 8's makes the second system.
+  AddNotes({{0, 60, bar}, {7 * bar, 60, bar}});
+  const Printed plain = PrintPage1("broken-plain");
+  ASSERT_FALSE(plain.page.px.empty());
+  // From measure 3's second beat to the middle of measure 6.
+  AddMark(c.kind, 84, 2 * bar + m_q, 3 * bar + m_q);
+  const Printed marked = PrintPage1("broken");
+  ASSERT_EQ(marked.x2.size(), 5u);
+  const int top = marked.top, below = top + 250, bottom = marked.page.h - 200;
+  const int beat3 = (3 * plain.x[2] + plain.x[3]) / 4;
+  // The line itself: on both systems, a thin run of ink.
+  EXPECT_GT(InkInColumns(marked, &plain, (plain.x[2] + plain.x[3]) / 2 + 20, plain.x[3] - 3, top - 200, top), 10);
+  EXPECT_GT(InkInColumns(marked, &plain, marked.x2[0] + 60, marked.x2[1] - 3, below, bottom), 10);
+  // Where the mark starts, on the first system.
+  const int starts = AddedRows(marked, plain, beat3 - 10, beat3 + 30, top - 200, top);
+  if (c.labelOrHookStarts) {
+    EXPECT_GT(starts, 5) << "its label or hook where it starts";
+  } else {
+    EXPECT_LE(starts, 3) << "a line only where it starts";
+  }
+  // Where the first system ends and the second begins, the line only.
+  EXPECT_LE(AddedRows(marked, plain, plain.x[4] - 40, plain.x[4] + 10, top - 200, top), 3) << "at the first system's end";
+  EXPECT_LE(AddedRows(marked, plain, marked.x2[0], (2 * marked.x2[0] + marked.x2[1]) / 3, below, bottom), 3)
+      << "at the second system's start";
+  // Where it ends, in the middle of measure 6.
+  const int middle6 = (marked.x2[1] + marked.x2[2]) / 2;
+  const int ends = AddedRows(marked, plain, middle6 - 20, middle6 + 40, below, bottom);
+  if (c.hookEnds) {
+    EXPECT_GT(ends, 5) << "its hook where it ends";
+  } else {
+    EXPECT_LE(ends, 3) << "a line only where it ends";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PrintedBrokenLines,
+                         ::testing::Values(BrokenLineCase{"an octave line", 18, true, false},
+                                           BrokenLineCase{"a double octave line", 20, true, false},
+                                           BrokenLineCase{"a line with a starting hook", 35, true, false},
+                                           BrokenLineCase{"a line with an ending hook", 36, false, true}));
+
+// A mark of one glyph or a text whose length reaches into the next system is printed where it
+// starts only.
+TEST_F(PrintedMarks, AGlyphOrTextHeldOverTheSystemBreakIsPrintedWhereItStartsOnly) {
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
+  const int bar = 4 * m_q;
+  AddNotes({{0, 60, bar}, {7 * bar, 60, bar}});
+  const Printed plain = PrintPage1("held-mark-plain");
+  ASSERT_FALSE(plain.page.px.empty());
+  const struct {
+    const char* what;
+    BYTE kind, key;
+    const char* text;
+  } cases[] = {{"a dynamic", 8, 55, nullptr}, {"a text", 23, 84, "dolce"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The mark before is taken out: one mark a page.
+    ASSERT_TRUE(m_doc->BeginUndo("unmark"));
+    for (POSITION p = m_doc->GetFirstEventPosition(m_midi, m_block); p;) {
+      const POSITION here = p;
+      SongEventData d;
+      if (!m_doc->GetNextEvent(m_midi, m_block, &p, &d, FALSE)) break;
+      if (d.kind != MPEVENT_NOTE) m_doc->DeleteEvent(m_midi, m_block, here, FALSE);
+    }
+    m_doc->EndUndo(TRUE);
+    AddMark(c.kind, c.key, 3 * bar + m_q, 2 * bar, c.text);
+    const Printed marked = PrintPage1("held-mark");
+    ASSERT_EQ(marked.x2.size(), 5u);
+    const int top = marked.top;
+    EXPECT_GT(InkIn(marked, &plain, 4, top - 200, top + 200), 8) << "where it starts";
+    EXPECT_EQ(InkInColumns(marked, &plain, 0, marked.page.w, top + 250, marked.page.h - 200), 0)
+        << "on the next system";
+  }
+}
+
 // The track's own marks on the printed page, each on a song of its own against the same page
 // without it: on the measures it belongs to and nowhere else on the first system. Columns are
-// given by the first system's bar lines (0 to 4) and a number of units beside them.
+// given by the first system's bar lines (0 to 4) and a number of units beside them. On a staff
+// with a tablature a mark of one glyph stands on the frets too, in the same columns.
 struct TrackMarkCase {
   const char* what;
   BYTE kind, key;
   int time, length;  // in quarters; -n: the tick before quarter n
   const char* text;
   int left, leftBy, right, rightBy;
+  int tabStrings = 0;
+  bool onFrets = false;
 };
 void PrintTo(const TrackMarkCase& c, std::ostream* os) { *os << c.what; }
 
@@ -541,21 +656,22 @@ TEST_P(PrintedTrackMarks, AreOnTheirMeasuresOnly) {
   ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("pdftoppm"), "poppler-utils");
   const TrackMarkCase& c = GetParam();
   const int q = m_q;
+  m_tabStrings = c.tabStrings;
   AddNotes({{0, 60, 4 * q}, {16 * q, 60, 4 * q}});
   const Printed plain = PrintPage1("track-plain");
   ASSERT_EQ(plain.x.size(), 5u);
-  SCOREMARKRECORD r{};
-  r.kind = c.kind;
-  r.value1 = r.value2 = c.key;
-  r.time = c.time < 0 ? -c.time * q - 1 : c.time * q;
-  r.length = static_cast<DWORD>(c.length < 0 ? -c.length * q - 1 : c.length * q);
-  if (c.text) {
-    r.text = static_cast<char*>(CoTaskMemAlloc(std::strlen(c.text) + 1));
-    std::strcpy(r.text, c.text);
+  // The fret staff's rows: its lines in the middle of the empty measure 3, below the staff.
+  int fretsTop = -1, fretsBottom = -1;
+  for (int y = plain.top + 70; c.tabStrings && y < plain.top + 500; ++y)
+    if (plain.page.Dark((plain.x[2] + plain.x[3]) / 2, y)) {
+      if (fretsTop < 0) fretsTop = y;
+      fretsBottom = y;
+    }
+  if (c.tabStrings) {
+    ASSERT_GT(fretsBottom - fretsTop, (c.tabStrings - 2) * 14) << "no fret staff below the staff";
   }
-  ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
-  EXPECT_TRUE(m_staff->AddScoreMark(m_midi, m_block, r, nullptr));
-  ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  AddMark(c.kind, c.key, c.time < 0 ? -c.time * q - 1 : c.time * q, c.length < 0 ? -c.length * q - 1 : c.length * q,
+          c.text);
   const Printed marked = PrintPage1("track");
   ASSERT_EQ(marked.x, plain.x);
   const int top = plain.top;
@@ -564,6 +680,16 @@ TEST_P(PrintedTrackMarks, AreOnTheirMeasuresOnly) {
   EXPECT_GT(InkInColumns(marked, &plain, left, right, top - 200, top + 200), 8);
   EXPECT_EQ(InkInColumns(marked, &plain, 0, left - 3, top - 200, top + 200), 0) << "before it";
   EXPECT_EQ(InkInColumns(marked, &plain, right + 3, marked.page.w, top - 200, top + 200), 0) << "after it";
+  if (!c.tabStrings) return;
+  const int onFrets = InkInColumns(marked, &plain, left, right, fretsTop - 5, fretsBottom + 5);
+  if (c.onFrets) {
+    EXPECT_GT(onFrets, 8) << "on the frets";
+  } else {
+    EXPECT_EQ(onFrets, 0) << "on the staff only";
+  }
+  EXPECT_EQ(InkInColumns(marked, &plain, 0, left - 3, fretsTop - 5, fretsBottom + 5), 0) << "on the frets before it";
+  EXPECT_EQ(InkInColumns(marked, &plain, right + 3, marked.page.w, fretsTop - 5, fretsBottom + 5), 0)
+      << "on the frets after it";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -575,7 +701,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TrackMarkCase{"a measure repeat on measure 2's closing bar line", 40, 71, -8, 1, nullptr, 2, -60,
                                     2, 60},
                       TrackMarkCase{"a measure repeat on the system's last bar line", 40, 71, -16, 1, nullptr, 4, -60,
-                                    4, 60}));
+                                    4, 60},
+                      TrackMarkCase{"a dynamic over a tablature", 8, 55, 5, 1, nullptr, 1, 0, 2, 0, 6, true},
+                      TrackMarkCase{"a measure repeat over a tablature", 40, 71, -8, 1, nullptr, 2, -60, 2, 60, 6, true},
+                      TrackMarkCase{"a text over a tablature", 23, 84, 5, 1, "dolce", 1, 0, 2, 0, 6, false},
+                      TrackMarkCase{"a hooked line over a tablature", 35, 84, 4, -4, nullptr, 1, 0, 2, 0, 4, false}));
 
 }  // namespace
 }  // namespace zep::staff::test

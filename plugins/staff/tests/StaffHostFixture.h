@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -72,6 +73,16 @@ struct Note {
 
 class StaffHostTest : public ::testing::Test {
  protected:
+  // A score mark written into the block as one edit; the score data owns the copy of `text`.
+  void AddScoreMarkTo(POSITION track, POSITION block, SCOREMARKRECORD r, const char* text) {
+    if (text) {
+      r.text = static_cast<char*>(CoTaskMemAlloc(std::strlen(text) + 1));
+      std::strcpy(r.text, text);
+    }
+    ASSERT_TRUE(m_staff->BeginEdit(u"mark"));
+    EXPECT_TRUE(m_staff->AddScoreMark(track, block, r, nullptr));
+    ASSERT_TRUE(m_staff->EndEdit(TRUE));
+  }
   void SetUp() override {
     ASSERT_NE(std::getenv("ZEP_REGISTRY_DIR"), nullptr);
     zep::com::DeleteKeyTree(HKEY_LOCAL_MACHINE, zep::com::kPluginsKey);
