@@ -173,6 +173,9 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   // none) for this frame. While another window than this frame (or the window list) is active,
   // only a key the assignment holds is translated.
   BOOL TranslateAssignedKey(MSG* message);
+  // The keys in force for this frame, as TranslateAssignedKey uses them; null without a system
+  // store.
+  const CKeyAssign* AssignedKeys();
   // The commands that can carry shortcut keys into `list` (null: the system store's own
   // assignment, whose keys then reach every frame); with defaults the program's default keys.
   void BuildCommandList(CKeyCommandGroupList* list, BOOL withDefaults);
@@ -224,7 +227,8 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnUpdateAudioJob(CCmdUI* ui);
   // Edit > Repeat: blocks of a range copied later (TrackRepeatDlg.h).
   afx_msg void OnRepeat();
-  // The song's plug-in windows in the Window menu's order.
+  // The song's plug-in windows other than this frame, in the order their windows opened (the
+  // Window menu's numbers and its "Others..." list).
   std::vector<CPluginTable*> PluginWindows(HWND excluded = nullptr);
   // The song's plug-in frames follow it: shown while it is the active song, else hidden unless
   // pinned.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/view/CondTrackPane.h"
+#include "framework/ui/MenuKeyText.h"
 #include "interfaces/MPClient.h"
 #include "interfaces/MPGuids.h"
 #include "interfaces/MPTypes.h"
@@ -1181,6 +1182,14 @@ std::vector<CPluginTable*> CMainFrame::PluginWindows(HWND excluded) {
     if (instance->m_info.window && instance->m_info.window != excluded && instance->m_info.window != m_hWnd)
       windows.push_back(instance);
   }
+  // In the order their windows opened: a window closed and shown again comes last, though its
+  // instance stayed in its place.
+  const auto opened = [](const CPluginTable* instance) {
+    const CPluginFrame* frame = CPluginFrame::FromWindow(instance->m_info.window);
+    return frame ? frame->OpenedOrder() : 0;
+  };
+  std::stable_sort(windows.begin(), windows.end(),
+                   [&](const CPluginTable* a, const CPluginTable* b) { return opened(a) < opened(b); });
   return windows;
 }
 
@@ -1248,7 +1257,8 @@ void CMainFrame::OnPluginShow(UINT id) {
   CPluginEnumrater* plugins = app ? app->GetPluginList() : nullptr;
   if (!manager || !plugins) return;
   if (POSITION open = FindOpenPlugin(id - 650)) {
-    manager->ShowPlugin(open);
+    manager->ShowPlugin(open);  // a new frame when its last one closed
+    RebuildWindowMenu();
     return;
   }
   const CPluginTable* entry = plugins->FindByIndex(id - 650);
@@ -1289,9 +1299,9 @@ void CMainFrame::OnWindowOthers() {
   std::vector<std::string> names;
   for (CPluginTable* instance : PluginWindows()) names.push_back(instance->GetName().str());
   CWindowListDlg dialog(names, -1, this);
+  // The choice goes as the numbered items go, so a window closed meanwhile chooses nothing.
   if (dialog.DoModal() == IDOK && dialog.Selection() >= 0)
-    if (IPluginFrame* frames = GetPluginFrame())
-      frames->ActivatePluginWindow(PluginWindows()[static_cast<size_t>(dialog.Selection())]->m_info.window);
+    OnPluginWindowItem(ID_PLUGIN_WINDOW_FIRST + static_cast<UINT>(dialog.Selection()));
 }
 
 void CMainFrame::OnSongOthers() {
@@ -1310,12 +1320,40 @@ void CMainFrame::OnSongOthers() {
     if (CMainFrame* chosen = app->GetSongFrame(dialog.Selection())) chosen->ActivateFrame();
 }
 
+namespace {
+// Whether `popup` is `menu` or one of the popups under it.
+bool MenuHolds(CMenu* menu, HMENU popup) {
+  if (!menu || !menu->GetSafeHmenu()) return false;
+  if (menu->GetSafeHmenu() == popup) return true;
+  for (int i = 0; i < menu->GetMenuItemCount(); ++i)
+    if (MenuHolds(menu->GetSubMenu(i), popup)) return true;
+  return false;
+}
+}  // namespace
+
 void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT index, BOOL system) {
   CFrameWnd::OnInitMenuPopup(popup, index, system);
   CMenu* bar = GetMenu();
-  if (system || !popup || !bar) return;
-  if (CMenu* window = bar->GetSubMenu(6); window && popup->m_hMenu == window->GetSafeHmenu()) RebuildWindowMenu();
-  // Undo and Redo name the step they would take back or do again.
+  if (system || !popup) return;
+  if (CMenu* window = bar ? bar->GetSubMenu(6) : nullptr; window && popup->m_hMenu == window->GetSafeHmenu())
+    RebuildWindowMenu();
+  // A plug-in popup is checked while a plug-in of its items has an open instance.
+  for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
+    CMenu* sub = popup->GetSubMenu(i);
+    if (!sub) continue;
+    bool holds = false, open = false;
+    for (int j = 0; j < sub->GetMenuItemCount() && !open; ++j) {
+      const UINT id = sub->GetMenuItemID(j);
+      if (id < 650 || id > 778) continue;
+      holds = true;
+      open = FindOpenPlugin(id - 650) != nullptr;
+    }
+    if (holds) popup->CheckMenuItem(i, MF_BYPOSITION | (open ? MF_CHECKED : MF_UNCHECKED));
+  }
+  // The block area's context menu keeps its texts; the frame's own menus show each command's
+  // key, and Undo and Redo name the step they would take back or do again.
+  const CKeyAssign* keys = MenuHolds(&m_contextMenu, popup->GetSafeHmenu()) ? nullptr : AssignedKeys();
+  if (!keys) return;
   for (UINT id : {57643u, 57644u}) {
     CCmdUI item;
     item.m_pMenu = popup;
@@ -1330,21 +1368,10 @@ void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT index, BOOL system) {
     }
     CString text = id == 57643 ? "&Undo " : "&Redo ";
     text += name.c_str();
-    if (id == 57643) text += "\tCtrl+Z";
     // The new text keeps the state the update gave the item: a step to take back enables it.
     item.SetText(text);
   }
-  // Plug-in popups are checked while their plug-in has an open instance.
-  for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
-    CMenu* sub = popup->GetSubMenu(i);
-    if (!sub) continue;
-    for (int j = 0; j < sub->GetMenuItemCount(); ++j) {
-      const UINT id = sub->GetMenuItemID(j);
-      if (id < 650 || id > 778) continue;
-      popup->CheckMenuItem(i, MF_BYPOSITION | (FindOpenPlugin(id - 650) ? MF_CHECKED : MF_UNCHECKED));
-      break;
-    }
-  }
+  ShowMenuKeyTexts(popup, *keys);
 }
 
 // ---------------------------------------------------------------- dropped files

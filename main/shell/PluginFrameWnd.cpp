@@ -460,7 +460,10 @@ BEGIN_MESSAGE_MAP(CPluginFrame, CPinFrame)
   ON_COMMAND(ID_PIN_FRAME, &CPluginFrame::OnPinAndRedraw)
 END_MESSAGE_MAP()
 
-CPluginFrame::CPluginFrame(CPluginManager* manager, CPluginTable* instance) : m_manager(manager), m_instance(instance) {}
+CPluginFrame::CPluginFrame(CPluginManager* manager, CPluginTable* instance) : m_manager(manager), m_instance(instance) {
+  static unsigned long long made = 0;
+  m_opened = ++made;
+}
 
 CPluginFrame* CPluginFrame::FromWindow(HWND window) {
   return window ? dynamic_cast<CPluginFrame*>(CWnd::FromHandle(window)) : nullptr;

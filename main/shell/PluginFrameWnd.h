@@ -165,6 +165,8 @@ class CPluginFrame : public CPinFrame {
   void FollowSong(BOOL songActive);
   // The frame of a window handle, or null.
   static CPluginFrame* FromWindow(HWND window);
+  // Rises with each frame made: a frame opened later has a higher one.
+  unsigned long long OpenedOrder() const { return m_opened; }
   BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
@@ -179,6 +181,7 @@ class CPluginFrame : public CPinFrame {
   CPluginManager* m_manager;
   CPluginTable* m_instance;
   CPluginView m_view;
+  unsigned long long m_opened;
 };
 
 class CPluginFrames : public IPluginFrame {

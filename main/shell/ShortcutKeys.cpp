@@ -117,10 +117,10 @@ void CMainFrame::OnShortcutKey() {
   store->SaveKeyAssign();
 }
 
-BOOL CMainFrame::TranslateAssignedKey(MSG* message) {
+const CKeyAssign* CMainFrame::AssignedKeys() {
   CBrevanoApp* app = GetBrevanoApp();
   CSystemStore* store = app ? app->GetSystemStore() : nullptr;
-  if (!store) return FALSE;
+  if (!store) return nullptr;
   if (m_keyGeneration != g_keyGeneration) {
     // The store's assignment; the program's default keys (table 128) until it holds any.
     m_assignedKeys.m_groups.RemoveAll();
@@ -132,7 +132,12 @@ BOOL CMainFrame::TranslateAssignedKey(MSG* message) {
     }
     m_keyGeneration = g_keyGeneration;
   }
-  if (!m_assignedKeys.m_hAccel) return FALSE;
+  return &m_assignedKeys;
+}
+
+BOOL CMainFrame::TranslateAssignedKey(MSG* message) {
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!AssignedKeys() || !m_assignedKeys.m_hAccel) return FALSE;
   // Another window active (the window list apart): only what the assignment holds goes on.
   const HWND active = ::GetActiveWindow();
   CWnd* list = app->GetWindowList();

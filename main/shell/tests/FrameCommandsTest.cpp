@@ -283,6 +283,7 @@ TEST_F(FrameCommandsTest, InsertTrackFollowsTheCurrentTrack) {
   EXPECT_EQ(undo, "Delete Track");
 
   // Undo and redo by command, their items as the history allows, named by the step.
+  zep::shell::test::ScopedSystemStore store(Path("system4.stg"));  // the default keys
   CMenu* edit = f->GetMenu()->GetSubMenu(1);
   f->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(edit->GetSafeHmenu()), 1);
   CString undoText;
@@ -303,6 +304,7 @@ TEST_F(FrameCommandsTest, TheEditMenusUndoAndRedoFollowTheHistory) {
   CMainFrame* f = FrameOnMidi();
   ASSERT_NE(f, nullptr) << "csvmidi missing";
   CBrevanoDoc* song = f->GetSong();
+  zep::shell::test::ScopedSystemStore store(Path("system4.stg"));  // the default keys
   CMenu* edit = f->GetMenu()->GetSubMenu(1);
   ASSERT_NE(edit, nullptr);
   const auto open = [&] { f->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(edit->GetSafeHmenu()), 1); };
@@ -332,7 +334,7 @@ TEST_F(FrameCommandsTest, TheEditMenusUndoAndRedoFollowTheHistory) {
     EXPECT_EQ(grey(32777), s.historyGrey);
     EXPECT_EQ(text(57643), s.undoText);
   }
-  EXPECT_EQ(text(57644), "&Redo ");
+  EXPECT_EQ(text(57644), "&Redo \tCtrl+Y");
   EXPECT_EQ(song->GetUndoStepCount(), 1);
 }
 

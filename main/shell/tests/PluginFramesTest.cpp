@@ -114,6 +114,24 @@ TEST_F(PluginFramesTest, TheWindowBarOpensThemAndTheWindowMenuActivatesAndForget
   EXPECT_EQ(WindowItems(f), (std::vector<std::string>{"&1 Event List", "&2 Staff", "&3 Piano Roll"}));
 }
 
+// A plug-in opened by its Open item keeps its instance when its frame closes; shown again, its new
+// frame is the last one opened and so the last in the Window menu and its "Others..." list.
+TEST_F(PluginFramesTest, AWindowShownAgainComesAfterTheWindowsOpenedBeforeIt) {
+  m_list->GetAt(m_list->FindIndex(static_cast<INT_PTR>(Base())))->m_info.type = 0x02;  // no window of its own
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  f->SendMessage(WM_COMMAND, 650 + Base(), 0);
+  f->SendMessage(WM_COMMAND, 500 + Base() + 1, 0);
+  EXPECT_EQ(WindowItems(f), (std::vector<std::string>{"&1 Piano Roll", "&2 Event List"}));
+  ::SendMessage(FrameOf(f, 0)->m_hWnd, WM_CLOSE, 0, 0);
+  ASSERT_NE(f->FindOpenPlugin(Base()), nullptr);  // still loaded, without a window
+  EXPECT_EQ(WindowItems(f), (std::vector<std::string>{"&1 Event List"}));
+  f->SendMessage(WM_COMMAND, 650 + Base(), 0);
+  EXPECT_EQ(WindowItems(f), (std::vector<std::string>{"&1 Event List", "&2 Piano Roll"}));
+  ASSERT_NE(FrameOf(f, 1), nullptr);
+  EXPECT_EQ(FrameOf(f, 1)->GetEntry()->GetName().str(), "Piano Roll");
+}
+
 TEST_F(PluginFramesTest, PinnedFramesStayWhileAnotherSongIsActiveTheOthersComeBackWithTheirSong) {
   CMainFrame* first = NewSong();
   ASSERT_NE(first, nullptr);

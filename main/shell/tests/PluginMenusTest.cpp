@@ -200,14 +200,7 @@ class WindowPluginsTest : public ShellTest {
   }
   void TearDown() override {
     if (CMainFrame* f = App().GetSongFrame(0))
-      if (CBrevanoDoc* song = f->GetSong()) {
-        CPluginList& open = song->GetMasterPluginManager()->Instances();
-        while (!open.IsEmpty()) {
-          CPluginTable* instance = open.GetTail();
-          open.Detach(open.GetTailPosition());
-          delete instance;
-        }
-      }
+      if (CBrevanoDoc* song = f->GetSong()) DropInstances(song->GetMasterPluginManager()->Instances());
     ShellTest::TearDown();
     while (m_list->GetCount() > m_had) m_list->RemoveAt(m_list->GetTailPosition());
   }
@@ -221,6 +214,21 @@ class WindowPluginsTest : public ShellTest {
     m_list->AddTail(entry);
   }
   UINT Base() const { return static_cast<UINT>(m_had); }
+  // An open instance of the registry's entry `index`, last in the song's list.
+  static void AddInstance(CPluginList& open, const char* name, DWORD index, HWND window) {
+    auto* instance = new CPluginTable;
+    instance->m_info.name = name;
+    instance->m_info.listIndex = index;
+    instance->m_info.window = window;
+    open.AddTail(instance);
+  }
+  static void DropInstances(CPluginList& open) {
+    while (!open.IsEmpty()) {
+      CPluginTable* instance = open.GetTail();
+      open.Detach(open.GetTailPosition());
+      delete instance;
+    }
+  }
   CPluginEnumrater* m_list = nullptr;
   INT_PTR m_had = 0;
 };
@@ -334,8 +342,12 @@ TEST_F(WindowPluginsTest, TheCustomizeDialogArrangesTheWindowBarAndTheProfileKee
   AfxRemoveModalListener(&decltype(script)::OnModal, &script);
 }
 
-// Records the windows the frame asks to bring forward.
+// Records the windows the frame asks to bring forward, standing in for the program's frames while
+// it lives.
 struct RecordingFrames : IPluginFrame {
+  RecordingFrames() { SetPluginFrame(this); }
+  ~RecordingFrames() { SetPluginFrame(before); }
+  IPluginFrame* before = GetPluginFrame();
   std::vector<HWND> activated;
   HWND OpenPluginWindow(CPluginManager*, CPluginTable*) override { return nullptr; }
   void ActivatePluginWindow(HWND w) override { activated.push_back(w); }
@@ -351,18 +363,10 @@ TEST_F(WindowPluginsTest, WindowMenuListsTheSongsPluginWindowsAndActivatesThem) 
   CMainFrame* f = NewSong();
   ASSERT_NE(f, nullptr);
   RecordingFrames frames;
-  IPluginFrame* before = GetPluginFrame();
-  SetPluginFrame(&frames);
   CPluginList& open = f->GetSong()->GetMasterPluginManager()->Instances();
   const HWND windows[3] = {f->StatusBar().m_hWnd, f->MainToolBar().m_hWnd, f->GridBar().m_hWnd};
   const char* names[3] = {"Piano Roll", "Event List", "Staff"};
-  for (int i = 0; i < 3; ++i) {
-    auto* instance = new CPluginTable;
-    instance->m_info.name = names[i];
-    instance->m_info.listIndex = Base() + static_cast<DWORD>(i);
-    instance->m_info.window = windows[i];
-    open.AddTail(instance);
-  }
+  for (int i = 0; i < 3; ++i) AddInstance(open, names[i], Base() + static_cast<DWORD>(i), windows[i]);
   CMenu* window = f->GetMenu()->GetSubMenu(6);
   f->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(window->GetSafeHmenu()), 6);
   CString text;
@@ -379,7 +383,6 @@ TEST_F(WindowPluginsTest, WindowMenuListsTheSongsPluginWindowsAndActivatesThem) 
   window->GetMenuString(ID_PLUGIN_WINDOW_FIRST + 1, text, MF_BYCOMMAND);
   EXPECT_STREQ(text, "&2 Staff");
   EXPECT_EQ(window->GetMenuState(ID_PLUGIN_WINDOW_FIRST + 2, MF_BYCOMMAND), UINT(-1));
-  SetPluginFrame(before);
 }
 }  // namespace
 
@@ -479,5 +482,131 @@ TEST_F(PluginMenusTest, OthersListsTheSongsAndActivatesTheChoice) {
   EXPECT_TRUE(ActiveAfterPumping(chosen->m_hWnd));
   EXPECT_EQ(App().m_pMainWnd, chosen);
   EXPECT_EQ(App().GetActiveSong(), chosen->GetSong());
+}
+}  // namespace
+
+namespace {
+// Others... lists the song's plug-in windows by their plug-ins' names and brings the chosen one
+// forward as its numbered item would; a window gone while the list was open brings none.
+TEST_F(WindowPluginsTest, OthersListsThePluginWindowsAndChoosesAsTheNumberedItemsDo) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  RecordingFrames frames;
+  CPluginList& open = f->GetSong()->GetMasterPluginManager()->Instances();
+  const HWND windows[3] = {f->StatusBar().m_hWnd, f->MainToolBar().m_hWnd, f->GridBar().m_hWnd};
+  struct Answer {
+    int entry;
+    CPluginList* closing;  // its last window goes before OK
+    std::vector<std::string> listed;
+    static void OnModal(void* self, HWND modal, BOOL begin) {
+      auto* a = static_cast<Answer*>(self);
+      auto* dialog = begin && modal ? dynamic_cast<CWindowListDlg*>(CWnd::FromHandle(modal)) : nullptr;
+      if (!dialog) return;
+      auto* list = static_cast<CListBox*>(dialog->GetDlgItem(IDC_WINDOW_LIST));
+      for (int i = 0; i < list->GetCount(); ++i) {
+        CString text;
+        list->GetText(i, text);
+        a->listed.push_back(text.str());
+      }
+      list->SetCurSel(a->entry);
+      if (a->closing) a->closing->GetTail()->m_info.window = nullptr;
+      dialog->PostMessage(WM_COMMAND, IDOK, 0);
+    }
+  };
+  const struct {
+    const char* what;
+    int entry;
+    bool closeMeanwhile;
+    std::vector<HWND> activated;
+  } rows[] = {
+      {"the second", 1, false, {windows[1]}},
+      {"the last, closed while the list was open", 2, true, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const char* names[3] = {"Piano Roll", " Event List", "Staff"};
+    for (int i = 0; i < 3; ++i) AddInstance(open, names[i], Base() + static_cast<DWORD>(i), windows[i]);
+    frames.activated.clear();
+    Answer answer{row.entry, row.closeMeanwhile ? &open : nullptr, {}};
+    AfxAddModalListener(&Answer::OnModal, &answer);
+    f->SendMessage(WM_COMMAND, ID_PLUGIN_WINDOW_OTHERS, 0);
+    AfxRemoveModalListener(&Answer::OnModal, &answer);
+    EXPECT_EQ(answer.listed, (std::vector<std::string>{"Piano Roll", " Event List", "Staff"}));
+    EXPECT_EQ(frames.activated, row.activated);
+    DropInstances(open);
+  }
+}
+
+// The View menu's "Audio Mixer" popup carries a check while any of its mixers is open.
+TEST_F(WindowPluginsTest, APluginPopupIsCheckedWhileAPluginOfItsItemsIsOpen) {
+  Add("{00000000-0000-0000-0000-0000000000B1}", "Mixer One", 0x02, 0x03);
+  Add("{00000000-0000-0000-0000-0000000000B2}", "Mixer Two", 0x02, 0x03);
+  const DWORD first = Base() + 5;
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CMenu* view = f->GetMenu()->GetSubMenu(2);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(Text(view, 0), "Audio &Mixer");
+  CPluginList& open = f->GetSong()->GetMasterPluginManager()->Instances();
+  const struct {
+    const char* what;
+    int openMixer;  // -1: none
+    bool checked;
+  } rows[] = {{"none open", -1, false}, {"the first open", 0, true}, {"the second open", 1, true}, {"closed again", -1, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    DropInstances(open);
+    if (row.openMixer >= 0) AddInstance(open, "", first + static_cast<DWORD>(row.openMixer), nullptr);
+    f->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view->GetSafeHmenu()), 2);
+    EXPECT_EQ((view->GetMenuState(0, MF_BYPOSITION) & MF_CHECKED) != 0, row.checked);
+  }
+}
+
+// As a menu of the frame opens, each command shows the key the assignment gives it after a tab
+// (nothing after the tab without one) and Undo its step's name before it; the block area's
+// context menu keeps its texts.
+TEST_F(PluginMenusTest, MenusShowTheAssignedKeysAndTheContextMenuKeepsItsTexts) {
+  zep::shell::test::ScopedSystemStore store(Path("system5.stg"));
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CMenu* context = f->BuildContextMenu();
+  ASSERT_NE(context, nullptr);
+  CMenu* blocks = context->GetSubMenu(0);
+  ASSERT_NE(blocks, nullptr);
+  UINT contextId = 0;
+  for (int i = 0; i < blocks->GetMenuItemCount() && !contextId; ++i)
+    if (blocks->GetMenuItemID(i) != UINT(-1)) contextId = blocks->GetMenuItemID(i);
+  ASSERT_NE(contextId, 0u);
+  App().GetSystemStore()->m_keyGroups = {
+      {"&File",
+       {{FVIRTKEY | FNOINVERT | FCONTROL, 'Q', 57600, "&New"},
+        {FVIRTKEY | FNOINVERT | FCONTROL, 'U', 57643, "&Undo"},
+        {FVIRTKEY | FNOINVERT | FCONTROL, 'K', static_cast<WORD>(contextId), "context"}}}};
+  const auto text = [](CMenu* menu, UINT id) {
+    CString t;
+    menu->GetMenuString(id, t, MF_BYCOMMAND);
+    return t.str();
+  };
+  const std::string contextText = text(blocks, contextId);
+  CMenu* bar = f->GetMenu();
+  const struct {
+    const char* what;
+    int popup;
+    UINT id;
+    std::string shown;
+  } rows[] = {
+      {"a command with a key", 0, 57600, "&New\tCtrl+Q"},
+      {"a command without one", 0, 57601, "&Open...\t"},
+      {"Undo with its new key", 1, 57643, "&Undo \tCtrl+U"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    CMenu* popup = bar->GetSubMenu(row.popup);
+    f->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup->GetSafeHmenu()), static_cast<LPARAM>(row.popup));
+    EXPECT_EQ(text(popup, row.id), row.shown);
+  }
+  f->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(blocks->GetSafeHmenu()), 0);
+  EXPECT_EQ(text(blocks, contextId), contextText);
+  context->DestroyMenu();
 }
 }  // namespace
