@@ -225,8 +225,9 @@ def print_to_file(staff, path, shots, tag, replacing):
     before = z.visible()
     keys("Return")
     # The file field completes a name that exists: the first Return may take the completion, the
-    # next one is Print.
-    if not z.wait_until(lambda: z.fresh_windows(before) or printer not in z.visible(), 3):
+    # next one is Print. On a loaded machine the question after a Print can take seconds to come,
+    # and a second Return sent meanwhile would answer it: the wait is long enough for that.
+    if not z.wait_until(lambda: z.fresh_windows(before) or printer not in z.visible(), 8):
         keys("Return")
     if replacing:
         question = z.new_window(before, 10)
