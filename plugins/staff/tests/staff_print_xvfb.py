@@ -239,8 +239,13 @@ def print_to_file(staff, path, shots, tag, replacing):
             z.screen_with_popups(os.path.join(shots, f"print_{tag}_question.png"))
             z.focus(question)
             keys("y")
-            # A loaded machine can take long over the answer; a second key could reach the print
-            # dialog once the question has gone.
+            # A loaded machine can take long over the answer, and a key sent before the question
+            # took the focus is lost: while the question still stands after a while, it is given
+            # the focus and the answer once more (a key sent once it has gone could reach the
+            # print dialog, so never blindly).
+            if not z.gone(question, 10) and question in z.visible():
+                z.focus(question)
+                keys("y")
             if not z.gone(question, 30):
                 problems.append("the question did not close on Yes")
     # Asked once: the dialog closes on the answer, no second question keeps it open.
