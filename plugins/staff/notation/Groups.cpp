@@ -269,7 +269,9 @@ void CSymTupletGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY, 
     line.intercept = points[0].y - points[0].x * line.slope;
   }
   auto* last = dynamic_cast<CSymNote*>(m_members.back());
-  if (have[1] && (innerStem || !last || !last->m_noStem)) {
+  // On the screen an inner member's own stem always keeps the bracket clear; on paper the inner
+  // member is looked at only when the last member is not on a beam.
+  if (have[1] && ((innerStem && !font->m_print) || !last || !last->m_noStem)) {
     const double y = line.slope * points[1].x + line.intercept;
     if (up ? y > points[1].y : y < points[1].y) {
       line.slope = 0;
