@@ -538,6 +538,58 @@ TEST_F(Primitives, ANotesCircleOrPlusStandsOverItsHeadOrItsStem) {
   }
 }
 
+// A score tuplet draws its chords' own stems one way: on the screen the first chord's, on paper
+// the last chord's. Each stem has its flag, but on paper a chord whose first head is linked to
+// another score note has none.
+TEST_F(Primitives, AScoreTupletsStemsFollowOneChordAndPaperLeavesALinkedNoteWithoutFlags) {
+  struct Case {
+    const char* what;
+    BOOL print;
+    int firstUp, lastUp;
+    bool linked;
+    int up;
+    bool flag;
+  };
+  const Case cases[] = {
+      {"screen: the first chord's direction", FALSE, 0, 1, false, 0, true},
+      {"paper: the last chord's direction", TRUE, 0, 1, false, 1, true},
+      {"screen: a linked note keeps its flag", FALSE, 1, 1, true, 1, true},
+      {"paper: a linked note has no flag", TRUE, 1, 1, true, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSymHead headA, headB;
+    if (c.linked) headA.m_beamId = 1;
+    CSymNote a, b;
+    // An eighth on position 1, its stem 10 right of x when up.
+    auto eighth = [](CSymNote& n, CSymHead& h, int up, int x) {
+      h.m_staffPos = 1;
+      h.m_flagCount = 1;
+      n.AddHead(&h);
+      n.m_stemUp = up;
+      n.m_stemXDown = x;
+      n.m_stemXUp = x + 10;
+    };
+    eighth(a, headA, c.firstUp, 30);
+    eighth(b, headB, c.lastUp, 130);
+    CScrTrpl tuplet;
+    tuplet.m_members = {&a, &b};
+    MusicCanvas canvas(200, 200, -47);
+    m_font.m_baseY = 100;
+    m_font.m_print = c.print;
+    tuplet.Draw(&canvas.dc, &m_font, 0, 0, nullptr);
+    m_font.m_print = FALSE;
+    EXPECT_EQ(tuplet.m_stemUp, c.up);
+    for (const CSymNote* n : {&a, &b}) {
+      EXPECT_EQ(n->m_stemX, c.up ? n->m_stemXUp : n->m_stemXDown);
+      EXPECT_EQ(n->m_stemEndY < 100, c.up == 1) << "the stem runs up from its head";
+    }
+    // Right of the first chord's stem there is only its flag.
+    EXPECT_EQ(canvas.InkIn(CRect(a.m_stemX + 1, 0, a.m_stemX + 40, 200)) > 0, c.flag);
+    EXPECT_GT(canvas.InkIn(CRect(b.m_stemX + 1, 0, b.m_stemX + 40, 200)), 0) << "the last chord's flag";
+  }
+}
+
 // On a tablature staff a tremolo and a score tuplet's bracket are drawn once more between the
 // stem ends the chords had on the fret staff; the mark keeps the staff drawing's boxes.
 TEST_F(Primitives, GroupMarksOfATablatureStaffAlsoJoinTheFretStems) {
