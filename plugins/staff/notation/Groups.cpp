@@ -207,19 +207,20 @@ void DrawTupletStem(CDC* dc, CStaffFont* font, int originX, int originY, CSymNot
   n->SetStem(up);
   n->m_stemX = originX + n->m_stemXOffset;
   n->m_stemEndY = font->DrawStem(dc, n->m_stemStartPos, n->m_stemX, n->m_stemLength);
-  if (n->GetFlagCount()) font->DrawFlag(dc, n->m_stemEndY, n->m_stemX, n->m_stemLength, n->GetFlagCount());
+  // Paper leaves the flags of a note linked to another score note to the link's strokes.
+  const bool linked = n->First() && n->First()->m_beamId;
+  if (n->GetFlagCount() && !(font->m_print && linked)) font->DrawFlag(dc, n->m_stemEndY, n->m_stemX, n->m_stemLength, n->GetFlagCount());
   n->DrawAttached(dc, font, originX, originY, marks);
 }
 }  // namespace
 
 void CScrTrpl::Draw(CDC* dc, CStaffFont* font, int originX, int originY, const StaffSelection* marks) {
   if (m_members.empty()) return;
-  int up = 1;
+  // The screen turns the stems as the first chord has them, paper as the last.
+  const CSymNote* lead = nullptr;
   for (CSymBase* s : m_members)
-    if (auto* n = s ? s->AsChord() : nullptr) {
-      up = n->m_stemUp;
-      break;
-    }
+    if (auto* n = s ? s->AsChord() : nullptr; n && (!lead || font->m_print)) lead = n;
+  const int up = lead ? lead->m_stemUp : 1;
   for (CSymBase* s : m_members)
     if (auto* n = s ? s->AsChord() : nullptr; n && !n->m_noStem) DrawTupletStem(dc, font, originX, originY, n, up, marks);
   m_stemUp = up;
@@ -269,7 +270,9 @@ void CSymTupletGroup::Draw(CDC* dc, CStaffFont* font, int originX, int originY, 
     line.intercept = points[0].y - points[0].x * line.slope;
   }
   auto* last = dynamic_cast<CSymNote*>(m_members.back());
-  if (have[1] && (innerStem || !last || !last->m_noStem)) {
+  // On the screen an inner member's own stem always keeps the bracket clear; on paper the inner
+  // member is looked at only when the last member is not on a beam.
+  if (have[1] && ((innerStem && !font->m_print) || !last || !last->m_noStem)) {
     const double y = line.slope * points[1].x + line.intercept;
     if (up ? y > points[1].y : y < points[1].y) {
       line.slope = 0;

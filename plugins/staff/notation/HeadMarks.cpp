@@ -177,8 +177,11 @@ void CSymMark::DrawAtChord(CDC* dc, CStaffFont* font, int originX, int originY, 
     case kAtHead: m_drawn = font->DrawMarkAt(dc, m_glyph, x, originY + head->m_y, colour, &m_rect); break;
     case kRound: {
       const bool line = m_glyph == 173 || m_glyph == 174;
-      const int rx = line && up ? chord->m_stemX : line ? (m_rect.left + m_rect.right) / 2 : x;
-      const int ry = line && up ? chord->m_stemEndY : edge;
+      // The screen puts a stem-up note's circle or plus on its stem's end; paper keeps it over
+      // the head unless a percussion note's stem ends above the head.
+      const bool atStem = font->m_print ? perc && chord->m_stemEndY < m_rect.top : up;
+      const int rx = line && atStem ? chord->m_stemX : line ? (m_rect.left + m_rect.right) / 2 : x;
+      const int ry = line && atStem ? chord->m_stemEndY : line && font->m_print ? m_rect.top : edge;
       m_drawn = font->DrawRoundMark(dc, m_glyph, rx, ry, selected ? kMarkSelected : kMarkBlack, &m_rect);
       break;
     }

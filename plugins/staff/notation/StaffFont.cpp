@@ -1035,18 +1035,23 @@ int CStaffFont::DrawRoundMark(CDC* dc, int code, int x, int y, COLORREF colour, 
   if (code != 173 && code != 174) return 1;
   CPen pen;
   if (!pen.CreatePen(PS_SOLID, 1, colour)) return 0;
-  const int a = static_cast<int>(0.8 * W) / 2, c = static_cast<int>(0.8 * H), yb = y - 1;
+  // On the screen the mark takes 0.8 of its head's box each way, one pixel over y; on paper it is
+  // round, 0.8 of a line space across, two units over y.
+  const int across = static_cast<int>(0.8 * std::abs(m_staffSpace));
+  const int left = m_print ? x - across / 2 : x - static_cast<int>(0.8 * W) / 2;
+  const int right = m_print ? left + across : x + static_cast<int>(0.8 * W) / 2;
+  const int c = m_print ? across : static_cast<int>(0.8 * H), yb = y - (m_print ? 2 : 1);
   CPen* old = dc->SelectObject(&pen);
   if (code == 173) {
     CGdiObject* brush = dc->SelectStockObject(NULL_BRUSH);
-    dc->Ellipse(x - a, yb - c, x + a, yb);
+    dc->Ellipse(left, yb - c, right, yb);
     if (brush) dc->SelectObject(brush);
   } else {
-    OneLine(dc, x - a, yb - c / 2, x + a, yb - c / 2);
+    OneLine(dc, left, yb - c / 2, right, yb - c / 2);
     OneLine(dc, x, yb, x, yb - c);
   }
   dc->SelectObject(old);
-  *rect = {x - a, yb - c, x + a, yb};
+  *rect = {left, yb - c, right, yb};
   return 1;
 }
 

@@ -403,49 +403,80 @@ TEST_F(Primitives, ALabelMarkStandsOnItsBaselineOrHangsFromIt) {
 // A tuplet's bracket runs from its first member to its last: a rest gives its box's centre and
 // its top (stems up) or bottom (stems down), a chord drawn without its own stem its stem's end.
 // Where the inner member stands beyond that line the bracket is level at the outermost point.
+// An inner chord that draws its own stem under a last chord on a beam levels the bracket on the
+// screen only; paper looks at the inner member only when the last one is not on a beam.
 TEST_F(Primitives, ATupletsBracketJoinsItsEndsAndLevelsOverAnInnerMemberBeyondThem) {
   const int s = m_font.m_staffSpace;
+  enum Inner { kRest, kBeamedChord, kOwnStem };
   struct Case {
     const char* what;
     int firstY, innerY, lastY;  // a rest's top or bottom, or the chord's stem end
     bool up;
+    Inner inner;
+    bool lastBeamed;
+    BOOL print;
     int leftY, rightY;  // the bracket's line at its ends, before the hooks
   };
+  // The inner chord with its own stem stands on position 1 with the base at 62: its stem ends at 20.
   const Case cases[] = {
-      {"stems up, the inner rest below the line: the slope is kept", 50, 70, 60, true, 50, 60},
-      {"stems up, the inner rest above the line: level at its top", 50, 40, 60, true, 40, 40},
-      {"stems down, the inner stem end below the line: level at it", 80, 100, 90, false, 100, 100},
+      {"stems up, the inner rest below the line: the slope is kept", 50, 70, 60, true, kRest, false, FALSE, 50, 60},
+      {"stems up, the inner rest above the line: level at its top", 50, 40, 60, true, kRest, false, FALSE, 40, 40},
+      {"stems down, the inner stem end below the line: level at it", 80, 100, 90, false, kBeamedChord, false, FALSE,
+       100, 100},
+      {"on the screen an inner stem above the line levels it under a beamed last", 50, 0, 60, true, kOwnStem, true,
+       FALSE, 20, 20},
+      {"on paper a beamed last keeps the slope over an inner stem", 50, 0, 60, true, kOwnStem, true, TRUE, 50, 60},
+      {"on paper a last rest lets the inner stem level it", 50, 0, 60, true, kOwnStem, false, TRUE, 20, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CSymRest first, last, innerRest;
-    CSymHead head;
-    CSymNote innerChord;
+    CSymRest first, lastRest, innerRest;
+    CSymHead head, lastHead;
+    CSymNote innerChord, lastChord;
     CSymBeamGroup beam;
     first.m_tupletRole = 0;
-    last.m_tupletRole = 2;
+    lastRest.m_tupletRole = 2;
     // Rests 12 pixels wide centred on 20 and 100, their far edge 30 pixels off.
     auto place = [&](CSymRest& r, int centre, int y) {
       r.m_rect = c.up ? CRect(centre - 6, y, centre + 6, y + 30) : CRect(centre - 6, y - 30, centre + 6, y);
     };
     place(first, 20, c.firstY);
-    place(last, 100, c.lastY);
+    place(lastRest, 100, c.lastY);
+    CSymBase* last = &lastRest;
+    if (c.lastBeamed) {
+      lastHead.m_tupletRole = 2;
+      lastChord.AddHead(&lastHead);
+      lastChord.m_noStem = &beam;
+      lastChord.m_stemUp = c.up;
+      lastChord.m_stemX = 100;
+      lastChord.m_stemEndY = c.lastY;
+      last = &lastChord;
+    }
     CSymTupletGroup group;
-    if (c.up) {
+    head.m_tupletRole = 1;
+    if (c.inner == kRest) {
       innerRest.m_tupletRole = 1;
       place(innerRest, 60, c.innerY);
-      group.m_members = {&first, &innerRest, &last};
+      group.m_members = {&first, &innerRest, last};
     } else {
-      head.m_tupletRole = 1;
+      head.m_staffPos = 1;
       innerChord.AddHead(&head);
-      innerChord.m_noStem = &beam;
-      innerChord.m_stemUp = 0;
-      innerChord.m_stemX = 60;
-      innerChord.m_stemEndY = c.innerY;
-      group.m_members = {&first, &innerChord, &last};
+      innerChord.m_stemUp = c.up;
+      if (c.inner == kBeamedChord) {
+        innerChord.m_noStem = &beam;
+        innerChord.m_stemX = 60;
+        innerChord.m_stemEndY = c.innerY;
+      } else {
+        innerChord.m_stemXUp = innerChord.m_stemXDown = 60;
+      }
+      group.m_members = {&first, &innerChord, last};
     }
     MusicCanvas canvas(200, 200, -47);
+    m_font.m_baseY = 62;
+    m_font.m_print = c.print;
     group.Draw(&canvas.dc, &m_font, 0, 0, nullptr);
+    m_font.m_print = FALSE;
+    if (c.inner == kOwnStem) ASSERT_EQ(innerChord.m_stemEndY, 20);
     // The bracket's long side lies 0.7 spaces beyond the line, its hooks reach back to 0.2.
     const double h = c.up ? -s : s;
     const int left = static_cast<int>(std::lround(c.leftY + 0.7 * h)), right = static_cast<int>(std::lround(c.rightY + 0.7 * h));
@@ -454,6 +485,108 @@ TEST_F(Primitives, ATupletsBracketJoinsItsEndsAndLevelsOverAnInnerMemberBeyondTh
     const int hook = static_cast<int>(std::lround(c.leftY + 0.2 * h));
     EXPECT_TRUE(canvas.Dark(20, (hook + left) / 2)) << "the first hook";
     EXPECT_FALSE(canvas.Dark(20, c.leftY)) << "the hook stops short of the line";
+  }
+}
+
+// A note's circle or plus sign: on the screen 0.8 of its head's box each way, a pixel over the
+// stem's end (stems up) or the box top (down); on paper round, 0.8 of a line space across, two
+// units over the box top, or over the stem's end of a percussion note whose stem ends above the box.
+TEST_F(Primitives, ANotesCircleOrPlusStandsOverItsHeadOrItsStem) {
+  ASSERT_EQ(m_font.m_staffSpace, 12);
+  struct Case {
+    const char* what;
+    BOOL print;
+    int code;
+    bool up, perc;
+    CRect mark;
+  };
+  // The head's box 16 by 10 from (40, 100); the stem at x 55 ends at 60 (up) or 150 (down).
+  const Case cases[] = {
+      {"screen, stem up: at the stem's end", FALSE, 173, true, false, CRect(49, 51, 61, 59)},
+      {"screen, stem down: over the box", FALSE, 174, false, false, CRect(42, 91, 54, 99)},
+      {"paper, stem up: over the box", TRUE, 173, true, false, CRect(44, 89, 53, 98)},
+      {"paper, plus sign, stem up: over the box", TRUE, 174, true, false, CRect(44, 89, 53, 98)},
+      {"paper, percussion stem above the box: at its end", TRUE, 173, true, true, CRect(51, 49, 60, 58)},
+      {"paper, percussion stem below the box: over the box", TRUE, 174, false, true, CRect(44, 89, 53, 98)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSymHead head;
+    head.m_rect = CRect(40, 100, 56, 110);
+    head.m_x = 40;
+    head.m_y = 100;
+    if (c.perc) head.m_percHead = 0;
+    CSymNote chord;
+    chord.AddHead(&head);
+    chord.m_stemUp = c.up;
+    chord.m_stemX = 55;
+    chord.m_stemEndY = c.up ? 60 : 150;
+    CSymMark mark;
+    mark.m_glyph = c.code;
+    mark.m_placement = 7;
+    MusicCanvas canvas(200, 200, -47);
+    m_font.m_print = c.print;
+    mark.DrawAtChord(&canvas.dc, &m_font, 0, 0, nullptr, &chord);
+    m_font.m_print = FALSE;
+    EXPECT_EQ(CRect(mark.m_rect), c.mark);
+    const CRect ink = canvas.InkBox(CRect(0, 0, 200, 200));
+    EXPECT_NEAR(ink.left, c.mark.left, 1);
+    EXPECT_NEAR(ink.right, c.mark.right, 1);
+    EXPECT_NEAR(ink.top, c.mark.top, 1);
+    EXPECT_NEAR(ink.bottom, c.mark.bottom, 1);
+    if (c.code == 174) EXPECT_TRUE(canvas.Dark(c.mark.left + 1, c.mark.bottom - c.mark.Height() / 2)) << "the cross bar";
+  }
+}
+
+// A score tuplet draws its chords' own stems one way: on the screen the first chord's, on paper
+// the last chord's. Each stem has its flag, but on paper a chord whose first head is linked to
+// another score note has none.
+TEST_F(Primitives, AScoreTupletsStemsFollowOneChordAndPaperLeavesALinkedNoteWithoutFlags) {
+  struct Case {
+    const char* what;
+    BOOL print;
+    int firstUp, lastUp;
+    bool linked;
+    int up;
+    bool flag;
+  };
+  const Case cases[] = {
+      {"screen: the first chord's direction", FALSE, 0, 1, false, 0, true},
+      {"paper: the last chord's direction", TRUE, 0, 1, false, 1, true},
+      {"screen: a linked note keeps its flag", FALSE, 1, 1, true, 1, true},
+      {"paper: a linked note has no flag", TRUE, 1, 1, true, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSymHead headA, headB;
+    if (c.linked) headA.m_beamId = 1;
+    CSymNote a, b;
+    // An eighth on position 1, its stem 10 right of x when up.
+    auto eighth = [](CSymNote& n, CSymHead& h, int up, int x) {
+      h.m_staffPos = 1;
+      h.m_flagCount = 1;
+      n.AddHead(&h);
+      n.m_stemUp = up;
+      n.m_stemXDown = x;
+      n.m_stemXUp = x + 10;
+    };
+    eighth(a, headA, c.firstUp, 30);
+    eighth(b, headB, c.lastUp, 130);
+    CScrTrpl tuplet;
+    tuplet.m_members = {&a, &b};
+    MusicCanvas canvas(200, 200, -47);
+    m_font.m_baseY = 100;
+    m_font.m_print = c.print;
+    tuplet.Draw(&canvas.dc, &m_font, 0, 0, nullptr);
+    m_font.m_print = FALSE;
+    EXPECT_EQ(tuplet.m_stemUp, c.up);
+    for (const CSymNote* n : {&a, &b}) {
+      EXPECT_EQ(n->m_stemX, c.up ? n->m_stemXUp : n->m_stemXDown);
+      EXPECT_EQ(n->m_stemEndY < 100, c.up == 1) << "the stem runs up from its head";
+    }
+    // Right of the first chord's stem there is only its flag.
+    EXPECT_EQ(canvas.InkIn(CRect(a.m_stemX + 1, 0, a.m_stemX + 40, 200)) > 0, c.flag);
+    EXPECT_GT(canvas.InkIn(CRect(b.m_stemX + 1, 0, b.m_stemX + 40, 200)), 0) << "the last chord's flag";
   }
 }
 
