@@ -180,6 +180,7 @@ def main():
             print(f"EFF1 insert 1 again: {title!r}")
             if editor:
                 close(editor)
+        window = z.still_shown(window, "Audio Mixer : ") or window
         p.window_shot(window, os.path.join(shots, "waveblend_titles_mixer_after.png"))
 
         # The song saved in the program's own format and opened again: each insert's editor is
