@@ -417,8 +417,10 @@ def run(zepmain, shots, language, undo, pick_type=False):
             # The vibrato type is the default rules with the vibrato on, its hammer-ons among them,
             # which the first type turns off: the steps up from 60 are played as one note, the last
             # of them (64) struck at the first's time and bent up through the steps; the semitone
-            # up to 65 stays a note of its own. The first type keeps 60.
-            if [k for _, k, _ in ons] != [64, 65] or ons[0][0] != 0 or bends < 5:
+            # up to 65 stays a note of its own. The first type keeps 60. A run draws its random
+            # numbers afresh each time, so the strike may lie a few ticks off that time, well
+            # within a sixteenth.
+            if [k for _, k, _ in ons] != [64, 65] or abs(ons[0][0]) > 0.25 or bends < 5:
                 failures.append(f"the type picked from the menu button was not the one that ran: {ons}, "
                                 f"{bends} pitch bends")
             return failures
