@@ -68,12 +68,19 @@ class MixerHistory : public ::testing::Test {
     ASSERT_NE(scanner, nullptr) << dlerror();
     auto reg = reinterpret_cast<HRESULT (*)()>(dlsym(scanner, "DllRegisterServer"));
     ASSERT_TRUE(reg && reg() == S_OK);
+    ASSERT_NO_FATAL_FAILURE(Rescan());
+    g_dialogs = 0;
+    AfxAddModalListener(CancelDialog, nullptr);
+  }
+  // A new scanner, scanned, for the program: a scanner scans once, so an effect registered after
+  // the last scan is listed only by a new one.
+  void Rescan() {
+    if (m_scan) m_scan->Release();
+    m_scan = nullptr;
     ASSERT_EQ(CoCreateInstance(CLSID_PlugScan, nullptr, CLSCTX_INPROC_SERVER, IID_IPlugScan, reinterpret_cast<void**>(&m_scan)),
               S_OK);
     m_scan->Scan();
     m_app.m_scan = m_scan;
-    g_dialogs = 0;
-    AfxAddModalListener(CancelDialog, nullptr);
   }
   void TearDown() override {
     AfxRemoveModalListener(CancelDialog, nullptr);
@@ -308,13 +315,7 @@ TEST_F(MixerHistory, EditingAnEffectWithoutPagesSaysItHasNone) {
   ASSERT_EQ(DMORegister(reinterpret_cast<LPCWSTR>(name.c_str()), zep::dmofixture::CLSID_FloatGainDmo,
                         DMOCATEGORY_AUDIO_EFFECT, 0, 0, nullptr, 0, nullptr),
             S_OK);
-  // A scanner scans once: a new one lists the effect registered after the fixture's scan.
-  m_scan->Release();
-  m_scan = nullptr;
-  ASSERT_EQ(CoCreateInstance(CLSID_PlugScan, nullptr, CLSCTX_INPROC_SERVER, IID_IPlugScan, reinterpret_cast<void**>(&m_scan)),
-            S_OK);
-  m_scan->Scan();
-  m_app.m_scan = m_scan;
+  ASSERT_NO_FATAL_FAILURE(Rescan());
   CBrevanoDoc doc;
   IMPMixerClient* mixer = LinkSongMixer(doc);
   ASSERT_NE(mixer, nullptr);
