@@ -205,6 +205,17 @@ def check_pdf(pdf):
     return problems
 
 
+def dialogs_since(before):
+    """The windows come up since `before` that are not pop-ups: the file field's completion list
+    is a pop-up window of its own, which comes and goes as the name is typed and the folder read,
+    and is never the question."""
+    fresh = z.fresh_windows(before)
+    if not fresh:
+        return set()
+    popups = {int(w, 16) for w, fields in z.top_levels() if fields["override"]}
+    return {w for w in fresh if int(w) not in popups}
+
+
 def print_to_file(staff, path, shots, tag, replacing):
     """From a new preview, Print and, in the toolkit's print dialog, its last printer entry ("Print
     to File (PDF)") with the file name typed in; when the file is there already, the one question
@@ -223,14 +234,18 @@ def print_to_file(staff, path, shots, tag, replacing):
     z.screen_with_popups(os.path.join(shots, f"print_{tag}_dialog.png"))
     stamp = os.stat(path).st_mtime_ns if os.path.exists(path) else None
     before = z.visible()
-    keys("Return")
-    # The file field completes a name that exists: the first Return may take the completion, the
-    # next one is Print. On a loaded machine the question after a Print can take seconds to come,
-    # and a second Return sent meanwhile would answer it: the wait is long enough for that.
-    if not z.wait_until(lambda: z.fresh_windows(before) or printer not in z.visible(), 8):
+    # The file field completes a name that exists: a Return while its completion list shows takes
+    # the completion, and the list can come again as the folder is read, so Return goes again
+    # while neither a question nor the dialog's end has come. On a loaded machine the question
+    # after a Print can take seconds to come, and a Return sent meanwhile would answer it: the
+    # wait between them is long enough for that.
+    for _ in range(4):
         keys("Return")
+        if z.wait_until(lambda: dialogs_since(before) or printer not in z.visible(), 8):
+            break
     if replacing:
-        question = z.new_window(before, 10)
+        found = z.wait_until(lambda: dialogs_since(before), 10)
+        question = found.pop() if found else None
         if not question:
             z.screen_with_popups(os.path.join(shots, f"print_{tag}_no_question.png"))
             problems.append(f"no question before {path} was replaced")
