@@ -212,8 +212,23 @@ def dialogs_since(before):
     fresh = z.fresh_windows(before)
     if not fresh:
         return set()
-    popups = {int(w, 16) for w, fields in z.top_levels() if fields["override"]}
-    return {w for w in fresh if int(w) not in popups}
+    shown = popups_shown()
+    return {w for w in fresh if int(w) not in shown}
+
+
+def popups_shown():
+    """The ids of the pop-up windows shown (a completion list among them)."""
+    return {int(w, 16) for w, fields in z.top_levels() if fields["override"]}
+
+
+def no_popup_over(dialog):
+    """The file field's completion list can come up late, over the question a Print brought, and
+    holds the keyboard while it shows: a click in the question's corner closes it, as a user's
+    would, before the question is answered."""
+    if z.wait_until(lambda: not popups_shown(), 2):
+        return True
+    z.window_click(dialog, 12, 12)
+    return bool(z.wait_until(lambda: not popups_shown(), 10))
 
 
 def print_to_file(staff, path, shots, tag, replacing):
@@ -252,6 +267,8 @@ def print_to_file(staff, path, shots, tag, replacing):
         else:
             drawn(question)
             z.screen_with_popups(os.path.join(shots, f"print_{tag}_question.png"))
+            if not no_popup_over(question):
+                problems.append("the file field's completion list stayed over the question")
             z.focus(question)
             keys("y")
             # A loaded machine can take long over the answer, and a key sent before the question
@@ -259,6 +276,7 @@ def print_to_file(staff, path, shots, tag, replacing):
             # the focus and the answer once more (a key sent once it has gone could reach the
             # print dialog, so never blindly).
             if not z.gone(question, 10) and question in z.visible():
+                no_popup_over(question)
                 z.focus(question)
                 keys("y")
             if not z.gone(question, 30):
