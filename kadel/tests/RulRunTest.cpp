@@ -232,6 +232,39 @@ TEST(KadelCreExpMgr, NestingModesAndDirectionsOrderTheVisits) {
   EXPECT_EQ(none.mgr.Create(), 0);
 }
 
+// Notes at 0 and 960 in one block and at 480 in a second block, numbered in time order: the
+// event-position directions visit them by number, the block directions block by block.
+TEST(KadelCreExpMgr, BlockDirectionsWalkEachBlockInTurn) {
+  const struct {
+    int dir;
+    std::vector<std::string> order;
+  } rows[] = {
+      {0, {"s1@0", "s1@480", "s1@960"}},
+      {1, {"s1@960", "s1@480", "s1@0"}},
+      {2, {"s1@0", "s1@960", "s1@480"}},
+      {3, {"s1@960", "s1@0", "s1@480"}},
+  };
+  for (const auto& row : rows) {
+    ExpTree t;
+    CKadelWrkBlk* second = t.w.trk->NewBlk();
+    CKadelWrkEvnt* notes[] = {t.w.Note(0, 60, 80, 400), t.w.Note(480, 62, 80, 400, second),
+                              t.w.Note(960, 64, 80, 400)};
+    for (CKadelWrkEvnt* n : notes) t.w.wrk.SetEvntPos(n);
+    CKadelRul rul{&t.w.wrk, nullptr, nullptr, nullptr, nullptr};
+    CKadelCreExpMgr mgr{&t.w.wrk, &t.exp, &rul};
+    auto* set = new CKadelRulSet(&rul, &t.w.wrk);
+    CStringList lines;
+    const std::string dir = "#dir:" + std::to_string(row.dir);
+    for (const char* l : {"#set:1", dir.c_str(), "#func1:CKadelSrchClrAllArrayEvnt()", "#prob:0"}) lines.AddTail(CString(l));
+    ASSERT_EQ(set->Load(lines), 0);
+    rul.AddTail(set);
+    rul.SetProcNest(1);
+    g_log.clear();
+    EXPECT_EQ(mgr.Create(), 0) << row.dir;
+    EXPECT_EQ(g_log, row.order) << row.dir;
+  }
+}
+
 TEST(KadelCreExpMgr, SetBySetProgressAndSearchedEvents) {
   RunFixture r({80, 80, 80});
   for (int n = 1; n <= 12; ++n) {
