@@ -143,6 +143,25 @@ TEST(KadelCreExpMgr, TextsGoToTheirBlocksAndMasterTextsToTheMaster) {
   EXPECT_EQ(lost.mgr.Create(), 1);
 }
 
+// A set that writes an event's expression sets the event's exclusion marks of its "#exv" line:
+// a later set whose probability names one of them as exv leaves the event out, one that names
+// it as inv keeps only such events. A set without an "#exv" line marks nothing.
+TEST(KadelCreExpMgr, ExclusionMarksOfOneSetDecideForTheLaterOnes) {
+  RunFixture r({80, 40});
+  ASSERT_EQ(r.Add({"#set:900", "#exv:3", "#val1:(_thisEvnt.Velo-60)/20", "#prob:exv3:_val1",
+                   "#exp1:CKadelExpDurRel(1{_thisEvnt},50)"}),
+            0);
+  ASSERT_EQ(r.Add({"#set:901", "#prob:exv3:1", "#exp1:CKadelExpDurRel(1{_thisEvnt},60)"}), 0);
+  ASSERT_EQ(r.Add({"#set:902", "#prob:inv3:1", "#exp1:CKadelExpDurRel(1{_thisEvnt},70)"}), 0);
+  CKadelUtil::InitRand(1);
+  ASSERT_EQ(r.mgr.Create(), 0);
+  EXPECT_EQ(r.Out(900), (std::vector<int>{1, 0}));
+  EXPECT_EQ(r.Out(901), (std::vector<int>{0, 1}));
+  EXPECT_EQ(r.Out(902), (std::vector<int>{1, 0}));
+  EXPECT_EQ(r.notes[0]->GetExv(3), 1);
+  EXPECT_EQ(r.notes[1]->GetExv(3), 0);
+}
+
 TEST(KadelRulExpEvnt, CallsRenderAsExpressionTexts) {
   RunFixture r({80, 90, 100});
   for (auto* n : r.notes) n->SetFngrInfo(0, 1, 0, 0);
