@@ -6,6 +6,7 @@
 
 #include "kadel/expr/KadelExp.h"
 #include "kadel/loader/KadelLoadMgr.h"
+#include "kadel/loader/LoaderTexts.h"
 #include "kadel/rules/KadelRul.h"
 #include "kadel/rules/KadelRulInit.h"
 #include "kadel/rules/KadelRulSet.h"
@@ -100,6 +101,10 @@ TEST(KadelLoadRul, ResultsAndWhatStaysLoaded) {
     EXPECT_EQ(s.rul.GetSubCount(), row.subs) << row.what;
     EXPECT_EQ(s.loader.said, row.said) << row.what;
   }
+  // A set or a subroutine that fails is told as such.
+  Scene s;
+  EXPECT_EQ(s.Load({"#sub:1", "#val1:1", "#val1:2", "#set:1", "#val1:1", "#val1:2", "#set:2"}), 1);
+  EXPECT_EQ(s.loader.messages, (std::vector<std::string>{zep::kadel::text::kLoadRulSub, zep::kadel::text::kLoadRulSet}));
 }
 
 TEST(KadelLoadRul, InitSectionsAreNumberedByOrder) {

@@ -15,14 +15,16 @@
 
 namespace kadeltest {
 
-// Each report as "member|detail".
+// Each report as "member|detail", and its message alone.
 class RecordingLoader : public CKadelLoadMgr {
  public:
   using CKadelLoadMgr::CKadelLoadMgr;
-  void DispErrMsg(CString, CString, CString member, CString detail, int) override {
+  void DispErrMsg(CString, CString content, CString member, CString detail, int) override {
     said.push_back(member.str() + "|" + detail.str());
+    messages.push_back(content.str());
   }
   std::vector<std::string> said;
+  std::vector<std::string> messages;
 };
 
 struct RuleFolder {

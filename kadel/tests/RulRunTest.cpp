@@ -143,6 +143,25 @@ TEST(KadelCreExpMgr, TextsGoToTheirBlocksAndMasterTextsToTheMaster) {
   EXPECT_EQ(lost.mgr.Create(), 1);
 }
 
+// A set that writes an event's expression sets the event's exclusion marks of its "#exv" line:
+// a later set whose probability names one of them as exv leaves the event out, one that names
+// it as inv keeps only such events. A set without an "#exv" line marks nothing.
+TEST(KadelCreExpMgr, ExclusionMarksOfOneSetDecideForTheLaterOnes) {
+  RunFixture r({80, 40});
+  ASSERT_EQ(r.Add({"#set:900", "#exv:3", "#val1:(_thisEvnt.Velo-60)/20", "#prob:exv3:_val1",
+                   "#exp1:CKadelExpDurRel(1{_thisEvnt},50)"}),
+            0);
+  ASSERT_EQ(r.Add({"#set:901", "#prob:exv3:1", "#exp1:CKadelExpDurRel(1{_thisEvnt},60)"}), 0);
+  ASSERT_EQ(r.Add({"#set:902", "#prob:inv3:1", "#exp1:CKadelExpDurRel(1{_thisEvnt},70)"}), 0);
+  CKadelUtil::InitRand(1);
+  ASSERT_EQ(r.mgr.Create(), 0);
+  EXPECT_EQ(r.Out(900), (std::vector<int>{1, 0}));
+  EXPECT_EQ(r.Out(901), (std::vector<int>{0, 1}));
+  EXPECT_EQ(r.Out(902), (std::vector<int>{1, 0}));
+  EXPECT_EQ(r.notes[0]->GetExv(3), 1);
+  EXPECT_EQ(r.notes[1]->GetExv(3), 0);
+}
+
 TEST(KadelRulExpEvnt, CallsRenderAsExpressionTexts) {
   RunFixture r({80, 90, 100});
   for (auto* n : r.notes) n->SetFngrInfo(0, 1, 0, 0);
@@ -230,6 +249,39 @@ TEST(KadelCreExpMgr, NestingModesAndDirectionsOrderTheVisits) {
   EXPECT_EQ(none.mgr.Create(), 1);  // event by event needs a rule set
   none.rul.SetProcNest(1);
   EXPECT_EQ(none.mgr.Create(), 0);
+}
+
+// Notes at 0 and 960 in one block and at 480 in a second block, numbered in time order: the
+// event-position directions visit them by number, the block directions block by block.
+TEST(KadelCreExpMgr, BlockDirectionsWalkEachBlockInTurn) {
+  const struct {
+    int dir;
+    std::vector<std::string> order;
+  } rows[] = {
+      {0, {"s1@0", "s1@480", "s1@960"}},
+      {1, {"s1@960", "s1@480", "s1@0"}},
+      {2, {"s1@0", "s1@960", "s1@480"}},
+      {3, {"s1@960", "s1@0", "s1@480"}},
+  };
+  for (const auto& row : rows) {
+    ExpTree t;
+    CKadelWrkBlk* second = t.w.trk->NewBlk();
+    CKadelWrkEvnt* notes[] = {t.w.Note(0, 60, 80, 400), t.w.Note(480, 62, 80, 400, second),
+                              t.w.Note(960, 64, 80, 400)};
+    for (CKadelWrkEvnt* n : notes) t.w.wrk.SetEvntPos(n);
+    CKadelRul rul{&t.w.wrk, nullptr, nullptr, nullptr, nullptr};
+    CKadelCreExpMgr mgr{&t.w.wrk, &t.exp, &rul};
+    auto* set = new CKadelRulSet(&rul, &t.w.wrk);
+    CStringList lines;
+    const std::string dir = "#dir:" + std::to_string(row.dir);
+    for (const char* l : {"#set:1", dir.c_str(), "#func1:CKadelSrchClrAllArrayEvnt()", "#prob:0"}) lines.AddTail(CString(l));
+    ASSERT_EQ(set->Load(lines), 0);
+    rul.AddTail(set);
+    rul.SetProcNest(1);
+    g_log.clear();
+    EXPECT_EQ(mgr.Create(), 0) << row.dir;
+    EXPECT_EQ(g_log, row.order) << row.dir;
+  }
 }
 
 TEST(KadelCreExpMgr, SetBySetProgressAndSearchedEvents) {

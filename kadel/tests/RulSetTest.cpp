@@ -145,6 +145,7 @@ TEST(KadelRulSet, AFailedLineLeavesARecordNamingSetAndLine) {
   EXPECT_EQ(LoadText(set, {"#set:42", "#val1:1", "#val1:2  ; twice"}), 1);
   CString content, cls, member, detail;
   CKadelErr::Get(content, cls, member, detail);
+  EXPECT_EQ(content.str(), zep::kadel::rultext::kBadLine);
   EXPECT_EQ(cls, "CKadelRulSet");
   EXPECT_EQ(member, "Load (Phase-1)");
   EXPECT_EQ(detail.str(), std::string(zep::kadel::rultext::kSetNoIs) + "42" + zep::kadel::rultext::kLineIs +

@@ -161,6 +161,8 @@ TEST(SrchArray, ClearingAndSorting) {
       {"repeats", MakeSrch<CKadelSrchClrDupArrayEvnt>(), {0, -1, 1, 0, 2}, {}, 0, 3, {0, 1, 2}},
       {"within a span of the first", MakeSrch<CKadelSrchRmvArrayEvntTimeCmp>(), {2, 0, 4, 3, 1}, {480}, 0, 4, {2, 0, 3, 1}},
       {"negative span", MakeSrch<CKadelSrchRmvArrayEvntTimeCmp>(), {2, 0}, {-1}, 1, 0, {2, 0, -1, -1, -1}},
+      // The window is that of entry 0, not of the first note standing in the array.
+      {"entry 0 empty", MakeSrch<CKadelSrchRmvArrayEvntTimeCmp>(), {-1, 2, 0}, {480}, 0, 0, {}},
       // Chords: notes starting within the window of the chord's first note.
       {"keep the top of each chord", MakeSrch<CKadelSrchRmvArrayEvntChord>(), {0, 1, 2, 3}, {0, 10}, 0, 3, {1, 2, 3}},
       {"drop the top of each chord", MakeSrch<CKadelSrchRmvArrayEvntChord>(), {0, 1, 2}, {2, 10}, 0, 2, {0, 2}},
@@ -175,8 +177,10 @@ TEST(SrchArray, ClearingAndSorting) {
       {"note information at least", MakeSrch<CKadelSrchRmvArrayEvntNoteInfoType>(), {0, 1, 2}, {3, 0, 5}, 0, 1, {0}},
       {"note information kind 2", MakeSrch<CKadelSrchRmvArrayEvntNoteInfoType>(), {0, 1}, {3, 2, 5}, 0, 0,
        {0, 1, -1, -1, -1}},
-      // A mode without a test would empty the array: refused, the entries stay.
-      {"probability mode 2", MakeSrch<CKadelSrchRmvArrayEvntProb>(), {0, 1}, {2, 0}, 1, 0, {0, 1, -1, -1, -1}},
+      // Modes 2 and 3 keep nothing; a mode beyond them is refused and the entries stay.
+      {"probability mode 2", MakeSrch<CKadelSrchRmvArrayEvntProb>(), {0, 1}, {2, 0}, 0, 0, {}},
+      {"probability mode 3", MakeSrch<CKadelSrchRmvArrayEvntProb>(), {0, 1}, {3, 0}, 0, 0, {}},
+      {"probability mode 4", MakeSrch<CKadelSrchRmvArrayEvntProb>(), {0, 1}, {4, 0}, 1, 0, {0, 1, -1, -1, -1}},
       {"probability 0 for set 1", MakeSrch<CKadelSrchRmvArrayEvntProb>(), {0, 1}, {1, 1}, 0, 2, {0, 1}},
       // Equal keys keep their order; a note standing twice is placed twice.
       {"by key up", MakeSrch<CKadelSrchSortArrayEvntFwdKey>(), {3, -1, 0, 2, 0}, {}, 0, 4, {0, 0, 2, 3}},
@@ -206,6 +210,8 @@ TEST(SrchArray, RangeFailuresNameTheArgumentOrNot) {
       {"sort by note information field 10", MakeSrch<CKadelSrchSortArrayEvntNoteInfoType>(), {0, 10}, true, false},
       {"sort kind 12", MakeSrch<CKadelSrchSortArrayEvntType>(), {12}, true, true},
       {"a negative span", MakeSrch<CKadelSrchRmvArrayEvntTimeCmp>(), {-1}, true, true},
+      {"probability mode 4", MakeSrch<CKadelSrchRmvArrayEvntProb>(), {4, 0}, true, true},
+      {"probability of a negative set", MakeSrch<CKadelSrchRmvArrayEvntProb>(), {0, -1}, true, true},
   };
   for (const auto& r : rows) {
     Scene s;

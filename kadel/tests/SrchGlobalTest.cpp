@@ -77,4 +77,8 @@ TEST(SrchGlobal, FingeringInformation) {
   EXPECT_EQ(badSwitch.Search(), 1);
   EXPECT_EQ(s.set.errText.str(), "sw");
   EXPECT_EQ(s.fingered->GetFngrInfo()->GetGen(), 5);
+  CKadelSrchPutPos putPos(s.host.Set(&s.set), 9, s.EvOf(s.fingered), s.host.Lit(258));
+  EXPECT_EQ(putPos.Search(), 0);
+  EXPECT_EQ(s.fingered->GetFngrInfo()->GetPos(), 2);  // the low 8 bits, the string kept
+  EXPECT_EQ(s.fingered->GetFngrInfo()->GetGen(), 5);
 }

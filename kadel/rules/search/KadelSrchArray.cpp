@@ -253,22 +253,8 @@ int CKadelSrchPutArrayEvntHarmo::Search() {
   CKadelRul* rul = Rul();
   CKadelWrk* w = GetWrk();
   if (!ok || !rul || !w) return Done(1, 0);
-  const int64_t m = Trunc(margin);
-  const int64_t from = e->GetTime() + m, to = e->GetTime() + e->GetGateTime();
   CKadelEvntList list;
-  if (from <= to) {
-    // Work order, up to the first note that starts after the window.
-    const CKadelEvntPosTable* table = w->GetEvntPosArray();
-    for (int no = table->Next(0); no >= 0; no = table->Next(no + 1)) {
-      CKadelWrkEvnt* x = w->GetEvntOf(static_cast<DWORD>(no), 1);
-      if (!IsNote(x)) continue;
-      const int64_t on = x->GetTime(), off = on + x->GetGateTime();
-      if (on > to) break;
-      const bool sounds = x == e ? e->GetGateTime() >= m
-                                 : (on >= from && on <= to) || (off >= from && off <= to) || (on < from && off > to);
-      if (sounds) list.AddTail(x);
-    }
-  }
+  CKadelWrkUtil::GetWrkHarmoNote(e, Trunc(margin), &list);
   Append(rul, list);
   return Done(0, rul->GetTailElmNoRulDataEvnt() + 1);
 }
@@ -513,14 +499,16 @@ int CKadelSrchRmvArrayEvntChord::Search() {
 int CKadelSrchRmvArrayEvntProb::Search() {
   double v[2] = {};
   bool ok = Numbers(*this, 2, v);
-  // Only the two modes with a test are taken: another would empty the array.
-  ok = ok && InRange(*this, 1, v[0], 0, 1) && InRange(*this, 2, v[1], 0, INT32_MAX);
+  ok = ok && InRange(*this, 1, v[0], 0, 3) && InRange(*this, 2, v[1], 0, INT32_MAX);
   OutVal(1, &ok);
   CKadelRul* rul = Rul();
   if (!ok || !rul || !GetWrk()) return Done(1, 0);
-  const bool above = Trunc(v[0]) == 0;
+  const int64_t mode = Trunc(v[0]);
   const int set = static_cast<int>(Trunc(v[1]));
-  return Done(0, Filter(rul, [above, set](CKadelWrkEvnt* e) { return above ? e->GetProb(set) > 0 : e->GetProb(set) == 0; }));
+  // Modes 2 and 3 have no test of their own: no note passes them.
+  return Done(0, Filter(rul, [mode, set](CKadelWrkEvnt* e) {
+    return (mode == 0 && e->GetProb(set) > 0) || (mode == 1 && e->GetProb(set) == 0);
+  }));
 }
 
 int CKadelSrchRmvArrayEvntType::Search() {
