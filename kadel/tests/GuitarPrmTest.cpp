@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "kadel/params/KadelRulPrm.h"
@@ -224,6 +225,41 @@ TEST(KadelGuitarPrm, OldFretNoiseLayouts) {
   EXPECT_EQ(none.m_NoiseSw, 0);
   EXPECT_EQ(none.m_Noise2Sw, 0);
   EXPECT_EQ(none.m_NoisePosDn, 6);
+}
+
+// Serialize only stores: on a loading archive it takes no byte and changes nothing. A record
+// one byte short stops its current reader with the archive's error.
+TEST(KadelGuitarPrm, SerializeOnlyStoresAndAShortRecordIsTheArchivesError) {
+  CKadelRulPrmSet source;
+  source.hammer.m_HamGenKeyRng = 9;
+  source.fretNoise.m_NoiseVelo = -4;
+  source.fingering.m_GenNum = 4;
+  source.freeSet.m_FreeSetSw = 1;
+  source.freeSet.SetText("#set:900\n");
+  source.freeSet.SetName("mine");
+  source.stroke.m_MutePatEnd = 7;
+  CKadelRulPrmSet set;
+  struct Case {
+    const char* group;
+    CObject* source;
+    CObject* target;
+    std::function<void(CArchive&)> read;
+  } cases[] = {
+      {"hammer", &source.hammer, &set.hammer, [&](CArchive& ar) { set.hammer.LoadVer1363(ar); }},
+      {"fret noise", &source.fretNoise, &set.fretNoise, [&](CArchive& ar) { set.fretNoise.LoadVer1105(ar); }},
+      {"fingering", &source.fingering, &set.fingering, [&](CArchive& ar) { set.fingering.LoadVer1345(ar); }},
+      {"free set", &source.freeSet, &set.freeSet, [&](CArchive& ar) { set.freeSet.LoadVer1253(ar); }},
+      {"stroke", &source.stroke, &set.stroke, [&](CArchive& ar) { set.stroke.LoadVer2104(ar); }},
+  };
+  for (const Case& c : cases) {
+    const Bytes record = Stored([&](CArchive& ar) { c.source->Serialize(ar); });
+    const Bytes before = Stored([&](CArchive& ar) { c.target->Serialize(ar); });
+    ASSERT_NE(record, before) << c.group;
+    EXPECT_EQ(LoadedLeft(record, [&](CArchive& ar) { c.target->Serialize(ar); }), static_cast<long>(record.size()))
+        << c.group;
+    EXPECT_EQ(Stored([&](CArchive& ar) { c.target->Serialize(ar); }), before) << c.group;
+    EXPECT_EQ(LoadedLeft(Bytes(record.begin(), record.end() - 1), c.read), -1) << c.group;
+  }
 }
 
 TEST(KadelGuitarPrm, ReadersOnAStoringArchiveChangeNothing) {
