@@ -147,6 +147,10 @@ TEST(KadelGuitarPrm, OldHammerOnLayouts) {
     EXPECT_EQ(h.m_HamCromaKeyRng, c.cromaKey) << c.reader;
     // Only the 1.346 layout takes the note-interval rate from the beat group.
     EXPECT_EQ(h.m_HamNoteIntervalRate, c.reader == 1346 ? 1.5 : 0.3) << c.reader;
+    // A record one byte short is the archive's error.
+    EXPECT_EQ(LoadedLeft(Bytes(c.bytes.begin(), c.bytes.end() - 1), [&](CArchive& ar) { h.LoadLayout(ar, c.reader); }),
+              -1)
+        << c.reader;
   }
   EXPECT_DOUBLE_EQ(121 * r, 0.2520833333333333);
   EXPECT_NEAR(4294967295.0 * r, 8947848.53, 0.01);
@@ -199,6 +203,9 @@ TEST(KadelGuitarPrm, OldFingeringLayouts) {
     EXPECT_EQ(f.m_FngrChordSw, c.chord) << c.reader;
     EXPECT_EQ(f.m_OpenGenKey[0], c.firstKey) << c.reader;
     EXPECT_EQ(f.m_GenNum, c.genNum) << c.reader;
+    EXPECT_EQ(LoadedLeft(Bytes(c.bytes.begin(), c.bytes.end() - 1), [&](CArchive& ar) { f.LoadLayout(ar, c.reader); }),
+              -1)
+        << c.reader;
   }
   // The string count sub 8 works with, the stored value kept.
   for (auto [stored, used] : {std::pair<int8_t, int>{6, 6}, {4, 4}, {0, 1}, {-3, 1}, {7, 6}, {127, 6}}) {
@@ -220,6 +227,7 @@ TEST(KadelGuitarPrm, OldFretNoiseLayouts) {
   EXPECT_EQ(n.m_NoiseVelo, 4);
   EXPECT_EQ(n.m_Noise2Sw, 0);
   EXPECT_EQ(n.m_Noise2Prob, 0.7);
+  EXPECT_EQ(LoadedLeft(Bytes(w.bytes.begin(), w.bytes.end() - 1), [&](CArchive& ar) { n.LoadLayout(ar, 1104); }), -1);
   CKadelRulPrmFretNoise none;
   EXPECT_EQ(LoadedLeft({}, [&](CArchive& ar) { none.LoadLayout(ar, 1100); }), 0);
   EXPECT_EQ(none.m_NoiseSw, 0);

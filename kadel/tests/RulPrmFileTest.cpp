@@ -66,6 +66,8 @@ void Change(CKadelRulPrmSet& set) {
 TEST(KadelPrmFile, CurrentVersionBytesAndRoundTrip) {
   CKadelRulPrmSet set;
   Change(set);
+  // A stroke time whose reference span (from -6 to 20) the file does not hold.
+  set.stroke.m_StrkTime1 = 20;
   const Bytes bytes = File(set);
   ASSERT_GE(bytes.size(), 10u);
   EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 10), (Bytes{0x05, '2', '.', '1', '0', '4', 2, 0, 0, 0}));
@@ -84,6 +86,9 @@ TEST(KadelPrmFile, CurrentVersionBytesAndRoundTrip) {
   EXPECT_EQ(back.choking.pageSetting[3], 0.5);
   EXPECT_DOUBLE_EQ(back.choking.pageReference[3], 0.0);
   EXPECT_DOUBLE_EQ(back.choking.pageReference[13], 0.17);
+  // The stroke references are worked out from the loaded values; the loaded page value stays.
+  EXPECT_DOUBLE_EQ(back.stroke.m_RefStrkTime, 26.0);
+  EXPECT_DOUBLE_EQ(back.stroke.m_PageStrkTime, 11.0);
 }
 
 TEST(KadelPrmFile, SecondReaderFindsTheValuesAtTheirOffsets) {
