@@ -195,6 +195,26 @@ TEST(KadelFingeringRun, TheSameKeyUpBendFollowsTheFingering) {
   }
 }
 
+// The chord marks the bend, slide, brass and vibrato sets read: a chord of three played
+// together, a lone note, two notes of a harmony (the second starts while the first sounds) and
+// a last lone note.
+TEST(KadelFingeringRun, ChordAndHarmonyNotesAreMarked) {
+  Fingering f({{0, 48, 400}, {5, 52, 400}, {10, 55, 400}, {480, 60, 200}, {960, 62, 900}, {1440, 65, 300},
+               {2400, 67, 200}});
+  CKadelRulPrmSet params;
+  f.Run(params, {114, 22, 127, 406, 409, 407, 403, 404});
+  EXPECT_EQ(f.r.Prob(127), (std::vector<double>{1, 0, 0, 1, 1, 1, 1}));
+  // The chord's first note, and its other notes.
+  EXPECT_EQ(f.r.Prob(403), (std::vector<double>{1, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(f.r.Prob(407), (std::vector<double>{0, 1, 1, 0, 0, 0, 0}));
+  // A note that sounds together with one after or before it.
+  EXPECT_EQ(f.r.Prob(409), (std::vector<double>{1, 1, 1, 0, 1, 1, 0}));
+  // Every note of a chord or a harmony; the lone notes alone are free.
+  EXPECT_EQ(f.r.Prob(404), (std::vector<double>{1, 1, 1, 0, 1, 1, 0}));
+  // The note and the next one sound together: they cannot share a string.
+  EXPECT_EQ(f.r.Prob(406), (std::vector<double>{1, 1, 0, 0, 1, 0, 0}));
+}
+
 TEST(KadelFingeringRun, DurationSwapsTradePlacesAndBack) {
   // Slot 1 holds 480 (or -5) when the swap runs; the second swap puts everything back.
   const auto slot = [](int v) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "kadel/params/KadelRulPrm.h"
@@ -146,6 +147,10 @@ TEST(KadelGuitarPrm, OldHammerOnLayouts) {
     EXPECT_EQ(h.m_HamCromaKeyRng, c.cromaKey) << c.reader;
     // Only the 1.346 layout takes the note-interval rate from the beat group.
     EXPECT_EQ(h.m_HamNoteIntervalRate, c.reader == 1346 ? 1.5 : 0.3) << c.reader;
+    // A record one byte short is the archive's error.
+    EXPECT_EQ(LoadedLeft(Bytes(c.bytes.begin(), c.bytes.end() - 1), [&](CArchive& ar) { h.LoadLayout(ar, c.reader); }),
+              -1)
+        << c.reader;
   }
   EXPECT_DOUBLE_EQ(121 * r, 0.2520833333333333);
   EXPECT_NEAR(4294967295.0 * r, 8947848.53, 0.01);
@@ -198,6 +203,9 @@ TEST(KadelGuitarPrm, OldFingeringLayouts) {
     EXPECT_EQ(f.m_FngrChordSw, c.chord) << c.reader;
     EXPECT_EQ(f.m_OpenGenKey[0], c.firstKey) << c.reader;
     EXPECT_EQ(f.m_GenNum, c.genNum) << c.reader;
+    EXPECT_EQ(LoadedLeft(Bytes(c.bytes.begin(), c.bytes.end() - 1), [&](CArchive& ar) { f.LoadLayout(ar, c.reader); }),
+              -1)
+        << c.reader;
   }
   // The string count sub 8 works with, the stored value kept.
   for (auto [stored, used] : {std::pair<int8_t, int>{6, 6}, {4, 4}, {0, 1}, {-3, 1}, {7, 6}, {127, 6}}) {
@@ -219,11 +227,47 @@ TEST(KadelGuitarPrm, OldFretNoiseLayouts) {
   EXPECT_EQ(n.m_NoiseVelo, 4);
   EXPECT_EQ(n.m_Noise2Sw, 0);
   EXPECT_EQ(n.m_Noise2Prob, 0.7);
+  EXPECT_EQ(LoadedLeft(Bytes(w.bytes.begin(), w.bytes.end() - 1), [&](CArchive& ar) { n.LoadLayout(ar, 1104); }), -1);
   CKadelRulPrmFretNoise none;
   EXPECT_EQ(LoadedLeft({}, [&](CArchive& ar) { none.LoadLayout(ar, 1100); }), 0);
   EXPECT_EQ(none.m_NoiseSw, 0);
   EXPECT_EQ(none.m_Noise2Sw, 0);
   EXPECT_EQ(none.m_NoisePosDn, 6);
+}
+
+// Serialize only stores: on a loading archive it takes no byte and changes nothing. A record
+// one byte short stops its current reader with the archive's error.
+TEST(KadelGuitarPrm, SerializeOnlyStoresAndAShortRecordIsTheArchivesError) {
+  CKadelRulPrmSet source;
+  source.hammer.m_HamGenKeyRng = 9;
+  source.fretNoise.m_NoiseVelo = -4;
+  source.fingering.m_GenNum = 4;
+  source.freeSet.m_FreeSetSw = 1;
+  source.freeSet.SetText("#set:900\n");
+  source.freeSet.SetName("mine");
+  source.stroke.m_MutePatEnd = 7;
+  CKadelRulPrmSet set;
+  struct Case {
+    const char* group;
+    CObject* source;
+    CObject* target;
+    std::function<void(CArchive&)> read;
+  } cases[] = {
+      {"hammer", &source.hammer, &set.hammer, [&](CArchive& ar) { set.hammer.LoadVer1363(ar); }},
+      {"fret noise", &source.fretNoise, &set.fretNoise, [&](CArchive& ar) { set.fretNoise.LoadVer1105(ar); }},
+      {"fingering", &source.fingering, &set.fingering, [&](CArchive& ar) { set.fingering.LoadVer1345(ar); }},
+      {"free set", &source.freeSet, &set.freeSet, [&](CArchive& ar) { set.freeSet.LoadVer1253(ar); }},
+      {"stroke", &source.stroke, &set.stroke, [&](CArchive& ar) { set.stroke.LoadVer2104(ar); }},
+  };
+  for (const Case& c : cases) {
+    const Bytes record = Stored([&](CArchive& ar) { c.source->Serialize(ar); });
+    const Bytes before = Stored([&](CArchive& ar) { c.target->Serialize(ar); });
+    ASSERT_NE(record, before) << c.group;
+    EXPECT_EQ(LoadedLeft(record, [&](CArchive& ar) { c.target->Serialize(ar); }), static_cast<long>(record.size()))
+        << c.group;
+    EXPECT_EQ(Stored([&](CArchive& ar) { c.target->Serialize(ar); }), before) << c.group;
+    EXPECT_EQ(LoadedLeft(Bytes(record.begin(), record.end() - 1), c.read), -1) << c.group;
+  }
 }
 
 TEST(KadelGuitarPrm, ReadersOnAStoringArchiveChangeNothing) {

@@ -66,6 +66,8 @@ void Change(CKadelRulPrmSet& set) {
 TEST(KadelPrmFile, CurrentVersionBytesAndRoundTrip) {
   CKadelRulPrmSet set;
   Change(set);
+  // A stroke time whose reference span (from -6 to 20) the file does not hold.
+  set.stroke.m_StrkTime1 = 20;
   const Bytes bytes = File(set);
   ASSERT_GE(bytes.size(), 10u);
   EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 10), (Bytes{0x05, '2', '.', '1', '0', '4', 2, 0, 0, 0}));
@@ -84,6 +86,9 @@ TEST(KadelPrmFile, CurrentVersionBytesAndRoundTrip) {
   EXPECT_EQ(back.choking.pageSetting[3], 0.5);
   EXPECT_DOUBLE_EQ(back.choking.pageReference[3], 0.0);
   EXPECT_DOUBLE_EQ(back.choking.pageReference[13], 0.17);
+  // The stroke references are worked out from the loaded values; the loaded page value stays.
+  EXPECT_DOUBLE_EQ(back.stroke.m_RefStrkTime, 26.0);
+  EXPECT_DOUBLE_EQ(back.stroke.m_PageStrkTime, 11.0);
 }
 
 TEST(KadelPrmFile, SecondReaderFindsTheValuesAtTheirOffsets) {
@@ -309,6 +314,19 @@ Bytes OldFile(const OldLayout& l) {
   return b;
 }
 
+// Files of 1.102 to 1.115 keep the velocity group in its entry form, names and reals per entry:
+// put in its place after the version text, where OldFile leaves it out.
+void WithVelocityEntries(Bytes& file) {
+  ByteWriter e;
+  auto head = [&](int32_t on) { e.I32(on).I32(0).Str("x").F64(0); };
+  head(0), e.I16(0);
+  for (int i = 0; i < 13; ++i) head(0);
+  for (int i = 0; i < 3; ++i) head(0), e.I16(0);
+  for (int i = 0; i < 4; ++i) head(0), e.I32(0).I16(0);
+  head(0);
+  file.insert(file.begin() + 6, e.bytes.begin(), e.bytes.end());
+}
+
 TEST(KadelPrmFile, OlderVersionsAreConverted) {
   auto convert = [](const std::string& v) {
     return "[" + v + std::string(text::kConvertTo) + "2.104" + text::kConvertTail;
@@ -337,17 +355,7 @@ TEST(KadelPrmFile, OlderVersionsAreConverted) {
     set.SetConfirm(&confirm);
     set.instrumentCategory = 3;
     Bytes file = c.file;
-    if (c.version == "1.115") {
-      // The entry form of the velocity group: names and reals per entry.
-      ByteWriter e;
-      auto head = [&](int32_t on) { e.I32(on).I32(0).Str("x").F64(0); };
-      head(0), e.I16(0);
-      for (int i = 0; i < 13; ++i) head(0);
-      for (int i = 0; i < 3; ++i) head(0), e.I16(0);
-      for (int i = 0; i < 4; ++i) head(0), e.I32(0).I16(0);
-      head(0);
-      file.insert(file.begin() + 6, e.bytes.begin(), e.bytes.end());
-    }
+    if (c.version == "1.115") WithVelocityEntries(file);
     int result = -1;
     EXPECT_EQ(LoadedLeft(file, [&](CArchive& ar) { result = set.Exchange(ar); }), 0) << c.version;
     EXPECT_EQ(result, 1) << c.version;
@@ -360,6 +368,60 @@ TEST(KadelPrmFile, OlderVersionsAreConverted) {
     // The beat record stands where each version keeps it; files before 2.004 hold no grid time.
     EXPECT_EQ(set.beat.gridTime, c.version >= "2.004" ? 960 : 480) << c.version;
     EXPECT_EQ(set.beat.autoGridTime, c.version >= "2.004" ? 0 : 1) << c.version;
+  }
+}
+
+// The guitar groups of the oldest files: the stroke rules are off in every file older than the
+// stroke group, and the fret noises in every file older than theirs, whose other values stay;
+// the group time a 1.201-1.205 file lacks is the one entered, 120 after Cancel. The fingering
+// and the free set, which none of these files holds, keep their values.
+TEST(KadelPrmFile, TheOldestFilesGiveTheGuitarGroupsWhatTheyLack) {
+  struct Case {
+    std::string version;
+    Bytes file;
+    int answer;
+    int32_t noiseSw, noise2Sw;
+    double noiseProb, noise2Prob;
+    int groupTime;  // 0: the file has no group time
+  } cases[] = {
+      {"1.103", OldFile({"1.103", false, false, 0, 68, 18, 212, 98, 32}), 1, 0, 0, 0.5, 0.7, 0},
+      {"1.104", OldFile({"1.104", false, false, 0, 68, 18, 212, 98, 32, 19}), 1, 0, 0, 0.0, 0.7, 0},
+      {"1.115", OldFile({"1.115", false, false, 0, 68, 18, 212, 182, 32, 34}), 1, 0, 0, 0.0, 0.0, 0},
+      {"1.203", OldFile({"1.203", false, false, 132, 46, 74, 318, 182, 36, 34, 33}), 1, 0, 0, 0.0, 0.0, 200},
+      {"1.204", OldFile({"1.204", false, false, 132, 46, 74, 318, 182, 36, 34, 33}), 0, 0, 0, 0.0, 0.0, 120},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    ScriptedConfirm confirm;
+    confirm.answer = c.answer;
+    confirm.number = 200;
+    set.SetConfirm(&confirm);
+    set.fretNoise.m_NoiseProb = 0.5;
+    set.fretNoise.m_Noise2Prob = 0.7;
+    set.stroke.m_PageStrokeSw = 1;
+    set.fingering.m_GenNum = 3;
+    set.freeSet.m_FreeSetSw = 1;
+    Bytes file = c.file;
+    if (c.version < "1.200") WithVelocityEntries(file);
+    int result = -1;
+    EXPECT_EQ(LoadedLeft(file, [&](CArchive& ar) { result = set.Exchange(ar); }), 0) << c.version;
+    ASSERT_EQ(result, 1) << c.version;
+    EXPECT_EQ(set.fretNoise.m_NoiseSw, c.noiseSw) << c.version;
+    EXPECT_EQ(set.fretNoise.m_Noise2Sw, c.noise2Sw) << c.version;
+    EXPECT_EQ(set.fretNoise.m_NoiseProb, c.noiseProb) << c.version;
+    EXPECT_EQ(set.fretNoise.m_Noise2Prob, c.noise2Prob) << c.version;
+    EXPECT_EQ(set.stroke.m_StrokeSw, 0) << c.version;
+    EXPECT_EQ(set.stroke.m_PageStrokeSw, 0) << c.version;
+    EXPECT_EQ(set.stroke.m_Arp3Sw, 0) << c.version;
+    EXPECT_EQ(set.stroke.m_BaseGenSw, 0) << c.version;
+    if (c.groupTime) {
+      // The stored stroke times are 0: the spread is the 1.225 step's 0.5 over the group time's
+      // divisor of the 1.269 step.
+      const double x = (c.groupTime * 0.0015625 + 0.25) * 0.92;
+      EXPECT_DOUBLE_EQ(set.stroke.m_StrkSpread1, 0.5 / x) << c.version;
+    }
+    EXPECT_EQ(set.fingering.m_GenNum, 3) << c.version;
+    EXPECT_EQ(set.freeSet.m_FreeSetSw, 1) << c.version;
   }
 }
 

@@ -159,6 +159,9 @@ TEST(KadelStrokeRun, AStrummedChordMovesStringByString) {
   for (const Case& c : cases) {
     Strum s(c.keys, 240, c.allDown);
     const bool strum = c.keys.size() > 2;
+    // The set marks the first note of each chord of three notes or more, and no other note.
+    const std::vector<double> heads = s.r.Prob(127), marks = s.r.Prob(146);
+    for (size_t k = 0; k < heads.size(); ++k) EXPECT_EQ(marks[k], strum ? heads[k] : 0.0) << c.what << " note " << k;
     for (size_t chord = 0; chord < 3; ++chord) {
       const int at = 240 + 480 * static_cast<int>(chord);
       std::vector<int> shifts;
