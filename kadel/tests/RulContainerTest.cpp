@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kadel/rules/KadelRul.h"
+#include "kadel/rules/KadelRulSub.h"
 #include "kadel/tests/WorkFixture.h"
 #include "kadel/work/ListAccess.h"
 
@@ -202,9 +203,19 @@ TEST(KadelRul, GlobalsNumbersAndLists) {
   EXPECT_EQ(rul.GetBySetNo(6), nullptr);
   EXPECT_EQ(rul.GetSetNo(0), 5);
   EXPECT_EQ(rul.GetSetNo(3), 0);
+  auto* sub = new CKadelRulSub(&rul, &w.wrk);
+  sub->SetSubNo(3);
+  rul.AddSubTail(sub);
+  EXPECT_EQ(rul.GetBySubNo(3), sub);
+  EXPECT_EQ(rul.GetBySubNo(4), nullptr);
+  rul.SetRulDataEvnt(2, w.Note(50, 60, 80, 10));
+  rul.GetInit(1)->SetProcNestFlag(1);
   rul.SetProcNest(1);
   rul.Clear();
   EXPECT_EQ(rul.GetCount(), 0);
+  EXPECT_EQ(rul.GetSubCount(), 0);
+  EXPECT_EQ(rul.RulDataEvntArray()->GetSize(), 0);
+  EXPECT_EQ(rul.GetInit(1)->GetProcNestFlag(), 0);
   EXPECT_EQ(rul.GetProcNest(), 0);
   EXPECT_DOUBLE_EQ(rul.GetGlobal(7), 0.0);
 }
