@@ -165,6 +165,13 @@ TEST(KadelRulDataAry, ArrayTextsAndReservedNumbers) {
   ary.SetDataEvnt(1, nullptr);  // deletes entry 1
   EXPECT_EQ(ary.GetData(), "2{:w10, :w14}");
   EXPECT_EQ(ary.GetCount(), 2);
+  // The entries' events, in index order, replace what the list held.
+  CKadelEvntList events;
+  events.AddTail(notes[5]);
+  ary.GetEvntList(&events);
+  ASSERT_EQ(events.GetCount(), 2);
+  EXPECT_EQ(events.GetHead(), notes[10]);
+  EXPECT_EQ(events.GetTail(), notes[14]);
   CKadelRulDataAry copy(nullptr, 2);
   copy.CopyFrom(ary);
   EXPECT_EQ(copy.GetData(), "2{:w10, :w14}");

@@ -10,6 +10,7 @@
 #include "kadel/rules/KadelSrchUtil.h"
 #include "kadel/rules/RulTexts.h"
 #include "kadel/shell/KadelErr.h"
+#include "kadel/tests/ExprFixture.h"
 #include "kadel/tests/WorkFixture.h"
 
 using namespace kadeltest;
@@ -259,6 +260,82 @@ TEST(KadelRulSet, RunsStatementsInOrderAndStopsAtABreak) {
   EXPECT_EQ(g_ran, (std::vector<std::string>{"more1", "break2", "break3"}));
   EXPECT_DOUBLE_EQ(copy.DataValAt(1)->GetData(), 1);
   EXPECT_DOUBLE_EQ(set.DataValAt(1)->GetData(), 0);
+}
+
+// A statement that leaves a text in its set's error info, as a function with a bad argument does.
+class Complain : public CKadelSrchEvnt {
+ public:
+  Complain(CKadelRulSet* set, int no, const char* text) : CKadelSrchEvnt(set, no), m_text(text) {}
+  int Search() override {
+    g_ran.push_back("complain" + std::to_string(GetEvntNo()));
+    if (*m_text) GetRulSet()->SetErrInfo(m_text);
+    return 0;
+  }
+  CString GetClassName() const override { return "CKadelSrchGetNoteInfo"; }
+
+ private:
+  const char* m_text;
+};
+
+TEST(KadelRulSet, AStatementsErrorIsReportedWithSetStatementAndNote) {
+  namespace rt = zep::kadel::rultext;
+  Work w;
+  w.Note(0, 60, 80, 480);
+  CKadelWrkEvnt* note = w.Note(480, 62, 80, 480);
+  w.wrk.Renumber();
+  const std::string number = std::to_string(note->GetEvntNo());
+  const std::string head = std::string(rt::kSetNoIs) + "9" + rt::kStmtNoIs + "7 ( CKadelSrchGetNoteInfo )";
+  struct Row {
+    const char* what;
+    const char* text;  // what the statement leaves
+    BYTE errKind;
+    std::vector<std::string> details;
+  };
+  const Row rows[] = {
+      {"text and note", "_val3", 0, {head + rt::kRuleDataIs + "_val3" + rt::kTargetNoIs + number}},
+      {"no text, nothing to report", "", 0, {}},
+      {"reporting off", "_val3", 1, {}},
+  };
+  for (const Row& row : rows) {
+    CKadelRul rul(&w.wrk, nullptr, nullptr, nullptr, nullptr);
+    Heard<CKadelRulSet> set(&rul, &w.wrk);
+    set.SetSetNo(9);
+    set.SetErrKind(row.errKind);
+    auto* first = new Complain(&set, 7, row.text);
+    auto* second = new Complain(&set, 8, "");
+    ASSERT_EQ(set.SetSrchEvnt(first), 1);
+    ASSERT_EQ(set.SetSrchEvnt(second), 1);
+    set.AddTailSrchEvntList(first);
+    set.AddTailSrchEvntList(second);
+    g_ran.clear();
+    EXPECT_EQ(set.Search(note), 0) << row.what;
+    EXPECT_EQ(g_ran, (std::vector<std::string>{"complain7", "complain8"})) << row.what;
+    std::vector<std::string> details;
+    for (const auto& r : set.said) {
+      EXPECT_EQ(r[0], rt::kMakeFailed) << row.what;
+      EXPECT_EQ(r[1], rt::kSearchFailed) << row.what;
+      EXPECT_EQ(r[2], "Search") << row.what;
+      details.push_back(r[3]);
+    }
+    EXPECT_EQ(details, row.details) << row.what;
+    EXPECT_EQ(set.IsErrInfo(), 0) << row.what;  // every statement starts with none
+  }
+
+  // Reported by hand: the error text is emptied once shown; without a note its part is left out.
+  CKadelRul rul(&w.wrk, nullptr, nullptr, nullptr, nullptr);
+  Heard<CKadelRulSet> set(&rul, &w.wrk);
+  set.SetSetNo(9);
+  Complain statement(&set, 7, "");
+  set.SetErrInfo("evnt2");
+  set.DispSrchErrMsg(nullptr, 1);
+  set.DispSrchErrMsg(&statement, 0);
+  EXPECT_TRUE(set.said.empty());
+  set.DispSrchErrMsg(&statement, 1);
+  set.DispSrchErrMsg(&statement, 1);
+  ASSERT_EQ(set.said.size(), 2u);
+  EXPECT_EQ(set.said[0][3], head + rt::kRuleDataIs + "evnt2");
+  EXPECT_EQ(set.said[1][3], head);
+  EXPECT_EQ(set.IsErrInfo(), 0);
 }
 
 TEST(KadelRulSet, ExvAndSearchedMarksOfTheBoundEvent) {
