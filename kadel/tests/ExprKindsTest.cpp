@@ -415,6 +415,18 @@ std::vector<int> Statuses(CKadelWrkBlk* blk) {
   return out;
 }
 
+// The bytes of the block's first system-exclusive event at the time, empty when there is none.
+std::vector<BYTE> SysExAt(CKadelWrkBlk* blk, int64_t time) {
+  for (POSITION p = blk->GetHeadPos(); p;) {
+    CKadelWrkEvnt* e = blk->GetNext(p);
+    if (e->GetStatus() != 0xF0 || e->GetTime() != time) continue;
+    BYTE* data = nullptr;
+    const DWORD length = e->GetSys(&data);
+    return std::vector<BYTE>(data, data + length);
+  }
+  return {};
+}
+
 TEST(KadelExpInit, PitchBendRangeAtTimesAndNearestNotes) {
   struct Row {
     const char* what;
@@ -499,6 +511,15 @@ TEST(KadelExpInit, SystemExclusiveAndVoiceEvents) {
   auto* addressed = t.Add(new CKadelExpInitZvinit2(t.blk, 9, static_cast<WORD>(t.w.trk->GetTrkNo()), 0, int64_t{0}));
   EXPECT_EQ(addressed->ConvToWrk(), 0);
   EXPECT_EQ(t.w.blk->GetCount(), 5);
+  // The ZV forms name the tone generator's model themselves.
+  const std::vector<BYTE> zv = {0x43, 0x10, 0x4C, 0x08, 0x00, 0x07, 0x01, 0xF7};
+  EXPECT_EQ(t.Add(new CKadelExpInitPrmChangeZv(t.blk, 10, int64_t{1920}, "080007", "01"))->ConvToWrk(), 0);
+  EXPECT_EQ(SysExAt(t.w.blk, 1920), zv);
+  EXPECT_EQ(t.Add(new CKadelExpInitPrmChangeZv2(t.blk, 11, static_cast<WORD>(t.w.trk->GetTrkNo()), 0, int64_t{2400},
+                                                 "080007", "01"))
+                ->ConvToWrk(),
+            0);
+  EXPECT_EQ(SysExAt(t.w.blk, 2400), zv);
 }
 
 TEST(KadelExpInit, PerNoteFormsWriteBesideEachNote) {
@@ -516,6 +537,7 @@ TEST(KadelExpInit, PerNoteFormsWriteBesideEachNote) {
   }
   EXPECT_EQ(got, (std::vector<std::pair<int64_t, int>>{{0, 0x20}, {100, 0x90}, {100, 0x30}, {110, 0xF0},
                                                         {760, 0x20}, {960, 0x90}, {960, 0x30}, {970, 0xF0}}));
+  EXPECT_EQ(SysExAt(t.w.blk, 110), (std::vector<BYTE>{0x43, 0x10, 0x4C, 0x08, 0x00, 0x07, 0x01, 0xF7}));
   auto* bad = t.Add(new Heard<CKadelExpInitPrmChangeZv3>(t.blk, 4, list.get(), 0, "08000", "01"));
   EXPECT_EQ(bad->ConvToWrk(), 1);
   ASSERT_EQ(bad->said.size(), 1u);

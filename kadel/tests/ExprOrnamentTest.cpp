@@ -115,6 +115,7 @@ TEST(KadelExpTrill, ScaleNeighboursInTheKeyInForce) {
       {0, 0, Alternate(0, 4, 120, 64, 65)},                                             // E and F in C major
       {1, 0, Alternate(0, 4, 120, 64, 66)},                                             // the upper shifted
       {0, 3, Join(Seq(0, {{62, 30}, {64, 30}, {65, 30}, {64, 30}}), Alternate(120, 3, 120, 64, 65))},
+      {0, 1, Join(Seq(0, {{65, 120}}), Alternate(120, 3, 120, 64, 65))},               // a single upper note first
   };
   for (const Row& row : rows) {
     One o(480, 64);

@@ -183,6 +183,16 @@ TEST(KadelExpTie, ChecksAndFailedPasses) {
   }
 }
 
+// (start, gate) of a stop's targets, in the order it keeps them.
+std::vector<std::pair<int64_t, int64_t>> StartsAndGates(CKadelExpArrayStop* e) {
+  std::vector<std::pair<int64_t, int64_t>> out;
+  for (POSITION p = e->GetWrkEvntListPtr()->GetHeadPosition(); p;) {
+    CKadelWrkEvnt* n = e->GetWrkEvntListPtr()->GetNext(p);
+    out.emplace_back(n->GetTime(), n->GetGateTime());
+  }
+  return out;
+}
+
 TEST(KadelExpStop, SplitsAChordIntoTwoGroups) {
   struct Row {
     const char* what;
@@ -204,16 +214,21 @@ TEST(KadelExpStop, SplitsAChordIntoTwoGroups) {
     auto list = g.All();
     auto* e = g.t.Add(new Heard<CKadelExpArrayStop>(g.t.blk, 1, list.get(), row.direction, 60, 30));
     EXPECT_EQ(e->ConvToWrk(), row.rc) << row.what;
-    std::vector<std::pair<int64_t, int64_t>> after;
-    for (POSITION p = e->GetWrkEvntListPtr()->GetHeadPosition(); p;) {
-      CKadelWrkEvnt* n = e->GetWrkEvntListPtr()->GetNext(p);
-      after.emplace_back(n->GetTime(), n->GetGateTime());
-    }
-    EXPECT_EQ(after, row.after) << row.what;
+    EXPECT_EQ(StartsAndGates(e), row.after) << row.what;
     EXPECT_EQ(e->said.size(), row.rc ? 1u : 0u) << row.what;
     if (row.rc) {
       EXPECT_EQ(e->said[0][1], et::kOperationFailed) << row.what;
     }
+  }
+  {
+    // The stop with a text and an area orders and splits its chord as the plain stop does.
+    Group g({10, 0, 0}, {67, 60, 64});
+    auto list = g.All();
+    const CKadelMeas pos(1, 1, 0), end(2, 1, 0);
+    auto* e = g.t.Add(new CKadelExpArrayUsrStop(g.t.blk, 1, list.get(), nullptr, 0, &pos, &end, 1, 60, 30));
+    EXPECT_EQ(e->GetStrDummy(), "");
+    EXPECT_EQ(e->ConvToWrk(), 0);
+    EXPECT_EQ(StartsAndGates(e), rows[0].after);
   }
   // A following note that would end before it starts lasts the allowable time.
   Group g({0, 0, 0}, {60, 64, 67});

@@ -132,6 +132,51 @@ TEST(KadelExp, IndexGrowsToTheNumberAndRefusesASecondRegistration) {
   EXPECT_EQ(t.exp.GetEvntPtrInEvntPosArray(5), nullptr);
 }
 
+// An expression that notes its own deletion.
+class NotedGone : public CKadelExpDurAbs {
+ public:
+  NotedGone(CKadelExpBlk* blk, unsigned long no, bool* gone) : CKadelExpDurAbs(blk, no, nullptr, 0), m_gone(gone) {}
+  ~NotedGone() override { *m_gone = true; }
+
+ private:
+  bool* m_gone;
+};
+
+TEST(KadelExp, LookupsByNumberFindTheFirstAndClearFreesEveryNumber) {
+  CKadelExp exp;
+  auto* first = new CKadelExpTrk(&exp, 3, 0, 0);
+  auto* twin = new CKadelExpTrk(&exp, 3, 1, 0);
+  exp.AddTail(first);
+  exp.AddTail(twin);
+  auto* blk = new CKadelExpBlk(first, 2);
+  auto* blkTwin = new CKadelExpBlk(first, 2);
+  first->AddTail(blk);
+  first->AddTail(blkTwin);
+  EXPECT_EQ(exp.GetPtrByNo(3), first);
+  EXPECT_EQ(exp.GetPtrByNo(4), nullptr);
+  EXPECT_EQ(first->GetPtrByNo(2), blk);
+  EXPECT_EQ(first->GetPtrByNo(0), nullptr);
+
+  bool gone = false;
+  blkTwin->AddTail(new NotedGone(blkTwin, 4, &gone));
+  ASSERT_NE(exp.GetEvntPtrInEvntPosArray(4), nullptr);
+  exp.Clear();
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(exp.GetCount(), 0);
+  EXPECT_EQ(exp.GetEvntNum(), 0u);
+  EXPECT_EQ(exp.GetEvntPtrInEvntPosArray(4), nullptr);
+
+  // A tree filled again after the clear takes the same numbers without a word.
+  auto* trk = new CKadelExpTrk(&exp, 1, 0, 0);
+  exp.AddTail(trk);
+  auto* again = new CKadelExpBlk(trk, 0);
+  trk->AddTail(again);
+  auto* e = new Heard<CKadelExpDurAbs>(again, 4, nullptr, 0);
+  again->AddTail(e);
+  EXPECT_TRUE(e->said.empty());
+  EXPECT_EQ(exp.GetEvntPtrInEvntPosArray(4), e);
+}
+
 // Builds a block of kinds in a given order, for the sorts.
 struct SortCase {
   ExpTree t;
