@@ -131,7 +131,7 @@ void DriveDialog(DialogRun& run, const std::function<void()>& start) {
   auto* poll = new QTimer;
   int ticks = 0;
   QPrintDialog* handled = nullptr;
-  QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+  QObject::connect(poll, &QTimer::timeout, poll, [&] {
     QWidget* top = QApplication::activeModalWidget();
     if (++ticks > 400) {  // eight seconds
       if (top) top->close();
