@@ -421,6 +421,60 @@ TEST(KadelPrmFile, TheOldestVersionsAskForTheReferenceTempo) {
   }
 }
 
+// The reference tempo entered for a file before 1.115 sets the times of its oldest vibrato
+// variants (200 at 120); after Cancel the tempo is 120.
+TEST(KadelPrmFile, TheEnteredReferenceTempoTimesTheOldestVibratos) {
+  struct Case {
+    int answer, number;
+    double time;
+  } cases[] = {{1, 60, 100.0}, {1, 300, 500.0}, {0, 60, 200.0}};
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    ScriptedConfirm confirm;
+    confirm.answer = c.answer;
+    confirm.number = c.number;
+    set.SetConfirm(&confirm);
+    // The version text, then zeros enough for every record of that version: empty names,
+    // switches off, no tick values.
+    Bytes file = OldFile({"1.100"});
+    file.resize(file.size() + 4096, 0);
+    int result = -1;
+    LoadedLeft(file, [&](CArchive& ar) { result = set.Exchange(ar); });
+    ASSERT_EQ(result, 1) << c.answer << " " << c.number;
+    EXPECT_DOUBLE_EQ(set.vibrato.m_dVib1Time, c.time) << c.answer << " " << c.number;
+    EXPECT_DOUBLE_EQ(set.vibrato.m_dGmTime, c.time) << c.answer << " " << c.number;
+  }
+}
+
+// Every load, read whole or refused, ends with the groove and vibrato references worked out
+// from the values the set then holds.
+TEST(KadelPrmFile, EveryLoadRecomputesTheGrooveAndVibratoReferences) {
+  CKadelRulPrmSet source;
+  source.groove.m_bGroovNote2 = 0;  // the grooving amount is the reference then
+  source.vibrato.m_bVib1 = source.vibrato.m_bGm = source.vibrato.m_bGp = source.vibrato.m_bFb = 0;
+  source.vibrato.m_dVib2Amp = 60.0;
+  const Bytes file = File(source);
+  struct Case {
+    const char* what;
+    Bytes file;
+    int result;
+    double grooveRef, vibratoRef;
+  } cases[] = {
+      {"read whole", file, 1, 48.0, 60.0},
+      {"refused", Bytes(file.begin(), file.end() - 1), 0, 95.0, 100.0},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    set.groove.m_dGrooveAmountRef = 7.0;
+    set.vibrato.m_dRefAmp = 7.0;
+    int result = -1;
+    LoadedLeft(c.file, [&](CArchive& ar) { result = set.Exchange(ar); });
+    EXPECT_EQ(result, c.result) << c.what;
+    EXPECT_EQ(set.groove.m_dGrooveAmountRef, c.grooveRef) << c.what;
+    EXPECT_EQ(set.vibrato.m_dRefAmp, c.vibratoRef) << c.what;
+  }
+}
+
 TEST(KadelPrmFile, ConfirmWithoutADialogIsCancel) {
   CKadelRulPrmSet set;
   int number = 5;
