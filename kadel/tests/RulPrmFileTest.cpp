@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -421,6 +422,14 @@ TEST(KadelPrmFile, TheOldestVersionsAskForTheReferenceTempo) {
   }
 }
 
+// A file of an older version whose records are zeros, more of them than any of its layouts
+// takes: empty names, switches off, no tick values.
+Bytes ZeroedFile(const std::string& version) {
+  Bytes file = OldFile({version});
+  file.resize(file.size() + 4096, 0);
+  return file;
+}
+
 // The reference tempo entered for a file before 1.115 sets the times of its oldest vibrato
 // variants (200 at 120); after Cancel the tempo is 120.
 TEST(KadelPrmFile, TheEnteredReferenceTempoTimesTheOldestVibratos) {
@@ -434,15 +443,48 @@ TEST(KadelPrmFile, TheEnteredReferenceTempoTimesTheOldestVibratos) {
     confirm.answer = c.answer;
     confirm.number = c.number;
     set.SetConfirm(&confirm);
-    // The version text, then zeros enough for every record of that version: empty names,
-    // switches off, no tick values.
-    Bytes file = OldFile({"1.100"});
-    file.resize(file.size() + 4096, 0);
     int result = -1;
-    LoadedLeft(file, [&](CArchive& ar) { result = set.Exchange(ar); });
+    LoadedLeft(ZeroedFile("1.100"), [&](CArchive& ar) { result = set.Exchange(ar); });
     ASSERT_EQ(result, 1) << c.answer << " " << c.number;
     EXPECT_DOUBLE_EQ(set.vibrato.m_dVib1Time, c.time) << c.answer << " " << c.number;
     EXPECT_DOUBLE_EQ(set.vibrato.m_dGmTime, c.time) << c.answer << " " << c.number;
+  }
+}
+
+// The last version without the timbre, tempo, pedal and strings records switches their rules
+// off and keeps their other values; the first version with one reads it (here as zeros).
+TEST(KadelPrmFile, TheGroupsAFileLacksAreSwitchedOffUpToTheVersionThatBringsThem) {
+  const auto timbre = [](CKadelRulPrmSet& p) { p.filterEg.m_Brightness = 5; };
+  const auto tempo = [](CKadelRulPrmSet& p) { p.tempo.m_RitSw = 1; };
+  const auto pedalAndStrings = [](CKadelRulPrmSet& p) {
+    p.pedal.m_CloseIntvKey = 90;
+    p.strumTime.m_Velo2 = 5;
+  };
+  struct Case {
+    const char* version;
+    std::function<void(CKadelRulPrmSet&)> before;
+    std::function<bool(const CKadelRulPrmSet&)> after;
+  } cases[] = {
+      {"1.205", timbre,
+       [](const CKadelRulPrmSet& p) { return p.filterEg.m_FilterSw == 0 && p.filterEg.m_Brightness == 5; }},
+      {"1.206", timbre, [](const CKadelRulPrmSet& p) { return p.filterEg.m_Brightness == 0; }},
+      {"1.320", tempo, [](const CKadelRulPrmSet& p) { return p.tempo.m_InitTempoSw == 0 && p.tempo.m_RitSw == 0; }},
+      {"1.321", tempo, [](const CKadelRulPrmSet& p) { return p.tempo.m_InitTempoSw == 0 && p.tempo.m_RitSw == 1; }},
+      {"2.000", pedalAndStrings,
+       [](const CKadelRulPrmSet& p) {
+         return p.pedal.m_PedalSw == 0 && p.pedal.m_LowOnOffSw == 0 && p.pedal.m_ShortenSw == 0 &&
+                p.pedal.m_CloseIntvKey == 90 && p.strumTime.m_TimeShiftSw == 0 && p.strumTime.m_Velo2 == 5;
+       }},
+      {"2.001", pedalAndStrings,
+       [](const CKadelRulPrmSet& p) { return p.pedal.m_CloseIntvKey == 0 && p.strumTime.m_Velo2 == 0; }},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    c.before(set);
+    int result = -1;
+    LoadedLeft(ZeroedFile(c.version), [&](CArchive& ar) { result = set.Exchange(ar); });
+    ASSERT_EQ(result, 1) << c.version;
+    EXPECT_TRUE(c.after(set)) << c.version;
   }
 }
 
