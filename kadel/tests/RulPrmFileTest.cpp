@@ -452,14 +452,16 @@ TEST(KadelPrmFile, TheEnteredReferenceTempoTimesTheOldestVibratos) {
 }
 
 // The last version without the timbre, tempo, pedal and strings records switches their rules
-// off and keeps their other values; the first version with one reads it (here as zeros).
-TEST(KadelPrmFile, TheGroupsAFileLacksAreSwitchedOffUpToTheVersionThatBringsThem) {
+// off and keeps their other values, and one without the brass record keeps all of it; the first
+// version with a record reads it (here as zeros).
+TEST(KadelPrmFile, EachGroupIsReadFromTheVersionThatBringsItsRecordAndSwitchedOffOrKeptBefore) {
   const auto timbre = [](CKadelRulPrmSet& p) { p.filterEg.m_Brightness = 5; };
   const auto tempo = [](CKadelRulPrmSet& p) { p.tempo.m_RitSw = 1; };
   const auto pedalAndStrings = [](CKadelRulPrmSet& p) {
     p.pedal.m_CloseIntvKey = 90;
     p.strumTime.m_Velo2 = 5;
   };
+  const auto brass = [](CKadelRulPrmSet& p) { p.brass.m_nShakeCent = 5; };
   struct Case {
     const char* version;
     std::function<void(CKadelRulPrmSet&)> before;
@@ -477,6 +479,8 @@ TEST(KadelPrmFile, TheGroupsAFileLacksAreSwitchedOffUpToTheVersionThatBringsThem
        }},
       {"2.001", pedalAndStrings,
        [](const CKadelRulPrmSet& p) { return p.pedal.m_CloseIntvKey == 0 && p.strumTime.m_Velo2 == 0; }},
+      {"2.063", brass, [](const CKadelRulPrmSet& p) { return p.brass.m_nShakeCent == 5 && p.brass.m_bShake == 1; }},
+      {"2.065", brass, [](const CKadelRulPrmSet& p) { return p.brass.m_nShakeCent == 0; }},
   };
   for (const Case& c : cases) {
     CKadelRulPrmSet set;
