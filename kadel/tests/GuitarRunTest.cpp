@@ -261,6 +261,9 @@ TEST(KadelVibratoRun, GlissandoTextsFollowTheChokingSlidePage) {
       {"the slide page doubled",
        [](CKadelRulPrmSet& p) { p.choking.pageSetting[11] = 2 * p.choking.pageReference[11]; },
        {"#val30:_val6 *  0.66"}, {"#val16:_val11 *  0.50"}},
+      {"linked, no slide time to scale by: none",
+       [](CKadelRulPrmSet& p) { p.choking.pageReference[11] = 0; },
+       {"#val30:_val6 *  0.00"}, {"#val16:_val11 *  0.00"}},
       {"unlinked: as stored",
        [](CKadelRulPrmSet& p) {
          p.choking.pageSetting[11] = 0;
@@ -645,7 +648,8 @@ TEST(KadelGrooveRun, GroovingNoteTextsScaleByTheGrooveAmount) {
   ExpectGrooveTexts({
       {"unit notes, defaults", 150, [](CKadelRulPrmGroove&) {},
        {"#val1:_val72 *  0.50 *  1.00", "#val2:48.00", "#val119: 4.00", "#val4:0", "#val5:_val72 *  0.04", "#val6: 0.25",
-        "#val7: 0.50", "#val32:1", "#val34:1", "#val87:0", "#sub17( _thisEvnt,_val5, &_evnt1, &_val90 )"}},
+        "#val7: 0.50", "#val32:1", "#val34:1", "#val87:0", "#sub17( _thisEvnt,_val5, &_evnt1, &_val90 )",
+        "#sub17( _evnt1,_val5, &_evnt2, &_val91 )"}},
       {"unit notes in triplets, half the amount", 150,
        [](CKadelRulPrmGroove& g) {
          g.m_bGroovingTriplet = 1;
@@ -659,7 +663,8 @@ TEST(KadelGrooveRun, GroovingNoteTextsScaleByTheGrooveAmount) {
       {"beat positions, no amount", 156, [](CKadelRulPrmGroove& g) { g.m_dGrooveAmount = 0; },
        {"#val26: 0.01", "#val30: 0.01"}},
       {"beat-position notes, defaults", 157, [](CKadelRulPrmGroove&) {},
-       {"#val1:240", "#val123: 0.95", "#val2:_thisEvnt.Prob156", "#func92:CKadelSrchValMore( _val2, 1, &_val92)"}},
+       {"#val1:240", "#val123: 0.95", "#val2:_thisEvnt.Prob156", "#func92:CKadelSrchValMore( _val2, 1, &_val92)",
+        "#sub17( _thisEvnt,_val5, &_evnt1, &_val90 )", "#sub17( _evnt1,_val5, &_evnt2, &_val91 )"}},
   }, [](CKadelRulPrmGroove& g, int set) {
     // The set's own switch on, its amount reference and unit derived from it.
     (set == 150 ? g.m_bGroovingNote : g.m_bGroovNote2) = 1;

@@ -2,7 +2,10 @@
 // values their rule sets print.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "kadel/params/KadelRulPrm.h"
 #include "kadel/tests/PrmFixture.h"
@@ -66,6 +69,7 @@ TEST(KadelPerformPrm, OlderRecords) {
   EXPECT_EQ(LoadedLeft({}, [&](CArchive& ar) { none.pedal.LoadLayout(ar, 1100); }), 0);
   EXPECT_EQ(none.pedal.m_PedalSw, 0);
   EXPECT_EQ(none.pedal.m_ShortenSw, 0);
+  EXPECT_EQ(none.pedal.m_LowOnOffSw, 0);
   EXPECT_EQ(none.pedal.m_CloseIntvKey, 90);
   EXPECT_EQ(none.pedal.m_IncChordSw, 1);
 
@@ -86,8 +90,11 @@ TEST(KadelPerformPrm, OlderRecords) {
   EXPECT_EQ(t.m_InitTempoSw, 0);
   EXPECT_EQ(t.m_RitSw, 1);
   EXPECT_EQ(t.m_RitLength, 4.0);
+  t.m_InitTempoSw = 1;
   EXPECT_EQ(LoadedLeft({}, [&](CArchive& ar) { t.LoadLayout(ar, 1100); }), 0);
   EXPECT_EQ(t.m_RitSw, 0);
+  EXPECT_EQ(t.m_InitTempoSw, 0);
+  EXPECT_EQ(t.m_RitLength, 4.0);
 
   // Timbre: 1.206-1.319 hold an unused real after the switch; older files switch it off.
   CKadelRulPrmFilterEg f;
@@ -109,6 +116,128 @@ TEST(KadelPerformPrm, OlderRecords) {
   EXPECT_EQ(st.m_TimeShiftSw, 0);
   EXPECT_EQ(st.m_ChordVeloSw, 1);
   EXPECT_EQ(st.m_Velo2, 5);
+}
+
+// Each layout's size: the reader takes exactly its bytes, and a record one byte short is the
+// archive's error. Files without the group are read as no bytes at all.
+TEST(KadelPerformPrm, EveryLayoutIsReadToItsEnd) {
+  CKadelRulPrmSet set;
+  struct Case {
+    const char* what;
+    size_t size;
+    std::function<void(CArchive&)> read;
+  } cases[] = {
+      {"pedal 2.070", 37, [&](CArchive& ar) { set.pedal.LoadVer2070(ar); }},
+      {"pedal 2.001", 26, [&](CArchive& ar) { set.pedal.LoadLayout(ar, 2001); }},
+      {"pedal 1.100", 0, [&](CArchive& ar) { set.pedal.LoadLayout(ar, 1100); }},
+      {"strings 2.001", 12, [&](CArchive& ar) { set.strumTime.LoadVer2001(ar); }},
+      {"strings 1.100", 0, [&](CArchive& ar) { set.strumTime.LoadLayout(ar, 1100); }},
+      {"tempo 2.020", 29, [&](CArchive& ar) { set.tempo.LoadVer2020(ar); }},
+      {"tempo 2.001", 25, [&](CArchive& ar) { set.tempo.LoadLayout(ar, 2001); }},
+      {"tempo 1.321", 4, [&](CArchive& ar) { set.tempo.LoadLayout(ar, 1321); }},
+      {"tempo 1.100", 0, [&](CArchive& ar) { set.tempo.LoadLayout(ar, 1100); }},
+      {"timbre 1.320", 12, [&](CArchive& ar) { set.filterEg.LoadVer1320(ar); }},
+      {"timbre 1.206", 20, [&](CArchive& ar) { set.filterEg.LoadLayout(ar, 1206); }},
+      {"timbre 1.100", 0, [&](CArchive& ar) { set.filterEg.LoadLayout(ar, 1100); }},
+      {"brass 2.065", 259, [&](CArchive& ar) { set.brass.LoadVer2065(ar); }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LoadedLeft(Bytes(c.size, 0), c.read), 0) << c.what;
+    if (c.size) {
+      EXPECT_EQ(LoadedLeft(Bytes(c.size - 1, 0), c.read), -1) << c.what;
+    }
+  }
+}
+
+// A performance group's record goes out only through Serialize and comes in only through its
+// readers: Serialize on a loading archive takes no byte, and no reader of any layout (those of
+// the files without the group included) writes a byte or changes a value on a storing one.
+TEST(KadelPerformPrm, RecordsGoOutOnlyThroughSerializeAndComeInOnlyThroughTheReaders) {
+  CKadelRulPrmSet set;
+  struct Case {
+    std::string what;
+    CKadelRulPrm* group;
+    std::function<void(CArchive&)> read;
+  };
+  std::vector<Case> cases = {
+      {"pedal 2.070", &set.pedal, [&](CArchive& ar) { set.pedal.LoadVer2070(ar); }},
+      {"strings 2.001", &set.strumTime, [&](CArchive& ar) { set.strumTime.LoadVer2001(ar); }},
+      {"tempo 2.020", &set.tempo, [&](CArchive& ar) { set.tempo.LoadVer2020(ar); }},
+      {"timbre 1.320", &set.filterEg, [&](CArchive& ar) { set.filterEg.LoadVer1320(ar); }},
+      {"groove 2.089", &set.groove, [&](CArchive& ar) { set.groove.LoadVer2089(ar); }},
+      {"vibrato 2.084", &set.vibrato, [&](CArchive& ar) { set.vibrato.LoadVer2084(ar); }},
+      {"brass 2.065", &set.brass, [&](CArchive& ar) { set.brass.LoadVer2065(ar); }},
+  };
+  // The readers of the older layouts and of the files without the group.
+  auto older = [&](const std::string& name, CKadelRulPrm* group, std::initializer_list<int> readers,
+                   const std::function<void(CArchive&, int)>& read) {
+    for (int r : readers)
+      cases.push_back({name + " " + std::to_string(r), group, [read, r](CArchive& ar) { read(ar, r); }});
+  };
+  older("pedal", &set.pedal, {2001, 1100}, [&](CArchive& ar, int r) { set.pedal.LoadLayout(ar, r); });
+  older("strings", &set.strumTime, {1100}, [&](CArchive& ar, int r) { set.strumTime.LoadLayout(ar, r); });
+  older("tempo", &set.tempo, {2001, 1321, 1100}, [&](CArchive& ar, int r) { set.tempo.LoadLayout(ar, r); });
+  older("timbre", &set.filterEg, {1206, 1100}, [&](CArchive& ar, int r) { set.filterEg.LoadLayout(ar, r); });
+  older("groove", &set.groove,
+        {2084, 2078, 2066, 2060, 2045, 2027, 2020, 2014, 2013, 1363, 1320, 1293, 1252, 1232, 1221, 1200, 1101, 1100},
+        [&](CArchive& ar, int r) { set.groove.LoadLayout(ar, r); });
+  older("vibrato", &set.vibrato,
+        {2067, 2022, 2020, 1376, 1347, 1342, 1338, 1335, 1320, 1274, 1262, 1258, 1228, 1217, 1115, 1112, 1109, 1106,
+         1100},
+        [&](CArchive& ar, int r) { set.vibrato.LoadLayout(ar, r, 60); });
+  for (const Case& c : cases) {
+    const Bytes before = RecordOf(*c.group);
+    EXPECT_TRUE(Stored(c.read).empty()) << c.what;
+    EXPECT_EQ(RecordOf(*c.group), before) << c.what;
+    EXPECT_EQ(LoadedLeft(before, [&](CArchive& ar) { c.group->Serialize(ar); }), static_cast<long>(before.size()))
+        << c.what;
+  }
+}
+
+// Every performance group starts with no link; the beat link, once given, resets the group
+// through its own SetDefault, which drops the owner link and the text and keeps the set number.
+TEST(KadelPerformPrm, GroupsStartUnlinkedAndTheBeatLinkResetsThem) {
+  CKadelRulPrmSet container;
+  CKadelRulPrmBeat beat;
+  CKadelRulPrmPedal pedal;
+  CKadelRulPrmStrumTime strumTime;
+  CKadelRulPrmTempo tempo;
+  CKadelRulPrmFilterEg filterEg;
+  CKadelRulPrmGroove groove;
+  CKadelRulPrmBrass brass;
+  CKadelRulPrmVibrato vibrato;
+  EXPECT_EQ(vibrato.m_pChoking, nullptr);
+  EXPECT_EQ(groove.m_bSwingOffered, 0);
+  EXPECT_EQ(vibrato.m_bVibOffered, 0);
+  struct Case {
+    const char* what;
+    CKadelRulPrm* group;
+    int set;
+    bool beatLinked;
+  } cases[] = {{"pedal", &pedal, 181, true},   {"strings", &strumTime, 107, true}, {"tempo", &tempo, 161, false},
+               {"timbre", &filterEg, 122, false}, {"groove", &groove, 101, true},  {"brass", &brass, 211, true},
+               {"vibrato", &vibrato, 13, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.group->GetBeatPrm(), nullptr) << c.what;
+    EXPECT_EQ(c.group->GetOwner(), nullptr) << c.what;
+    ASSERT_TRUE(c.group->BuildSet(c.set)) << c.what;
+    ASSERT_FALSE(c.group->GetText().IsEmpty()) << c.what;
+    c.group->SetOwner(&container);
+    if (c.beatLinked)
+      c.group->SetBeatPrm(&beat);
+    else
+      c.group->SetDefault();
+    EXPECT_EQ(c.group->GetBeatPrm(), c.beatLinked ? &beat : nullptr) << c.what;
+    EXPECT_EQ(c.group->GetOwner(), nullptr) << c.what;
+    EXPECT_TRUE(c.group->GetText().IsEmpty()) << c.what;
+    EXPECT_EQ(c.group->GetSetNo(), c.set) << c.what;
+  }
+  // The values derived from the link come with it.
+  EXPECT_EQ(groove.m_bSwingOffered, 1);
+  EXPECT_EQ(groove.m_dGrooveAmountRef, 95.0);
+  EXPECT_EQ(vibrato.m_bVibOffered, 1);
+  EXPECT_EQ(vibrato.m_dPageAmp, 100.0);
+  EXPECT_EQ(vibrato.m_pChoking, nullptr);
 }
 
 TEST(KadelPerformPrm, ValuesTheSetsPrint) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -480,6 +481,105 @@ TEST(KadelPrmFile, TheOldestVersionsAskForTheReferenceTempo) {
     EXPECT_EQ(confirm.shown[0].maximum, 300) << v;
     EXPECT_EQ(confirm.shown[0].minimum, 10) << v;
     EXPECT_EQ(confirm.shown[0].first, 120) << v;
+  }
+}
+
+// A file of an older version whose records are zeros, more of them than any of its layouts
+// takes: empty names, switches off, no tick values.
+Bytes ZeroedFile(const std::string& version) {
+  Bytes file = OldFile({version});
+  file.resize(file.size() + 4096, 0);
+  return file;
+}
+
+// The reference tempo entered for a file before 1.115 sets the times of its oldest vibrato
+// variants (200 at 120); after Cancel the tempo is 120.
+TEST(KadelPrmFile, TheEnteredReferenceTempoTimesTheOldestVibratos) {
+  struct Case {
+    int answer, number;
+    double time;
+  } cases[] = {{1, 60, 100.0}, {1, 300, 500.0}, {0, 60, 200.0}};
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    ScriptedConfirm confirm;
+    confirm.answer = c.answer;
+    confirm.number = c.number;
+    set.SetConfirm(&confirm);
+    int result = -1;
+    LoadedLeft(ZeroedFile("1.100"), [&](CArchive& ar) { result = set.Exchange(ar); });
+    ASSERT_EQ(result, 1) << c.answer << " " << c.number;
+    EXPECT_DOUBLE_EQ(set.vibrato.m_dVib1Time, c.time) << c.answer << " " << c.number;
+    EXPECT_DOUBLE_EQ(set.vibrato.m_dGmTime, c.time) << c.answer << " " << c.number;
+  }
+}
+
+// The last version without the timbre, tempo, pedal and strings records switches their rules
+// off and keeps their other values, and one without the brass record keeps all of it; the first
+// version with a record reads it (here as zeros).
+TEST(KadelPrmFile, EachGroupIsReadFromTheVersionThatBringsItsRecordAndSwitchedOffOrKeptBefore) {
+  const auto timbre = [](CKadelRulPrmSet& p) { p.filterEg.m_Brightness = 5; };
+  const auto tempo = [](CKadelRulPrmSet& p) { p.tempo.m_RitSw = 1; };
+  const auto pedalAndStrings = [](CKadelRulPrmSet& p) {
+    p.pedal.m_CloseIntvKey = 90;
+    p.strumTime.m_Velo2 = 5;
+  };
+  const auto brass = [](CKadelRulPrmSet& p) { p.brass.m_nShakeCent = 5; };
+  struct Case {
+    const char* version;
+    std::function<void(CKadelRulPrmSet&)> before;
+    std::function<bool(const CKadelRulPrmSet&)> after;
+  } cases[] = {
+      {"1.205", timbre,
+       [](const CKadelRulPrmSet& p) { return p.filterEg.m_FilterSw == 0 && p.filterEg.m_Brightness == 5; }},
+      {"1.206", timbre, [](const CKadelRulPrmSet& p) { return p.filterEg.m_Brightness == 0; }},
+      {"1.320", tempo, [](const CKadelRulPrmSet& p) { return p.tempo.m_InitTempoSw == 0 && p.tempo.m_RitSw == 0; }},
+      {"1.321", tempo, [](const CKadelRulPrmSet& p) { return p.tempo.m_InitTempoSw == 0 && p.tempo.m_RitSw == 1; }},
+      {"2.000", pedalAndStrings,
+       [](const CKadelRulPrmSet& p) {
+         return p.pedal.m_PedalSw == 0 && p.pedal.m_LowOnOffSw == 0 && p.pedal.m_ShortenSw == 0 &&
+                p.pedal.m_CloseIntvKey == 90 && p.strumTime.m_TimeShiftSw == 0 && p.strumTime.m_Velo2 == 5;
+       }},
+      {"2.001", pedalAndStrings,
+       [](const CKadelRulPrmSet& p) { return p.pedal.m_CloseIntvKey == 0 && p.strumTime.m_Velo2 == 0; }},
+      {"2.063", brass, [](const CKadelRulPrmSet& p) { return p.brass.m_nShakeCent == 5 && p.brass.m_bShake == 1; }},
+      {"2.065", brass, [](const CKadelRulPrmSet& p) { return p.brass.m_nShakeCent == 0; }},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    c.before(set);
+    int result = -1;
+    LoadedLeft(ZeroedFile(c.version), [&](CArchive& ar) { result = set.Exchange(ar); });
+    ASSERT_EQ(result, 1) << c.version;
+    EXPECT_TRUE(c.after(set)) << c.version;
+  }
+}
+
+// Every load, read whole or refused, ends with the groove and vibrato references worked out
+// from the values the set then holds.
+TEST(KadelPrmFile, EveryLoadRecomputesTheGrooveAndVibratoReferences) {
+  CKadelRulPrmSet source;
+  source.groove.m_bGroovNote2 = 0;  // the grooving amount is the reference then
+  source.vibrato.m_bVib1 = source.vibrato.m_bGm = source.vibrato.m_bGp = source.vibrato.m_bFb = 0;
+  source.vibrato.m_dVib2Amp = 60.0;
+  const Bytes file = File(source);
+  struct Case {
+    const char* what;
+    Bytes file;
+    int result;
+    double grooveRef, vibratoRef;
+  } cases[] = {
+      {"read whole", file, 1, 48.0, 60.0},
+      {"refused", Bytes(file.begin(), file.end() - 1), 0, 95.0, 100.0},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    set.groove.m_dGrooveAmountRef = 7.0;
+    set.vibrato.m_dRefAmp = 7.0;
+    int result = -1;
+    LoadedLeft(c.file, [&](CArchive& ar) { result = set.Exchange(ar); });
+    EXPECT_EQ(result, c.result) << c.what;
+    EXPECT_EQ(set.groove.m_dGrooveAmountRef, c.grooveRef) << c.what;
+    EXPECT_EQ(set.vibrato.m_dRefAmp, c.vibratoRef) << c.what;
   }
 }
 

@@ -2,6 +2,7 @@
 // older files, written here field by field.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "kadel/params/KadelRulPrm.h"
@@ -155,6 +156,49 @@ TEST(KadelVibratoPrm, OlderRecords) {
     EXPECT_EQ(LoadedLeft(b, [&](CArchive& ar) { loaded.vibrato.LoadLayout(ar, 2022); }), 0);
     EXPECT_EQ(loaded.vibrato.m_bVibrato, on);
     EXPECT_EQ(loaded.vibrato.m_strVib1File.str(), "Vib3-g02.mid");
+  }
+}
+
+// Each layout's size with empty library names, newest first: the reader takes exactly its bytes,
+// and a record one byte short is the archive's error.
+TEST(KadelVibratoPrm, EveryLayoutIsReadToItsEnd) {
+  const std::pair<int, size_t> layouts[] = {{2084, 484}, {2067, 480}, {2022, 480}, {2020, 440}, {1376, 420},
+                                            {1347, 404}, {1342, 356}, {1338, 344}, {1335, 320}, {1320, 312},
+                                            {1274, 352}, {1262, 285}, {1258, 284}, {1228, 284}, {1217, 264},
+                                            {1115, 182}, {1112, 175}, {1109, 118}, {1106, 102}, {1100, 98}};
+  for (const auto& [reader, size] : layouts) {
+    CKadelRulPrmSet set;
+    const auto read = [&](CArchive& ar) { set.vibrato.LoadLayout(ar, reader, 120); };
+    EXPECT_EQ(LoadedLeft(Bytes(size, 0), read), 0) << reader;
+    EXPECT_EQ(LoadedLeft(Bytes(size - 1, 0), read), -1) << reader;
+  }
+}
+
+// The two glissando pairs (single line, then two-note chord) take part in the choking group's
+// slide-time reference while switched on, through the link the container sets.
+TEST(KadelVibratoPrm, TheGlissandoPairsReachTheChokingSlideTimeReference) {
+  struct Case {
+    const char* what;
+    std::function<void(CKadelRulPrmSet&)> change;
+    double ref;
+  } cases[] = {
+      {"the single-line glissando", [](CKadelRulPrmSet&) {}, 0.33},
+      {"the chord's, the single line's off", [](CKadelRulPrmSet& p) { p.vibrato.m_bGm = 0; }, 0.25},
+      {"the chord's, the longer", [](CKadelRulPrmSet& p) { p.vibrato.m_dGpGliss = 0.6; }, 0.6},
+      {"both off",
+       [](CKadelRulPrmSet& p) {
+         p.vibrato.m_bGm = 0;
+         p.vibrato.m_bGp = 0;
+       },
+       0.0},
+      {"not linked", [](CKadelRulPrmSet& p) { p.choking.SetVibrato(nullptr); }, 0.0},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    set.choking.SetStartSlideOn(0);  // no slide time of the choking group's own is left
+    c.change(set);
+    set.choking.UpdateDerivedValues();
+    EXPECT_DOUBLE_EQ(set.choking.pageReference[11], c.ref) << c.what;
   }
 }
 
