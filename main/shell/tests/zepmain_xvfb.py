@@ -65,7 +65,14 @@ def xdotool(*args):
         at = subprocess.run(["xdotool", "getmouselocation"], capture_output=True, text=True).stdout.split()
         if at[:2] == [f"x:{args[2]}", f"y:{args[3]}"]:
             args = (args[0],) + args[2:]
-    r = subprocess.run(["xdotool", *args], capture_output=True, text=True)
+    # A search walks the display's whole window tree: a window destroyed during the walk (a
+    # dialog or an editor closing) ends the walk with the X library's BadWindow error and nothing
+    # found at all, so that every shown window looked gone, or new to the next search. Such a
+    # search is made again; one that simply finds nothing says no error.
+    for _ in range(10):
+        r = subprocess.run(["xdotool", *args], capture_output=True, text=True)
+        if args[:1] != ("search",) or "X Error" not in r.stderr:
+            break
     return r.stdout.split()
 
 
@@ -103,8 +110,8 @@ def visible():
 
 def still_shown(window, title):
     """`window` while it exists, else the shown window whose title holds `title`, said on the
-    output: seen only on a loaded machine, a window a step used was gone after a dialog closed, one
-    of the same name shown instead, and the run goes on with that one (None when there is none)."""
+    output, so that a run whose window was made anew goes on with the new one (None when there is
+    none)."""
     if subprocess.run(["xwininfo", "-id", str(window)], capture_output=True).returncode == 0:
         return window
     for w in sorted(visible(), key=int):
