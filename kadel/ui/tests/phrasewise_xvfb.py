@@ -54,7 +54,7 @@ def area(window):
 
 
 def shoot(window, png):
-    dump = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True).stdout
+    dump = z.window_dump(window)
     if dump:
         z.xwd_to_png(dump, png)
         print("screenshot:", png)

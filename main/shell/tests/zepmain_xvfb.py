@@ -844,11 +844,27 @@ def _left_black(rows, x, y, w, h):
     return True
 
 
+def window_dump(window, check=False):
+    """The xwd dump of `window`, or of the whole screen for "root" (empty when it cannot be had).
+    xwd reads the attributes of every
+    window of the display to find the visuals under the one it dumps, so a window destroyed during
+    the dump (a dialog or an editor closing) ends it with BadWindow: it is dumped again. With
+    `check`, a dump that still fails raises, as a failed command does."""
+    for _ in range(10):
+        which = ["-root"] if window == "root" else ["-id", str(window)]
+        r = subprocess.run(["xwd", *which, "-silent"], capture_output=True)
+        if r.returncode == 0 or b"X Error" not in r.stderr:
+            break
+    if check and r.returncode:
+        raise subprocess.CalledProcessError(r.returncode, r.args, r.stdout, r.stderr)
+    return r.stdout
+
+
 def painted(window, timeout=60.0):
     """Whether `window` shows something other than black within the time (it has drawn). A program
     under a sanitizer on a loaded machine can take most of a minute over its first frame."""
     def drawn():
-        dump = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True).stdout
+        dump = window_dump(window)
         if not dump:
             return False
         w, h, rows = xwd_rows(dump)

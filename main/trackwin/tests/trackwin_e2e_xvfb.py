@@ -108,7 +108,7 @@ class Frame:
         until until(pixels) holds or the time is over (what the program draws in its own time)."""
         end = time.time() + timeout
         while True:
-            dump = subprocess.run(["xwd", "-id", self.window, "-silent"], capture_output=True).stdout
+            dump = z.window_dump(self.window)
             width, height, rows = z.xwd_rows(dump)
             at = lambda x, y, rows=rows: tuple(rows[y][x * 3:x * 3 + 3])  # noqa: E731
             if until is None or until(at) or time.time() >= end:

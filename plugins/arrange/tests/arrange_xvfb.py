@@ -37,7 +37,7 @@ EXPECTED = [(0, 0x31, 0), (1920, 0x36, 8), (3840, 0x34, 0), (5760, 0x35, 0)]
 
 
 def window_shot(window, png):
-    dump = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True, check=True).stdout
+    dump = z.window_dump(window, check=True)
     z.write_png(*z.xwd_rows(dump), png)
     print("screenshot:", png)
 

@@ -71,8 +71,7 @@ screen_area = z.screen_area
 
 
 def window_image(window):
-    dump = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True, check=True).stdout
-    return z.xwd_rows(dump)
+    return z.xwd_rows(z.window_dump(window, check=True))
 
 
 def window_shot(window, png):

@@ -28,7 +28,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "main", "shell", "tests"))
 from zepmain_editing_xvfb import name_file  # noqa: E402
 import zepmain_xvfb as z  # noqa: E402
-from zepmain_xvfb import file_written, midi_monitor, require, quit_from_menu, screen_with_popups, wait_window, xdotool, xwd_rows, write_png  # noqa: E402
+from zepmain_xvfb import file_written, midi_monitor, require, quit_from_menu, screen_with_popups, wait_window, window_dump, xdotool, xwd_rows, write_png  # noqa: E402
 
 # Places on the docked bars, from the frame's top left: the transport bar's panel starts 71
 # pixels down, the location bar's 98 (the menu bar and the main tool bar above them).
@@ -69,7 +69,7 @@ TUNE += ["2, 4800, End_track", "0, 0, End_of_file"]
 
 
 def grab():
-    return xwd_rows(subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout)
+    return xwd_rows(window_dump("root", check=True))
 
 
 def window_place(window):
@@ -85,7 +85,7 @@ def grab_with(windows):
     width, height, rows = grab()
     rows = [bytearray(r) for r in rows]
     for w in windows:
-        ww, wh, wrows = xwd_rows(subprocess.run(["xwd", "-id", w, "-silent"], capture_output=True).stdout)
+        ww, wh, wrows = xwd_rows(window_dump(w))
         x, y = window_place(w)
         for j in range(wh):
             if 0 <= y + j < height:
@@ -335,7 +335,7 @@ def main():
         resynced = until(lambda s: region(s, *box(TRANSPORT, SYNC_INDICATOR)) not in (sync_before, sync_first) and
                          green_in(s, px, py, 42, 20) < 10)
         for w in xdotool("search", "--onlyvisible", "--name", "^Zep$"):
-            d = subprocess.run(["xwd", "-id", w, "-silent"], capture_output=True).stdout
+            d = window_dump(w)
             write_png(*xwd_rows(d), os.path.join(shots, "playdeck_message.png"))
             failures.append("a message box came up at Sync")
         if region(resynced, *box(TRANSPORT, SYNC_INDICATOR)) in (sync_before, sync_first):
@@ -446,7 +446,7 @@ def main():
         save(grab_with(floating), shots, "playdeck_restarted.png")
         # The floating bar's own picture: a frame that covers its floating bars leaves it black.
         for w in floating:
-            _, _, own = xwd_rows(subprocess.run(["xwd", "-id", w, "-silent"], capture_output=True).stdout)
+            _, _, own = xwd_rows(window_dump(w))
             pixels = b"".join(own)
             drawn = sum(1 for i in range(0, len(pixels), 3) if pixels[i:i + 3] != b"\0\0\0")
             if drawn * 10 < len(pixels) // 3:

@@ -42,7 +42,7 @@ CSV = """0, 0, Header, 1, 3, 480
 """
 def staff_lines():
     """Rows of the screen with a black run of at least 200 pixels: the staves' lines."""
-    dump = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
+    dump = z.window_dump("root", check=True)
     width, height, rows = z.xwd_rows(dump)
     found = 0
     for y in range(height):

@@ -66,8 +66,8 @@ def window_rows(window, timeout=60.0):
     it dumps only a window it shows at that moment, and a busy program can have one hidden for a
     while; no rows (0, 0, []) when it is not shown again within the time."""
     def dump():
-        taken = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True)
-        return z.xwd_rows(taken.stdout) if taken.returncode == 0 and taken.stdout else None
+        taken = z.window_dump(window)
+        return z.xwd_rows(taken) if taken else None
     return z.wait_until(dump, timeout) or (0, 0, [])
 
 
