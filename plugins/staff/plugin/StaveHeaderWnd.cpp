@@ -132,7 +132,7 @@ void CStaveHeaderWnd::Draw(CDC* pDC, const CRect& clip) {
     // No track shown: the empty treble stave the staff pane draws when it has no rows.
     const int y = 25 * s - offset;
     for (int line = 0; line < 5; ++line) pDC->FillSolidRect(0, y + line * s, client.Width(), 1, RGB(0, 0, 0));
-    DrawGlyph(pDC, kTrebleClef, 4, y - kTrebleRise, RGB(0, 0, 0));
+    DrawGlyph(pDC, kTrebleClef, 0, y - kTrebleRise, RGB(0, 0, 0));
     pDC->SetBkMode(mode);
     return;
   }
@@ -184,7 +184,7 @@ void CStaveHeaderWnd::Draw(CDC* pDC, const CRect& clip) {
         // current by its tablature clef.
         const bool chosen =
             current && (kind == 3 ? i == 1 : static_cast<int>(i) == m_pane->GetCurrentStave());
-        DrawGlyph(pDC, ch, 4, cellTop, chosen ? kCurrent : RGB(0, 0, 0));
+        DrawGlyph(pDC, ch, 0, cellTop, chosen ? kCurrent : RGB(0, 0, 0));
       }
     }
     // The meter at the first time in view, numerator over denominator on each stave, between the

@@ -352,9 +352,9 @@ TEST_F(Header, ARowIsHitFromItsNameToItsLastStavesBottomLine) {
   EXPECT_EQ(m_header->RowAt(lastString + 1), -1);
 }
 
-// Each clef's glyph stands with its cell top where the header puts it from the stave's top line
-// y: the treble clef at y - 11, the bass and alto clefs at y, the tenor a line higher; the bass
-// clef's ink lies on its stave, none of it in the gap above.
+// Each clef's glyph stands at the header's left edge with its cell top where the header puts it
+// from the stave's top line y: the treble clef at y - 11, the bass and alto clefs at y, the tenor a
+// line higher; the bass clef's ink lies on its stave, none of it in the gap above.
 TEST_F(Header, EachClefsGlyphHangsFromItsPlaceOnTheStave) {
   CStaffSetting* setting = m_pane->GetRowSetting(0);
   ASSERT_NE(setting, nullptr);
@@ -363,7 +363,7 @@ TEST_F(Header, EachClefsGlyphHangsFromItsPlaceOnTheStave) {
   // The ink of the clef columns off the stave lines, as a box.
   auto clefInk = [&](Canvas& c) {
     CRect box(1000, 1000, -1, -1);
-    for (int x = 3; x < 30; ++x)
+    for (int x = 0; x < 30; ++x)
       for (int y = top - 5 * ls / 2; y < top + 8 * ls; ++y)
         if (c.Dark(x, y) && !c.Dark(100, y)) box = CRect(std::min<int>(box.left, x), std::min<int>(box.top, y),
                                                          std::max<int>(box.right, x + 1), std::max<int>(box.bottom, y + 1));
@@ -386,7 +386,7 @@ TEST_F(Header, EachClefsGlyphHangsFromItsPlaceOnTheStave) {
     CFont* old = alone.dc.SelectObject(m_header->MusicFont());
     alone.dc.SetBkMode(TRANSPARENT);
     alone.dc.SetTextAlign(TA_TOP | TA_LEFT);
-    alone.dc.TextOut(4, c.cellTop, &c.glyph, 1);
+    alone.dc.TextOut(0, c.cellTop, &c.glyph, 1);
     alone.dc.SelectObject(old);
     const CRect expected = clefInk(alone);
     ASSERT_GT(expected.Height(), 2 * ls);
