@@ -168,7 +168,7 @@ TEST(KadelVibratoPrm, EveryLayoutIsReadToItsEnd) {
                                             {1115, 182}, {1112, 175}, {1109, 118}, {1106, 102}, {1100, 98}};
   for (const auto& [reader, size] : layouts) {
     CKadelRulPrmSet set;
-    const auto read = [&](CArchive& ar) { set.vibrato.LoadLayout(ar, reader, 120); };
+    const auto read = [&set, layout = reader](CArchive& ar) { set.vibrato.LoadLayout(ar, layout, 120); };
     EXPECT_EQ(LoadedLeft(Bytes(size, 0), read), 0) << reader;
     EXPECT_EQ(LoadedLeft(Bytes(size - 1, 0), read), -1) << reader;
   }
