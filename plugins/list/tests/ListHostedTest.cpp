@@ -1754,6 +1754,54 @@ TEST_F(ListOnKinds, ATextWiderThanItsColumnIsCutToItsStartOrToDots) {
   EXPECT_EQ(seen, expected);
 }
 
+// On a fresh profile every column is 50 pixels wide and the grid draws in 10-point Arial: the
+// short values of both lists are drawn whole there, a text's width and one average character
+// to spare, as they were laid out for that face.
+TEST_F(ListOnKinds, ShortValuesAreDrawnWholeInTheFreshColumns) {
+  RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE");
+  BYTE lyric[] = {0x05, 'I', 'f', ' ', 'Y', 'o', 'u'};
+  SongEventData words{};
+  words.time = 3840 * 3;
+  words.kind = MPEVENT_META;
+  words.size = sizeof lyric;
+  words.data = lyric;
+  const HWND listFrame = OpenWith(kKindsCsv, {words});
+  if (!listFrame) return;
+  const HWND conductorFrame = Open(kCondListDocument);
+  ASSERT_NE(conductorFrame, nullptr);
+  constexpr int kType = 4, kValue = 5;
+  const struct {
+    const char* list;
+    ListModule& module;
+    HWND frame;
+    const char* type;
+    int column;
+    const char* text;
+  } cases[] = {
+      {"Master Track", m_condList, conductorFrame, "Tempo", kValue, "120.00"},
+      {"Master Track", m_condList, conductorFrame, "Marker", kValue, "Verse"},
+      {"List", m_list, listFrame, "Note", kValue, "C3 [60]"},
+      {"List", m_list, listFrame, "Note", kValue, "D3 [62]"},
+      {"List", m_list, listFrame, "Note", kValue, "E3 [64]"},
+      {"List", m_list, listFrame, "Control", kType, "Control"},
+      {"List", m_list, listFrame, "Lyric", kValue, "If You"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.list) + ", " + c.text);
+    const std::vector<Row> rows = Rows(c.module, c.frame);
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const Row& r) { return r[kType] == c.type && r[c.column] == c.text; });
+    ASSERT_NE(row, rows.end());
+    const size_t index = static_cast<size_t>(row - rows.begin());
+    RECT cell{};
+    ASSERT_TRUE(c.module.cellRect(c.frame, static_cast<int>(index), c.column, &cell));
+    EXPECT_EQ(cell.right - cell.left, 50);
+    const std::vector<Row> drawn = Texts(c.module.drawnText, c.frame);
+    ASSERT_GT(drawn.size(), index);
+    EXPECT_EQ(drawn[index][static_cast<size_t>(c.column)], c.text);
+  }
+}
+
 }  // namespace
 }  // namespace zep::listtest
 
