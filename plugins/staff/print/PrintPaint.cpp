@@ -259,7 +259,10 @@ int CStaffPrintWnd::PaintTrackStaves(CDC* dc, const CStaffSetting& s, POSITION t
       for (int i = 0; i < TrackCount(); ++i)
         if (m_layout.m_rows[static_cast<size_t>(i)].track == track) name = TrackName(i);
       CFont* old = dc->SelectObject(&font);
-      CRect r(90, y0, L - 40, bottomLine);
+      // One line, centred in a band as tall as the track that starts a space and a half below its
+      // top line, from x 90 to 30 short of the staves.
+      const int below = static_cast<int>(1.5 * S);
+      CRect r(90, y0 + below, L - 30, y0 + below + total);
       dc->DrawText(name, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
       dc->SelectObject(old);
     }

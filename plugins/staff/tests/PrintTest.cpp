@@ -795,6 +795,22 @@ TEST_F(Printing, APrintedPdfHasThePagesFontsStavesAndTexts) {
   const std::string words = ::zep::testing::CommandOutput("pdftotext -f 1 -l 1 -bbox " + pdf + " -");
   for (const char* word : {"Printed", "-1-", "Composer", "Arranger", "Cm7", "Verse", "Oh", "la", "120"})
     EXPECT_NE(words.find(std::string(">") + word + "<"), std::string::npos) << word;
+  // The first track's name, on one line in the band from x 90 to 30 short of the staves, as tall
+  // as the track and starting a space and a half below its top line: centred on that band.
+  {
+    const double perPoint = 2100.0 / 595.0;
+    const int band = top + 21, bandBottom = band + 56;
+    int found = 0;
+    for (const PdfWord& w : PdfWords(pdf, 1)) {
+      const double x0 = w.x0 * perPoint, x1 = w.x1 * perPoint, middle = (w.y0 + w.y1) / 2 * perPoint;
+      if (x0 < 60 || x0 > 300 || middle < top - 60 || middle > bandBottom + 40) continue;
+      ++found;
+      EXPECT_GE(x0, 90 - 2) << w.text;
+      EXPECT_LE(x1, 340 - 30 + 2) << w.text;
+      EXPECT_NEAR(middle, (band + bandBottom) / 2.0, 6.0) << w.text;
+    }
+    EXPECT_GT(found, 0) << "no track name beside the first staff";
+  }
   // A picture of the first page beside the tests' others.
   if (const char* shots = std::getenv("ZEP_SHOT_DIR"))
     std::system(("pdftoppm -png -r 100 -f 1 -l 1 -singlefile " + pdf + " " + shots + "/printed_page").c_str());
