@@ -169,6 +169,8 @@ TEST(KadelRuleSets, InstrumentCategoryKeepsOnlyItsGroups) {
     g.pedal.m_PedalSw = 1;
     g.strumTime.m_TimeShiftSw = 1;
     g.brass.m_bShake = 1;
+    // Left on by an earlier text: the chord notes go back to key order without fingering.
+    g.beat.sortByGen = 1;
     const Selected s = Select(doc);
     EXPECT_EQ(s.sets.count(140) == 1, c.fingering) << c.category;
     EXPECT_EQ(s.sets.count(184) == 1, c.pedal) << c.category;
@@ -182,6 +184,9 @@ TEST(KadelRuleSets, InstrumentCategoryKeepsOnlyItsGroups) {
     EXPECT_EQ(g.filterEg.m_FilterSw, c.category == 0 ? 1 : 0) << c.category;
     EXPECT_EQ(g.stroke.m_StrokeSw, c.category == 0 ? 1 : 0) << c.category;
     EXPECT_EQ(g.hammer.m_HamGenSw, c.category == 0 ? 1 : 0) << c.category;
+    EXPECT_EQ(g.fretNoise.m_NoiseSw, c.category == 0 ? 1 : 0) << c.category;
+    EXPECT_EQ(g.fretNoise.m_Noise2Sw, c.category == 0 ? 1 : 0) << c.category;
+    EXPECT_EQ(g.beat.sortByGen, c.fingering ? 1 : 0) << c.category;
     EXPECT_EQ(g.brass.m_bShake, c.brass ? 1 : 0) << c.category;
     EXPECT_EQ(g.vibrato.m_bGp, c.category == 0 ? 1 : 0) << c.category;
     EXPECT_EQ(g.vibrato.m_bVib1, 1) << c.category;
