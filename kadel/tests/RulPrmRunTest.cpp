@@ -489,6 +489,41 @@ TEST(KadelRulPrmRun, SimultaneityGapAndLeapOfNotes) {
 
 namespace {
 
+// A new parameter set's values as its rule texts carry them: the stress amounts at a stress
+// depth equal to its span, the long-note, range, random, area and harmony values, and the gap
+// limit of the beat values.
+TEST(KadelRulPrmRun, ANewSetWritesItsDefaultsIntoTheTexts) {
+  CKadelRulPrmSet params;
+  const struct {
+    int set;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {40, {"#val16:0", "#val11:1", "#val20:0", "#val21:8"}},
+      {41, {"#val16:0", "#val11:3", "#val20:0", "#val21:2"}},
+      {42, {"#val1:_val2 + -8"}},
+      {43, {"#val21:0", "#val5:_val6 + 16"}},
+      {44, {"#val1:_val2 + -8"}},
+      {49, {"#val5:_val6 + 0"}},
+      {59,
+       {"#val16:0", "#val20:0", "#val48:1", "#val49:4", "#val26:8", "#val27:0", "#val28:4", "#val29:0", "#val30:8",
+        "#val31:16", "#val32:4", "#val33:16", "#val34:0", "#val35:0", "#val36:0", "#val37:0", "#val25:-8"}},
+      {154, {"#val1:_thisEvnt.Prob22 *  2.10", "#val3:_val4 + 5"}},
+      {123, {"#val3:-16", "#val4:16"}},
+      {124, {"#val3:0", "#val4:-32"}},
+      {131, {"#val13:16", "#val14:8", "#val8:_val7 *  0.50", "#val10:_val7 *  0.20"}},
+      {158, {"#val13:16", "#val14:8", "#val8:_val7 *  0.20", "#val10:_val7 *  0.50"}},
+      {142, {"#val6:2"}},
+      {129, {"#val3:-8", "#val4:8"}},
+      {45, {"#val12:0", "#val15:127", "#val16:1"}},
+      {51, {"#val7:10"}},
+      {35, {"#val1:_val5 *  0.13"}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = kadeltest::SetText(params, c.set);
+    for (const std::string& line : c.lines) EXPECT_TRUE(kadeltest::HasLine(text, line)) << c.set << ": " << line;
+  }
+}
+
 // The grid sets print the on-beat margin over their grid value; the half-grid twins halve the
 // grid time and double it back for the margin; set 64 keeps its fixed 0.02.
 TEST(KadelRulPrmRun, GridCellTextsPrintTheMargin) {
