@@ -801,6 +801,7 @@ TEST_F(Panel, TheParameterSetAsksThroughTheConfirmationDialog) {
                {"3", 0, 3, "3"},   {nullptr, -1, 4, "4"}, {"10", 0, 10, "10"}, {nullptr, -1, 10, "10"}, {nullptr, 1, 9, "9"}};
   g_script = [&](CKadelConfirmDlg& d) {
     numberVisible = d.m_edit.IsWindowVisible();
+    int previous = d.m_value;
     for (const Step& s : steps) {
       if (s.typed) {
         d.m_edit.SetWindowText(s.typed);
@@ -812,6 +813,14 @@ TEST_F(Panel, TheParameterSetAsksThroughTheConfirmationDialog) {
       d.m_edit.GetWindowText(text);
       EXPECT_EQ(d.m_value, s.value) << (s.typed ? s.typed : "spin");
       EXPECT_EQ(text.str(), s.shows) << (s.typed ? s.typed : "spin");
+      // A step that moves the number selects the whole field for typing over.
+      if (!s.typed && s.value != previous) {
+        int from = -1, to = -1;
+        d.m_edit.GetSel(from, to);
+        EXPECT_EQ(from, 0);
+        EXPECT_EQ(to, text.GetLength());
+      }
+      previous = s.value;
     }
     // Enter in the number field takes the number and leaves the dialog open.
     d.m_edit.SetWindowText("5");
