@@ -431,6 +431,34 @@ TEST(KadelRulPrmRun, BeatPositionsOfChordHeads) {
   EXPECT_EQ(r.Prob(23), (std::vector<double>{1, 0, 1, 0}));
 }
 
+// The first set starts every note's information from the note itself and clears the slots the
+// later sets gather bits in, all but slot 6; the set after the fingering clears slots 4 and 5
+// again for the strokes.
+TEST(KadelRulPrmRun, NoteInformationStartsFromTheNotes) {
+  struct Case {
+    std::initializer_list<int> sets;
+    std::vector<int> slots;  // slots 0 to 9 of the note at tick 480, key 60, velocity 80, 240 long
+  } cases[] = {
+      {{114}, {480, 240, 60, 80, 0, 0, 106, 0, 0, 0}},
+      {{119}, {100, 101, 102, 103, 0, 0, 106, 107, 108, 109}},
+  };
+  // A set of the test's own runs first and fills every slot.
+  std::string fill = "\n\n#set:90\n#name:fill\n#dir:0\n";
+  for (int slot = 0; slot < 10; ++slot)
+    fill += "#func" + std::to_string(slot + 1) + ":CKadelSrchPutNoteInfo( _thisEvnt, " + std::to_string(slot) + ", " +
+            std::to_string(100 + slot) + ")\n";
+  for (const Case& c : cases) {
+    RuleRun r({{480, 240}});
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, c.sets, fill), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    std::vector<int> slots;
+    for (int slot = 0; slot < 10; ++slot) slots.push_back(r.NoteInfo(slot)[0]);
+    EXPECT_EQ(slots, c.slots) << *c.sets.begin();
+  }
+}
+
 // The wanted duration, key and velocity a note's slots hold become its expressions: a duration
 // of 0 is refused with a debug note, the key and the velocity are held to their ranges, and a
 // value the note already has makes nothing.
@@ -540,6 +568,7 @@ TEST(KadelRulPrmRun, GridCellTextsPrintTheMargin) {
       {79, {"#val1:(_thisEvnt.Prob22) / 2", "#val2:(_val1 * 2) *  0.05", "#val8:_val4 - _val2"}},
       {78, {"#val1:_thisEvnt.Prob77", "#val13:_thisEvnt.Prob74", "#val12:_evnt1.Prob76", "#val9:_evnt1.Prob75"}},
       {58, {"#val4:_val6 *  0.05", "#val7:(_val6 * 3 / 4) + _val4", "#prob:_val2"}},
+      {57, {"#val4:_val6 *  0.05", "#val7:(_val6 / 2) + _val4", "#prob:_val2"}},
       {55, {"#func1:CKadelSrchValCmp( _val7, _val4, _val4, &_val1)"}},
   };
   for (const auto& c : cases) {

@@ -697,6 +697,22 @@ TEST(KadelRulPrm, VelocityRandomAndPageSwitchesFromOldFiles) {
   }
 }
 
+// The stress page of a converted file, and the stress controls' offered flag, follow any of the
+// three stress switches.
+TEST(KadelRulPrm, TheStressPageFollowsAnyOfItsThreeSwitches) {
+  using Switch = int32_t CKadelRulPrmVelo::*;
+  for (Switch on : {&CKadelRulPrmVelo::measureStressOn, &CKadelRulPrmVelo::onOffBeatStressOn,
+                    &CKadelRulPrmVelo::strongBeatStressOn, static_cast<Switch>(nullptr)}) {
+    CKadelRulPrmVelo v;
+    v.measureStressOn = v.onOffBeatStressOn = v.strongBeatStressOn = 0;
+    if (on) v.*on = 1;
+    v.UpdateOffered();
+    EXPECT_EQ(v.stressOffered, on ? 1 : 0);
+    v.ConvVer2083();
+    EXPECT_EQ(v.stressPageOn, on ? 1 : 0);
+  }
+}
+
 TEST(KadelRulPrm, CrescendoChangesScaleWithTheirDepth) {
   struct Case {
     int set;
