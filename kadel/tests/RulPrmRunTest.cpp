@@ -948,6 +948,7 @@ TEST(KadelRulPrmRun, HarmonyBalanceTexts) {
     int set;
     double pageOverRef;
     std::vector<std::string> lines;
+    double chordTolerance = 0.04;  // the beat values'
   };
   const std::vector<Case> cases = {
       {131, 1.0, {"#val5:_val4 *  0.04", "#val12:0", "#val13:16", "#val14:8", "#val8:_val7 *  0.50", "#val10:_val7 *  0.20"}},
@@ -957,9 +958,13 @@ TEST(KadelRulPrmRun, HarmonyBalanceTexts) {
       {142, 0.5, {"#val6:2"}},
       {159, 1.0, {"#name:veloHarmoBalance", "#val13:_val12 *  0.04", "#func19:CKadelSrchClrAllArrayEvnt()", "#prob:-_val23"}},
       {165, 1.0, {"#name:contHarmoBaseMelo", "#val19:_val22 * 0.33", "#prob:_val3"}},
+      {131, 1.0, {"#val5:_val4 *  0.12"}, 0.12},
+      {158, 1.0, {"#val5:_val4 *  0.12"}, 0.12},
+      {159, 1.0, {"#val13:_val12 *  0.12"}, 0.12},
   };
   for (const Case& c : cases) {
     CKadelRulPrmSet params;
+    params.beat.chordTolerance = c.chordTolerance;
     CKadelRulPrmVelo& ve = params.velocity;
     ASSERT_NE(ve.harmonyRange, 0.0);
     ve.harmonyDepth = ve.harmonyRange * c.pageOverRef;
