@@ -552,6 +552,38 @@ TEST(KadelRulPrmRun, ANewSetWritesItsDefaultsIntoTheTexts) {
   }
 }
 
+// The fingering and hammer-on sets print the beat values as they are set: the chord tolerance,
+// the rest ratio, the interval, gap and fast limits.
+TEST(KadelRulPrmRun, TheGuitarSetsPrintTheBeatValuesAsSet) {
+  CKadelRulPrmSet params;
+  params.beat.chordTolerance = 0.11;
+  params.beat.restRatio = 0.37;
+  params.beat.intervalLimit = 2.5;
+  params.beat.gapLimit = 0.19;
+  params.beat.fastLimit = 0.44;
+  const struct {
+    int set;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {401, {"#val1:_val27 *  0.37"}},
+      {403, {"#val1:_val12 *  0.11"}},
+      {405, {"#val1:_val88 *  0.11"}},
+      {406, {"#val1:_val4 *  0.11"}},
+      {407, {"#val1:_val5 *  0.11"}},
+      {409, {"#val1:_val2 *  0.11"}},
+      {412, {"#val1:_val10 *  0.11"}},
+      {416, {"#val1:_val3 *  0.11"}},
+      {12, {"#val26:_val28 *  0.44"}},
+      {17, {"#val2:_val12 *  2.50"}},
+      {18, {"#val2:_val13 *  2.50", "#val42:_val13 *  0.19"}},
+      {33, {"#val2:_val8 *  2.50"}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = kadeltest::SetText(params, c.set);
+    for (const std::string& line : c.lines) EXPECT_TRUE(kadeltest::HasLine(text, line)) << c.set << ": " << line;
+  }
+}
+
 // The grid sets print the on-beat margin over their grid value; the half-grid twins halve the
 // grid time and double it back for the margin; set 64 keeps its fixed 0.02.
 TEST(KadelRulPrmRun, GridCellTextsPrintTheMargin) {
