@@ -517,15 +517,24 @@ TEST(KadelRulPrmRun, SimultaneityGapAndLeapOfNotes) {
 
 namespace {
 
+// Each row's lines stand whole in the text its set's group writes from these parameters.
+struct SetLines {
+  int set;
+  std::vector<std::string> lines;
+};
+void ExpectSetLines(CKadelRulPrmSet& params, const std::vector<SetLines>& rows) {
+  for (const SetLines& c : rows) {
+    const std::string text = kadeltest::SetText(params, c.set);
+    for (const std::string& line : c.lines) EXPECT_TRUE(kadeltest::HasLine(text, line)) << c.set << ": " << line;
+  }
+}
+
 // A new parameter set's values as its rule texts carry them: the stress amounts at a stress
 // depth equal to its span, the long-note, range, random, area and harmony values, and the gap
 // limit of the beat values.
 TEST(KadelRulPrmRun, ANewSetWritesItsDefaultsIntoTheTexts) {
   CKadelRulPrmSet params;
-  const struct {
-    int set;
-    std::vector<std::string> lines;
-  } cases[] = {
+  ExpectSetLines(params, {
       {40, {"#val16:0", "#val11:1", "#val20:0", "#val21:8"}},
       {41, {"#val16:0", "#val11:3", "#val20:0", "#val21:2"}},
       {42, {"#val1:_val2 + -8"}},
@@ -545,11 +554,7 @@ TEST(KadelRulPrmRun, ANewSetWritesItsDefaultsIntoTheTexts) {
       {45, {"#val12:0", "#val15:127", "#val16:1"}},
       {51, {"#val7:10"}},
       {35, {"#val1:_val5 *  0.13"}},
-  };
-  for (const auto& c : cases) {
-    const std::string text = kadeltest::SetText(params, c.set);
-    for (const std::string& line : c.lines) EXPECT_TRUE(kadeltest::HasLine(text, line)) << c.set << ": " << line;
-  }
+  });
 }
 
 // The fingering and hammer-on sets print the beat values as they are set: the chord tolerance,
@@ -561,10 +566,7 @@ TEST(KadelRulPrmRun, TheGuitarSetsPrintTheBeatValuesAsSet) {
   params.beat.intervalLimit = 2.5;
   params.beat.gapLimit = 0.19;
   params.beat.fastLimit = 0.44;
-  const struct {
-    int set;
-    std::vector<std::string> lines;
-  } cases[] = {
+  ExpectSetLines(params, {
       {401, {"#val1:_val27 *  0.37"}},
       {403, {"#val1:_val12 *  0.11"}},
       {405, {"#val1:_val88 *  0.11"}},
@@ -577,11 +579,7 @@ TEST(KadelRulPrmRun, TheGuitarSetsPrintTheBeatValuesAsSet) {
       {17, {"#val2:_val12 *  2.50"}},
       {18, {"#val2:_val13 *  2.50", "#val42:_val13 *  0.19"}},
       {33, {"#val2:_val8 *  2.50"}},
-  };
-  for (const auto& c : cases) {
-    const std::string text = kadeltest::SetText(params, c.set);
-    for (const std::string& line : c.lines) EXPECT_TRUE(kadeltest::HasLine(text, line)) << c.set << ": " << line;
-  }
+  });
 }
 
 // The grid sets print the on-beat margin over their grid value; the half-grid twins halve the
@@ -589,10 +587,7 @@ TEST(KadelRulPrmRun, TheGuitarSetsPrintTheBeatValuesAsSet) {
 TEST(KadelRulPrmRun, GridCellTextsPrintTheMargin) {
   CKadelRulPrmSet params;
   params.beat.onBeatTolerance = 0.05;
-  const struct {
-    int set;
-    std::vector<std::string> lines;
-  } cases[] = {
+  ExpectSetLines(params, {
       {72, {"#val7:_val8 *  0.05", "#val2:((_val1-1)*_val6) + _val11"}},
       {64, {"#val8:_thisEvnt.Prob22", "#val7:_val8 *  0.02"}},
       {74, {"#val8:(_thisEvnt.Prob22) / 2", "#val7:(_val8 * 2) *  0.05"}},
@@ -602,11 +597,7 @@ TEST(KadelRulPrmRun, GridCellTextsPrintTheMargin) {
       {58, {"#val4:_val6 *  0.05", "#val7:(_val6 * 3 / 4) + _val4", "#prob:_val2"}},
       {57, {"#val4:_val6 *  0.05", "#val7:(_val6 / 2) + _val4", "#prob:_val2"}},
       {55, {"#func1:CKadelSrchValCmp( _val7, _val4, _val4, &_val1)"}},
-  };
-  for (const auto& c : cases) {
-    const std::string text = kadeltest::SetText(params, c.set);
-    for (const std::string& line : c.lines) EXPECT_TRUE(kadeltest::HasLine(text, line)) << c.set << ": " << line;
-  }
+  });
   EXPECT_EQ(kadeltest::SetText(params, 79).find("#val5:"), std::string::npos);
 }
 
