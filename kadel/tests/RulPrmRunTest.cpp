@@ -582,6 +582,28 @@ TEST(KadelRulPrmRun, TheGuitarSetsPrintTheBeatValuesAsSet) {
   });
 }
 
+// The harmony, pedal, groove and crescendo sets print the beat values as they are set: the
+// harmony tolerance, the equal-length tolerance, the phrase and rest ratios, the on-beat margin.
+TEST(KadelRulPrmRun, ThePerformanceSetsPrintTheBeatValuesAsSet) {
+  CKadelRulPrmSet params;
+  params.beat.harmonyTolerance = 0.47;
+  params.beat.lengthTolerance = 0.17;
+  params.beat.phraseRatio = 0.62;
+  params.beat.restRatio = 0.37;
+  params.beat.onBeatTolerance = 0.05;
+  ExpectSetLines(params, {
+      {201, {"#val20: 0.47 * _val1"}},
+      {180, {"#val2:_val1 *  0.47"}},
+      {183, {"#val11: 0.47"}},
+      {222, {"#val14: 0.47"}},
+      {254, {"#val15:_val51 *  0.17"}},
+      {150, {"#val7: 0.62", "#val6: 0.37"}},
+      {157, {"#val7: 0.62", "#val6: 0.37"}},
+      {123, {"#val22:(_val26 / 4) + (_val18 *  0.05)"}},
+      {124, {"#val22:(_val26 / 4) + (_val18 *  0.05)"}},
+  });
+}
+
 // The grid sets print the on-beat margin over their grid value; the half-grid twins halve the
 // grid time and double it back for the margin; set 64 keeps its fixed 0.02.
 TEST(KadelRulPrmRun, GridCellTextsPrintTheMargin) {

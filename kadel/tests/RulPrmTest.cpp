@@ -713,6 +713,17 @@ TEST(KadelRulPrm, TheStressPageFollowsAnyOfItsThreeSwitches) {
   }
 }
 
+// Stroke records older than 2.046 held no time unit of the rhythm-pattern mute: it is the beat
+// values' grid time.
+TEST(KadelRulPrm, OldStrokeRecordsTakeTheGridTimeAsTheirMuteUnit) {
+  for (int32_t grid : {960, 240}) {
+    CKadelRulPrmSet set;
+    set.beat.gridTime = grid;
+    EXPECT_EQ(LoadedLeft(Bytes(460, 0), [&](CArchive& ar) { set.stroke.LoadLayout(ar, 2043); }), 0);
+    EXPECT_EQ(set.stroke.m_Mute4TimeUnit, grid);
+  }
+}
+
 TEST(KadelRulPrm, CrescendoChangesScaleWithTheirDepth) {
   struct Case {
     int set;
