@@ -557,15 +557,21 @@ TEST(KadelRulPrmRun, ANewSetWritesItsDefaultsIntoTheTexts) {
   });
 }
 
-// The fingering and hammer-on sets print the beat values as they are set: the chord tolerance,
-// the rest ratio, the interval, gap and fast limits.
-TEST(KadelRulPrmRun, TheGuitarSetsPrintTheBeatValuesAsSet) {
+// The sets that print a beat value print it as it is set, not its default: the fingering and
+// hammer-on sets the chord tolerance, the rest ratio and the interval, gap and fast limits; the
+// harmony, pedal, groove and crescendo sets the harmony and equal-length tolerances, the phrase
+// and rest ratios and the on-beat margin.
+TEST(KadelRulPrmRun, SetsPrintTheBeatValuesAsSet) {
   CKadelRulPrmSet params;
   params.beat.chordTolerance = 0.11;
   params.beat.restRatio = 0.37;
   params.beat.intervalLimit = 2.5;
   params.beat.gapLimit = 0.19;
   params.beat.fastLimit = 0.44;
+  params.beat.harmonyTolerance = 0.47;
+  params.beat.lengthTolerance = 0.17;
+  params.beat.phraseRatio = 0.62;
+  params.beat.onBeatTolerance = 0.05;
   ExpectSetLines(params, {
       {401, {"#val1:_val27 *  0.37"}},
       {403, {"#val1:_val12 *  0.11"}},
@@ -579,19 +585,6 @@ TEST(KadelRulPrmRun, TheGuitarSetsPrintTheBeatValuesAsSet) {
       {17, {"#val2:_val12 *  2.50"}},
       {18, {"#val2:_val13 *  2.50", "#val42:_val13 *  0.19"}},
       {33, {"#val2:_val8 *  2.50"}},
-  });
-}
-
-// The harmony, pedal, groove and crescendo sets print the beat values as they are set: the
-// harmony tolerance, the equal-length tolerance, the phrase and rest ratios, the on-beat margin.
-TEST(KadelRulPrmRun, ThePerformanceSetsPrintTheBeatValuesAsSet) {
-  CKadelRulPrmSet params;
-  params.beat.harmonyTolerance = 0.47;
-  params.beat.lengthTolerance = 0.17;
-  params.beat.phraseRatio = 0.62;
-  params.beat.restRatio = 0.37;
-  params.beat.onBeatTolerance = 0.05;
-  ExpectSetLines(params, {
       {201, {"#val20: 0.47 * _val1"}},
       {180, {"#val2:_val1 *  0.47"}},
       {183, {"#val11: 0.47"}},
