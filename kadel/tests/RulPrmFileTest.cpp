@@ -344,6 +344,10 @@ TEST(KadelPrmFile, OlderVersionsAreConverted) {
       {"2.050", OldFile({"2.050", true, false, 283, 180, 56, 712, 480, 0, 34, 468, 12, 10, 15, true, 29 + 26 + 12 + 10}), convert("2.050"), 0, 0, 0, 1},
       {"2.022", OldFile({"2.022", true, false, 288, 118, 56, 544, 480, 0, 34, 444, 12, 10, 15, true, 29 + 26 + 12}), convert("2.022"), 0, 0, 0, 1},
       {"2.021", OldFile({"2.021", true, false, 264, 118, 56, 354, 440, 70, 34, 378, 12, 10, 15, true, 29 + 26 + 12}), convert("2.021"), 0, 0, 0, 1},
+      // The first files with the category, then with the pedal and strings records.
+      {"2.001", OldFile({"2.001", true, false, 167, 108, 56, 290, 420, 62, 34, 356, 12, 10, 15, true, 25 + 26 + 12, 97}), convert("2.001"), 0, 0, 0, 1},
+      {"2.000", OldFile({"2.000", true, false, 167, 108, 56, 290, 420, 62, 34, 356, 12, 10, 15, true, 4, 97}), convert("2.000"), 0, 0, 0, 1},
+      {"1.380", OldFile({"1.380", false, false, 167, 108, 56, 290, 420, 62, 34, 356, 12, 10, 15, true, 4, 97}), convert("1.380"), 0, 0, 0, 3},
       {"1.350", OldFile({"1.350", false, false, 165, 97, 68, 290, 404, 62, 34, 258, 12, 10, 15, true, 4, 96}), convert("1.350"), 0, 0, 0, 3},
       {"1.203", OldFile({"1.203", false, false, 132, 46, 74, 318, 182, 36, 34, 33}),
        convert("1.203") + text::kAskCutAlt, 5, 960, 80, 3},
@@ -451,6 +455,10 @@ TEST(KadelPrmFile, TheIntervalLimitComesFromTheHammerOnGroupOnlyInTheFilesThatKe
       {"2.046",
        OldFile({"2.046", true, false, 268, 180, 56, 712, 480, 0, 34, 468, 12, 10, 15, true, 29 + 26 + 12, 106, &hammer, &beat}),
        3.5},
+      {"1.363",
+       OldFile({"1.363", false, false, 165, 108, 56, 290, 404, 62, 34, 262, 12, 10, 15, true, 4, 96, &hammer,
+                &beat1348.bytes}),
+       1.25},
       {"1.350",
        OldFile({"1.350", false, false, 165, 97, 68, 290, 404, 62, 34, 258, 12, 10, 15, true, 4, 96, nullptr,
                 &beat1348.bytes}),
@@ -554,32 +562,38 @@ TEST(KadelPrmFile, EachGroupIsReadFromTheVersionThatBringsItsRecordAndSwitchedOf
   }
 }
 
-// Every load, read whole or refused, ends with the groove and vibrato references worked out
-// from the values the set then holds.
-TEST(KadelPrmFile, EveryLoadRecomputesTheGrooveAndVibratoReferences) {
+// Every load, read whole or refused, ends with the groove and vibrato references and the
+// velocity spans worked out from the values the set then holds; the velocity depths stay.
+TEST(KadelPrmFile, EveryLoadRecomputesTheGrooveVibratoAndVelocityReferences) {
   CKadelRulPrmSet source;
   source.groove.m_bGroovNote2 = 0;  // the grooving amount is the reference then
   source.vibrato.m_bVib1 = source.vibrato.m_bGm = source.vibrato.m_bGp = source.vibrato.m_bFb = 0;
   source.vibrato.m_dVib2Amp = 60.0;
+  source.velocity.patternOtherAmount = -20;
+  source.velocity.stressDepth = 5.0;
   const Bytes file = File(source);
   struct Case {
     const char* what;
     Bytes file;
     int result;
-    double grooveRef, vibratoRef;
+    double grooveRef, vibratoRef, stressDepth;
   } cases[] = {
-      {"read whole", file, 1, 48.0, 60.0},
-      {"refused", Bytes(file.begin(), file.end() - 1), 0, 95.0, 100.0},
+      {"read whole", file, 1, 48.0, 60.0, 5.0},
+      {"refused", Bytes(file.begin(), file.end() - 1), 0, 95.0, 100.0, 16.0},
   };
   for (const Case& c : cases) {
     CKadelRulPrmSet set;
     set.groove.m_dGrooveAmountRef = 7.0;
     set.vibrato.m_dRefAmp = 7.0;
+    // An amount changed since the span was worked out (16 then, 28 now).
+    set.velocity.patternOtherAmount = -20;
     int result = -1;
     LoadedLeft(c.file, [&](CArchive& ar) { result = set.Exchange(ar); });
     EXPECT_EQ(result, c.result) << c.what;
     EXPECT_EQ(set.groove.m_dGrooveAmountRef, c.grooveRef) << c.what;
     EXPECT_EQ(set.vibrato.m_dRefAmp, c.vibratoRef) << c.what;
+    EXPECT_EQ(set.velocity.stressRange, 28.0) << c.what;
+    EXPECT_EQ(set.velocity.stressDepth, c.stressDepth) << c.what;
   }
 }
 

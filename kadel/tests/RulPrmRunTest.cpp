@@ -431,6 +431,34 @@ TEST(KadelRulPrmRun, BeatPositionsOfChordHeads) {
   EXPECT_EQ(r.Prob(23), (std::vector<double>{1, 0, 1, 0}));
 }
 
+// The first set starts every note's information from the note itself and clears the slots the
+// later sets gather bits in, all but slot 6; the set after the fingering clears slots 4 and 5
+// again for the strokes.
+TEST(KadelRulPrmRun, NoteInformationStartsFromTheNotes) {
+  struct Case {
+    std::initializer_list<int> sets;
+    std::vector<int> slots;  // slots 0 to 9 of the note at tick 480, key 60, velocity 80, 240 long
+  } cases[] = {
+      {{114}, {480, 240, 60, 80, 0, 0, 106, 0, 0, 0}},
+      {{119}, {100, 101, 102, 103, 0, 0, 106, 107, 108, 109}},
+  };
+  // A set of the test's own runs first and fills every slot.
+  std::string fill = "\n\n#set:90\n#name:fill\n#dir:0\n";
+  for (int slot = 0; slot < 10; ++slot)
+    fill += "#func" + std::to_string(slot + 1) + ":CKadelSrchPutNoteInfo( _thisEvnt, " + std::to_string(slot) + ", " +
+            std::to_string(100 + slot) + ")\n";
+  for (const Case& c : cases) {
+    RuleRun r({{480, 240}});
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, c.sets, fill), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    std::vector<int> slots;
+    for (int slot = 0; slot < 10; ++slot) slots.push_back(r.NoteInfo(slot)[0]);
+    EXPECT_EQ(slots, c.slots) << *c.sets.begin();
+  }
+}
+
 // The wanted duration, key and velocity a note's slots hold become its expressions: a duration
 // of 0 is refused with a debug note, the key and the velocity are held to their ranges, and a
 // value the note already has makes nothing.
@@ -489,15 +517,92 @@ TEST(KadelRulPrmRun, SimultaneityGapAndLeapOfNotes) {
 
 namespace {
 
+// Each row's lines stand whole in the text its set's group writes from these parameters.
+struct SetLines {
+  int set;
+  std::vector<std::string> lines;
+};
+void ExpectSetLines(CKadelRulPrmSet& params, const std::vector<SetLines>& rows) {
+  for (const SetLines& c : rows) {
+    const std::string text = kadeltest::SetText(params, c.set);
+    for (const std::string& line : c.lines) EXPECT_TRUE(kadeltest::HasLine(text, line)) << c.set << ": " << line;
+  }
+}
+
+// A new parameter set's values as its rule texts carry them: the stress amounts at a stress
+// depth equal to its span, the long-note, range, random, area and harmony values, and the gap
+// limit of the beat values.
+TEST(KadelRulPrmRun, ANewSetWritesItsDefaultsIntoTheTexts) {
+  CKadelRulPrmSet params;
+  ExpectSetLines(params, {
+      {40, {"#val16:0", "#val11:1", "#val20:0", "#val21:8"}},
+      {41, {"#val16:0", "#val11:3", "#val20:0", "#val21:2"}},
+      {42, {"#val1:_val2 + -8"}},
+      {43, {"#val21:0", "#val5:_val6 + 16"}},
+      {44, {"#val1:_val2 + -8"}},
+      {49, {"#val5:_val6 + 0"}},
+      {59,
+       {"#val16:0", "#val20:0", "#val48:1", "#val49:4", "#val26:8", "#val27:0", "#val28:4", "#val29:0", "#val30:8",
+        "#val31:16", "#val32:4", "#val33:16", "#val34:0", "#val35:0", "#val36:0", "#val37:0", "#val25:-8"}},
+      {154, {"#val1:_thisEvnt.Prob22 *  2.10", "#val3:_val4 + 5"}},
+      {123, {"#val3:-16", "#val4:16"}},
+      {124, {"#val3:0", "#val4:-32"}},
+      {131, {"#val13:16", "#val14:8", "#val8:_val7 *  0.50", "#val10:_val7 *  0.20"}},
+      {158, {"#val13:16", "#val14:8", "#val8:_val7 *  0.20", "#val10:_val7 *  0.50"}},
+      {142, {"#val6:2"}},
+      {129, {"#val3:-8", "#val4:8"}},
+      {45, {"#val12:0", "#val15:127", "#val16:1"}},
+      {51, {"#val7:10"}},
+      {35, {"#val1:_val5 *  0.13"}},
+  });
+}
+
+// The sets that print a beat value print it as it is set, not its default: the fingering and
+// hammer-on sets the chord tolerance, the rest ratio and the interval, gap and fast limits; the
+// harmony, pedal, groove and crescendo sets the harmony and equal-length tolerances, the phrase
+// and rest ratios and the on-beat margin.
+TEST(KadelRulPrmRun, SetsPrintTheBeatValuesAsSet) {
+  CKadelRulPrmSet params;
+  params.beat.chordTolerance = 0.11;
+  params.beat.restRatio = 0.37;
+  params.beat.intervalLimit = 2.5;
+  params.beat.gapLimit = 0.19;
+  params.beat.fastLimit = 0.44;
+  params.beat.harmonyTolerance = 0.47;
+  params.beat.lengthTolerance = 0.17;
+  params.beat.phraseRatio = 0.62;
+  params.beat.onBeatTolerance = 0.05;
+  ExpectSetLines(params, {
+      {401, {"#val1:_val27 *  0.37"}},
+      {403, {"#val1:_val12 *  0.11"}},
+      {405, {"#val1:_val88 *  0.11"}},
+      {406, {"#val1:_val4 *  0.11"}},
+      {407, {"#val1:_val5 *  0.11"}},
+      {409, {"#val1:_val2 *  0.11"}},
+      {412, {"#val1:_val10 *  0.11"}},
+      {416, {"#val1:_val3 *  0.11"}},
+      {12, {"#val26:_val28 *  0.44"}},
+      {17, {"#val2:_val12 *  2.50"}},
+      {18, {"#val2:_val13 *  2.50", "#val42:_val13 *  0.19"}},
+      {33, {"#val2:_val8 *  2.50"}},
+      {201, {"#val20: 0.47 * _val1"}},
+      {180, {"#val2:_val1 *  0.47"}},
+      {183, {"#val11: 0.47"}},
+      {222, {"#val14: 0.47"}},
+      {254, {"#val15:_val51 *  0.17"}},
+      {150, {"#val7: 0.62", "#val6: 0.37"}},
+      {157, {"#val7: 0.62", "#val6: 0.37"}},
+      {123, {"#val22:(_val26 / 4) + (_val18 *  0.05)"}},
+      {124, {"#val22:(_val26 / 4) + (_val18 *  0.05)"}},
+  });
+}
+
 // The grid sets print the on-beat margin over their grid value; the half-grid twins halve the
 // grid time and double it back for the margin; set 64 keeps its fixed 0.02.
 TEST(KadelRulPrmRun, GridCellTextsPrintTheMargin) {
   CKadelRulPrmSet params;
   params.beat.onBeatTolerance = 0.05;
-  const struct {
-    int set;
-    std::vector<std::string> lines;
-  } cases[] = {
+  ExpectSetLines(params, {
       {72, {"#val7:_val8 *  0.05", "#val2:((_val1-1)*_val6) + _val11"}},
       {64, {"#val8:_thisEvnt.Prob22", "#val7:_val8 *  0.02"}},
       {74, {"#val8:(_thisEvnt.Prob22) / 2", "#val7:(_val8 * 2) *  0.05"}},
@@ -505,12 +610,9 @@ TEST(KadelRulPrmRun, GridCellTextsPrintTheMargin) {
       {79, {"#val1:(_thisEvnt.Prob22) / 2", "#val2:(_val1 * 2) *  0.05", "#val8:_val4 - _val2"}},
       {78, {"#val1:_thisEvnt.Prob77", "#val13:_thisEvnt.Prob74", "#val12:_evnt1.Prob76", "#val9:_evnt1.Prob75"}},
       {58, {"#val4:_val6 *  0.05", "#val7:(_val6 * 3 / 4) + _val4", "#prob:_val2"}},
+      {57, {"#val4:_val6 *  0.05", "#val7:(_val6 / 2) + _val4", "#prob:_val2"}},
       {55, {"#func1:CKadelSrchValCmp( _val7, _val4, _val4, &_val1)"}},
-  };
-  for (const auto& c : cases) {
-    const std::string text = kadeltest::SetText(params, c.set);
-    for (const std::string& line : c.lines) EXPECT_TRUE(kadeltest::HasLine(text, line)) << c.set << ": " << line;
-  }
+  });
   EXPECT_EQ(kadeltest::SetText(params, 79).find("#val5:"), std::string::npos);
 }
 
@@ -884,6 +986,7 @@ TEST(KadelRulPrmRun, HarmonyBalanceTexts) {
     int set;
     double pageOverRef;
     std::vector<std::string> lines;
+    double chordTolerance = 0.04;  // the beat values'
   };
   const std::vector<Case> cases = {
       {131, 1.0, {"#val5:_val4 *  0.04", "#val12:0", "#val13:16", "#val14:8", "#val8:_val7 *  0.50", "#val10:_val7 *  0.20"}},
@@ -893,9 +996,13 @@ TEST(KadelRulPrmRun, HarmonyBalanceTexts) {
       {142, 0.5, {"#val6:2"}},
       {159, 1.0, {"#name:veloHarmoBalance", "#val13:_val12 *  0.04", "#func19:CKadelSrchClrAllArrayEvnt()", "#prob:-_val23"}},
       {165, 1.0, {"#name:contHarmoBaseMelo", "#val19:_val22 * 0.33", "#prob:_val3"}},
+      {131, 1.0, {"#val5:_val4 *  0.12"}, 0.12},
+      {158, 1.0, {"#val5:_val4 *  0.12"}, 0.12},
+      {159, 1.0, {"#val13:_val12 *  0.12"}, 0.12},
   };
   for (const Case& c : cases) {
     CKadelRulPrmSet params;
+    params.beat.chordTolerance = c.chordTolerance;
     CKadelRulPrmVelo& ve = params.velocity;
     ASSERT_NE(ve.harmonyRange, 0.0);
     ve.harmonyDepth = ve.harmonyRange * c.pageOverRef;

@@ -697,6 +697,33 @@ TEST(KadelRulPrm, VelocityRandomAndPageSwitchesFromOldFiles) {
   }
 }
 
+// The stress page of a converted file, and the stress controls' offered flag, follow any of the
+// three stress switches.
+TEST(KadelRulPrm, TheStressPageFollowsAnyOfItsThreeSwitches) {
+  using Switch = int32_t CKadelRulPrmVelo::*;
+  for (Switch on : {&CKadelRulPrmVelo::measureStressOn, &CKadelRulPrmVelo::onOffBeatStressOn,
+                    &CKadelRulPrmVelo::strongBeatStressOn, static_cast<Switch>(nullptr)}) {
+    CKadelRulPrmVelo v;
+    v.measureStressOn = v.onOffBeatStressOn = v.strongBeatStressOn = 0;
+    if (on) v.*on = 1;
+    v.UpdateOffered();
+    EXPECT_EQ(v.stressOffered, on ? 1 : 0);
+    v.ConvVer2083();
+    EXPECT_EQ(v.stressPageOn, on ? 1 : 0);
+  }
+}
+
+// Stroke records older than 2.046 held no time unit of the rhythm-pattern mute: it is the beat
+// values' grid time.
+TEST(KadelRulPrm, OldStrokeRecordsTakeTheGridTimeAsTheirMuteUnit) {
+  for (int32_t grid : {960, 240}) {
+    CKadelRulPrmSet set;
+    set.beat.gridTime = grid;
+    EXPECT_EQ(LoadedLeft(Bytes(460, 0), [&](CArchive& ar) { set.stroke.LoadLayout(ar, 2043); }), 0);
+    EXPECT_EQ(set.stroke.m_Mute4TimeUnit, grid);
+  }
+}
+
 TEST(KadelRulPrm, CrescendoChangesScaleWithTheirDepth) {
   struct Case {
     int set;

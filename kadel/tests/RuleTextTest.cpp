@@ -37,8 +37,8 @@ void GuitarOff(CKadelProc5Rules& doc) {
     *on = 0;
 }
 
-// Every switch of the groups whose defaults switch sets on, off.
-void AllOff(CKadelProc5Rules& doc) {
+// Every switch of the groups whose defaults switch sets on, off, but the velocity group's.
+void AllButVelocityOff(CKadelProc5Rules& doc) {
   GuitarOff(doc);
   CKadelRulPrmStroke& st = doc.Params().stroke;
   for (int32_t* on : {&st.m_StrokeSw, &st.m_Arp3Sw, &st.m_Arp4Sw, &st.m_CutMute1Sw, &st.m_CutMute2Sw, &st.m_CutMute3Sw,
@@ -51,6 +51,11 @@ void AllOff(CKadelProc5Rules& doc) {
                    &CKadelRulPrmChoking::SetStartSlideOn, &CKadelRulPrmChoking::SetStartBendOn})
     (c.*set)(0);
   c.quarterOn = 0;
+}
+
+// Every switch of the groups whose defaults switch sets on, off.
+void AllOff(CKadelProc5Rules& doc) {
+  AllButVelocityOff(doc);
   CKadelRulPrmVelo& v = doc.Params().velocity;
   for (int32_t* on : {&v.offsetOn, &v.shortNoteOn, &v.longNoteOn, &v.phraseEndOn, &v.creDimOn, &v.creDim2On,
                       &v.veloFilterOn, &v.harmoTopOn, &v.harmoMeloOn, &v.creAreaOn, &v.harmoBaseOn, &v.veloMeanOn,
@@ -70,6 +75,24 @@ TEST(KadelRuleSets, WithEverySwitchOffOnlyTheAlwaysSets) {
   const Selected s = Select(doc);
   EXPECT_EQ(s.sets, (std::set<int>{113, 114, 121, 126, 139}));
   EXPECT_TRUE(s.subs.empty());
+}
+
+// A new velocity group switches on the mean, offset, range, short and long note, phrase end,
+// filter and random sets; its pages are off, so no stress, crescendo or harmony set runs until
+// one is switched on, and the stress then takes the grid forms.
+TEST(KadelRuleSets, ANewVelocityGroupTakesTheSetsItsDefaultsSwitchOn) {
+  CKadelProc5Rules doc;
+  AllButVelocityOff(doc);
+  Selected s = Select(doc);
+  EXPECT_EQ(s.sets, (std::set<int>{19, 22, 36, 45, 50, 51, 102, 103, 104, 108, 109, 113, 114, 121, 126, 127, 132, 139,
+                                   154, 172, 270}));
+  EXPECT_EQ(s.subs, (std::set<int>{10, 11, 19, 20}));
+  auto& v = doc.Params().velocity;
+  v.stressPageOn = 1;
+  v.strongBeatStressOn = 1;
+  s = Select(doc);
+  EXPECT_TRUE(Has(s.sets, {59, 60, 61, 42, 46}));
+  EXPECT_FALSE(s.sets.count(40) || s.sets.count(41));
 }
 
 TEST(KadelRuleSets, FeaturesMarkTheirSetsAndTheirAnalysis) {
@@ -169,6 +192,8 @@ TEST(KadelRuleSets, InstrumentCategoryKeepsOnlyItsGroups) {
     g.pedal.m_PedalSw = 1;
     g.strumTime.m_TimeShiftSw = 1;
     g.brass.m_bShake = 1;
+    // Left on by an earlier text: the chord notes go back to key order without fingering.
+    g.beat.sortByGen = 1;
     const Selected s = Select(doc);
     EXPECT_EQ(s.sets.count(140) == 1, c.fingering) << c.category;
     EXPECT_EQ(s.sets.count(184) == 1, c.pedal) << c.category;
@@ -182,6 +207,9 @@ TEST(KadelRuleSets, InstrumentCategoryKeepsOnlyItsGroups) {
     EXPECT_EQ(g.filterEg.m_FilterSw, c.category == 0 ? 1 : 0) << c.category;
     EXPECT_EQ(g.stroke.m_StrokeSw, c.category == 0 ? 1 : 0) << c.category;
     EXPECT_EQ(g.hammer.m_HamGenSw, c.category == 0 ? 1 : 0) << c.category;
+    EXPECT_EQ(g.fretNoise.m_NoiseSw, c.category == 0 ? 1 : 0) << c.category;
+    EXPECT_EQ(g.fretNoise.m_Noise2Sw, c.category == 0 ? 1 : 0) << c.category;
+    EXPECT_EQ(g.beat.sortByGen, c.fingering ? 1 : 0) << c.category;
     EXPECT_EQ(g.brass.m_bShake, c.brass ? 1 : 0) << c.category;
     EXPECT_EQ(g.vibrato.m_bGp, c.category == 0 ? 1 : 0) << c.category;
     EXPECT_EQ(g.vibrato.m_bVib1, 1) << c.category;

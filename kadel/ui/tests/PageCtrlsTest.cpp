@@ -530,11 +530,25 @@ TEST_F(PageValues, SlidersStoreIntoTheirGroups) {
       {2110, 12.3, [&] { return set.vibrato.m_dPageAmp; }, 12.3},
       {2160, -12.7, [&] { return ve.harmoTopAmount; }, -12},
       {2161, 3.4, [&] { return ve.harmonyDepth; }, 3.4},
+      {2162, 9.8, [&] { return ve.harmoBaseAmount; }, 9},
+      {2210, 21, [&] { return ve.creDimDepth; }, 21},
       {2211, 7, [&] { return ve.creDimLength; }, 7},
       {2212, -30, [&] { return ve.creDim2Depth; }, -30},
+      {2213, 3, [&] { return ve.creDim2Length; }, 3},
+      {2214, -20, [&] { return ve.creAreaStart; }, -20},
+      {2215, 12, [&] { return ve.creAreaEnd; }, 12},
+      {2250, 1.5, [&] { return set.choking.pageSetting[0]; }, 1.5},
       {2251, 2.5, [&] { return set.choking.pageSetting[1]; }, 2.5},
+      {2252, 0.75, [&] { return set.choking.pageSetting[3]; }, 0.75},
+      {2300, 3.5, [&] { return set.choking.pageSetting[4]; }, 3.5},
+      {2301, 0.25, [&] { return set.choking.pageSetting[5]; }, 0.25},
       {2302, 700, [&] { return set.choking.pageSetting[6]; }, 700},
+      {2350, 4.5, [&] { return set.choking.pageSetting[7]; }, 4.5},
+      {2351, 1.25, [&] { return set.choking.pageSetting[8]; }, 1.25},
+      {2352, 600, [&] { return set.choking.pageSetting[9]; }, 600},
+      {2400, 0.5, [&] { return set.choking.pageSetting[11]; }, 0.5},
       {2401, -300, [&] { return set.choking.pageSetting[14]; }, -300},
+      {2402, 2.75, [&] { return set.choking.pageSetting[13]; }, 2.75},
       {2460, -20, [&] { return set.stroke.m_PageStrkTime; }, -20},
       {2463, 1.5, [&] { return set.stroke.m_PageLongDurRate; }, 1.5},
       {2510, 40, [&] { return set.stroke.m_PageMuteRnd; }, 40},
@@ -544,6 +558,12 @@ TEST_F(PageValues, SlidersStoreIntoTheirGroups) {
     Move(panel, c.id, c.moved);
     EXPECT_NEAR(c.member(), c.stored, 1e-9) << c.id;
   }
+  // A refresh shows each stored member on its own slider.
+  for (const Case& c : cases) panel->GetSlider(c.id)->SetRealValue(0);
+  panel->RefreshValues();
+  for (const Case& c : cases)
+    if (c.id != 2062 && c.id != 2111 && c.id != 2160 && c.id != 2162)
+      EXPECT_NEAR(panel->GetSlider(c.id)->GetRealValue(), c.moved, 1e-9) << c.id;
   EXPECT_EQ(panel->GetSwingPicture()->GetValue(), 62);
   EXPECT_EQ(panel->GetLevelBar(2163)->GetValue(), -12);
   // The refresh shows the members again: 4000 as a rate of 5.0, -12 as -12.0, a rate of 0 as 100.
@@ -708,6 +728,8 @@ TEST_F(PageValues, SelectorsSwitchesAndThePatternStore) {
   };
   for (const Sw& s : std::vector<Sw>{{2050, &set.velocity.stressPageOn}, {2052, &set.groove.m_bSwingOn},
                                      {2100, &set.vibrato.m_bVibrato}, {2201, &set.velocity.creDim2PageOn},
+                                     {2150, &set.velocity.harmonyPageOn}, {2200, &set.velocity.creDimPageOn},
+                                     {2202, &set.velocity.creAreaPageOn},
                                      {2500, &set.stroke.m_PageMuteSw}, {2020, &set.tempo.m_RitSw}}) {
     CKadelSwitch* sw = panel->GetSwitch(s.id);
     ASSERT_NE(sw, nullptr) << s.id;

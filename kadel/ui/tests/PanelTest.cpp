@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 #include "framework/ui/MenuBar.h"
 #include "kadel/params/KadelPreset.h"
@@ -225,9 +226,18 @@ TEST_F(Panel, AChoiceLoadsItsTypeAndOffersItsPages) {
   EXPECT_EQ(panel->GetRuleTextType(), 0);
   EXPECT_GT(panel->GetPageTab(kPageChoking), 0);
   EXPECT_GT(panel->GetPageTab(kPageGroove), 0);
+  // A rule file loaded by hand leaves the instrument "---": choosing it keeps the entry, a real
+  // instrument takes it out of the list and the menu.
+  const int placeholder = panel->m_instCombo.AddString("---");
+  panel->ChooseInstrument(placeholder);
+  EXPECT_EQ(panel->m_instCombo.FindStringExact(-1, "---"), placeholder);
+  EXPECT_EQ(panel->m_menuBtn[0].GetCount(), 6);
   // Another instrument takes its first genre and type and loads that file at once.
   panel->m_instCombo.SetCurSel(kPiano);
   panel->SendMessage(WM_COMMAND, MAKEWPARAM(kInstList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(panel->m_instCombo.m_hWnd));
+  EXPECT_EQ(panel->m_instCombo.FindStringExact(-1, "---"), CB_ERR);
+  EXPECT_EQ(panel->m_instCombo.GetCount(), 5);
+  EXPECT_EQ(panel->m_menuBtn[0].GetCount(), 5);
   EXPECT_EQ(panel->m_genreCombo.GetCurSel(), 0);
   EXPECT_EQ(panel->m_typeCombo.GetCurSel(), 0);
   EXPECT_EQ(panel->GetFilePath(), m_programFolder + "Piano_Pedal.prm");
@@ -791,6 +801,7 @@ TEST_F(Panel, TheParameterSetAsksThroughTheConfirmationDialog) {
                {"3", 0, 3, "3"},   {nullptr, -1, 4, "4"}, {"10", 0, 10, "10"}, {nullptr, -1, 10, "10"}, {nullptr, 1, 9, "9"}};
   g_script = [&](CKadelConfirmDlg& d) {
     numberVisible = d.m_edit.IsWindowVisible();
+    int previous = d.m_value;
     for (const Step& s : steps) {
       if (s.typed) {
         d.m_edit.SetWindowText(s.typed);
@@ -802,6 +813,14 @@ TEST_F(Panel, TheParameterSetAsksThroughTheConfirmationDialog) {
       d.m_edit.GetWindowText(text);
       EXPECT_EQ(d.m_value, s.value) << (s.typed ? s.typed : "spin");
       EXPECT_EQ(text.str(), s.shows) << (s.typed ? s.typed : "spin");
+      // A step that moves the number selects the whole field for typing over.
+      if (!s.typed && s.value != previous) {
+        int from = -1, to = -1;
+        d.m_edit.GetSel(from, to);
+        EXPECT_EQ(from, 0);
+        EXPECT_EQ(to, text.GetLength());
+      }
+      previous = s.value;
     }
     // Enter in the number field takes the number and leaves the dialog open.
     d.m_edit.SetWindowText("5");
@@ -1022,6 +1041,44 @@ TEST_F(Panel, ThePageTakesItsKeysAndGivesTheOthersBack) {
   EXPECT_EQ(host->Dump(), before);
   EXPECT_EQ(panel->m_instCombo.GetCurSel(), kCheck);
   EXPECT_EQ(panel->GetProgressDlg(), nullptr);
+}
+
+// Each offered flag lists its own page and no other; the harmony's own flags list none.
+TEST(PanelValues, EachOfferedFlagListsItsPage) {
+  using Flag = int32_t CKadelRulPrmVelo::*;
+  struct Case {
+    const char* what;
+    std::function<void(CKadelRulPrmSet&)> offer;
+    int page;
+  };
+  auto velocity = [](Flag f) { return [f](CKadelRulPrmSet& s) { s.velocity.*f = 1; }; };
+  auto choking = [](int k) { return [k](CKadelRulPrmSet& s) { s.choking.flagWords[k] = 1; }; };
+  const std::vector<Case> cases = {
+      {"stress", velocity(&CKadelRulPrmVelo::stressOffered), kPageGroove},
+      {"harmony", velocity(&CKadelRulPrmVelo::harmonyOffered), kPageHarmony},
+      {"harmony top", velocity(&CKadelRulPrmVelo::harmoTopOffered), -1},
+      {"harmony bass", velocity(&CKadelRulPrmVelo::harmoBaseOffered), -1},
+      {"crescendo 1", velocity(&CKadelRulPrmVelo::creDimOffered), kPageCresc},
+      {"crescendo 2", velocity(&CKadelRulPrmVelo::creDim2Offered), kPageCresc},
+      {"area crescendo", velocity(&CKadelRulPrmVelo::creAreaOffered), kPageCresc},
+      {"choking", choking(CKadelRulPrmChoking::kChokingPageActive), kPageChoking},
+      {"jump", choking(CKadelRulPrmChoking::kJumpPageActive), kPageChokingJump},
+      {"long", choking(CKadelRulPrmChoking::kLongPageActive), kPageChokingLong},
+      {"slide", choking(CKadelRulPrmChoking::kSlidePageActive), kPageSlide},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    CKadelRulPrmVelo& ve = set.velocity;
+    for (Flag f : {&CKadelRulPrmVelo::stressOffered, &CKadelRulPrmVelo::harmonyOffered, &CKadelRulPrmVelo::harmoTopOffered,
+                   &CKadelRulPrmVelo::harmoMeloOffered, &CKadelRulPrmVelo::harmoBaseOffered,
+                   &CKadelRulPrmVelo::creDimOffered, &CKadelRulPrmVelo::creDim2Offered, &CKadelRulPrmVelo::creAreaOffered})
+      ve.*f = 0;
+    set.groove.m_bSwingOffered = set.groove.m_bGrooveOffered = set.vibrato.m_bVibOffered = 0;
+    set.stroke.m_RefStrokeSw = set.stroke.m_RefMuteSw = set.stroke.m_RefThinSw = 0;
+    std::fill(std::begin(set.choking.flagWords), std::end(set.choking.flagWords), 0);
+    c.offer(set);
+    for (int page = 0; page < kPageKinds; ++page) EXPECT_EQ(PageOffered(set, page), page == c.page) << c.what << " " << page;
+  }
 }
 
 TEST(PanelValues, BeatNotesAndFolders) {
