@@ -107,7 +107,7 @@ void CKadelExpFileSmf::PlaceParam(CStringList& params) const {
   params.AddTail(et::Num(m_type));
   params.AddTail(et::Meas(m_start));
   if (GetEvntType() == 1) params.AddTail(et::Meas(m_end));
-  else if (GetEvntType() == 2) params.AddTail(et::Num(static_cast<long>(m_width)));
+  else if (GetEvntType() == 2) params.AddTail(et::NumU(m_width));
 }
 
 // ---- curves at measure positions ----
@@ -396,6 +396,11 @@ int AroundNotes(T* e, CStringList& params, std::initializer_list<long> values) {
   for (long v : values) params.AddTail(et::Num(v));
   return 0;
 }
+// The attack and release times, unsigned.
+void Envelope(const CKadelExpFileSmfContPbEg* e, CStringList& params) {
+  params.AddTail(et::NumU(e->GetAtkTime()));
+  params.AddTail(et::NumU(e->GetRlsTime()));
+}
 }  // namespace
 
 int CKadelExpUtil::GetExpFileSmfContCcParam(CKadelExpFileSmfContCc* e, CStringList& params) {
@@ -421,13 +426,17 @@ int CKadelExpUtil::GetExpFileSmfContPb4Param(CKadelExpFileSmfContPb4* e, CString
 }
 int CKadelExpUtil::GetExpFileSmfContPbEgParam(CKadelExpFileSmfContPbEg* e, CStringList& params) {
   if (!e) return 1;
-  return AroundNotes(e, params, {e->GetMag(), static_cast<int32_t>(e->GetAtkTime()), static_cast<int32_t>(e->GetRlsTime()),
-                                 e->GetTimeMag(), e->GetReso()});
+  if (int rc = AroundNotes(e, params, {e->GetMag()})) return rc;
+  Envelope(e, params);
+  for (long v : {e->GetTimeMag(), e->GetReso()}) params.AddTail(et::Num(v));
+  return 0;
 }
 int CKadelExpUtil::GetExpFileSmfContPbEg2Param(CKadelExpFileSmfContPbEg2* e, CStringList& params) {
   if (!e) return 1;
-  return AroundNotes(e, params, {e->GetMag(), static_cast<int32_t>(e->GetAtkTime()), static_cast<int32_t>(e->GetRlsTime()),
-                                 e->GetTimeMag(), e->GetRandMag(), e->GetReso()});
+  if (int rc = AroundNotes(e, params, {e->GetMag()})) return rc;
+  Envelope(e, params);
+  for (long v : {e->GetTimeMag(), e->GetRandMag(), e->GetReso()}) params.AddTail(et::Num(v));
+  return 0;
 }
 int CKadelExpUtil::GetExpFileSmfFreeParam(CKadelExpFileSmfFree* e, CStringList& params) {
   if (!e) return 1;

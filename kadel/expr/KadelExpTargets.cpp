@@ -1,5 +1,7 @@
 #include "kadel/expr/KadelExpTargets.h"
 
+#include <string>
+
 #include "kadel/expr/KadelExpEvnt.h"
 #include "kadel/loader/ExString.h"
 #include "kadel/work/KadelWrkUtil.h"
@@ -58,6 +60,8 @@ CString Num(long value) {
   s.FromLong(static_cast<int32_t>(value), 10);
   return s;
 }
+
+CString NumU(unsigned long value) { return CString(std::to_string(static_cast<uint32_t>(value)).c_str()); }
 
 CString Meas(const CKadelMeas& m) {
   CString s;

@@ -86,6 +86,8 @@ class CKadelExpTargets {
 namespace zep::kadel::exptext {
 // Decimal text of a number.
 CString Num(long value);
+// Decimal text of an unsigned 32-bit field: no sign at 2^31 and above.
+CString NumU(unsigned long value);
 // "measure/beat/tick".
 CString Meas(const CKadelMeas& m);
 }  // namespace zep::kadel::exptext

@@ -630,6 +630,7 @@ int CKadelDatWrkTrk::Load(CArchive* ar, CKadelWrkTrk* trk) {
 
 void CKadelDat::Clear() {
   ClearTrkList();
+  m_expChunk.Clear();
   m_format = 1;
   m_wrk = nullptr;
 }

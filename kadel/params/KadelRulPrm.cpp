@@ -130,7 +130,7 @@ int CKadelRulPrmInit::MakeInit() {
 }
 
 CKadelRulPrmAnalysis::CKadelRulPrmAnalysis()
-    : CKadelRulPrm(KadelNumbers({{19, 24}, {26, 31}, {34, 36}, {38, 38}, {55, 58}, {64, 79}, {113, 114}, {119, 119},
+    : CKadelRulPrm(KadelNumbers({{19, 32}, {34, 36}, {38, 39}, {52, 52}, {54, 58}, {64, 79}, {113, 114}, {119, 119},
                                  {121, 121}, {126, 126}, {139, 139}, {166, 171}, {175, 176}, {201, 201}}),
                    {10, 11}) {}
 

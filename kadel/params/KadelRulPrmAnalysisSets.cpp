@@ -37,6 +37,11 @@ bool CKadelRulPrmAnalysis::BuildSet(int number) {
     case 29: MakeOffBeatChordFirst(); return true;
     case 27: MakeIsNextBeatChordFirst(); return true;
     case 21: MakeSyncoOnBeatChordFirst(); return true;
+    case 25: MakeSyncoBeat(); return true;
+    case 52: MakeSyncoBeat2(); return true;
+    case 39: MakeSyncoWrk2(); return true;
+    case 54: MakeIsNextBeatBlk2(); return true;
+    case 32: MakePreIsStresTick(); return true;
     case 72: MakeGetTimeInMeasChordFirst(); return true;
     case 67: WhichCell(67, "whichGrpTimeChordFirst", false); return true;
     case 77: WhichCell(77, "whichHalfGrpTimeChordFirst", true); return true;
@@ -366,6 +371,60 @@ int CKadelRulPrmAnalysis::MakeSyncoOnBeatChordFirst() {
          "#func17:CKadelSrchTimeToMeas( _val5, &_str2)", "#func18:CKadelSrchMeasToBeat( str2, &_val22)",
          "#func3:CKadelSrchProbWrkNext2( 127, _thisEvnt, &_evnt1, &_val10)",
          "#func5:CKadelSrchOnTimeMore( _evnt1, _val5, &_val6)", "#val17:_val6 + (1-_val10)", "#prob:_val17 * _val22"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeSyncoBeat() {
+  Begin(25, "syncoBeat");
+  Lines({"#set:25", "#name:syncoBeat", "#dir:0", "; every note of a syncopated chord carries the beat it syncopates into",
+         "#val1:_thisEvnt.Prob21", "#val2:_thisEvnt.Prob127", "#func1:CKadelSrchProbWrkPre( 127, &_evnt1, &_val4)",
+         "#val5:_evnt1.Prob21", "#val3:(_val2 * _val1) + ((1-_val2) * _val4 * _val5)", "#prob:_val3"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeSyncoBeat2() {
+  Begin(52, "syncoBeat2");
+  Lines({"#set:52", "#name:syncoBeat2", "#dir:0", "; the syncopation of a chord not first in the second half of its beat",
+         "#val1:_thisEvnt.Prob25", "#val2:_thisEvnt.Prob26", "#val3:_val1 * _val2", "#prob:_val3"});
+  return 1;
+}
+
+// Every note, from the onset it had before any set moved it: the next note of the work starts
+// late in the next beat, or there is none, or it lies far off and not after that point. A note
+// that is no syncopation is kept from set 23.
+int CKadelRulPrmAnalysis::MakeSyncoWrk2() {
+  Begin(39, "SyncoWrk2");
+  Lines({"#set:39", "#name:SyncoWrk2", "#dir:1;", "#func4:CKadelSrchGetNoteInfo( _thisEvnt, 0, &_val7)",
+         "#func7:CKadelSrchMstrMeter( _val7, &_val8, &_val2)", "#func3:CKadelSrchPow( 2, _val2, &_val3)",
+         "#val9:1920 / _val3", "#func1:CKadelSrchTimeToMeas( _val7, &_str1)",
+         "#func2:CKadelSrchMeasToBeat( str1, &_val1)", "#func5:CKadelSrchMeasToTick( str1, &_val4)",
+         "#val5:_thisEvnt.Time - _val4 + _val9 + 20", "#val13:_thisEvnt.Time - _val4 + _val9 + _val9",
+         "#evnt1:_thisEvnt.WrkNext", "#func6:CKadelSrchOnTimeMore( _evnt1, _val5, &_val6)",
+         "#func8:CKadelSrchOnTimeLess( _evnt1, _val13, &_val14)", "#func30:CKadelSrchIsWrkNext( _thisEvnt, &_val30)",
+         "#val31:_val6*_val14+(1-_val30)", "#val10:_thisEvnt.Prob20", "#val11:(1-_val10)*(1-_val6)",
+         "#func9:CKadelSrchSelType( 0, _val11, _val31, &_val12)", "#val15:1 - _val12",
+         "#func78:CKadelSrchSetSearched( _val15, _thisEvnt, 23)", "#prob:_val12"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeIsNextBeatBlk2() {
+  Begin(54, "isNextBeatBlk2");
+  Lines({"#set:54", "#name:isNextBeatBlk2", "#dir:1", "; the previous note on the string starts in the same beat",
+         "#func1:CKadelSrchTimeToMeas( _thisEvnt.Time, &_str1)", "#func2:CKadelSrchMeasToBeat( str1, &_val1)",
+         "#evnt2:_thisEvnt.Pre", "#func10:CKadelSrchTimeToMeas( _evnt2.Time, &_str2)",
+         "#func11:CKadelSrchMeasToBeat( str2, &_val13)", "#func12:CKadelSrchValCmp( _val13, _val1, 0, &_val14)",
+         "#func80:CKadelSrchBreak( _val14)", "#func40:CKadelSrchMeasToMeas( str1, &_val40)",
+         "#func41:CKadelSrchMeasToMeas( str2, &_val41)", "#func42:CKadelSrchValCmp( _val40, _val41, 0, &_val42)",
+         "#func81:CKadelSrchBreak( _val42)", "#prob:1"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakePreIsStresTick() {
+  Begin(32, "PreIsStresTick");
+  Lines({"#set:32", "#name:PreIsStresTick", "#dir:1", "; the previous note on the string starts near a beat's start",
+         "#evnt4:_thisEvnt.Pre", "#func51:CKadelSrchTimeToMeas( _evnt4.Time, &_str51)",
+         "#func52:CKadelSrchMeasToTick( str51, &_val51)", "#func53:CKadelSrchValMore( _val51, 460, &_val92)",
+         "#func54:CKadelSrchValLess( _val51, 20, &_val93)", "#val52:_val92 + _val93", "#prob:_val52"});
   return 1;
 }
 

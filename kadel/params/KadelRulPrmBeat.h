@@ -96,6 +96,12 @@ class CKadelRulPrmAnalysis : public CKadelRulPrm {
   int MakeOffBeatChordFirst();
   int MakeIsNextBeatChordFirst();
   int MakeSyncoOnBeatChordFirst();
+  int MakeSyncoBeat();
+  int MakeSyncoBeat2();
+  // Every note against the next beat and the note before it on its string.
+  int MakeSyncoWrk2();
+  int MakeIsNextBeatBlk2();
+  int MakePreIsStresTick();
   // The grid cells of the chord heads: the place in the bar, then each cell set on the grid and
   // on the half grid.
   int MakeGetTimeInMeasChordFirst();

@@ -197,10 +197,17 @@ TEST_F(ExprFile, TheWholeFileAtAPosition) {
   const Row rows[] = {
       {new CKadelExpFileSmfContCc(s.t.blk, 2, s.list.get(), "cc.mid", 1, &from, DWORD{480}, 11, 90),
        "e2:CKadelExpFileSmfContCc( " + events + ", \"cc.mid\", 1, 2/1/0, 480, 11, 90 )"},
+      {new CKadelExpFileSmfContPb(s.t.blk, 7, s.list.get(), "pb.mid", 0, &from, DWORD{3000000000u}, 120),
+       "e7:CKadelExpFileSmfContPb( " + events + ", \"pb.mid\", 0, 2/1/0, 3000000000, 120 )"},
       {new CKadelExpFileSmfContPb(s.t.blk, 3, s.list.get(), "pb.mid", 0, &from, &at, 120),
        "e3:CKadelExpFileSmfContPb( " + events + ", \"pb.mid\", 0, 2/1/0, 3/1/0, 120 )"},
       {new CKadelExpFileSmfContPbEg2(s.t.blk, 4, s.list.get(), "pb.mid", 5, -10, 480, 100, 30, 60, 110, 20, 5),
        "e4:CKadelExpFileSmfContPbEg2( " + events + ", \"pb.mid\", 5, -10, 480, 100, 30, 60, 110, 20, 5 )"},
+      // Widths, attack and release times are unsigned: the largest read back from a data file.
+      {new CKadelExpFileSmfContPbEg(s.t.blk, 5, s.list.get(), "eg.mid", 0, 0, 480, 100, 2147483648u, 4294967295u, 100, 4),
+       "e5:CKadelExpFileSmfContPbEg( " + events + ", \"eg.mid\", 0, 0, 480, 100, 2147483648, 4294967295, 100, 4 )"},
+      {new CKadelExpFileSmfContPbEg2(s.t.blk, 6, s.list.get(), "eg.mid", 0, 0, 480, 100, 3000000000u, 2147483647, 100, 20, 4),
+       "e6:CKadelExpFileSmfContPbEg2( " + events + ", \"eg.mid\", 0, 0, 480, 100, 3000000000, 2147483647, 100, 20, 4 )"},
   };
   for (const Row& row : rows) {
     s.t.Add(row.e);

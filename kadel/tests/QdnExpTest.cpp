@@ -609,6 +609,29 @@ TEST(QdnExp, AClaimedHugeLengthFailsWithoutTakingTheMemory) {
   }
 }
 
+// A cleared file object holds neither tracks nor expressions: there is nothing left to store.
+TEST(QdnExp, AClearedFileObjectStoresNoExpressions) {
+  Song s;
+  s.Put(1, new CKadelExpDurRel(s.eblks[1], 1, s.List({s.n5}), 80));
+  Dat dat;
+  ASSERT_FALSE(Save(s, &dat).empty());
+  ASSERT_GT(dat.GetExpChunk()->GetLen(), 0u);
+  dat.SetFormat(2);
+  dat.Clear();
+  EXPECT_TRUE(dat.GetTrkList()->IsEmpty());
+  EXPECT_EQ(dat.GetWrk(), nullptr);
+  EXPECT_EQ(dat.GetFormat(), 1);
+  EXPECT_EQ(dat.GetExpChunk()->GetExp(), nullptr);
+  EXPECT_TRUE(dat.GetExpChunk()->GetEvntList()->IsEmpty());
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    EXPECT_EQ(dat.SaveExp(&ar), 1);
+    ar.Close();
+  }
+  EXPECT_EQ(file.GetLength(), 0u);
+}
+
 TEST(QdnExp, RecordsNeedAWorkTrackToGoTo) {
   // A file whose work part has no track, with one record: nowhere to place it.
   Song s;

@@ -16,6 +16,7 @@
 #include "kadel/tests/AllSwitches.h"
 #include "kadel/tests/LoaderFixture.h"
 #include "kadel/tests/RuleRunFixture.h"
+#include "kadel/tests/fake/HostFixture.h"
 
 namespace {
 
@@ -175,7 +176,8 @@ TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
                       140, 141, 151, 152, 400, 401, 402, 403, 404, 405, 406, 407, 408, 409, 412, 414, 415, 416, 417, 420, 421, 422,
                       150, 156, 157, 21, 23, 26, 27, 28, 29, 30, 31, 55, 56, 57, 58, 64, 65, 66, 67, 68, 69, 70, 71, 72,
                       73, 74, 75, 76, 77, 78, 79, 104, 172, 130, 131, 142, 158, 165, 159, 166, 167, 168, 169, 170, 171, 175, 176, 3, 37, 40, 41, 42, 43, 44, 46, 49, 108, 109, 129, 60, 61, 62, 63, 59,
-                      125, 133, 134, 135, 136, 138, 143, 144, 145, 146, 147, 148, 149, 153, 155, 173, 174, 280};
+                      125, 133, 134, 135, 136, 138, 143, 144, 145, 146, 147, 148, 149, 153, 155, 173, 174, 280,
+                      25, 52, 39, 54, 32};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
       RuleRun r({{0, 470}, {480, 470}});
@@ -193,6 +195,7 @@ TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
       EXPECT_EQ(r.Load(params, {n}, subs), 0) << n << " mode " << mode;
       EXPECT_TRUE(r.loader.said.empty()) << n << " mode " << mode << (r.loader.said.empty() ? "" : r.loader.said.front() + " / " + r.loader.said.back());
       CKadelRulPrm* g = params.SetOwner(n);
+      ASSERT_NE(g, nullptr) << n;
       g->BuildSet(n);
       std::vector<std::string> defined;
       const std::string text = g->GetText().str();
@@ -595,6 +598,65 @@ TEST(KadelRulPrmRun, SetsPrintTheBeatValuesAsSet) {
       {123, {"#val22:(_val26 / 4) + (_val18 *  0.05)"}},
       {124, {"#val22:(_val26 / 4) + (_val18 *  0.05)"}},
   });
+}
+
+// Grid 480, on-beat margin 9.6 ticks. Sets 25 and 52 carry the beat a chord syncopates into:
+// 25 onto every note of the chord, 52 onto a head not first in its beat's second half. Set 39
+// judges every note by its next, from the onsets set 114 saved, and keeps a note that is no
+// syncopation from set 23. Sets 54 and 32 read the note before on the same string. The song's
+// conductor gives the meter, 4/4.
+class KadelRulPrmRunSong : public zep::kadel::test::HostFixture {};
+
+TEST_F(KadelRulPrmRunSong, SyncopationsAndTheNoteBeforeOnTheString) {
+  host->NewSong();
+  struct N {
+    int64_t onset;
+    BYTE key, string;
+  };
+  struct Case {
+    const char* what;
+    std::vector<N> notes;
+    std::initializer_list<int> sets;
+    int set;
+    std::vector<double> want;
+  } cases[] = {
+      // Tick 0; 300 and a chord at 400 in the second half of beat 1; 1440, the last of all.
+      {"a chord's notes share its syncopation",
+       {{0, 60, 1}, {300, 62, 1}, {400, 64, 1}, {400, 67, 1}, {1440, 60, 1}},
+       {114, 22, 127, 30, 31, 26, 21, 25, 52}, 25, {0, 0, 2, 2, 1}},
+      {"only a head not first in its half", {{0, 60, 1}, {300, 62, 1}, {400, 64, 1}, {400, 67, 1}, {1440, 60, 1}},
+       {114, 22, 127, 30, 31, 26, 21, 25, 52}, 52, {0, 0, 2, 0, 0}},
+      // The next note 501 ticks on (late in the next beat) and 939 (at the beat after it); 460
+      // on a far key; 10 on the same key; 990, past the beat after next; none.
+      {"the next note late in the next beat, far off, or none",
+       {{0, 60, 1}, {501, 60, 1}, {1440, 60, 1}, {1900, 80, 1}, {1910, 80, 1}, {2900, 80, 1}},
+       {114, 22, 127, 20, 39}, 39, {1, 0, 1, 0, 0, 1}},
+      {"no syncopation keeps the note from set 23",
+       {{0, 60, 1}, {501, 60, 1}, {1440, 60, 1}, {1900, 80, 1}, {1910, 80, 1}, {2900, 80, 1}},
+       {114, 22, 127, 20, 39, 23}, 23, {1, 0, 0, 0, 0, 0}},
+      // On string 1: ticks 0 and 300 of beat 1, 461 of beat 2, 20 of beat 3, 19 and 460 of beat
+      // 4, 460 of beat 4 in bar 2; one note on string 2.
+      {"the same beat of the same bar, with no margin",
+       {{0, 60, 1}, {300, 60, 1}, {310, 60, 2}, {941, 60, 1}, {980, 60, 1}, {1459, 60, 1}, {1900, 60, 1}, {3820, 60, 1}},
+       {114, 54}, 54, {0, 1, 0, 0, 0, 0, 1, 0}},
+      {"within 20 ticks of a beat's start",
+       {{0, 60, 1}, {300, 60, 1}, {310, 60, 2}, {941, 60, 1}, {980, 60, 1}, {1459, 60, 1}, {1900, 60, 1}, {3820, 60, 1}},
+       {114, 32}, 32, {1, 1, 1, 0, 1, 0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    RuleRun r{std::vector<int>{}};
+    r.rul.SetCEditor(host);
+    for (const N& n : c.notes) {
+      r.notes.push_back(r.t.w.Note(n.onset, n.key, 80, 100));
+      r.notes.back()->SetFngrInfo(0, n.string, 0, 0);
+    }
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, c.sets, kadeltest::SubText(params, 19) + kadeltest::SubText(params, 20)), 0) << c.what;
+    EXPECT_TRUE(r.loader.said.empty()) << c.what;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+    EXPECT_EQ(r.Prob(c.set), c.want) << c.what;
+  }
 }
 
 // The grid sets print the on-beat margin over their grid value; the half-grid twins halve the

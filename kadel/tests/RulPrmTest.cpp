@@ -883,6 +883,58 @@ TEST(KadelRulPrm, LinesStandInTheirOwnForm) {
   }
 }
 
+// The syncopation sets over the chord heads' results and the sets that judge every note against
+// the next beat or the note before it on its string: every line but the comments, in order.
+TEST(KadelRulPrm, SyncopationAndStringNeighbourSetsLineByLine) {
+  const struct {
+    int set;
+    const char* name;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {25, "syncoBeat",
+       {"#set:25", "#name:syncoBeat", "#dir:0", "#val1:_thisEvnt.Prob21", "#val2:_thisEvnt.Prob127",
+        "#func1:CKadelSrchProbWrkPre( 127, &_evnt1, &_val4)", "#val5:_evnt1.Prob21",
+        "#val3:(_val2 * _val1) + ((1-_val2) * _val4 * _val5)", "#prob:_val3"}},
+      {52, "syncoBeat2",
+       {"#set:52", "#name:syncoBeat2", "#dir:0", "#val1:_thisEvnt.Prob25", "#val2:_thisEvnt.Prob26", "#val3:_val1 * _val2",
+        "#prob:_val3"}},
+      {39, "SyncoWrk2",
+       {"#set:39", "#name:SyncoWrk2", "#dir:1;", "#func4:CKadelSrchGetNoteInfo( _thisEvnt, 0, &_val7)",
+        "#func7:CKadelSrchMstrMeter( _val7, &_val8, &_val2)", "#func3:CKadelSrchPow( 2, _val2, &_val3)",
+        "#val9:1920 / _val3", "#func1:CKadelSrchTimeToMeas( _val7, &_str1)", "#func2:CKadelSrchMeasToBeat( str1, &_val1)",
+        "#func5:CKadelSrchMeasToTick( str1, &_val4)", "#val5:_thisEvnt.Time - _val4 + _val9 + 20",
+        "#val13:_thisEvnt.Time - _val4 + _val9 + _val9", "#evnt1:_thisEvnt.WrkNext",
+        "#func6:CKadelSrchOnTimeMore( _evnt1, _val5, &_val6)", "#func8:CKadelSrchOnTimeLess( _evnt1, _val13, &_val14)",
+        "#func30:CKadelSrchIsWrkNext( _thisEvnt, &_val30)", "#val31:_val6*_val14+(1-_val30)", "#val10:_thisEvnt.Prob20",
+        "#val11:(1-_val10)*(1-_val6)", "#func9:CKadelSrchSelType( 0, _val11, _val31, &_val12)", "#val15:1 - _val12",
+        "#func78:CKadelSrchSetSearched( _val15, _thisEvnt, 23)", "#prob:_val12"}},
+      {54, "isNextBeatBlk2",
+       {"#set:54", "#name:isNextBeatBlk2", "#dir:1", "#func1:CKadelSrchTimeToMeas( _thisEvnt.Time, &_str1)",
+        "#func2:CKadelSrchMeasToBeat( str1, &_val1)", "#evnt2:_thisEvnt.Pre",
+        "#func10:CKadelSrchTimeToMeas( _evnt2.Time, &_str2)", "#func11:CKadelSrchMeasToBeat( str2, &_val13)",
+        "#func12:CKadelSrchValCmp( _val13, _val1, 0, &_val14)", "#func80:CKadelSrchBreak( _val14)",
+        "#func40:CKadelSrchMeasToMeas( str1, &_val40)", "#func41:CKadelSrchMeasToMeas( str2, &_val41)",
+        "#func42:CKadelSrchValCmp( _val40, _val41, 0, &_val42)", "#func81:CKadelSrchBreak( _val42)", "#prob:1"}},
+      {32, "PreIsStresTick",
+       {"#set:32", "#name:PreIsStresTick", "#dir:1", "#evnt4:_thisEvnt.Pre",
+        "#func51:CKadelSrchTimeToMeas( _evnt4.Time, &_str51)", "#func52:CKadelSrchMeasToTick( str51, &_val51)",
+        "#func53:CKadelSrchValMore( _val51, 460, &_val92)", "#func54:CKadelSrchValLess( _val51, 20, &_val93)",
+        "#val52:_val92 + _val93", "#prob:_val52"}},
+  };
+  for (const auto& r : rows) {
+    CKadelRulPrmSet set;
+    CKadelRulPrm* g = set.SetOwner(r.set);
+    ASSERT_EQ(g, &set.analysis) << r.set;
+    ASSERT_TRUE(g->BuildSet(r.set)) << r.set;
+    EXPECT_EQ(g->GetSetNo(), r.set);
+    EXPECT_EQ(g->GetName(), CString(r.name)) << r.set;
+    std::vector<std::string> lines;
+    for (const std::string& l : Lines(g->GetText()))
+      if (!l.empty() && l[0] != ';') lines.push_back(l);
+    EXPECT_EQ(lines, r.lines) << r.set;
+  }
+}
+
 TEST(KadelRulPrm, JumpBendStartOffsetsFollowTheirSlider) {
   struct Case {
     int cents;
