@@ -597,6 +597,14 @@ TEST_F(Panel, RefusedSelectionsSayWhyAndLeaveNoLockOrDialog) {
          h.FailEventReads(h.Conductor());
        },
        kIdsNotConvertible},
+      {"a time base the host cannot give",
+       [](zep::kadel::test::FakeHost& h) {
+         h.NewSong();
+         POSITION t = h.AddTrack(1, 0, 0);
+         h.AddNote(t, h.AddBlock(t, 0, 960, true), 0, 60, 80, 480, 0, false);
+         h.FailTimeBase();
+       },
+       kIdsCannotRun},
   };
   CProcDialog* panel = OpenPanel();
   ASSERT_NE(panel, nullptr);
