@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <thread>
+#include <utility>
 
 #include "framework/ui/MenuBar.h"
 #include "kadel/params/KadelPreset.h"
@@ -183,6 +185,40 @@ TEST_F(Panel, ThePageAnswersTheHostAsAPropertyPage) {
   pageHost.ReleasePage();
   byClass->Release();
   EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+}
+
+// Whether another thread would have to wait for the document's section now.
+CRITICAL_SECTION* g_probedSection = nullptr;
+std::vector<std::pair<UINT, bool>> g_sectionHeld;  // the panel's creation and destruction
+bool HeldElsewhere(CRITICAL_SECTION* section) {
+  bool entered = false;
+  std::thread([&] {
+    entered = ::TryEnterCriticalSection(section);
+    if (entered) ::LeaveCriticalSection(section);
+  }).join();
+  return !entered;
+}
+LRESULT ProbeSectionAtPanel(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && (m->message == WM_CREATE || m->message == WM_DESTROY) &&
+      dynamic_cast<CProcDialog*>(CWnd::FromHandlePermanent(m->hwnd)))
+    g_sectionHeld.emplace_back(m->message, HeldElsewhere(g_probedSection));
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The panel is made and ended inside the document's critical section, which is free again
+// once the page is shown and once it is gone.
+TEST_F(Panel, ThePanelIsMadeAndEndedInsideTheDocumentsSection) {
+  g_probedSection = document->GetLock();
+  g_sectionHeld.clear();
+  HHOOK hook = ::SetWindowsHookEx(WH_CALLWNDPROC, ProbeSectionAtPanel, nullptr, ::GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  ASSERT_NE(OpenPanel(), nullptr);
+  EXPECT_FALSE(HeldElsewhere(g_probedSection));
+  ClosePage();
+  ::UnhookWindowsHookEx(hook);
+  EXPECT_FALSE(HeldElsewhere(g_probedSection));
+  EXPECT_EQ(g_sectionHeld, (std::vector<std::pair<UINT, bool>>{{WM_CREATE, true}, {WM_DESTROY, true}}));
 }
 
 TEST_F(Panel, AMissingTreeFileLeavesAnEmptyPanelWithItsMessage) {
