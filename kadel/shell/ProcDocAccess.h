@@ -9,6 +9,7 @@
 #include "kadel/params/KadelPreset.h"
 #include "kadel/shell/KadelProc5Rules.h"
 #include "kadel/shell/KadelProc5Settings.h"
+#include "platform/afx/ui/CriticalSection.h"
 #include "platform/com/Unknown.h"
 
 class CKadelProc5Document : public CKadelProc5Settings, public CKadelProc5Rules, public CKadelPresetTree {
@@ -28,6 +29,12 @@ class CKadelProc5Document : public CKadelProc5Settings, public CKadelProc5Rules,
   // The window's current tab page.
   virtual int GetPageIndex() const = 0;
   virtual void SetPageIndex(int index) = 0;
+  // The document's critical section: the window holds it while it makes and while it ends its
+  // frame and panel, so that code taking it never meets a half-made or half-gone window.
+  CCriticalSection& GetLock() { return m_lock; }
+
+ private:
+  CCriticalSection m_lock;
 };
 
 // The document's class, as the host creates it.

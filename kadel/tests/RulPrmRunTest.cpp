@@ -420,8 +420,7 @@ TEST(KadelRulPrmRun, TheDocumentsRuleTextLoads) {
 namespace {
 
 // Single notes at a grid of 480 and an on-beat margin of 9.6 ticks: the beat each chord head
-// lies on, and whether an earlier one lies in the same beat. (The sets that read the meter need
-// the song's conductor, which this fixture has not.)
+// lies on, and whether an earlier one lies in the same beat.
 TEST(KadelRulPrmRun, BeatPositionsOfChordHeads) {
   // Tick 300 of beat 1; 472 of beat 2, within the margin of beat 3; 100 later in beat 3; bar 2.
   RuleRun r({{300, 100}, {952, 100}, {1052, 100}, {2151, 100}});
@@ -460,6 +459,18 @@ TEST(KadelRulPrmRun, NoteInformationStartsFromTheNotes) {
     for (int slot = 0; slot < 10; ++slot) slots.push_back(r.NoteInfo(slot)[0]);
     EXPECT_EQ(slots, c.slots) << *c.sets.begin();
   }
+}
+
+// The same grid in the song's 4/4: each chord head's place in its bar, moved on by the margin,
+// and its grid cell there; one within the margin before a bar line is the next bar's first.
+TEST(KadelRulPrmRun, PlaceOfChordHeadsInTheirBar) {
+  RuleRun r({{300, 100}, {952, 100}, {1052, 100}, {1911, 100}, {2151, 100}});
+  CKadelRulPrmSet params;
+  ASSERT_EQ(r.Load(params, {114, 22, 127, 72, 67}, kadeltest::SubText(params, 19) + kadeltest::SubText(params, 20)), 0);
+  EXPECT_TRUE(r.loader.said.empty());
+  ASSERT_EQ(r.mgr.Create(), 0);
+  EXPECT_EQ(r.Prob(72), (std::vector<double>{309, 961, 1061, 0, 240}));
+  EXPECT_EQ(r.Prob(67), (std::vector<double>{1, 3, 3, 1, 1}));
 }
 
 // The wanted duration, key and velocity a note's slots hold become its expressions: a duration

@@ -11,15 +11,44 @@
 #include "kadel/params/KadelRulPrm.h"
 #include "kadel/rules/KadelCreExpMgr.h"
 #include "kadel/rules/KadelRul.h"
+#include "kadel/shell/KadelEditorMgr.h"
+#include "kadel/shell/KadelEditorUtil.h"
 #include "kadel/tests/ExprFixture.h"
 #include "kadel/tests/LoaderFixture.h"
+#include "kadel/tests/fake/FakeHost.h"
+#include "kadel/tests/fake/TestView.h"
 
 namespace kadeltest {
 
+// The song whose conductor the rules read, as a run in the program does: a new song's 4/4 and
+// 120 from its start (the meter the work data counts its measures in), read through the bridge's
+// panel and editor manager on that song.
+struct RuleSong {
+  struct Held {
+    zep::kadel::test::FakeHost* p = new zep::kadel::test::FakeHost;
+    Held() { p->AddRef(); }
+    ~Held() { p->Release(); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+  } held;
+  zep::kadel::test::FakeHost* host = held.p;
+  zep::kadel::test::TestView view{host};
+  CKadelEditorMgr mgr{host, host};
+  RuleSong() {
+    CKadelEditorUtil::SetView(&view);
+    CKadelEditorUtil::SetEditorMgr(&mgr);
+  }
+  ~RuleSong() {
+    CKadelEditorUtil::SetView(nullptr);
+    CKadelEditorUtil::SetEditorMgr(nullptr);
+  }
+};
+
 // Notes of one track and the rule text the document writes for the given sets, loaded and run.
 struct RuleRun {
+  RuleSong song;
   ExpTree t;
-  CKadelRul rul{&t.w.wrk, nullptr, nullptr, nullptr, nullptr};
+  CKadelRul rul{&t.w.wrk, song.host, nullptr, nullptr, nullptr};
   kadeltest::RecordingLoader loader{&t.w.wrk, &t.exp, &rul, nullptr, nullptr, nullptr};
   CKadelCreExpMgr mgr{&t.w.wrk, &t.exp, &rul};
   std::vector<CKadelWrkEvnt*> notes;
@@ -45,6 +74,9 @@ struct RuleRun {
     }
     t.w.wrk.Renumber();
   }
+  // The rules read no song: the conductor functions give their defaults, and no note has a time
+  // since a meter change.
+  void WithoutSong() { rul.SetCEditor(nullptr); }
   // The init section, then each set in the order given; `extra` are whole sets of the test's own,
   // and so is `between`, which stands after the first set given.
   int Load(CKadelRulPrmSet& params, std::initializer_list<int> sets, const std::string& extra = "",

@@ -192,8 +192,10 @@ TEST(KadelStrokeRun, AChordWithNoRoomBeforeItStaysInPlace) {
 TEST(KadelStrokeRun, AlternateStrokesGoDownAndUpInPairs) {
   // Close three-note chords in the alternate mode (the group's default): each pair is a down
   // stroke, its later chord an up stroke; the last, with no partner, goes down again, and its
-  // predecessor is marked as a close down-down.
+  // predecessor is marked as a close down-down. The rules read no song, so every chord has no
+  // time since a meter change and stands at the head of its group time.
   RuleRun r{std::vector<int>{}};
+  r.WithoutSong();
   const BYTE keys[3] = {64, 59, 55};
   for (int c = 0; c < 6; ++c)
     for (BYTE key : keys) r.notes.push_back(r.t.w.Note(960 + c * 80, key, 80, 60));

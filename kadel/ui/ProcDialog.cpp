@@ -180,6 +180,15 @@ BOOL CProcDialog::PreTranslateMessage(MSG* msg) {
         }
     }
   }
+  // Keys typed into a value's in-place edit: Tab moves on to the panel's next control as in a
+  // dialog, and every other key goes to the edit's own handling at once (it takes Enter, Escape
+  // and the arrows itself and hands the toolkit the rest). The panel's other keys are no dialog
+  // keys.
+  if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && msg->hwnd && msg->hwnd == ::GetFocus() &&
+      ::GetDlgCtrlID(msg->hwnd) == static_cast<int>(CKadelValueBox::kEditId)) {
+    if (!CFormView::PreTranslateMessage(msg)) ::DispatchMessage(msg);
+    return TRUE;
+  }
   return CWnd::PreTranslateMessage(msg);
 }
 

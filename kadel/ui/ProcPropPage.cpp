@@ -114,7 +114,11 @@ BOOL CMPProcPropPage::CreatePage(HWND parent, const RECT* rect) {
   CCreateContext context;
   context.m_pNewViewClass = RUNTIME_CLASS(CProcDialog);
   const CRect r = rect ? CRect(*rect) : CRect(0, 0, kDefaultPageWidth, kDefaultPageHeight);
-  const BOOL made = Create(nullptr, "", WS_CHILD, r, CWnd::FromHandle(parent), nullptr, kExControlParent, &context);
+  BOOL made = FALSE;
+  {
+    CSingleLock lock(m_pDoc ? &m_pDoc->GetLock() : nullptr, TRUE);
+    made = Create(nullptr, "", WS_CHILD, r, CWnd::FromHandle(parent), nullptr, kExControlParent, &context);
+  }
   if (!made) return FALSE;
   InitialUpdateFrame(nullptr, TRUE);
   RecalcLayout();
@@ -137,6 +141,7 @@ BOOL CMPProcPropPage::OnDeactivate() {
     panel->ReleaseProc();
     panel->SetFrame(nullptr);
   }
+  CSingleLock lock(m_pDoc ? &m_pDoc->GetLock() : nullptr, TRUE);
   DestroyWindow();
   return TRUE;
 }

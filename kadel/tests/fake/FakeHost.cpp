@@ -33,6 +33,7 @@ FakeHost::~FakeHost() { m_notify.UnadviseAll(); }
 
 void FakeHost::NewSong() {
   m_unreadable = nullptr;
+  m_failTimeBase = false;
   m_tracks.clear();
   m_undo.clear();
   m_redo.clear();
@@ -691,6 +692,7 @@ STDMETHODIMP FakeHost::PositionToTime(int measure, int beat, UINT tick, int64_t*
 }
 
 STDMETHODIMP FakeHost::GetTimeBase(int kind, int* out) {
+  if (m_failTimeBase) return E_FAIL;
   if (kind != 2) return MP_E_TIMEBASE;
   if (!out) return E_POINTER;
   *out = static_cast<int>(kTicksPerQuarter);

@@ -104,6 +104,8 @@ class FakeHost final : public zep::com::Implements<IMPEventList, IMPTimeInfo, IM
   // Reading the events of `track` fails with E_FAIL (null: every read works again; a new song
   // reads as well).
   void FailEventReads(POSITION track) { m_unreadable = track; }
+  // GetTimeBase fails with E_FAIL (until a new song).
+  void FailTimeBase() { m_failTimeBase = true; }
 
   // ---- IMPEventList ----
   STDMETHODIMP GetFirst(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter) override;
@@ -181,6 +183,7 @@ class FakeHost final : public zep::com::Implements<IMPEventList, IMPTimeInfo, IM
   int m_failAfter = -1;
   int m_failDeletesAfter = -1;
   POSITION m_unreadable = nullptr;
+  bool m_failTimeBase = false;
   bool m_editChanged = false;  // the open undoable edit changed the song
   zep::com::ConnectionPoint m_notify;
   zep::com::ConnectionPointList m_points;

@@ -13,6 +13,7 @@
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/WindowDC.h"
 #include "platform/afx/ui/WindowImage.h"
+#include "testing/KeyStrokes.h"
 
 namespace {
 
@@ -279,6 +280,50 @@ TEST_F(PageControls, TheInPlaceEditTakesTypedNumbers) {
   whole.m_valueBox.Edit().SetWindowText("12abc");
   whole.m_valueBox.Edit().SendMessage(WM_KEYDOWN, kKeyEnter, 0);
   EXPECT_EQ(whole.GetIntValue(), 12);
+}
+
+// Keys typed into a value's in-place edit: digits are typed into it; Enter and Escape are its
+// own (the value is taken and the focus goes back to its box); Tab moves on to the panel's next
+// tab stop after the value (Shift+Tab to the one before), in the panel's order of controls. The
+// edit ends every time; its focus loss takes the text again unless Escape was its last key.
+TEST_F(PageControls, KeysOfTheInPlaceEditAndTheTabStopsAroundIt) {
+  CProcDialog* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  CButton before, after;
+  ASSERT_TRUE(before.Create("before", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(300, 380, 340, 396), panel, 7101));
+  CSliderGroup g;
+  ASSERT_TRUE(g.Create(panel, CRect(300, 400, 336, 413), 7009, 0, 0, nullptr, nullptr, 5060, 7, 0));
+  g.SetRange(0, 100, 1.0);
+  ASSERT_TRUE(after.Create("after", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(300, 420, 340, 436), panel, 7102));
+  top.ShowWindow(SW_SHOW);
+  Pump();
+  CKadelValueBox& box = g.m_valueBox;
+  const struct {
+    const char* text;
+    BYTE digit;  // typed after the text, 0 for none
+    BYTE key;
+    bool shift;
+    CWnd* reached;
+    int value;
+  } keys[] = {{"4", '2', VK_RETURN, false, &box, 42},
+              {"43", 0, VK_TAB, false, &after, 43},
+              {"44", 0, VK_TAB, true, &before, 44},
+              {"45", 0, VK_ESCAPE, false, &box, 45},
+              {"46", 0, VK_TAB, false, &after, 45}};
+  for (const auto& k : keys) {
+    const std::string what = std::string(k.text) + " " + std::to_string(k.key) + (k.shift ? " with Shift" : "");
+    box.SendMessage(WM_LBUTTONDBLCLK, 0, At(2, 2));
+    ASSERT_TRUE(box.Edit().GetSafeHwnd());
+    ASSERT_EQ(::GetFocus(), box.Edit().GetSafeHwnd());
+    box.Edit().SetWindowText(k.text);
+    if (k.digit) zep::testing::Stroke(k.digit);
+    zep::testing::Stroke(k.key, k.shift);
+    AfxProcessEvents(20);
+    EXPECT_EQ(::GetFocus(), k.reached->GetSafeHwnd()) << what;
+    EXPECT_EQ(g.GetIntValue(), k.value) << what;
+    Pump();
+    EXPECT_FALSE(box.Edit().GetSafeHwnd()) << what;
+  }
 }
 
 TEST_F(PageControls, TheInPlaceEditIsOrangeOnBlack) {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/ui/MenuBar.h"
@@ -184,6 +186,40 @@ TEST_F(Panel, ThePageAnswersTheHostAsAPropertyPage) {
   pageHost.ReleasePage();
   byClass->Release();
   EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().text;
+}
+
+// Whether another thread would have to wait for the document's section now.
+CRITICAL_SECTION* g_probedSection = nullptr;
+std::vector<std::pair<UINT, bool>> g_sectionHeld;  // the panel's creation and destruction
+bool HeldElsewhere(CRITICAL_SECTION* section) {
+  bool entered = false;
+  std::thread([&] {
+    entered = ::TryEnterCriticalSection(section);
+    if (entered) ::LeaveCriticalSection(section);
+  }).join();
+  return !entered;
+}
+LRESULT ProbeSectionAtPanel(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && (m->message == WM_CREATE || m->message == WM_DESTROY) &&
+      dynamic_cast<CProcDialog*>(CWnd::FromHandlePermanent(m->hwnd)))
+    g_sectionHeld.emplace_back(m->message, HeldElsewhere(g_probedSection));
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The panel is made and ended inside the document's critical section, which is free again
+// once the page is shown and once it is gone.
+TEST_F(Panel, ThePanelIsMadeAndEndedInsideTheDocumentsSection) {
+  g_probedSection = document->GetLock();
+  g_sectionHeld.clear();
+  HHOOK hook = ::SetWindowsHookEx(WH_CALLWNDPROC, ProbeSectionAtPanel, nullptr, ::GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  ASSERT_NE(OpenPanel(), nullptr);
+  EXPECT_FALSE(HeldElsewhere(g_probedSection));
+  ClosePage();
+  ::UnhookWindowsHookEx(hook);
+  EXPECT_FALSE(HeldElsewhere(g_probedSection));
+  EXPECT_EQ(g_sectionHeld, (std::vector<std::pair<UINT, bool>>{{WM_CREATE, true}, {WM_DESTROY, true}}));
 }
 
 TEST_F(Panel, AMissingTreeFileLeavesAnEmptyPanelWithItsMessage) {
@@ -607,6 +643,14 @@ TEST_F(Panel, RefusedSelectionsSayWhyAndLeaveNoLockOrDialog) {
          h.FailEventReads(h.Conductor());
        },
        kIdsNotConvertible},
+      {"a time base the host cannot give",
+       [](zep::kadel::test::FakeHost& h) {
+         h.NewSong();
+         POSITION t = h.AddTrack(1, 0, 0);
+         h.AddNote(t, h.AddBlock(t, 0, 960, true), 0, 60, 80, 480, 0, false);
+         h.FailTimeBase();
+       },
+       kIdsCannotRun},
   };
   CProcDialog* panel = OpenPanel();
   ASSERT_NE(panel, nullptr);
