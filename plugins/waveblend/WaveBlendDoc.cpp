@@ -856,8 +856,7 @@ zep::mixvst::CVstClient* CWaveBlendDoc::EditorClientAt(const MixerUnitAddress& a
 
 zep::mixvst::CVstEffectClient* CWaveBlendDoc::InsertClientAt(const MixerUnitAddress& a, int slot) const {
   CMixerStrip* strip = m_mixer ? m_mixer->FindStrip(a) : nullptr;
-  if (strip && strip->IsPaired() && strip->IsRightHand() && strip->Partner()) strip = strip->Partner();
-  CInsertEffect* fx = strip ? strip->GetInsert(slot) : nullptr;
+  CInsertEffect* fx = strip ? strip->InsertHolder()->GetInsert(slot) : nullptr;
   return fx ? dynamic_cast<zep::mixvst::CVstEffectClient*>(fx->Client()) : nullptr;
 }
 
@@ -995,15 +994,14 @@ HRESULT CWaveBlendDoc::ResolveInsert(const InsertEffectSpec& spec, MixInsertRequ
 
 namespace {
 
-// A slot's DMO effect when it has property pages of its own (null otherwise).
 // The DMO effect of a slot (a pair's right side: its left's).
 CInsertEffect* DmoAt(CMixer* mixer, const MixerUnitAddress& a, int slot) {
   CMixerStrip* strip = mixer ? mixer->FindStrip(a) : nullptr;
-  if (strip && strip->IsPaired() && strip->IsRightHand() && strip->Partner()) strip = strip->Partner();
-  CInsertEffect* fx = strip ? strip->GetInsert(slot) : nullptr;
+  CInsertEffect* fx = strip ? strip->InsertHolder()->GetInsert(slot) : nullptr;
   return fx && fx->Kind() == PLUGSCAN_DMO && fx->Engine() ? fx : nullptr;
 }
 
+// A slot's DMO effect when it has property pages of its own (null otherwise).
 IMixInsert* DmoWithPages(CMixer* mixer, const MixerUnitAddress& a, int slot) {
   CInsertEffect* fx = DmoAt(mixer, a, slot);
   if (!fx) return nullptr;
@@ -1095,7 +1093,12 @@ HWND CWaveBlendDoc::EditorOwner() const {
   return m_page && ::IsWindow(m_page) ? ::GetAncestor(m_page, GA_ROOT) : nullptr;
 }
 
-void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInsert* effect) {
+void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& asked, int slot, IMixInsert* effect) {
+  // The editor is the effect's: filed, named and working by the strip that holds it, whichever
+  // side of a pair asked, so that the effect leaving its slot closes it.
+  CMixerStrip* strip = m_mixer->FindStrip(asked);
+  if (strip) strip = strip->InsertHolder();
+  const MixerUnitAddress a = strip ? strip->Address() : asked;
   // One editor a slot: an open one comes to the front.
   const auto key = std::make_tuple(a.kind, a.unit, a.index, slot);
   if (auto it = m_dmoEditors.find(key); it != m_dmoEditors.end() && ::IsWindow(it->second)) {
@@ -1104,7 +1107,6 @@ void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInser
   }
   MixerUnitParams p{};
   m_mixer->GetUnitParams(a, &p);
-  CMixerStrip* strip = m_mixer->FindStrip(a);
   // As a VST effect's: the effect, the strip and the slot.
   const std::string title = GetPlugName({p.inserts[slot].kind, p.inserts[slot].index}) + " [" +
                             (strip ? strip->GetDisplayName() : std::string()) + ": " + std::to_string(slot + 1) + "]";
@@ -1470,7 +1472,7 @@ STDMETHODIMP CWaveBlendDoc::MixerDataPart::GetMixerData(const GUID* key, DWORD a
     CMixerStrip* s = Doc()->ChannelStrip(static_cast<int>(a));
     if (!s) return E_INVALIDARG;
     int delay = 0;
-    const CMixerStrip* holder = s->IsPaired() && s->IsRightHand() && s->Partner() ? s->Partner() : s;
+    const CMixerStrip* holder = s->InsertHolder();
     for (int slot = 0; slot < 4; ++slot)
       if (CInsertEffect* fx = holder->GetInsert(slot); fx && fx->IsOn()) delay += std::max(0, fx->GetDelay());
     std::memcpy(out, &delay, 4);

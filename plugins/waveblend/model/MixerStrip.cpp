@@ -941,8 +941,7 @@ void CMixerStrip::SetInsertBySpec(int slot, const InsertEffectSpec* spec, BOOL o
 void CMixerStrip::GetInsertState(int slot, InsertEffectState* state) const {
   if (!state) return;
   *state = {};
-  const CMixerStrip* holder = m_paired && m_rightHand && m_partner ? m_partner : this;
-  if (CInsertEffect* fx = holder->GetInsert(slot)) fx->GetState(state);
+  if (CInsertEffect* fx = InsertHolder()->GetInsert(slot)) fx->GetState(state);
 }
 
 void CMixerStrip::GetInsertSpec(int slot, InsertEffectSpec* spec) const {

@@ -192,6 +192,9 @@ class CMixerStrip {
   const std::string& GetName() const { return m_name; }
   const MixerUnitAddress& Address() const { return m_address; }
   CMixerStrip* Partner() const { return m_partner; }
+  // The strip whose slots hold the inserts this strip plays: a pair's left side for its right.
+  CMixerStrip* InsertHolder() { return m_paired && m_rightHand && m_partner ? m_partner : this; }
+  const CMixerStrip* InsertHolder() const { return m_paired && m_rightHand && m_partner ? m_partner : this; }
   IMixChannel* Channel() const { return m_channel; }
   CMixer* Mixer() const { return m_mixer; }
 
