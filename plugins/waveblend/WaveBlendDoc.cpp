@@ -41,7 +41,9 @@ namespace {
 // The document's hidden window: its timers read the meters every 100 ms (while the engine is
 // attached) and run the plug-ins' idle calls every 20 ms, and an effect editor asked for from
 // inside a click opens once the click is over.
-constexpr UINT kMsgOpenEditor = WM_USER + 0x50;  // wParam generic << 16 | kind << 8 | slot, lParam index
+// wParam generic << 16 | kind << 8 | slot; lParam an instrument's rack position, or an insert's
+// strip as unit << 16 | index.
+constexpr UINT kMsgOpenEditor = WM_USER + 0x50;
 constexpr UINT kMsgHostRequest = WM_USER + 0x32;  // the host's requests made on its own threads
 constexpr UINT_PTR kMeterTimer = 1, kIdleTimer = 2;
 
@@ -87,7 +89,7 @@ class CDocWnd final : public CWnd {
     const int kind = static_cast<int>((w >> 8) & 0xFF), slot = static_cast<int>(w & 0xFF);
     const bool generic = (w >> 16) & 1;
     if (slot == 0xFF) m_doc->OpenInsertEditorNow({kind, static_cast<int>(l), 0}, -1, generic);
-    else m_doc->OpenInsertEditorNow({kind, 0, static_cast<int>(l)}, slot, generic);
+    else m_doc->OpenInsertEditorNow({kind, static_cast<int>(l >> 16), static_cast<int>(l & 0xFFFF)}, slot, generic);
     return 0;
   }
   afx_msg LRESULT OnHostRequest(WPARAM, LPARAM) {
@@ -1032,7 +1034,8 @@ void CWaveBlendDoc::OpenInsertEditor(const MixerUnitAddress& a, int slot, bool g
     m_docWindow->PostMessage(kMsgOpenEditor,
                              static_cast<WPARAM>(generic ? 1 : 0) << 16 | static_cast<WPARAM>(a.kind & 0xFF) << 8 |
                                  static_cast<WPARAM>(slot & 0xFF),
-                             static_cast<LPARAM>(instrument ? a.unit : a.index));
+                             instrument ? static_cast<LPARAM>(a.unit)
+                                        : static_cast<LPARAM>(a.unit) << 16 | static_cast<LPARAM>(a.index & 0xFFFF));
     return;
   }
   OpenInsertEditorNow(a, slot, generic);
