@@ -758,17 +758,16 @@ void CWaveBlendDoc::SetHostChannelDelay(int channel, int delay) {
   SendMixerCommand(m_pClientInfo, MIXERHOST_SETVALUE, static_cast<DWORD>(channel), static_cast<DWORD>(std::max(0, delay)));
 }
 
-void CWaveBlendDoc::PostEffectNotice(const MixerUnitAddress& a, int slot, UINT notice) {
+void CWaveBlendDoc::PostEffectNotice(const CInsertEffect& effect, UINT notice) {
   HWND editor = nullptr;
-  if (auto it = m_dmoEditors.find(std::make_tuple(a.kind, a.unit, a.index, slot)); it != m_dmoEditors.end())
-    editor = it->second;
+  if (auto it = m_dmoEditors.find(&effect); it != m_dmoEditors.end()) editor = it->second;
   if (!editor || !::IsWindow(editor))
-    if (zep::mixvst::CVstEffectClient* client = InsertClientAt(a, slot)) editor = client->Editor();
+    if (auto* client = dynamic_cast<zep::mixvst::CVstEffectClient*>(effect.Client())) editor = client->Editor();
   if (editor && ::IsWindow(editor)) ::PostMessage(editor, notice, 0, 0);
 }
 
-void CWaveBlendDoc::CloseEffectEditor(const MixerUnitAddress& a, int slot) {
-  const auto it = m_dmoEditors.find(std::make_tuple(a.kind, a.unit, a.index, slot));
+void CWaveBlendDoc::CloseEffectEditor(const CInsertEffect& effect) {
+  const auto it = m_dmoEditors.find(&effect);
   if (it == m_dmoEditors.end()) return;
   const HWND editor = it->second;
   m_dmoEditors.erase(it);
@@ -1003,15 +1002,13 @@ CInsertEffect* DmoAt(CMixer* mixer, const MixerUnitAddress& a, int slot) {
   return fx && fx->Kind() == PLUGSCAN_DMO && fx->Engine() ? fx : nullptr;
 }
 
-// A slot's DMO effect when it has property pages of its own (null otherwise).
-IMixInsert* DmoWithPages(CMixer* mixer, const MixerUnitAddress& a, int slot) {
-  CInsertEffect* fx = DmoAt(mixer, a, slot);
-  if (!fx) return nullptr;
+// Whether a DMO effect has property pages of its own.
+bool HasPages(const CInsertEffect& fx) {
   ISpecifyPropertyPages* pages = nullptr;
-  if (FAILED(fx->Engine()->GetEffect(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages))) || !pages)
-    return nullptr;
+  if (FAILED(fx.Engine()->GetEffect(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages))) || !pages)
+    return false;
   pages->Release();
-  return fx->Engine();
+  return true;
 }
 
 }  // namespace
@@ -1051,11 +1048,11 @@ void ShowOpenEditor(HWND editor) {
 }  // namespace
 
 void CWaveBlendDoc::OpenInsertEditorNow(const MixerUnitAddress& a, int slot, bool generic) {
-  if (IMixInsert* dmo = slot >= 0 ? DmoWithPages(m_mixer.get(), a, slot) : nullptr) {
-    OpenDmoEditor(a, slot, dmo);
-    return;
-  }
   if (CInsertEffect* dmo = slot >= 0 ? DmoAt(m_mixer.get(), a, slot) : nullptr) {
+    if (HasPages(*dmo)) {
+      OpenDmoEditor(dmo);
+      return;
+    }
     InsertEffectSpec spec{};
     dmo->GetSpec(&spec);
     ShowError(zep::mixvst::kStrNoPage, GetPlugName(spec));
@@ -1096,47 +1093,46 @@ HWND CWaveBlendDoc::EditorOwner() const {
   return m_page && ::IsWindow(m_page) ? ::GetAncestor(m_page, GA_ROOT) : nullptr;
 }
 
-void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& asked, int slot, IMixInsert* effect) {
-  // The editor is the effect's: filed, named and working by the strip that holds it, whichever
-  // side of a pair asked, so that the effect leaving its slot closes it.
-  CMixerStrip* strip = m_mixer->FindStrip(asked);
-  if (strip) strip = strip->InsertHolder();
-  const MixerUnitAddress a = strip ? strip->Address() : asked;
-  // One editor a slot: an open one comes to the front.
-  const auto key = std::make_tuple(a.kind, a.unit, a.index, slot);
-  if (auto it = m_dmoEditors.find(key); it != m_dmoEditors.end() && ::IsWindow(it->second)) {
+void CWaveBlendDoc::OpenDmoEditor(CInsertEffect* effect) {
+  // The editor is the effect's, whichever side of a pair asked for it and wherever the rack
+  // moves its strip: filed by the effect, so that the effect's going closes it.
+  if (auto it = m_dmoEditors.find(effect); it != m_dmoEditors.end() && ::IsWindow(it->second)) {
     ShowOpenEditor(it->second);
     return;
   }
-  MixerUnitParams p{};
-  m_mixer->GetUnitParams(a, &p);
+  CMixerStrip* strip = effect->Strip();
+  const int slot = effect->Slot();
+  InsertEffectSpec spec{};
+  effect->GetSpec(&spec);
   // As a VST effect's: the effect, the strip and the slot.
-  const std::string title = GetPlugName({p.inserts[slot].kind, p.inserts[slot].index}) + " [" +
-                            (strip ? strip->GetDisplayName() : std::string()) + ": " + std::to_string(slot + 1) + "]";
-  auto* frame = new zep::mixfx::CDmoFrame(effect, title, EditorOwner(), PresetFilePath());
+  const std::string title = GetPlugName(spec) + " [" + (strip ? strip->GetDisplayName() : std::string()) + ": " +
+                            std::to_string(slot + 1) + "]";
+  auto* frame = new zep::mixfx::CDmoFrame(effect->Engine(), title, EditorOwner(), PresetFilePath());
+  // What the bar does reaches the effect while its editor is filed (never once it went).
+  const auto edited = [this, effect] { return m_dmoEditors.count(effect) && effect->Strip() ? effect : nullptr; };
   // The bar's on/off is the user's change of the slot, as the strip's own button is.
-  frame->setOn = [this, a, slot](bool on) {
-    if (CMixerStrip* s = m_mixer ? m_mixer->FindStrip(a) : nullptr) {
-      s->SetInsertOn(slot, on, 1);
-      s->ResendParam(zep::mixer::kParamInsertOn, slot, 2, FALSE);
+  frame->setOn = [edited](bool on) {
+    if (CInsertEffect* fx = edited()) {
+      fx->Strip()->SetInsertOn(fx->Slot(), on, 1);
+      fx->Strip()->ResendParam(zep::mixer::kParamInsertOn, fx->Slot(), 2, FALSE);
     }
   };
   // The bar names the slot's program ("Init" for a new effect); a name given there is the slot's.
-  frame->getProgramName = [this, a, slot]() -> std::string {
-    CMixerStrip* s = m_mixer ? m_mixer->FindStrip(a) : nullptr;
-    CInsertEffect* fx = s ? s->GetInsert(slot) : nullptr;
+  frame->getProgramName = [edited]() -> std::string {
+    const CInsertEffect* fx = edited();
     return fx ? fx->ProgramName() : std::string();
   };
-  frame->setProgramName = [this, a, slot](const std::string& name) {
-    CMixerStrip* s = m_mixer ? m_mixer->FindStrip(a) : nullptr;
-    if (CInsertEffect* fx = s ? s->GetInsert(slot) : nullptr) fx->SetProgramName(name);
+  frame->setProgramName = [edited](const std::string& name) {
+    if (CInsertEffect* fx = edited()) fx->SetProgramName(name);
   };
+  m_dmoEditors[effect] = nullptr;  // filed while it opens: the bar reads the program then
   if (!frame->Open()) {
+    m_dmoEditors.erase(effect);
     frame->Discard();
     ShowError(zep::mixvst::kStrFailedToCreate, {});
     return;
   }
-  m_dmoEditors[key] = frame->GetSafeHwnd();
+  m_dmoEditors[effect] = frame->GetSafeHwnd();
   m_editorWindows.Add(frame->GetSafeHwnd(), kDmoEditor);
 }
 

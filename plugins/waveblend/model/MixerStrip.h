@@ -105,6 +105,9 @@ class CInsertEffect {
   int Program() const { return m_program; }
   // The VST client of a VST effect (null for a DMO effect or without the document's clients).
   InsertClient* Client() const { return m_client.get(); }
+  // The strip whose slot holds the effect, and the slot (null and -1 while it holds none).
+  CMixerStrip* Strip() const { return m_strip; }
+  int Slot() const { return m_slot; }
 
  private:
   BOOL Create(CMixerStrip* strip, int slot, const InsertEffectSpec* spec, BOOL on, uint32_t storedId);
