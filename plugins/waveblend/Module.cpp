@@ -100,6 +100,16 @@ ZEP_EXPORT BOOL ZepWaveBlendKeepSelection(IUnknown* mixer, int kind, int unit, i
   return TRUE;
 }
 
+// The editor of a strip's insert asked for by the strip's address (either side of a pair), as
+// the page's views ask for one.
+ZEP_EXPORT BOOL ZepWaveBlendOpenEditor(IUnknown* mixer, int kind, int unit, int index, int slot) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CWaveBlendDoc* doc = DocumentOf(mixer);
+  if (!doc || !doc->CanEditInsert({kind, unit, index}, slot)) return FALSE;
+  doc->OpenInsertEditor({kind, unit, index}, slot);
+  return TRUE;
+}
+
 // The value a control of a shown mixer view holds, found by its key (kind, unit, index, code).
 ZEP_EXPORT BOOL ZepWaveBlendItemValue(HWND view, const int* key, int* value) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());

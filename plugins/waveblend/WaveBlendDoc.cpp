@@ -41,7 +41,9 @@ namespace {
 // The document's hidden window: its timers read the meters every 100 ms (while the engine is
 // attached) and run the plug-ins' idle calls every 20 ms, and an effect editor asked for from
 // inside a click opens once the click is over.
-constexpr UINT kMsgOpenEditor = WM_USER + 0x50;  // wParam generic << 16 | kind << 8 | slot, lParam index
+// wParam generic << 16 | kind << 8 | slot; lParam an instrument's rack position, or an insert's
+// strip as unit << 16 | index.
+constexpr UINT kMsgOpenEditor = WM_USER + 0x50;
 constexpr UINT kMsgHostRequest = WM_USER + 0x32;  // the host's requests made on its own threads
 constexpr UINT_PTR kMeterTimer = 1, kIdleTimer = 2;
 
@@ -87,7 +89,7 @@ class CDocWnd final : public CWnd {
     const int kind = static_cast<int>((w >> 8) & 0xFF), slot = static_cast<int>(w & 0xFF);
     const bool generic = (w >> 16) & 1;
     if (slot == 0xFF) m_doc->OpenInsertEditorNow({kind, static_cast<int>(l), 0}, -1, generic);
-    else m_doc->OpenInsertEditorNow({kind, 0, static_cast<int>(l)}, slot, generic);
+    else m_doc->OpenInsertEditorNow({kind, static_cast<int>(l >> 16), static_cast<int>(l & 0xFFFF)}, slot, generic);
     return 0;
   }
   afx_msg LRESULT OnHostRequest(WPARAM, LPARAM) {
@@ -756,17 +758,16 @@ void CWaveBlendDoc::SetHostChannelDelay(int channel, int delay) {
   SendMixerCommand(m_pClientInfo, MIXERHOST_SETVALUE, static_cast<DWORD>(channel), static_cast<DWORD>(std::max(0, delay)));
 }
 
-void CWaveBlendDoc::PostEffectNotice(const MixerUnitAddress& a, int slot, UINT notice) {
+void CWaveBlendDoc::PostEffectNotice(const CInsertEffect& effect, UINT notice) {
   HWND editor = nullptr;
-  if (auto it = m_dmoEditors.find(std::make_tuple(a.kind, a.unit, a.index, slot)); it != m_dmoEditors.end())
-    editor = it->second;
+  if (auto it = m_dmoEditors.find(&effect); it != m_dmoEditors.end()) editor = it->second;
   if (!editor || !::IsWindow(editor))
-    if (zep::mixvst::CVstEffectClient* client = InsertClientAt(a, slot)) editor = client->Editor();
+    if (auto* client = dynamic_cast<zep::mixvst::CVstEffectClient*>(effect.Client())) editor = client->Editor();
   if (editor && ::IsWindow(editor)) ::PostMessage(editor, notice, 0, 0);
 }
 
-void CWaveBlendDoc::CloseEffectEditor(const MixerUnitAddress& a, int slot) {
-  const auto it = m_dmoEditors.find(std::make_tuple(a.kind, a.unit, a.index, slot));
+void CWaveBlendDoc::CloseEffectEditor(const CInsertEffect& effect) {
+  const auto it = m_dmoEditors.find(&effect);
   if (it == m_dmoEditors.end()) return;
   const HWND editor = it->second;
   m_dmoEditors.erase(it);
@@ -856,8 +857,7 @@ zep::mixvst::CVstClient* CWaveBlendDoc::EditorClientAt(const MixerUnitAddress& a
 
 zep::mixvst::CVstEffectClient* CWaveBlendDoc::InsertClientAt(const MixerUnitAddress& a, int slot) const {
   CMixerStrip* strip = m_mixer ? m_mixer->FindStrip(a) : nullptr;
-  if (strip && strip->IsPaired() && strip->IsRightHand() && strip->Partner()) strip = strip->Partner();
-  CInsertEffect* fx = strip ? strip->GetInsert(slot) : nullptr;
+  CInsertEffect* fx = strip ? strip->InsertHolder()->GetInsert(slot) : nullptr;
   return fx ? dynamic_cast<zep::mixvst::CVstEffectClient*>(fx->Client()) : nullptr;
 }
 
@@ -995,23 +995,20 @@ HRESULT CWaveBlendDoc::ResolveInsert(const InsertEffectSpec& spec, MixInsertRequ
 
 namespace {
 
-// A slot's DMO effect when it has property pages of its own (null otherwise).
 // The DMO effect of a slot (a pair's right side: its left's).
 CInsertEffect* DmoAt(CMixer* mixer, const MixerUnitAddress& a, int slot) {
   CMixerStrip* strip = mixer ? mixer->FindStrip(a) : nullptr;
-  if (strip && strip->IsPaired() && strip->IsRightHand() && strip->Partner()) strip = strip->Partner();
-  CInsertEffect* fx = strip ? strip->GetInsert(slot) : nullptr;
+  CInsertEffect* fx = strip ? strip->InsertHolder()->GetInsert(slot) : nullptr;
   return fx && fx->Kind() == PLUGSCAN_DMO && fx->Engine() ? fx : nullptr;
 }
 
-IMixInsert* DmoWithPages(CMixer* mixer, const MixerUnitAddress& a, int slot) {
-  CInsertEffect* fx = DmoAt(mixer, a, slot);
-  if (!fx) return nullptr;
+// Whether a DMO effect has property pages of its own.
+bool HasPages(const CInsertEffect& fx) {
   ISpecifyPropertyPages* pages = nullptr;
-  if (FAILED(fx->Engine()->GetEffect(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages))) || !pages)
-    return nullptr;
+  if (FAILED(fx.Engine()->GetEffect(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages))) || !pages)
+    return false;
   pages->Release();
-  return fx->Engine();
+  return true;
 }
 
 }  // namespace
@@ -1034,7 +1031,8 @@ void CWaveBlendDoc::OpenInsertEditor(const MixerUnitAddress& a, int slot, bool g
     m_docWindow->PostMessage(kMsgOpenEditor,
                              static_cast<WPARAM>(generic ? 1 : 0) << 16 | static_cast<WPARAM>(a.kind & 0xFF) << 8 |
                                  static_cast<WPARAM>(slot & 0xFF),
-                             static_cast<LPARAM>(instrument ? a.unit : a.index));
+                             instrument ? static_cast<LPARAM>(a.unit)
+                                        : static_cast<LPARAM>(a.unit) << 16 | static_cast<LPARAM>(a.index & 0xFFFF));
     return;
   }
   OpenInsertEditorNow(a, slot, generic);
@@ -1050,11 +1048,11 @@ void ShowOpenEditor(HWND editor) {
 }  // namespace
 
 void CWaveBlendDoc::OpenInsertEditorNow(const MixerUnitAddress& a, int slot, bool generic) {
-  if (IMixInsert* dmo = slot >= 0 ? DmoWithPages(m_mixer.get(), a, slot) : nullptr) {
-    OpenDmoEditor(a, slot, dmo);
-    return;
-  }
   if (CInsertEffect* dmo = slot >= 0 ? DmoAt(m_mixer.get(), a, slot) : nullptr) {
+    if (HasPages(*dmo)) {
+      OpenDmoEditor(dmo);
+      return;
+    }
     InsertEffectSpec spec{};
     dmo->GetSpec(&spec);
     ShowError(zep::mixvst::kStrNoPage, GetPlugName(spec));
@@ -1095,43 +1093,46 @@ HWND CWaveBlendDoc::EditorOwner() const {
   return m_page && ::IsWindow(m_page) ? ::GetAncestor(m_page, GA_ROOT) : nullptr;
 }
 
-void CWaveBlendDoc::OpenDmoEditor(const MixerUnitAddress& a, int slot, IMixInsert* effect) {
-  // One editor a slot: an open one comes to the front.
-  const auto key = std::make_tuple(a.kind, a.unit, a.index, slot);
-  if (auto it = m_dmoEditors.find(key); it != m_dmoEditors.end() && ::IsWindow(it->second)) {
+void CWaveBlendDoc::OpenDmoEditor(CInsertEffect* effect) {
+  // The editor is the effect's, whichever side of a pair asked for it and wherever the rack
+  // moves its strip: filed by the effect, so that the effect's going closes it.
+  if (auto it = m_dmoEditors.find(effect); it != m_dmoEditors.end() && ::IsWindow(it->second)) {
     ShowOpenEditor(it->second);
     return;
   }
-  MixerUnitParams p{};
-  m_mixer->GetUnitParams(a, &p);
-  CMixerStrip* strip = m_mixer->FindStrip(a);
+  CMixerStrip* strip = effect->Strip();
+  const int slot = effect->Slot();
+  InsertEffectSpec spec{};
+  effect->GetSpec(&spec);
   // As a VST effect's: the effect, the strip and the slot.
-  const std::string title = GetPlugName({p.inserts[slot].kind, p.inserts[slot].index}) + " [" +
-                            (strip ? strip->GetDisplayName() : std::string()) + ": " + std::to_string(slot + 1) + "]";
-  auto* frame = new zep::mixfx::CDmoFrame(effect, title, EditorOwner(), PresetFilePath());
+  const std::string title = GetPlugName(spec) + " [" + (strip ? strip->GetDisplayName() : std::string()) + ": " +
+                            std::to_string(slot + 1) + "]";
+  auto* frame = new zep::mixfx::CDmoFrame(effect->Engine(), title, EditorOwner(), PresetFilePath());
+  // What the bar does reaches the effect while its editor is filed (never once it went).
+  const auto edited = [this, effect] { return m_dmoEditors.count(effect) && effect->Strip() ? effect : nullptr; };
   // The bar's on/off is the user's change of the slot, as the strip's own button is.
-  frame->setOn = [this, a, slot](bool on) {
-    if (CMixerStrip* s = m_mixer ? m_mixer->FindStrip(a) : nullptr) {
-      s->SetInsertOn(slot, on, 1);
-      s->ResendParam(zep::mixer::kParamInsertOn, slot, 2, FALSE);
+  frame->setOn = [edited](bool on) {
+    if (CInsertEffect* fx = edited()) {
+      fx->Strip()->SetInsertOn(fx->Slot(), on, 1);
+      fx->Strip()->ResendParam(zep::mixer::kParamInsertOn, fx->Slot(), 2, FALSE);
     }
   };
   // The bar names the slot's program ("Init" for a new effect); a name given there is the slot's.
-  frame->getProgramName = [this, a, slot]() -> std::string {
-    CMixerStrip* s = m_mixer ? m_mixer->FindStrip(a) : nullptr;
-    CInsertEffect* fx = s ? s->GetInsert(slot) : nullptr;
+  frame->getProgramName = [edited]() -> std::string {
+    const CInsertEffect* fx = edited();
     return fx ? fx->ProgramName() : std::string();
   };
-  frame->setProgramName = [this, a, slot](const std::string& name) {
-    CMixerStrip* s = m_mixer ? m_mixer->FindStrip(a) : nullptr;
-    if (CInsertEffect* fx = s ? s->GetInsert(slot) : nullptr) fx->SetProgramName(name);
+  frame->setProgramName = [edited](const std::string& name) {
+    if (CInsertEffect* fx = edited()) fx->SetProgramName(name);
   };
+  m_dmoEditors[effect] = nullptr;  // filed while it opens: the bar reads the program then
   if (!frame->Open()) {
+    m_dmoEditors.erase(effect);
     frame->Discard();
     ShowError(zep::mixvst::kStrFailedToCreate, {});
     return;
   }
-  m_dmoEditors[key] = frame->GetSafeHwnd();
+  m_dmoEditors[effect] = frame->GetSafeHwnd();
   m_editorWindows.Add(frame->GetSafeHwnd(), kDmoEditor);
 }
 
@@ -1470,7 +1471,7 @@ STDMETHODIMP CWaveBlendDoc::MixerDataPart::GetMixerData(const GUID* key, DWORD a
     CMixerStrip* s = Doc()->ChannelStrip(static_cast<int>(a));
     if (!s) return E_INVALIDARG;
     int delay = 0;
-    const CMixerStrip* holder = s->IsPaired() && s->IsRightHand() && s->Partner() ? s->Partner() : s;
+    const CMixerStrip* holder = s->InsertHolder();
     for (int slot = 0; slot < 4; ++slot)
       if (CInsertEffect* fx = holder->GetInsert(slot); fx && fx->IsOn()) delay += std::max(0, fx->GetDelay());
     std::memcpy(out, &delay, 4);

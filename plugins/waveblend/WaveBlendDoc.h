@@ -227,9 +227,9 @@ class CWaveBlendDoc : public CPersistDoc,
   // (its inserts' sum), told to the host; a negative delay is told as 0.
   void SetHostPortDelay(int port, int delay) override;
   void SetHostChannelDelay(int channel, int delay) override;
-  // A notice for the open editor of a slot's effect (a DMO effect's frame, a VST effect's).
-  void PostEffectNotice(const zep::mixer::MixerUnitAddress& a, int slot, UINT notice) override;
-  void CloseEffectEditor(const zep::mixer::MixerUnitAddress& a, int slot) override;
+  // A notice for the open editor of an effect (a DMO effect's frame, a VST effect's).
+  void PostEffectNotice(const zep::mixer::CInsertEffect& effect, UINT notice) override;
+  void CloseEffectEditor(const zep::mixer::CInsertEffect& effect) override;
   std::unique_ptr<zep::mixer::InsertClient> CreateInsertClient(uint32_t storedId) override;
   std::unique_ptr<zep::mixer::SynthClient> CreateSynthClient(uint32_t storedId) override;
   // The song's other plug-ins hear of it; the main page builds its SYNTH strips again.
@@ -432,14 +432,15 @@ class CWaveBlendDoc : public CPersistDoc,
   zep::mixer::CVstInstanceMap<zep::mixvst::CVstClient> m_vstInstances;
   // The hidden window whose timers read the meters and run the plug-ins' idle calls.
   std::unique_ptr<zep::mixer::CDocWnd> m_docWindow;
-  void OpenDmoEditor(const zep::mixer::MixerUnitAddress& a, int slot, IMixInsert* effect);
+  void OpenDmoEditor(zep::mixer::CInsertEffect* effect);
   // The DMO effects' presets, "wvblfx.stg" in the user's data folder.
   std::string PresetFilePath() const;
   // The top-level window of the main page, which the editors stay in front of (null: none shown).
   HWND EditorOwner() const;
-  // The open editor windows (they delete themselves when closed), and the DMO editor of a slot.
+  // The open editor windows (they delete themselves when closed), and the editor of each DMO
+  // effect that has one, filed by the effect (wherever its strip is now) until the effect goes.
   zep::mixer::CEditorWindowList m_editorWindows;
-  std::map<std::tuple<int, int, int, int>, HWND> m_dmoEditors;
+  std::map<const zep::mixer::CInsertEffect*, HWND> m_dmoEditors;
   // Instruments the host asked for before the mixer started.
   std::vector<int> m_pendingSynths;
   // The thread the host connected the document on, and the requests made on other threads.

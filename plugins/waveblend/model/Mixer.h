@@ -16,6 +16,7 @@ namespace zep::mixer {
 
 class CMainUnit;
 class CSynthUnit;
+class CInsertEffect;
 class CStripAutomation;
 class SynthClient;
 struct SynthUnitInfo;
@@ -46,10 +47,10 @@ class MixerHost {
   // The user's choice of how to make a pair: 0 reset both, 1 left first, 2 right first, other cancel.
   virtual int AskPairOperation(int request) { return 1; }
   virtual void SetHostChannelDelay(int channel, int delay) {}
-  // A notice for the open editor of the effect in a strip's slot (kNoticeStateChanged ...).
-  virtual void PostEffectNotice(const MixerUnitAddress& address, int slot, UINT notice) {}
-  // The DMO effect in a strip's slot goes: its editor, if open, closes with it.
-  virtual void CloseEffectEditor(const MixerUnitAddress& address, int slot) {}
+  // A notice for the open editor of an effect (kNoticeStateChanged ...).
+  virtual void PostEffectNotice(const CInsertEffect& effect, UINT notice) {}
+  // A DMO effect goes: its editor, if open, closes with it.
+  virtual void CloseEffectEditor(const CInsertEffect& effect) {}
   virtual void RefreshHostChannel(int channel) {}
   virtual void SuspendUpdates() {}
   virtual void ResumeUpdates() {}

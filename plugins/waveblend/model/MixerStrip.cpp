@@ -43,7 +43,7 @@ void CInsertEffect::Clear() {
   // DMO effect's editor is the host's, closed here.
   m_client.reset();
   if (m_kind == 1 && m_effect && m_strip && m_strip->Mixer() && m_strip->Mixer()->Host())
-    m_strip->Mixer()->Host()->CloseEffectEditor(m_strip->Address(), m_slot);
+    m_strip->Mixer()->Host()->CloseEffectEditor(*this);
   // The slot is emptied only while it still holds this effect (a pair's rebuild replaces it).
   if (m_channel && m_effect) {
     IMixInsert* held = nullptr;
@@ -146,7 +146,7 @@ void CInsertEffect::SetProgram(int program) {
 
 void CInsertEffect::PostNotice(UINT notice) const {
   MixerHost* host = m_strip && m_strip->Mixer() ? m_strip->Mixer()->Host() : nullptr;
-  if (host && m_effect) host->PostEffectNotice(m_strip->Address(), m_slot, notice);
+  if (host && m_effect) host->PostEffectNotice(*this, notice);
 }
 
 void CInsertEffect::Notify(int knobMode) {
@@ -941,8 +941,7 @@ void CMixerStrip::SetInsertBySpec(int slot, const InsertEffectSpec* spec, BOOL o
 void CMixerStrip::GetInsertState(int slot, InsertEffectState* state) const {
   if (!state) return;
   *state = {};
-  const CMixerStrip* holder = m_paired && m_rightHand && m_partner ? m_partner : this;
-  if (CInsertEffect* fx = holder->GetInsert(slot)) fx->GetState(state);
+  if (CInsertEffect* fx = InsertHolder()->GetInsert(slot)) fx->GetState(state);
 }
 
 void CMixerStrip::GetInsertSpec(int slot, InsertEffectSpec* spec) const {

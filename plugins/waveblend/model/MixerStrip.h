@@ -105,6 +105,9 @@ class CInsertEffect {
   int Program() const { return m_program; }
   // The VST client of a VST effect (null for a DMO effect or without the document's clients).
   InsertClient* Client() const { return m_client.get(); }
+  // The strip whose slot holds the effect, and the slot (null and -1 while it holds none).
+  CMixerStrip* Strip() const { return m_strip; }
+  int Slot() const { return m_slot; }
 
  private:
   BOOL Create(CMixerStrip* strip, int slot, const InsertEffectSpec* spec, BOOL on, uint32_t storedId);
@@ -192,6 +195,9 @@ class CMixerStrip {
   const std::string& GetName() const { return m_name; }
   const MixerUnitAddress& Address() const { return m_address; }
   CMixerStrip* Partner() const { return m_partner; }
+  // The strip whose slots hold the inserts this strip plays: a pair's left side for its right.
+  CMixerStrip* InsertHolder() { return m_paired && m_rightHand && m_partner ? m_partner : this; }
+  const CMixerStrip* InsertHolder() const { return m_paired && m_rightHand && m_partner ? m_partner : this; }
   IMixChannel* Channel() const { return m_channel; }
   CMixer* Mixer() const { return m_mixer; }
 

@@ -120,14 +120,12 @@ bool CInsertEffect::SameEffect(const InsertEffectInfo& a, const InsertEffectInfo
 void CMixerStrip::GetInsertInfo(int slot, InsertEffectInfo* info) const {
   if (!info) return;
   *info = {};
-  const CMixerStrip* holder = m_paired && m_rightHand && m_partner ? m_partner : this;
-  if (CInsertEffect* fx = holder->GetInsert(slot)) fx->GetInfo(info);
+  if (CInsertEffect* fx = InsertHolder()->GetInsert(slot)) fx->GetInfo(info);
 }
 
 void CMixerStrip::SetInsertInfo(int slot, const InsertEffectInfo* info) {
   if (!info || slot < 0 || slot >= 4 || m_address.kind == kAux) return;
-  CMixerStrip* holder = m_paired && m_rightHand && m_partner ? m_partner : this;
-  if (holder != this) return holder->SetInsertInfo(slot, info);
+  if (CMixerStrip* holder = InsertHolder(); holder != this) return holder->SetInsertInfo(slot, info);
   m_kept[slot] = {};
   InsertEffectInfo current;
   if (m_inserts[slot]) m_inserts[slot]->GetInfo(&current);

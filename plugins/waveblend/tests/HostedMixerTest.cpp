@@ -239,7 +239,8 @@ class HostedMixer : public ::testing::Test {
   // The fixture plug-in shaped as a two-output instrument in `home`, scanned and given to the
   // program's scanner, so that a song's rack loads it; `ask` calls the host as the loaded plug-in.
   struct FixtureInstrument {
-    bool Install(VstHome& home, App& app, int delay = 0) {
+    // `pins` as the fixture answers its output pins (8: every output a stereo pin).
+    bool Install(VstHome& home, App& app, int delay = 0, int pins = 0) {
       const std::string fixture = BinDir() + "/vstfixtures/zep_vst_fixture.so";
       if (!home.Copy(fixture, "inputs=0 outputs=2 flags=" + std::to_string(zep::vst::effFlagsCanReplacing | zep::vst::effFlagsIsSynth)))
         return false;
@@ -254,6 +255,7 @@ class HostedMixer : public ::testing::Test {
       shape.numInputs = 0;
       shape.flags |= zep::vst::effFlagsIsSynth;
       shape.initialDelay = delay;
+      shape.pins = pins;
       configure(&shape);
       IPlugScan* scan = home.Scan();
       if (!scan) return false;
@@ -1234,6 +1236,76 @@ TEST_F(HostedMixer, ARefreshOfTheSynthKindShowsTheRackOnItsStrips) {
     }
     EXPECT_EQ(::SendMessage(shown.page, 0x401, c.kinds, c.index), 1);
     EXPECT_EQ(button(), static_cast<int>(c.on));
+  }
+}
+
+// The editor of an effect in an instrument's strip is that effect's: Edit... in the menu of the
+// second instrument's strip opens the editor of its effect, not of the first instrument's strip
+// at the same place, and Remove closes it there, also after the first instrument left the rack
+// and the second moved up into its place.
+TEST_F(HostedMixer, AnInstrumentStripsEffectEditorGoesWithItsEffectWhereverTheRackMovesIt) {
+  void* echo = dlopen((BinDir() + "/fxecho.so").c_str(), RTLD_NOW);
+  ASSERT_NE(echo, nullptr) << dlerror();
+  auto registerEcho = reinterpret_cast<HRESULT (*)()>(dlsym(echo, "DllRegisterServer"));
+  ASSERT_TRUE(registerEcho && registerEcho() == S_OK);
+  VstHome home;
+  FixtureInstrument instrument;
+  ASSERT_TRUE(instrument.Install(home, m_app, 0, 8));  // stereo outputs: the echo fits their strips
+  auto programOf = reinterpret_cast<BOOL (*)(HWND, char*, int)>(dlsym(m_hosted.Module(), "ZepWaveBlendEditorProgram"));
+  ASSERT_NE(programOf, nullptr);
+  // The page's messages that find a control by its key and open its menu; the program's echo,
+  // Edit... and Remove in the menus of an insert slot and of an instrument.
+  constexpr UINT kFindItem = WM_USER + 75, kItemMenu = WM_USER + 77;
+  constexpr UINT kEcho = 19000, kEdit = 25000, kRemove = 25001;
+  constexpr int kSynthStrip = 32, kInsertSlot = 2, kInstrument = 28;
+  const struct {
+    const char* name;
+    bool firstLeaves;  // the first instrument is removed from the rack before the effect
+  } kCases[] = {{"the rack as it was", false}, {"the second instrument moved up", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CBrevanoDoc doc;
+    IMPMixerClient* mixer = Link(doc);
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_TRUE(AddInstrument(doc, 0));
+    ASSERT_TRUE(AddInstrument(doc, 0));
+    ShownPage shown;
+    ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+    Pump([] { return false; }, 50);
+    // Commands from the menu of a control of a rack entry's first strip.
+    const auto choose = [&](int entry, int control, std::initializer_list<UINT> commands) {
+      const int key[4] = {kSynthStrip, entry, 0, control};
+      void* item = nullptr;
+      ::SendMessage(shown.channels, kFindItem, reinterpret_cast<WPARAM>(key), reinterpret_cast<LPARAM>(&item));
+      ASSERT_NE(item, nullptr) << "entry " << entry << ", control " << control;
+      for (const UINT command : commands) {
+        CMenu::SetAutoChoice(command);
+        ::SendMessage(shown.channels, kItemMenu, 0, reinterpret_cast<LPARAM>(item));
+        CMenu::SetAutoChoice(0);
+        Pump([] { return false; }, 50);
+      }
+    };
+    choose(0, kInsertSlot, {kEcho});
+    choose(1, kInsertSlot, {kEcho, kEdit});
+    std::pair<decltype(programOf), std::vector<HWND>> found{programOf, {}};
+    ::EnumWindows(
+        [](HWND w, LPARAM out) -> BOOL {
+          auto* f = reinterpret_cast<decltype(found)*>(out);
+          char name[64] = {};
+          if (::IsWindowVisible(w) && f->first(w, name, sizeof name)) f->second.push_back(w);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    ASSERT_EQ(found.second.size(), 1u) << "the strip's editor";
+    const HWND editor = found.second[0];
+    if (c.firstLeaves) {
+      choose(0, kInstrument, {kRemove});
+      EXPECT_TRUE(::IsWindow(editor)) << "the first instrument's going leaves the second's effect";
+    }
+    choose(c.firstLeaves ? 0 : 1, kInsertSlot, {kRemove});
+    EXPECT_FALSE(::IsWindow(editor)) << "the second instrument's effect's editor";
+    if (::IsWindow(editor)) ::PostMessage(editor, WM_CLOSE, 0, 0);
+    Pump([] { return false; }, 50);
   }
 }
 

@@ -32,6 +32,16 @@ constexpr UINT kFindItem = WM_USER + 75, kItemMenu = WM_USER + 77;
 constexpr int kMaster = 1, kCh = 16, kVolume = 38, kInsert = 2;
 constexpr UINT kOwnEffectFirst = 19000, kDmoEffectFirst = 17000, kEditEffect = 25000, kRemoveEffect = 25001;
 
+// What a DMO editor's bar panel (control kEffectPanel) tells the editor of a click on one of its
+// buttons: `which` 2 is the on/off, `state` the new on state.
+constexpr UINT kEffectPanel = 10242;
+struct BarClick {
+  NMHDR hdr;
+  void* panel;
+  int which;
+  int state;
+};
+
 // Every dialog the page opens is cancelled at once, and counted.
 int g_dialogs = 0;
 void CancelDialog(void*, HWND modal, BOOL begin) {
@@ -219,18 +229,22 @@ TEST_F(MixerHistory, AnInsertChosenOrRemovedLeavesTheSongModifiedAndIsSavedWithI
 }
 
 
-// Commands chosen, one after the other, from the menu of the MASTER's first insert slot.
-void ChooseFromMastersFirstInsert(HWND master, std::initializer_list<UINT> commands) {
-  const int key[4] = {kMaster, 0, 0, kInsert};
+// Commands chosen, one after the other, from the menu of a strip's first insert slot (found in
+// `view` by the strip's kind and index, shown or not).
+void ChooseFromFirstInsert(HWND view, int kind, int index, std::initializer_list<UINT> commands) {
+  const int key[4] = {kind, 0, index, kInsert};
   void* item = nullptr;
-  ::SendMessage(master, kFindItem, reinterpret_cast<WPARAM>(key), reinterpret_cast<LPARAM>(&item));
+  ::SendMessage(view, kFindItem, reinterpret_cast<WPARAM>(key), reinterpret_cast<LPARAM>(&item));
   ASSERT_NE(item, nullptr);
   for (const UINT command : commands) {
     CMenu::SetAutoChoice(command);
-    ::SendMessage(master, kItemMenu, 0, reinterpret_cast<LPARAM>(item));
+    ::SendMessage(view, kItemMenu, 0, reinterpret_cast<LPARAM>(item));
     CMenu::SetAutoChoice(0);
     Settle();
   }
+}
+void ChooseFromMastersFirstInsert(HWND master, std::initializer_list<UINT> commands) {
+  ChooseFromFirstInsert(master, kMaster, 0, commands);
 }
 
 // The effect editors shown now, found by their bar's program (read through the module), and the
@@ -302,6 +316,75 @@ TEST_F(MixerHistory, AnOpenEditorAskedForAgainKeepsItsMaximisedState) {
   }
   ::PostMessage(window, WM_CLOSE, 0, 0);
   Settle();
+}
+
+// A DMO effect's editor goes with its effect: opened from the MASTER's first slot, or from either
+// side of the pair CH1/CH2 (one editor for the effect, whichever side asks), it is closed when
+// Remove takes the effect out, and the effect then put into the slot is as it was put there:
+// nothing of the old editor (its bar's on/off) reaches it, and Edit opens a new editor showing
+// its program.
+TEST_F(MixerHistory, ARemovedEffectTakesItsEditorWithIt) {
+  auto programOf = reinterpret_cast<BOOL (*)(HWND, char*, int)>(dlsym(m_hosted.Module(), "ZepWaveBlendEditorProgram"));
+  auto valueOf = reinterpret_cast<BOOL (*)(HWND, const int*, int*)>(dlsym(m_hosted.Module(), "ZepWaveBlendItemValue"));
+  // The right side of a pair shows no slots: its editor is asked for by the strip's address.
+  auto openEditor = reinterpret_cast<BOOL (*)(IUnknown*, int, int, int, int)>(dlsym(m_hosted.Module(), "ZepWaveBlendOpenEditor"));
+  ASSERT_TRUE(programOf && valueOf && openEditor);
+  const struct {
+    const char* name;
+    int kind;     // the strips' kind: the MASTER, or the pair CH1/CH2 (the echo is a stereo effect)
+    int openFrom, againFrom;  // the strips (by index) whose slot opens the editor, then asks again
+  } kCases[] = {{"the MASTER", kMaster, 0, 0}, {"the pair's right side", kCh, 1, 0}, {"the pair's left side", kCh, 0, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CBrevanoDoc doc;
+    IMPMixerClient* mixer = LinkSongMixer(doc);
+    ASSERT_NE(mixer, nullptr);
+    const DWORD leftFirst[2] = {1, 1};
+    if (c.kind == kCh) {
+      ASSERT_EQ(mixer->SetChannel(0, MIXER_SET_JOIN, leftFirst), S_OK);
+    }
+    ShownPage shown;
+    ASSERT_TRUE(shown.Show(mixer, m_hosted.Module()));
+    Settle();
+    const HWND view = c.kind == kMaster ? shown.master : shown.channels;
+    const int slotKey[4] = {c.kind, 0, 0, kInsert};
+    const auto slotOn = [&] {
+      int v = -1;
+      return valueOf(view, slotKey, &v) ? v : -1;
+    };
+    const auto edit = [&](int index) {
+      EXPECT_TRUE(openEditor(mixer, c.kind, 0, index, 0)) << "strip " << index;
+      Settle();
+    };
+    ChooseFromFirstInsert(view, c.kind, 0, {kOwnEffectFirst});
+    edit(c.openFrom);
+    const ShownEditors opened = FindShownEditors(programOf);
+    ASSERT_EQ(opened.windows.size(), 1u) << "the slot's editor opened";
+    const HWND editor = opened.windows[0];
+    edit(c.againFrom);
+    EXPECT_EQ(FindShownEditors(programOf).windows, std::vector<HWND>{editor}) << "asked again: the same editor";
+
+    ChooseFromFirstInsert(view, c.kind, 0, {kRemoveEffect});
+    EXPECT_FALSE(::IsWindow(editor)) << "Remove closes the effect's editor";
+    ChooseFromFirstInsert(view, c.kind, 0, {kOwnEffectFirst});
+    const int on = slotOn();
+    ASSERT_NE(on, -1);
+    if (::IsWindow(editor)) {
+      // A user's click on the bar's on/off of an editor left open.
+      BarClick click{{editor, kEffectPanel, static_cast<UINT>(NM_CLICK)}, nullptr, 2, 0};
+      ::SendMessage(editor, WM_NOTIFY, kEffectPanel, reinterpret_cast<LPARAM>(&click));
+      Settle();
+    }
+    EXPECT_EQ(slotOn(), on) << "the new effect keeps the switch it was put in with";
+    edit(c.openFrom);
+    const ShownEditors again = FindShownEditors(programOf);
+    for (HWND w : again.windows) ::PostMessage(w, WM_CLOSE, 0, 0);
+    if (::IsWindow(editor)) ::PostMessage(editor, WM_CLOSE, 0, 0);
+    Settle();
+    ASSERT_EQ(again.windows.size(), 1u);
+    EXPECT_NE(again.windows[0], editor) << "the new effect's own editor";
+    EXPECT_EQ(again.program, "Init");
+  }
 }
 
 // A DMO effect without property pages of its own offers Edit... in its slot's menu, which says

@@ -51,10 +51,14 @@ class RecordingHost : public MixerHost {
   bool IsPlaying() const override { return playing; }
   int AskPairOperation(int) override { return pairAnswer; }
   void SetHostChannelDelay(int channel, int delay) override { delays.push_back({channel, delay}); }
-  void PostEffectNotice(const MixerUnitAddress& a, int slot, UINT notice) override {
-    notices.push_back({a.kind, a.index, slot, static_cast<int>(notice)});
+  void PostEffectNotice(const CInsertEffect& effect, UINT notice) override {
+    const MixerUnitAddress& a = effect.Strip()->Address();
+    notices.push_back({a.kind, a.index, effect.Slot(), static_cast<int>(notice)});
   }
-  void CloseEffectEditor(const MixerUnitAddress& a, int slot) override { closed.push_back({a.kind, a.index, slot}); }
+  void CloseEffectEditor(const CInsertEffect& effect) override {
+    const MixerUnitAddress& a = effect.Strip()->Address();
+    closed.push_back({a.kind, a.index, effect.Slot()});
+  }
   HRESULT ResolveInsert(const InsertEffectSpec& spec, MixInsertRequest* request) override {
     // DMO index 0 the half-gain object, 1 fxecho, 2 the level object, 3 one that refuses
     // (rotated by listShift); 4 a half-gain object that takes 44.1 kHz only.
