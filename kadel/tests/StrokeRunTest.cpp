@@ -190,35 +190,54 @@ TEST(KadelStrokeRun, AChordWithNoRoomBeforeItStaysInPlace) {
 }
 
 TEST(KadelStrokeRun, AlternateStrokesGoDownAndUpInPairs) {
-  // Close three-note chords in the alternate mode (the group's default): each pair is a down
-  // stroke, its later chord an up stroke; the last, with no partner, goes down again, and its
-  // predecessor is marked as a close down-down. The rules read no song, so every chord has no
-  // time since a meter change and stands at the head of its group time.
-  RuleRun r{std::vector<int>{}};
-  r.WithoutSong();
-  const BYTE keys[3] = {64, 59, 55};
-  for (int c = 0; c < 6; ++c)
-    for (BYTE key : keys) r.notes.push_back(r.t.w.Note(960 + c * 80, key, 80, 60));
-  r.t.w.wrk.Renumber();
-  CKadelRulPrmSet params;
-  ASSERT_EQ(params.stroke.m_StrokeDir, 2);
-  std::string text = SubText(params, 19) + SubText(params, 20);
-  for (int n : {114, 22, 127, 148, 145, 147, 146}) text += SetText(params, n);
-  ASSERT_EQ(r.Load(params, {}, text), 0);
-  EXPECT_TRUE(r.loader.said.empty());
-  ASSERT_EQ(r.mgr.Create(), 0);
-  const std::vector<int> on = r.NoteInfo(0), bits = r.NoteInfo(4);
-  std::string strokes;
-  std::vector<int> pair, downDown;
-  for (size_t c = 0; c < 6; ++c) {
-    // Down strokes sound the lowest string first; the chord head is its lowest note.
-    strokes += on[c * 3] > on[c * 3 + 2] ? 'D' : 'U';
-    pair.push_back(bits[c * 3 + 2] & 1);
-    downDown.push_back((bits[c * 3 + 2] >> 5) & 1);
+  // Six close three-note chords, 80 ticks apart, in the alternate mode (the group's default).
+  // Every chord with a chord on both sides lies closer to them than the chord interval allows, so
+  // the random-pair judgement pairs them off (down, then up) and keeps them, and the first chord,
+  // from the basic judgement; only the last chord is placed in its beat of 480 ticks. Off the
+  // beat nothing makes it a down stroke; on the beat it is one, and its predecessor, a down stroke
+  // too, is marked as a close down-down.
+  struct Case {
+    const char* what;
+    int64_t first;
+    const char* strokes;
+    std::vector<int> downDown;
+  } cases[] = {
+      {"the last chord off the beat", 960, "DUDUDU", {0, 0, 0, 0, 0, 0}},
+      {"the last chord on the beat", 1040, "DUDUDD", {0, 0, 0, 0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    RuleRun r{std::vector<int>{}};
+    const BYTE keys[3] = {64, 59, 55};
+    for (int chord = 0; chord < 6; ++chord)
+      for (BYTE key : keys) r.notes.push_back(r.t.w.Note(c.first + chord * 80, key, 80, 60));
+    r.t.w.wrk.Renumber();
+    CKadelRulPrmSet params;
+    ASSERT_EQ(params.stroke.m_StrokeDir, 2);
+    std::string text = SubText(params, 19) + SubText(params, 20);
+    for (int n : {114, 22, 127, 148, 145, 147, 146}) text += SetText(params, n);
+    ASSERT_EQ(r.Load(params, {}, text), 0) << c.what;
+    EXPECT_TRUE(r.loader.said.empty()) << c.what;
+    ASSERT_EQ(r.mgr.Create(), 0) << c.what;
+    const std::vector<int> on = r.NoteInfo(0), bits = r.NoteInfo(4);
+    const std::vector<double> rushed = r.Prob(148), judged = r.Prob(145);
+    std::string strokes;
+    std::vector<int> pair, downDown;
+    std::vector<double> rushedHeads, judgedHeads;
+    for (size_t chord = 0; chord < 6; ++chord) {
+      // Down strokes sound the lowest string first; the chord head is its lowest note.
+      const size_t head = chord * 3 + 2;
+      strokes += on[chord * 3] > on[head] ? 'D' : 'U';
+      pair.push_back(bits[head] & 1);
+      downDown.push_back((bits[head] >> 5) & 1);
+      rushedHeads.push_back(rushed[head]);
+      judgedHeads.push_back(judged[head]);
+    }
+    EXPECT_EQ(strokes, c.strokes) << c.what;
+    EXPECT_EQ(pair, (std::vector<int>{0, 1, 0, 1, 0, 0})) << c.what;
+    EXPECT_EQ(downDown, c.downDown) << c.what;
+    EXPECT_EQ(rushedHeads, (std::vector<double>{0, 1, 1, 1, 1, 0})) << c.what;
+    EXPECT_EQ(judgedHeads, (std::vector<double>{0, 0, 0, 0, 0, 1})) << c.what;
   }
-  EXPECT_EQ(strokes, "DUDUDD");
-  EXPECT_EQ(pair, (std::vector<int>{0, 1, 0, 1, 0, 0}));
-  EXPECT_EQ(downDown, (std::vector<int>{0, 0, 0, 0, 1, 0}));
 }
 
 TEST(KadelStrokeRun, ChordsCountedInTheirMeasureAndStrokedChordsMeanVelocity) {
