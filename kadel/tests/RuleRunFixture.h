@@ -74,9 +74,6 @@ struct RuleRun {
     }
     t.w.wrk.Renumber();
   }
-  // The rules read no song: the conductor functions give their defaults, and no note has a time
-  // since a meter change.
-  void WithoutSong() { rul.SetCEditor(nullptr); }
   // The init section, then each set in the order given; `extra` are whole sets of the test's own,
   // and so is `between`, which stands after the first set given.
   int Load(CKadelRulPrmSet& params, std::initializer_list<int> sets, const std::string& extra = "",
