@@ -10,7 +10,7 @@
 #include "interfaces/MPClient.h"
 #include "interfaces/MPGuids.h"
 #include "platform/afx/Map.h"
-#include "platform/afx/ui/CriticalSection.h"
+#include "platform/afx/CriticalSection.h"
 #include "platform/afx/ui/Doc.h"
 #include "platform/afx/ui/ModuleState.h"
 

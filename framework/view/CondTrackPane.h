@@ -14,7 +14,7 @@
 #include "framework/view/SectionEmbed.h"
 #include "interfaces/Sections.h"
 #include "platform/afx/String.h"
-#include "platform/afx/ui/CriticalSection.h"
+#include "platform/afx/CriticalSection.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/Ole.h"
 #include "platform/afx/ui/Wnd.h"

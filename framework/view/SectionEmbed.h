@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/plugins/SectionSite.h"
-#include "platform/afx/ui/CriticalSection.h"
+#include "platform/afx/CriticalSection.h"
 #include "platform/afx/ui/Messages.h"
 #include "platform/com/Com.h"
 #include "platform/com/PropertyPage.h"

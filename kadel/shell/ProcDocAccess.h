@@ -9,7 +9,7 @@
 #include "kadel/params/KadelPreset.h"
 #include "kadel/shell/KadelProc5Rules.h"
 #include "kadel/shell/KadelProc5Settings.h"
-#include "platform/afx/ui/CriticalSection.h"
+#include "platform/afx/CriticalSection.h"
 #include "platform/com/Unknown.h"
 
 class CKadelProc5Document : public CKadelProc5Settings, public CKadelProc5Rules, public CKadelPresetTree {

@@ -300,6 +300,8 @@ void CBrevanoApp::HoldProfileUntilExit() {
   if (!g_exitWrites) g_exitWrites = std::make_unique<zep::RegistryWriteBatch>();
 }
 
+void CBrevanoApp::WriteHeldProfile() { g_exitWrites.reset(); }
+
 int CBrevanoApp::ExitInstance() {
   HoldProfileUntilExit();
   CSplashWnd::HideSplashScreen();
@@ -325,7 +327,7 @@ int CBrevanoApp::ExitInstance() {
   m_comStarted = false;
   DeleteTempWaveFiles();
   const int code = CWinApp::ExitInstance();
-  g_exitWrites.reset();  // the one rewrite of the profile
+  WriteHeldProfile();  // the one rewrite of the profile
   return code;
 }
 

@@ -149,6 +149,8 @@ class CBrevanoApp : public CWinApp,
   // From now to the end of ExitInstance the profile's changes are written as one (the songs
   // have agreed to close: the program ends).
   void HoldProfileUntilExit();
+  // Writes what was held since then as one rewrite, as the end of ExitInstance does.
+  void WriteHeldProfile();
   // Detaches the plug-in views of a song (none exist before the plug-in frames do).
   void DetachPluginViews(CBrevanoDoc* song);
 

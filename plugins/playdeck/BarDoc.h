@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/afx/ui/CriticalSection.h"
+#include "platform/afx/CriticalSection.h"
 #include "platform/com/Module.h"
 #include "platform/com/PropertyPage.h"
 #include "plugins/playdeck/PlayDeck.h"

@@ -183,6 +183,9 @@ class ShellTest : public ::testing::Test {
       f->SendMessage(WM_CLOSE);
       AfxPumpPending();
     }
+    // The last frame's close holds the profile's writes for the program's exit, which a test
+    // program reaches only after every test: they go out now, as the exit would write them.
+    App().WriteHeldProfile();
     App().SetMainWindow(nullptr);
   }
   std::string Path(const std::string& name) const { return (m_dir / name).string(); }

@@ -10,7 +10,7 @@
 #include "interfaces/MPTypes.h"
 #include "platform/afx/List.h"
 #include "platform/afx/String.h"
-#include "platform/afx/ui/CriticalSection.h"
+#include "platform/afx/CriticalSection.h"
 #include "plugins/arrange/doc/StyleBlk.h"
 
 class CArchive;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/afx/String.h"
-#include "platform/afx/ui/CriticalSection.h"
+#include "platform/afx/CriticalSection.h"
 #include "plugins/arrange/style/StylePlayer.h"
 
 namespace arrange {

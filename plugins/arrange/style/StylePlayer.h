@@ -11,7 +11,7 @@
 #include "interfaces/MPHost.h"
 #include "interfaces/MPTypes.h"
 #include "platform/afx/String.h"
-#include "platform/afx/ui/CriticalSection.h"
+#include "platform/afx/CriticalSection.h"
 
 namespace arrange {
 

@@ -5,7 +5,7 @@
 
 #include "framework/doc/Lists.h"
 #include "platform/afx/ui/App.h"
-#include "platform/afx/ui/CriticalSection.h"
+#include "platform/afx/CriticalSection.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/MenuIcons.h"

@@ -3,7 +3,7 @@
 // preview that sounds in the old blocks' place), Properties, and the time zooming keeps.
 #include <algorithm>
 
-#include "platform/afx/ui/CriticalSection.h"
+#include "platform/afx/CriticalSection.h"
 #include "platform/afx/ui/MenuIcons.h"
 #include "plugins/arrange/doc/ArrangeDoc.h"
 #include "plugins/arrange/ui/ArrangeCanvas.h"

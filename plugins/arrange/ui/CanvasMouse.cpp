@@ -6,7 +6,7 @@
 
 #include "framework/ui/DetectDrag.h"
 #include "framework/doc/Lists.h"
-#include "platform/afx/ui/CriticalSection.h"
+#include "platform/afx/CriticalSection.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Cursors.h"
 #include "platform/afx/ui/FrameWnd.h"

@@ -6,7 +6,7 @@
 #include "framework/doc/Lists.h"
 #include "framework/view/BlockTransform.h"
 #include "framework/view/EventTransform.h"
-#include "platform/afx/ui/CriticalSection.h"
+#include "platform/afx/CriticalSection.h"
 #include "plugins/arrange/doc/ArrangeDoc.h"
 #include "plugins/arrange/doc/ArrangeIds.h"
 #include "plugins/arrange/doc/SongGuards.h"

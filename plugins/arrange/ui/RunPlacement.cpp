@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/afx/ui/CriticalSection.h"
+#include "platform/afx/CriticalSection.h"
 #include "plugins/arrange/doc/ArrangeDoc.h"
 #include "plugins/arrange/doc/Editor.h"
 #include "plugins/arrange/doc/SongGuards.h"

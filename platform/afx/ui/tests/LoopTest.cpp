@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/afx/ui/App.h"
-#include "platform/afx/ui/CriticalSection.h"
+#include "platform/afx/CriticalSection.h"
 #include "platform/afx/ui/Frame.h"
 
 namespace {

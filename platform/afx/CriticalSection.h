@@ -1,7 +1,10 @@
 // The class library's critical-section object: a re-entrant lock of one thread at a time.
 #pragma once
 
+#include "platform/win32/Export.h"
 #include "platform/win32/Kernel.h"
+
+ZEP_PUBLIC_BEGIN(zep_afx)
 
 class CCriticalSection {
  public:
@@ -50,3 +53,5 @@ class CSingleLock {
   CCriticalSection* m_section;
   BOOL m_locked = FALSE;
 };
+
+ZEP_PUBLIC_END(zep_afx)
